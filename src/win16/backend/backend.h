@@ -1,0 +1,100 @@
+// The one interface between the platform and a display. Two implementations: headless (a
+// virtual screen in memory) and x11. The platform owns every window's framebuffer; a
+// backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
+// Nothing above this interface sees a type of a display system.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "gdi/bitmap.h"
+
+namespace win16 {
+
+using SurfaceId = std::uint32_t;  // the top-level window's handle value
+using Millis = std::int64_t;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Millis now() const = 0;  // monotonic milliseconds
+};
+
+struct SurfaceSpec {
+    Rect frame;               // outer rectangle in screen pixels, border included
+    std::string title;        // window title
+    std::string className;    // window class, shown to the desktop as the window's class
+    bool decorated = false;   // false: no title bar or frame from the window manager
+    bool transientFor = false;
+    SurfaceId owner = 0;
+};
+
+enum class EventKind {
+    PointerMove,   // pointer moved to `point`
+    ButtonDown,    // `button` 1 left, 3 right
+    ButtonUp,
+    KeyDown,       // `key` a virtual key, `text` the characters it types (UTF-8)
+    KeyUp,
+    Expose,        // `surface` needs `rect` (surface pixels) shown again
+    Configured,    // `surface` now lies at `rect` (screen pixels)
+    CloseRequest,  // the desktop asks `surface` to close
+    Terminate,     // a signal or a lost display: the program should close and save
+    CaptureLost,   // another program took the pointer
+    Wake,          // nothing to deliver; the platform re-examines its queue
+};
+
+struct Event {
+    EventKind kind = EventKind::Wake;
+    SurfaceId surface = 0;  // 0: the platform finds the window under `point`
+    Point point;            // screen pixels
+    Rect rect;
+    int button = 0;
+    unsigned key = 0;
+    std::string text;
+    Millis time = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::string name() const = 0;
+    // A stable name of the display, so two copies on the same display can find each other.
+    virtual std::string displayId() const = 0;
+    virtual Size screenSize() const = 0;
+    virtual Clock& clock() = 0;
+
+    virtual void createSurface(SurfaceId id, const SurfaceSpec& spec) = 0;
+    virtual void destroySurface(SurfaceId id) = 0;
+    virtual void showSurface(SurfaceId id, bool visible) = 0;
+    virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;
+    virtual void setTopmost(SurfaceId id, bool topmost) = 0;
+    // The platform's own windows from top to bottom.
+    virtual void restack(const std::vector<SurfaceId>& topToBottom) = 0;
+    // Shows `dirty` (surface pixels) of the surface's framebuffer.
+    virtual void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) = 0;
+
+    virtual void grabPointer(SurfaceId id) = 0;
+    virtual void ungrabPointer() = 0;
+    virtual void setCursor(const IconImage* cursor) = 0;  // nullptr: the standard arrow
+    virtual void setCursorVisible(bool visible) = 0;
+    virtual void beep() = 0;
+
+    // Waits for the next event until the absolute clock time `deadline` (none: no limit).
+    // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
+    // termination signal arrived; a backend then returns a Terminate event.
+    virtual std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) = 0;
+};
+
+struct Settings;
+
+// Chooses the backend by WIN16_BACKEND ("headless" or "x11"; default x11 when DISPLAY is
+// set, else headless). Returns nullptr with a one-line message in `error` when the chosen
+// backend cannot start (for x11: no display to open).
+std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error);
+
+}  // namespace win16

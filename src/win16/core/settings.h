@@ -1,0 +1,28 @@
+// Platform settings, read once from WIN16_* environment variables. The program itself reads
+// no environment; only the platform does, here.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/geometry.h"
+
+namespace win16 {
+
+struct Settings {
+    std::string backend;                 // WIN16_BACKEND: "headless", "x11" or empty (auto)
+    Size headlessScreen{640, 480};       // WIN16_SCREEN=WxH
+    std::string windowsDirectory;        // WIN16_WINDIR (Unix path); default below
+    std::map<char, std::string> drives;  // WIN16_DRIVES="C=/home/me;D=/mnt/data"
+    std::optional<std::size_t> allocLimit;  // WIN16_ALLOC_LIMIT: larger farcalloc requests fail
+    int doubleClickMillis = 500;         // WIN16_DBLCLK_MS
+    int doubleClickDistance = 4;         // pixels each way
+    std::string screenshotPath;          // WIN16_SCREENSHOT: headless writes a PNG when idle
+
+    // Reads the environment; unreadable values keep their defaults.
+    static Settings fromEnvironment();
+};
+
+}  // namespace win16
