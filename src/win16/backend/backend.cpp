@@ -1,0 +1,23 @@
+#include "backend/backend.h"
+
+#include <cstdlib>
+
+#include "backend/headless/headless_backend.h"
+#include "backend/x11/x11_backend.h"
+#include "core/settings.h"
+
+namespace win16 {
+
+std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error) {
+    std::string choice = settings.backend;
+    if (choice.empty()) {
+        const char* display = std::getenv("DISPLAY");
+        choice = display && *display ? "x11" : "headless";
+    }
+    if (choice == "headless") return createHeadlessBackend(settings, error);
+    if (choice == "x11") return createX11Backend(settings, error);
+    error = "unknown WIN16_BACKEND \"" + choice + "\" (use headless or x11)";
+    return nullptr;
+}
+
+}  // namespace win16

@@ -1,0 +1,60 @@
+#include "core/platform.h"
+
+#include <cassert>
+
+#include "font/font_service.h"
+#include "gdi/gdi.h"
+#include "kernel/kernel.h"
+#include "paths/paths.h"
+#include "profile/profile_service.h"
+#include "resource/icons.h"
+#include "resource/resources.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
+
+namespace win16 {
+
+namespace {
+Platform* g_current = nullptr;  // the one pointer to the run's context
+}
+
+Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
+    : settings_(std::move(settings)), backend_(std::move(backend)) {
+    assert(!g_current && "one platform at a time");
+    g_current = this;
+    paths_ = std::make_unique<Paths>(settings_);
+    profiles_ = std::make_unique<ProfileService>(*paths_);
+    resources_ = std::make_unique<Resources>();
+    gdi_ = std::make_unique<Gdi>(*this);
+    icons_ = std::make_unique<IconService>(*this);
+    windows_ = std::make_unique<WindowManager>(*this);
+    queue_ = std::make_unique<MessageQueue>(*this);
+    fonts_ = std::make_unique<FontService>();
+    kernel_ = std::make_unique<Kernel>(*this);
+}
+
+Platform::~Platform() {
+    profiles_->commitAll();
+    // Services go in reverse order of creation; windows before the drawing objects they use.
+    kernel_.reset();
+    fonts_.reset();
+    queue_.reset();
+    windows_.reset();
+    icons_.reset();
+    gdi_.reset();
+    resources_.reset();
+    profiles_.reset();
+    paths_.reset();
+    g_current = nullptr;
+}
+
+Platform& Platform::current() {
+    assert(g_current);
+    return *g_current;
+}
+
+bool Platform::exists() { return g_current != nullptr; }
+
+void Platform::onIdle() { profiles_->commitAll(); }
+
+}  // namespace win16
