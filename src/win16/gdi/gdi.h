@@ -25,6 +25,17 @@ public:
         (void)hdc;
         return std::nullopt;
     }
+    // A device context drawing on window `hwnd`; for DcKind::Paint clipped to `paintClip`
+    // (client coordinates). Its handle value (HDC), 0 for a bad window.
+    HandleValue createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
+        (void)hwnd, (void)kind, (void)paintClip;
+        return 0;
+    }
+    // Frees a window or paint context; false for a bad handle.
+    bool releaseDc(HandleValue hdc) {
+        (void)hdc;
+        return false;
+    }
     // The colour of a brush (HBRUSH), or nothing for a bad handle.
     std::optional<Pixel> brushColor(HandleValue hbrush) const {
         (void)hbrush;

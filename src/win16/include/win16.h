@@ -314,6 +314,14 @@ void InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);
 void EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
+HWND SetCapture(HWND hWnd);
+void ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND hWnd);
+HWND GetFocus();
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 void MessageBeep(UINT uType);
 
