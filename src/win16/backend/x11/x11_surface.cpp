@@ -54,9 +54,8 @@ Surface::Surface(Connection& connection, const SurfaceSpec& spec, Window owner, 
 }
 
 Surface::~Surface() {
-    if (!connection_.alive()) return;
-    XFreeGC(display_, gc_);
-    XDestroyWindow(display_, window_);
+    if (gc_) XFreeGC(display_, gc_);  // client memory, freed even when the server is gone
+    if (connection_.alive()) XDestroyWindow(display_, window_);
 }
 
 void Surface::setNames(const SurfaceSpec& spec) {
