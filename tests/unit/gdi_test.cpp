@@ -62,17 +62,36 @@ struct FillCase {
 TEST(Painter, FillWritesExactlyTheClippedRectangle) {
     const Rect all{0, 0, 6, 4};
     const FillCase cases[] = {
-        {"inside", {}, {all}, {1, 1, 3, 3}, {1, 1, 3, 3},
-         {"......", ".##...", ".##...", "......"}},
-        {"over the top-left edge", {}, {all}, {-2, -1, 2, 2}, {0, 0, 2, 2},
+        {"inside", {}, {all}, {1, 1, 3, 3}, {1, 1, 3, 3}, {"......", ".##...", ".##...", "......"}},
+        {"over the top-left edge",
+         {},
+         {all},
+         {-2, -1, 2, 2},
+         {0, 0, 2, 2},
          {"##....", "##....", "......", "......"}},
-        {"over the bottom-right edge", {}, {all}, {4, 2, 9, 9}, {4, 2, 6, 4},
+        {"over the bottom-right edge",
+         {},
+         {all},
+         {4, 2, 9, 9},
+         {4, 2, 6, 4},
          {"......", "......", "....##", "....##"}},
-        {"moved by the origin", {1, 1}, {all}, {0, 0, 2, 1}, {1, 1, 3, 2},
+        {"moved by the origin",
+         {1, 1},
+         {all},
+         {0, 0, 2, 1},
+         {1, 1, 3, 2},
          {"......", ".##...", "......", "......"}},
-        {"two overlapping clip rectangles", {}, {{0, 0, 3, 2}, {2, 1, 5, 3}}, all, {0, 0, 5, 3},
+        {"two overlapping clip rectangles",
+         {},
+         {{0, 0, 3, 2}, {2, 1, 5, 3}},
+         all,
+         {0, 0, 5, 3},
          {"###...", "#####.", "..###.", "......"}},
-        {"clip outside the bitmap", {}, {{4, 3, 20, 20}}, {-5, -5, 50, 50}, {4, 3, 6, 4},
+        {"clip outside the bitmap",
+         {},
+         {{4, 3, 20, 20}},
+         {-5, -5, 50, 50},
+         {4, 3, 6, 4},
          {"......", "......", "......", "....##"}},
         {"empty clip", {}, {}, all, {}, {"......", "......", "......", "......"}},
         {"empty rectangle", {}, {all}, {3, 1, 3, 4}, {}, {"......", "......", "......", "......"}},
@@ -109,21 +128,54 @@ TEST(Painter, BlitCopiesOnlyPixelsInsideSourceAndClip) {
     const Bitmap source = picture({"abc", "def"});
     const Rect all{0, 0, 6, 4};
     const BlitCase cases[] = {
-        {"whole source inside", {all}, {1, 1}, {0, 0, 3, 2}, {1, 1, 4, 3},
+        {"whole source inside",
+         {all},
+         {1, 1},
+         {0, 0, 3, 2},
+         {1, 1, 4, 3},
          {"......", ".abc..", ".def..", "......"}},
-        {"negative destination", {all}, {-1, -1}, {0, 0, 3, 2}, {0, 0, 2, 1},
+        {"negative destination",
+         {all},
+         {-1, -1},
+         {0, 0, 3, 2},
+         {0, 0, 2, 1},
          {"ef....", "......", "......", "......"}},
-        {"past the bottom-right edge", {all}, {4, 3}, {0, 0, 3, 2}, {4, 3, 6, 4},
+        {"past the bottom-right edge",
+         {all},
+         {4, 3},
+         {0, 0, 3, 2},
+         {4, 3, 6, 4},
          {"......", "......", "......", "....ab"}},
-        {"source rectangle partly outside the source", {all}, {0, 0}, {-1, -1, 3, 2},
-         {1, 1, 4, 3}, {"......", ".abc..", ".def..", "......"}},
-        {"source rectangle larger than the source", {all}, {2, 0}, {1, 0, 9, 9}, {2, 0, 4, 2},
+        {"source rectangle partly outside the source",
+         {all},
+         {0, 0},
+         {-1, -1, 3, 2},
+         {1, 1, 4, 3},
+         {"......", ".abc..", ".def..", "......"}},
+        {"source rectangle larger than the source",
+         {all},
+         {2, 0},
+         {1, 0, 9, 9},
+         {2, 0, 4, 2},
          {"..bc..", "..ef..", "......", "......"}},
-        {"part of the source", {all}, {0, 0}, {1, 1, 3, 2}, {0, 0, 2, 1},
+        {"part of the source",
+         {all},
+         {0, 0},
+         {1, 1, 3, 2},
+         {0, 0, 2, 1},
          {"ef....", "......", "......", "......"}},
-        {"clipped", {{2, 0, 3, 4}, {0, 2, 6, 3}}, {1, 1}, {0, 0, 3, 2}, {1, 1, 4, 3},
+        {"clipped",
+         {{2, 0, 3, 4}, {0, 2, 6, 3}},
+         {1, 1},
+         {0, 0, 3, 2},
+         {1, 1, 4, 3},
          {"......", "..b...", ".def..", "......"}},
-        {"source outside", {all}, {0, 0}, {5, 5, 8, 8}, {}, {"......", "......", "......", "......"}},
+        {"source outside",
+         {all},
+         {0, 0},
+         {5, 5, 8, 8},
+         {},
+         {"......", "......", "......", "......"}},
     };
     for (const BlitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +262,7 @@ TEST(Painter, CoverageBlendsTowardsTheColour) {
 // --- The GDI calls ---------------------------------------------------------------------------
 
 class GdiCalls : public ::testing::Test {
-protected:
+  protected:
     Platform platform{Settings{}, std::unique_ptr<Backend>{}};
     Gdi& gdi = platform.gdi();
 
@@ -247,7 +299,7 @@ TEST_F(GdiCalls, MemoryContextStartsWithTheOneByOneDefaultBitmap) {
     EXPECT_EQ(bm.bmWidth, 1);
     EXPECT_EQ(bm.bmHeight, 1);
     EXPECT_EQ(SelectObject(dc, def), mine);  // selecting back returns ours
-    EXPECT_TRUE(DeleteObject(def));           // the default is a stock object
+    EXPECT_TRUE(DeleteObject(def));          // the default is a stock object
     EXPECT_EQ(SelectObject(dc, mine), def);
 
     // The default bitmap may sit in many contexts at once; drawing into it is discarded.

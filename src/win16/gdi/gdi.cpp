@@ -61,7 +61,9 @@ const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
     return b ? &b->pixels : nullptr;
 }
 
-HandleValue Gdi::addBrush(Pixel color) { return brushes_.add(std::make_unique<BrushObject>(color)); }
+HandleValue Gdi::addBrush(Pixel color) {
+    return brushes_.add(std::make_unique<BrushObject>(color));
+}
 
 HandleValue Gdi::stockBrush(int index) const {
     return index >= 0 && index < 5 ? stockBrushes_[index] : 0;
@@ -103,7 +105,9 @@ bool Gdi::deleteObject(HandleValue object) {
 
 // --- Contexts --------------------------------------------------------------------------
 
-bool Gdi::isDc(HandleValue hdc) const { return dcs_.get(hdc) != nullptr; }
+bool Gdi::isDc(HandleValue hdc) const {
+    return dcs_.get(hdc) != nullptr;
+}
 
 HandleValue Gdi::createMemoryDc(HandleValue compatible) {
     if (compatible != 0 && !isDc(compatible)) return 0;
@@ -212,7 +216,8 @@ Rect Gdi::sourceArea(const DcObject& dc, const DrawTarget& target) const {
 // --- Drawing ---------------------------------------------------------------------------
 
 void Gdi::reportDrawn(const DrawTarget& target, const Rect& pixels) {
-    if (target.surface != 0 && !pixels.empty()) platform_.windows().markDirty(target.surface, pixels);
+    if (target.surface != 0 && !pixels.empty())
+        platform_.windows().markDirty(target.surface, pixels);
 }
 
 bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point from) {
@@ -221,8 +226,8 @@ bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point fr
     std::optional<DrawTarget> out = target(dst);
     std::optional<DrawTarget> in = targetOf(*srcDc);
     if (!out || !in || !out->bitmap || !in->bitmap) return false;
-    Rect wanted = Rect::fromSize(from.x + in->origin.x, from.y + in->origin.y, size.width,
-                                 size.height);
+    Rect wanted =
+        Rect::fromSize(from.x + in->origin.x, from.y + in->origin.y, size.width, size.height);
     Rect readable = wanted.intersect(sourceArea(*srcDc, *in));
     if (readable.empty()) return true;
     Point shifted{to.x + readable.left - wanted.left, to.y + readable.top - wanted.top};

@@ -27,7 +27,7 @@ namespace win16 {
 class Platform;
 
 class Gdi {
-public:
+  public:
     explicit Gdi(Platform& platform);
     ~Gdi();
     Gdi(const Gdi&) = delete;
@@ -85,7 +85,7 @@ public:
     // Reports `pixels` (bitmap pixels of `target`) as changed when the target is a window.
     void reportDrawn(const DrawTarget& target, const Rect& pixels);
 
-private:
+  private:
     struct BitmapObject;
     struct BrushObject;
     struct DcObject;

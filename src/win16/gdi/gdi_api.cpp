@@ -6,7 +6,9 @@
 
 namespace {
 
-win16::Gdi& gdi() { return win16::Platform::current().gdi(); }
+win16::Gdi& gdi() {
+    return win16::Platform::current().gdi();
+}
 
 using win16::fromValue;
 using win16::toValue;
@@ -21,11 +23,17 @@ HDC GetWindowDC(HWND hWnd) {
     return fromValue<HDC>(gdi().createWindowDc(toValue(hWnd), win16::DcKind::Window, {}));
 }
 
-int ReleaseDC(HWND hWnd, HDC hDC) { return gdi().releaseWindowDc(toValue(hWnd), toValue(hDC)); }
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    return gdi().releaseWindowDc(toValue(hWnd), toValue(hDC));
+}
 
-HDC CreateCompatibleDC(HDC hdc) { return fromValue<HDC>(gdi().createMemoryDc(toValue(hdc))); }
+HDC CreateCompatibleDC(HDC hdc) {
+    return fromValue<HDC>(gdi().createMemoryDc(toValue(hdc)));
+}
 
-BOOL DeleteDC(HDC hdc) { return gdi().deleteDc(toValue(hdc)); }
+BOOL DeleteDC(HDC hdc) {
+    return gdi().deleteDc(toValue(hdc));
+}
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     return fromValue<HGDIOBJ>(gdi().selectObject(toValue(hdc), toValue(h)));
@@ -51,13 +59,21 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
     return kSize;
 }
 
-BOOL DeleteObject(HGDIOBJ ho) { return gdi().deleteObject(toValue(ho)); }
+BOOL DeleteObject(HGDIOBJ ho) {
+    return gdi().deleteObject(toValue(ho));
+}
 
-HGDIOBJ GetStockObject(int i) { return fromValue<HGDIOBJ>(gdi().stockBrush(i)); }
+HGDIOBJ GetStockObject(int i) {
+    return fromValue<HGDIOBJ>(gdi().stockBrush(i));
+}
 
-int SetMapMode(HDC hdc, int iMode) { return gdi().setMapMode(toValue(hdc), iMode); }
+int SetMapMode(HDC hdc, int iMode) {
+    return gdi().setMapMode(toValue(hdc), iMode);
+}
 
-int GetMapMode(HDC hdc) { return gdi().mapMode(toValue(hdc)); }
+int GetMapMode(HDC hdc) {
+    return gdi().mapMode(toValue(hdc));
+}
 
 // Every mode maps one unit to one pixel with no window or viewport offset, so device and
 // logical points are the same.

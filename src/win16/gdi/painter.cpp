@@ -17,10 +17,10 @@ void subtract(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
         return;
     }
     const Rect pieces[] = {
-        {r.left, r.top, r.right, cut.top},           // above
-        {r.left, cut.bottom, r.right, r.bottom},     // below
-        {r.left, cut.top, cut.left, cut.bottom},     // left
-        {cut.right, cut.top, r.right, cut.bottom},   // right
+        {r.left, r.top, r.right, cut.top},          // above
+        {r.left, cut.bottom, r.right, r.bottom},    // below
+        {r.left, cut.top, cut.left, cut.bottom},    // left
+        {cut.right, cut.top, r.right, cut.bottom},  // right
     };
     for (const Rect& p : pieces) {
         if (!p.empty()) out.push_back(p);
@@ -124,8 +124,9 @@ Rect Painter::drawIcon(Point at, const IconImage& icon) {
     return forEachClipped(box, [&](const Rect& part) {
         for (int y = part.top; y < part.bottom; ++y) {
             int sy = y - dst.y;
-            const std::uint8_t* mask = icon.mask.data() + static_cast<std::size_t>(sy) *
-                                                              static_cast<std::size_t>(color.width());
+            const std::uint8_t* mask =
+                icon.mask.data() +
+                static_cast<std::size_t>(sy) * static_cast<std::size_t>(color.width());
             Pixel* row = bitmap_->row(y);
             for (int x = part.left; x < part.right; ++x) {
                 int sx = x - dst.x;

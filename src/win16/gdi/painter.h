@@ -13,7 +13,7 @@
 namespace win16 {
 
 class Painter {
-public:
+  public:
     explicit Painter(const DrawTarget& target);
 
     // Fills `rect` (logical) with `color`.
@@ -30,10 +30,9 @@ public:
     Rect drawIcon(Point at, const IconImage& icon);
     // Blends `color` over the pixels of a `size` box at `at` by an 8-bit coverage map
     // (`stride` bytes a row; 0 keeps the pixel, 255 replaces it): anti-aliased glyphs.
-    Rect drawCoverage(Point at, Size size, const std::uint8_t* coverage, int stride,
-                      Pixel color);
+    Rect drawCoverage(Point at, Size size, const std::uint8_t* coverage, int stride, Pixel color);
 
-private:
+  private:
     // The clip rectangles that meet `box` (bitmap pixels), each cut to it.
     template <typename F>
     Rect forEachClipped(const Rect& box, F&& f);
