@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "gdi/gdi.h"
 #include "icon_test_platform.h"
 #include "resource/bmp_decoder.h"
 #include "resource/byte_reader.h"
@@ -248,6 +249,23 @@ TEST_F(IconApi, DestroyingASharedCursorKeepsLaterLoadsWorking) {
     EXPECT_FALSE(
         DestroyCursor(fromValue<HCURSOR>(toValue(LoadIcon(programInstance(), "EXITICON")))))
         << "an icon handle is no cursor";
+}
+
+TEST_F(IconApi, LoadBitmapGivesANewBitmapOfTheResource) {
+    HBITMAP a = LoadBitmap(programInstance(), "SlotButton");
+    HBITMAP b = LoadBitmap(programInstance(), "SLOTBUTTON");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "each call makes its own bitmap, which its caller deletes";
+    const Bitmap* pixels = platform_->gdi().bitmap(toValue(a));
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(pixels->width(), 38);
+    ASSERT_EQ(pixels->height(), 38);
+    for (int y = 0; y < 38; ++y) {
+        for (int x = 0; x < 38; ++x) ASSERT_EQ(pixels->at(x, y), slotButtonPixel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(LoadBitmap(programInstance(), "NoSuchBitmap"), nullptr);
+    EXPECT_EQ(LoadBitmap(nullptr, "SlotButton"), nullptr) << "the platform has no bitmaps";
 }
 
 }  // namespace
