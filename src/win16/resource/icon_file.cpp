@@ -12,11 +12,16 @@ namespace {
 
 constexpr std::uint64_t kHeaderBytes = 6;
 constexpr std::uint64_t kEntryBytes = 16;
+// A file of thousands of broken entries must not cost thousands of decodes.
+constexpr std::size_t kMaxDecodeAttempts = 8;
 
 // Width, height and depth from the image's own header, which a directory may state wrongly.
 void probeImage(IconEntry& e) {
     if (isPng(e.data)) {
-        if (auto size = pngSize(e.data)) e.width = size->width, e.height = size->height, e.bpp = 32;
+        auto size = pngSize(e.data);
+        if (size && size->width <= kMaxIconSide && size->height <= kMaxIconSide) {
+            e.width = size->width, e.height = size->height, e.bpp = 32;
+        }
         return;
     }
     if (auto h = readDibHeader(e.data, kMaxIconSide, 2 * kMaxIconSide)) {
@@ -105,8 +110,9 @@ std::optional<IconImage> decodeDibImage(std::span<const std::uint8_t> data) {
 // Smaller is better: exact size first, then nearness, then size, then colours.
 auto rank(const IconEntry& e, int side) {
     bool exact = e.width == side && e.height == side;
-    int distance = std::abs(e.width - side) + std::abs(e.height - side);
-    return std::make_tuple(!exact, distance, -(e.width * e.height), -e.bpp);
+    std::int64_t w = e.width, h = e.height;
+    std::int64_t distance = std::abs(w - side) + std::abs(h - side);
+    return std::make_tuple(!exact, distance, -(w * h), -e.bpp);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 //
 // The choice, as the platform draws icons at 32 x 32: an image of exactly that size with the
 // most colours; else the nearest size (the larger of two equally near, then the most
-// colours), scaled to 32 x 32.
+// colours), scaled to 32 x 32. Only the eight best candidates are tried.
 #pragma once
 
 #include <cstdint>
