@@ -93,7 +93,7 @@ bool syncDirectory(const std::string& dir) {
 ReadStatus readWholeFile(const std::string& path, std::size_t maxSize, std::string& out) {
     out.clear();
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
     char buffer[65536];
