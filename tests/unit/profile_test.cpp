@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/platform.h"
+#include "no_display.h"
 #include "paths/paths.h"
 #include "profile/profile_document.h"
 #include "profile/profile_service.h"
@@ -386,29 +387,6 @@ TEST_F(ProfileServiceTest, NamesThatMapNowhereFail) {
 
 // ---- The API calls -------------------------------------------------------------------------
 
-// Just enough of a display for a platform that never opens a window.
-class NoDisplay : public Backend, public Clock {
-  public:
-    std::string name() const override { return "none"; }
-    std::string displayId() const override { return "none"; }
-    Size screenSize() const override { return {640, 480}; }
-    Clock& clock() override { return *this; }
-    Millis now() const override { return 0; }
-    void createSurface(SurfaceId, const SurfaceSpec&) override {}
-    void destroySurface(SurfaceId) override {}
-    void showSurface(SurfaceId, bool) override {}
-    void moveSurface(SurfaceId, const Rect&) override {}
-    void setTopmost(SurfaceId, bool) override {}
-    void restack(const std::vector<SurfaceId>&) override {}
-    void present(SurfaceId, const Bitmap&, const Rect&) override {}
-    void grabPointer(SurfaceId) override {}
-    void ungrabPointer() override {}
-    void setCursor(const IconImage*) override {}
-    void setCursorVisible(bool) override {}
-    void beep() override {}
-    std::optional<Event> waitEvent(std::optional<Millis>, int) override { return std::nullopt; }
-};
-
 class ProfileApiTest : public ProfileServiceTest {
   protected:
     void SetUp() override {
@@ -417,7 +395,7 @@ class ProfileApiTest : public ProfileServiceTest {
         writeFile(ini(),
                   "[Main Options]\nPosition=Bottom\nEmpty=\nNumber=-4\nTrailing=12abc\n"
                   "Garbage=abc\nHuge=99999999999\nPlus=+5\n");
-        platform_.emplace(settings_, std::make_unique<NoDisplay>());
+        platform_.emplace(settings_, std::make_unique<testing::NoDisplay>());
     }
     void TearDown() override {
         platform_.reset();
