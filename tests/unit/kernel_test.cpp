@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "core/platform.h"
+#include "fake_backend.h"
 #include "kernel/instance_lock.h"
-#include "no_display.h"
 #include "win16.h"
 
 namespace win16 {
@@ -31,7 +31,7 @@ class KernelTest : public ::testing::Test {
         settings_.windowsDirectory = "/home/someone/.config/pellamor";
     }
     Platform& platform() {
-        if (!platform_) platform_.emplace(settings_, std::make_unique<testing::NoDisplay>());
+        if (!platform_) platform_.emplace(settings_, std::make_unique<test::FakeBackend>());
         return *platform_;
     }
     static std::uintptr_t number(HINSTANCE h) { return reinterpret_cast<std::uintptr_t>(h); }
@@ -144,7 +144,7 @@ TEST_F(KernelTest, FarcallocZeroFillsAndRefusesOverflowAndTheLimit) {
 
 TEST(FarcallocUnlimited, LargeRequestsSucceedWithoutALimit) {
     Settings settings;
-    Platform platform(settings, std::make_unique<testing::NoDisplay>());
+    Platform platform(settings, std::make_unique<test::FakeBackend>());
     void* block = farcalloc(1024, 1024);
     EXPECT_NE(block, nullptr);
     farfree(block);
@@ -226,7 +226,7 @@ TEST_F(InstanceLockTest, AnotherLiveProcessHoldingTheLockRefusesIt) {
 
 TEST_F(InstanceLockTest, TheKernelHoldsItForTheLifeOfTheProcess) {
     Settings settings;
-    Platform platform(settings, std::make_unique<testing::NoDisplay>());
+    Platform platform(settings, std::make_unique<test::FakeBackend>());
     EXPECT_TRUE(platform.kernel().acquireInstanceLock("wayland-0"));
     EXPECT_FALSE(childCanTake("wayland-0"));
 }
@@ -235,8 +235,12 @@ TEST(InstanceLockNames, DisplayIdsAreSanitised) {
     EXPECT_EQ(InstanceLock::lockFileName(":0"), "pellamor-_0.lock");
     EXPECT_EQ(InstanceLock::lockFileName("../../etc/x y"), "pellamor-.._.._etc_x_y.lock");
     EXPECT_EQ(InstanceLock::lockFileName(""), "pellamor-.lock");
-    EXPECT_EQ(InstanceLock::lockFileName(std::string(1000, 'a')).size(),
-              std::string("pellamor-.lock").size() + 128);
+    // Long ids are cut, and told apart by a hash of the whole id.
+    std::string longA = InstanceLock::lockFileName(std::string(1000, 'a'));
+    std::string longB = InstanceLock::lockFileName(std::string(999, 'a') + "b");
+    EXPECT_EQ(longA.size(), std::string("pellamor-.lock").size() + 128 + 17);
+    EXPECT_EQ(longA.substr(0, 137), "pellamor-" + std::string(128, 'a'));
+    EXPECT_NE(longA, longB);
 }
 
 TEST(InstanceLockDirectory, WithoutARuntimeDirectoryAPrivateFolderInTmpIsUsed) {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "core/platform.h"
-#include "no_display.h"
+#include "fake_backend.h"
 #include "paths/paths.h"
 #include "profile/profile_document.h"
 #include "profile/profile_service.h"
@@ -395,7 +395,7 @@ class ProfileApiTest : public ProfileServiceTest {
         writeFile(ini(),
                   "[Main Options]\nPosition=Bottom\nEmpty=\nNumber=-4\nTrailing=12abc\n"
                   "Garbage=abc\nHuge=99999999999\nPlus=+5\n");
-        platform_.emplace(settings_, std::make_unique<testing::NoDisplay>());
+        platform_.emplace(settings_, std::make_unique<test::FakeBackend>());
     }
     void TearDown() override {
         platform_.reset();

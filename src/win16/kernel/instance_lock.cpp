@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace win16 {
@@ -35,6 +37,14 @@ std::string InstanceLock::lockFileName(const std::string& displayId) {
         bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                     c == '.' || c == '-' || c == '_';
         name += safe ? c : '_';
+    }
+    // A cut id keeps apart from its neighbours through a hash of the whole id (FNV-1a).
+    if (displayId.size() > kMaxId) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : displayId) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        name += std::string("-") + hex;
     }
     return name + ".lock";
 }
