@@ -9,6 +9,7 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "gdi/painter.h"
+#include "user/window_manager.h"
 #include "win16.h"
 
 namespace win16 {
@@ -487,6 +488,216 @@ TEST_F(GdiCalls, DrawBitmapSequenceChangesExactlyTheFaceSquare) {
         }
     }
     EXPECT_TRUE(DeleteObject(hBlank));
+}
+
+// --- Window contexts ---------------------------------------------------------------------
+
+LRESULT plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A bordered pop-up window at (10, 20), 120 × 40 outside, on a headless screen.
+class WindowDcs : public ::testing::Test {
+  protected:
+    WindowDcs() {
+        std::string error;
+        auto b = HeadlessBackend::create(Settings{}, error);
+        backend = b.get();
+        platform.emplace(Settings{}, std::move(b));
+        WNDCLASS wc{};
+        wc.lpfnWndProc = plainProc;
+        wc.lpszClassName = "GdiTest";
+        RegisterClass(&wc);
+        hwnd = CreateWindow("GdiTest", "gdi", WS_POPUP | WS_BORDER | WS_VISIBLE, 10, 20, 120, 40,
+                            nullptr, nullptr, nullptr, nullptr);
+        settle();
+    }
+
+    // Presents what was drawn and forgets the statistics.
+    void settle() {
+        platform->onIdle();
+        backend->resetPresented();
+    }
+    Bitmap& framebuffer() { return platform->windows().find(toValue(hwnd))->framebuffer; }
+    std::vector<std::pair<SurfaceId, Rect>> presentedRects() {
+        platform->onIdle();
+        return backend->presented().rects;
+    }
+    HBRUSH brush(int stock) { return static_cast<HBRUSH>(GetStockObject(stock)); }
+
+    HeadlessBackend* backend = nullptr;
+    std::optional<Platform> platform;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(WindowDcs, WholeWindowContextStartsAtTheOuterCornerAndClientOneInside) {
+    ASSERT_NE(hwnd, nullptr);
+    HDC whole = GetWindowDC(hwnd), client = GetDC(hwnd);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(client, nullptr);
+    RECT huge{-50, -50, 500, 500};
+    EXPECT_TRUE(FillRect(client, &huge, brush(GRAY_BRUSH)));
+    EXPECT_EQ(framebuffer().at(0, 0), rgb(0, 0, 0));  // the border stays
+    EXPECT_EQ(framebuffer().at(1, 1), rgb(128, 128, 128));
+    EXPECT_EQ(framebuffer().at(118, 38), rgb(128, 128, 128));
+    EXPECT_EQ(framebuffer().at(119, 39), rgb(0, 0, 0));
+
+    RECT corner{0, 0, 1, 1};
+    EXPECT_TRUE(FillRect(whole, &corner, brush(WHITE_BRUSH)));
+    EXPECT_EQ(framebuffer().at(0, 0), rgb(255, 255, 255));
+    EXPECT_TRUE(FillRect(client, &corner, brush(DKGRAY_BRUSH)));
+    EXPECT_EQ(framebuffer().at(1, 1), rgb(64, 64, 64));
+
+    EXPECT_EQ(ReleaseDC(hwnd, whole), 1);
+    EXPECT_EQ(ReleaseDC(hwnd, whole), 0);  // stale now
+    EXPECT_FALSE(FillRect(whole, &corner, brush(WHITE_BRUSH)));
+    EXPECT_FALSE(DeleteDC(client));  // window contexts are released, not deleted
+    EXPECT_EQ(ReleaseDC(nullptr, client), 0);
+    EXPECT_EQ(ReleaseDC(hwnd, client), 1);
+}
+
+TEST_F(WindowDcs, EachDrawingCallReportsExactlyTheTouchedPixels) {
+    HDC whole = GetWindowDC(hwnd);
+    RECT r{-5, 30, 20, 60};
+    FillRect(whole, &r, brush(WHITE_BRUSH));
+    EXPECT_EQ(presentedRects(),
+              (std::vector<std::pair<SurfaceId, Rect>>{{toValue(hwnd), Rect{0, 30, 20, 40}}}));
+    settle();
+
+    HDC mem = CreateCompatibleDC(whole);
+    SelectObject(mem, CreateCompatibleBitmap(whole, 38, 38));
+    EXPECT_TRUE(BitBlt(whole, 100, -10, 38, 38, mem, 0, 0, SRCCOPY));
+    IconImage icon{Bitmap(32, 32, rgb(1, 2, 3)), std::vector<std::uint8_t>(32 * 32), {}};
+    EXPECT_TRUE(platform->gdi().drawIconImage(toValue(whole), {3, 3}, icon));
+    EXPECT_EQ(presentedRects(),
+              (std::vector<std::pair<SurfaceId, Rect>>{{toValue(hwnd), Rect{100, 0, 120, 28}},
+                                                       {toValue(hwnd), Rect{3, 3, 35, 35}}}));
+    settle();
+    EXPECT_TRUE(BitBlt(mem, 0, 0, 38, 38, whole, 0, 0, SRCCOPY));  // reading shows nothing
+    EXPECT_TRUE(presentedRects().empty());
+    ReleaseDC(hwnd, whole);
+}
+
+TEST_F(WindowDcs, ReadingAWindowStopsAtItsEdge) {
+    HDC client = GetDC(hwnd);
+    RECT all{0, 0, 118, 38};
+    FillRect(client, &all, brush(LTGRAY_BRUSH));
+    HDC mem = CreateCompatibleDC(client);
+    HBITMAP under = CreateCompatibleBitmap(client, 38, 38);
+    SelectObject(mem, under);
+    RECT white{0, 0, 38, 38};
+    FillRect(mem, &white, brush(WHITE_BRUSH));
+    // The square hangs 19 pixels over the client's left and top edges.
+    EXPECT_TRUE(BitBlt(mem, 0, 0, 38, 38, client, -19, -19, SRCCOPY));
+    const Bitmap& got = *platform->gdi().bitmap(toValue(under));
+    EXPECT_EQ(got.at(18, 18), rgb(255, 255, 255));  // outside the client: not written
+    EXPECT_EQ(got.at(19, 18), rgb(255, 255, 255));
+    EXPECT_EQ(got.at(19, 19), rgb(192, 192, 192));
+    EXPECT_EQ(got.at(37, 37), rgb(192, 192, 192));
+    ReleaseDC(hwnd, client);
+}
+
+TEST_F(WindowDcs, PaintContextIsClippedToItsRegion) {
+    Region update;
+    update.add({0, 0, 10, 10});
+    update.add({50, 0, 60, 10});
+    HandleValue dc = platform->gdi().createWindowDc(toValue(hwnd), DcKind::Paint, update);
+    ASSERT_NE(dc, 0u);
+    RECT all{0, 0, 118, 38};
+    FillRect(fromValue<HDC>(dc), &all, brush(BLACK_BRUSH));
+    EXPECT_EQ(framebuffer().at(1, 1), rgb(0, 0, 0));
+    EXPECT_EQ(framebuffer().at(20, 1), rgb(255, 255, 255));
+    EXPECT_EQ(framebuffer().at(60, 10), rgb(0, 0, 0));
+    EXPECT_EQ(framebuffer().at(61, 10), rgb(255, 255, 255));
+    EXPECT_EQ(ReleaseDC(hwnd, fromValue<HDC>(dc)), 0);  // EndPaint's business
+    EXPECT_TRUE(platform->gdi().releaseDc(dc));
+    EXPECT_FALSE(platform->gdi().releaseDc(dc));
+}
+
+TEST_F(WindowDcs, AGoneWindowMakesItsContextsFailQuietly) {
+    HDC whole = GetWindowDC(hwnd);
+    ASSERT_TRUE(DestroyWindow(hwnd));
+    RECT r{0, 0, 5, 5};
+    EXPECT_FALSE(FillRect(whole, &r, brush(WHITE_BRUSH)));
+    HDC mem = CreateCompatibleDC(nullptr);
+    EXPECT_FALSE(BitBlt(mem, 0, 0, 5, 5, whole, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetDC(hwnd), nullptr);
+    EXPECT_EQ(GetWindowDC(nullptr), nullptr);
+    EXPECT_EQ(ReleaseDC(hwnd, whole), 1);  // the context itself is still released
+}
+
+TEST_F(WindowDcs, EraseFillsARegionWithTheBrushColour) {
+    Region region;
+    region.add({0, 0, 4, 4});
+    region.add({2, 2, 6, 6});
+    std::optional<DrawTarget> t = platform->gdi().target(toValue(GetDC(hwnd)));
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(platform->gdi().eraseRegion(*t, region, toValue(brush(DKGRAY_BRUSH))));
+    EXPECT_EQ(framebuffer().at(1, 1), rgb(64, 64, 64));
+    EXPECT_EQ(framebuffer().at(6, 6), rgb(64, 64, 64));
+    EXPECT_EQ(framebuffer().at(7, 1), rgb(255, 255, 255));
+    EXPECT_EQ(presentedRects(),
+              (std::vector<std::pair<SurfaceId, Rect>>{{toValue(hwnd), Rect{1, 1, 7, 7}}}));
+    EXPECT_FALSE(platform->gdi().eraseRegion(*t, region, 0));
+}
+
+// One drag step of a floating 38 × 38 square through the whole-window context: save what
+// lies under the new place, patch in the old background, compose the face off screen, draw
+// the face into the old background at its new offset, then show both squares.
+TEST_F(WindowDcs, DragStepLeavesOnlyTheFloatingSquareAndSendsTwoSquares) {
+    HDC whole = GetWindowDC(hwnd);
+    Bitmap& fb = framebuffer();
+    for (int y = 0; y < fb.height(); ++y) {
+        for (int x = 0; x < fb.width(); ++x) fb.set(x, y, rgb(x, y, 7));
+    }
+    const Bitmap background = fb;
+    HBITMAP hBlank =
+        fromValue<HBITMAP>(platform->gdi().addBitmap(Bitmap(38, 38, rgb(192, 192, 192))));
+    IconImage icon{Bitmap(32, 32, rgb(0, 0, 255)), std::vector<std::uint8_t>(32 * 32, 0), {}};
+    for (int i = 0; i < 32 * 32; i += 3) icon.mask[static_cast<std::size_t>(i)] = 1;
+    auto drawIcon = [&](HDC dc, int x, int y) {
+        platform->gdi().drawIconImage(toValue(dc), {x, y}, icon);
+    };
+    HDC hdcUnder = CreateCompatibleDC(whole), hdcNewUnder = CreateCompatibleDC(whole),
+        hdcTmp = CreateCompatibleDC(whole);
+    SelectObject(hdcUnder, CreateCompatibleBitmap(whole, 38, 38));
+    SelectObject(hdcNewUnder, CreateCompatibleBitmap(whole, 38, 38));
+    SelectObject(hdcTmp, CreateCompatibleBitmap(whole, 38, 38));
+
+    int oldX = 40, oldY = 20;  // set-up at the press point
+    BitBlt(hdcUnder, 0, 0, 38, 38, whole, oldX - 19, oldY - 19, SRCCOPY);
+    drawBitmap(whole, hBlank, oldX - 19, oldY - 19);
+    drawIcon(whole, oldX - 16, oldY - 16);
+    settle();
+
+    int newX = 50, newY = 24;
+    BitBlt(hdcNewUnder, 0, 0, 38, 38, whole, newX - 19, newY - 19, SRCCOPY);
+    BitBlt(hdcNewUnder, oldX - newX, oldY - newY, 38, 38, hdcUnder, 0, 0, SRCCOPY);
+    drawBitmap(hdcTmp, hBlank, 0, 0);
+    drawIcon(hdcTmp, 3, 3);
+    drawBitmap(hdcUnder, hBlank, newX - oldX, newY - oldY);
+    drawIcon(hdcUnder, newX - oldX + 3, newY - oldY + 3);
+    BitBlt(whole, newX - 19, newY - 19, 38, 38, hdcTmp, 0, 0, SRCCOPY);
+    BitBlt(whole, oldX - 19, oldY - 19, 38, 38, hdcUnder, 0, 0, SRCCOPY);
+    BitBlt(hdcUnder, 0, 0, 38, 38, hdcNewUnder, 0, 0, SRCCOPY);
+
+    // Expected: the untouched background with the face and icon at the new place only.
+    Bitmap expected = background;
+    DrawTarget t{&expected, {}, {}, 0};
+    t.clip.add(expected.bounds());
+    Painter(t).fill(Rect::fromSize(newX - 19, newY - 19, 38, 38), rgb(192, 192, 192));
+    Painter(t).drawIcon({newX - 16, newY - 16}, icon);
+    EXPECT_TRUE(fb == expected);
+    const Bitmap& saved = *platform->gdi().bitmap(toValue(SelectObject(hdcUnder, hBlank)));
+    for (int y = 0; y < 40 - (newY - 19); ++y) {  // the rows inside the window
+        for (int x = 0; x < 38; ++x) {
+            ASSERT_EQ(saved.at(x, y), background.at(newX - 19 + x, newY - 19 + y)) << x << "," << y;
+        }
+    }
+    PresentStats stats = (platform->onIdle(), backend->presented());
+    EXPECT_EQ(stats.count, 2);
+    EXPECT_EQ(stats.area, 38 * 38 + 38 * 35);  // the new square hangs 3 rows below the window
+    ReleaseDC(hwnd, whole);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "backend/headless/driver.h"
 #include "backend/headless/headless_backend.h"
 #include "backend/headless/png.h"
+#include "win16.h"
 
 namespace win16 {
 namespace {
@@ -312,6 +313,119 @@ TEST(HeadlessDriver, JoinRethrowsAndTheDestructorEndsARunningProgram) {
     }
     ASSERT_FALSE(rec.events.empty());
     EXPECT_EQ(rec.events.back().kind, EventKind::Terminate);
+}
+
+// A small windowed program: one bordered pop-up at (100, 200), 200 × 50, with timer 7 every
+// 500 ms; it records the messages its procedure gets and ends when the window is closed.
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    int x, y;
+};
+std::vector<Seen>* g_seen = nullptr;  // the test's log, written on the loop thread
+
+LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE:
+            SetTimer(hwnd, 7, 500, nullptr);
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_TIMER:
+        case WM_CLOSE:
+            g_seen->push_back({msg, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (msg == WM_CLOSE) DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(hwnd, 7);
+            PostQuitMessage(3);
+            return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+int windowedProgram(Platform&) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = recordingProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = "Driven";
+    if (!RegisterClass(&wc)) return -1;
+    CreateWindow("Driven", "driven", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 200, 200, 50, nullptr,
+                 nullptr, nullptr, nullptr);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+class DrivenWindow : public ::testing::Test {
+  protected:
+    // Points the procedure at the log before the run starts and away after it has ended.
+    struct Hook {
+        explicit Hook(std::vector<Seen>* log) { g_seen = log; }
+        ~Hook() { g_seen = nullptr; }
+    };
+
+    std::vector<UINT> messages() const {
+        std::vector<UINT> out;
+        for (const Seen& s : seen) out.push_back(s.message);
+        return out;
+    }
+
+    std::vector<Seen> seen;
+    Hook hook{&seen};
+    HeadlessRun run{screenOf(640, 480), windowedProgram};
+};
+
+TEST_F(DrivenWindow, ProcedureSeesInjectedInputInOrderAndThePaintedScreen) {
+    run.waitIdle();
+    std::optional<SurfaceId> surface = run.findSurface("driven");
+    ASSERT_TRUE(surface);
+    Bitmap screen = run.screen();
+    EXPECT_EQ(screen.at(100, 200), rgb(0, 0, 0));        // border
+    EXPECT_EQ(screen.at(150, 220), rgb(192, 192, 192));  // erased client
+    EXPECT_EQ(screen.at(99, 200), HeadlessBackend::kDesktop);
+
+    run.press(111, 206);
+    run.move(120, 210);
+    run.release(120, 210);
+    run.click(150, 230, 3);
+    ASSERT_EQ(messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE,
+                                             WM_LBUTTONUP, WM_MOUSEMOVE, WM_RBUTTONDOWN}));
+    EXPECT_EQ(seen[1].x, 10);  // client coordinates: inside the 1-pixel border
+    EXPECT_EQ(seen[1].y, 5);
+    EXPECT_EQ(seen[3].x, 19);
+    EXPECT_EQ(seen[3].y, 9);
+
+    seen.clear();
+    run.doubleClick(111, 206);
+    EXPECT_EQ(messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                             WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+
+    seen.clear();
+    run.close(*surface);
+    EXPECT_EQ(messages(), (std::vector<UINT>{WM_CLOSE}));
+    EXPECT_EQ(run.join(), 3);
+}
+
+TEST_F(DrivenWindow, AdvancingTheClockFiresTheTimerOncePerPeriod) {
+    run.waitIdle();
+    run.advanceClock(499);
+    EXPECT_TRUE(seen.empty());
+    run.advanceClock(1);
+    ASSERT_EQ(messages(), (std::vector<UINT>{WM_TIMER}));
+    EXPECT_EQ(seen[0].wParam, 7u);
+    run.advanceClock(500);
+    EXPECT_EQ(seen.size(), 2u);
+    run.terminate();  // every window is asked to close
+    EXPECT_EQ(messages().back(), static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(run.join(), 3);
 }
 
 }  // namespace
