@@ -13,8 +13,8 @@
 #include <limits>
 #include <optional>
 
+#include "backend/headless/headless_backend.h"
 #include "core/platform.h"
-#include "fake_backend.h"
 #include "kernel/instance_lock.h"
 #include "win16.h"
 
@@ -22,6 +22,13 @@ namespace win16 {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::unique_ptr<Backend> headlessBackend(const Settings& settings) {
+    std::string error;
+    std::unique_ptr<Backend> backend = createHeadlessBackend(settings, error);
+    if (!backend) ADD_FAILURE() << error;
+    return backend;
+}
 
 class KernelTest : public ::testing::Test {
   protected:
@@ -31,7 +38,7 @@ class KernelTest : public ::testing::Test {
         settings_.windowsDirectory = "/home/someone/.config/pellamor";
     }
     Platform& platform() {
-        if (!platform_) platform_.emplace(settings_, std::make_unique<test::FakeBackend>());
+        if (!platform_) platform_.emplace(settings_, headlessBackend(settings_));
         return *platform_;
     }
     static std::uintptr_t number(HINSTANCE h) { return reinterpret_cast<std::uintptr_t>(h); }
@@ -144,7 +151,7 @@ TEST_F(KernelTest, FarcallocZeroFillsAndRefusesOverflowAndTheLimit) {
 
 TEST(FarcallocUnlimited, LargeRequestsSucceedWithoutALimit) {
     Settings settings;
-    Platform platform(settings, std::make_unique<test::FakeBackend>());
+    Platform platform(settings, headlessBackend(settings));
     void* block = farcalloc(1024, 1024);
     EXPECT_NE(block, nullptr);
     farfree(block);
@@ -226,7 +233,7 @@ TEST_F(InstanceLockTest, AnotherLiveProcessHoldingTheLockRefusesIt) {
 
 TEST_F(InstanceLockTest, TheKernelHoldsItForTheLifeOfTheProcess) {
     Settings settings;
-    Platform platform(settings, std::make_unique<test::FakeBackend>());
+    Platform platform(settings, headlessBackend(settings));
     EXPECT_TRUE(platform.kernel().acquireInstanceLock("wayland-0"));
     EXPECT_FALSE(childCanTake("wayland-0"));
 }

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/headless/headless_backend.h"
 #include "core/platform.h"
-#include "fake_backend.h"
 #include "paths/paths.h"
 #include "profile/profile_document.h"
 #include "profile/profile_service.h"
@@ -21,6 +21,13 @@ namespace win16 {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::unique_ptr<Backend> headlessBackend(const Settings& settings) {
+    std::string error;
+    std::unique_ptr<Backend> backend = createHeadlessBackend(settings, error);
+    if (!backend) ADD_FAILURE() << error;
+    return backend;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -395,7 +402,7 @@ class ProfileApiTest : public ProfileServiceTest {
         writeFile(ini(),
                   "[Main Options]\nPosition=Bottom\nEmpty=\nNumber=-4\nTrailing=12abc\n"
                   "Garbage=abc\nHuge=99999999999\nPlus=+5\n");
-        platform_.emplace(settings_, std::make_unique<test::FakeBackend>());
+        platform_.emplace(settings_, headlessBackend(settings_));
     }
     void TearDown() override {
         platform_.reset();
