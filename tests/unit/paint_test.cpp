@@ -182,7 +182,7 @@ TEST_P(DoubleClickTest, SecondPressBecomesADoubleClickOnlyWhenCloseEnough) {
     pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);  // a third press starts over
     pump();
     std::vector<UINT> got = messagesTo(h);
-    std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE; });
+    std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE || m == WM_SETCURSOR; });
     EXPECT_EQ(got, c.expected);
 }
 
@@ -239,6 +239,23 @@ TEST_F(PaintTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     EXPECT_EQ(seen.back().message, WM_LBUTTONDOWN);
     EXPECT_EQ(seen.back().wParam, MK_LBUTTON);
     EXPECT_EQ(seen.back().lParam, MAKELPARAM(49, 29));
+}
+
+TEST_F(PaintTest, TheClassCursorComesBackOutsideACapture) {
+    const HCURSOR classCursor = fromValue<HCURSOR>(0x70010001u);
+    const HCURSOR programCursor = fromValue<HCURSOR>(0x70010002u);
+    registerClass("c", 0, nullptr, classCursor);
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    SetCapture(h);
+    SetCursor(programCursor);
+    pointer(EventKind::PointerMove, 10, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), programCursor) << "a capture keeps the program's cursor";
+    ReleaseCapture();
+    pointer(EventKind::PointerMove, 12, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), classCursor);
 }
 
 TEST_F(PaintTest, DisabledWindowsGetNoInput) {

@@ -52,6 +52,14 @@ LRESULT windowText(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(n);
 }
 
+LRESULT setClassCursor(HWND hWnd) {
+    auto* wm = windows();
+    const win16::Window* w = wm ? wm->find(toValue(hWnd)) : nullptr;
+    if (!w || !w->cls->cursor) return FALSE;
+    wm->cursor().set(w->cls->cursor);
+    return TRUE;
+}
+
 RECT toRECT(const win16::Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -203,6 +211,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_SETCURSOR:
+            return setClassCursor(hWnd);
         case WM_PAINT: {  // a window that does not paint is still made valid
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
