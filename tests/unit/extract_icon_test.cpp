@@ -41,7 +41,7 @@ class ExtractIconTest : public HeadlessPlatformTest {
     }
     std::string dosName(const std::string& name) {
         auto dos = platform_->paths().toDos((dir_ / name).string());
-        EXPECT_TRUE(dos);
+        EXPECT_TRUE(dos && dos->find('\\') != std::string::npos) << "not a DOS path";
         return dos.value_or("");
     }
     std::uintptr_t extract(const std::string& dos, UINT index) {

@@ -1,4 +1,5 @@
-// A headless platform for the resource and icon tests, and the program's instance handle.
+// A headless platform for the resource and icon tests (drive Z: the root), and the
+// program's instance handle.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ class HeadlessPlatformTest : public testing::Test {
     void SetUp() override {
         Settings settings;
         settings.backend = "headless";
+        settings.drives = {{'Z', "/"}};
         std::string error;
         std::unique_ptr<Backend> backend = createBackend(settings, error);
         ASSERT_TRUE(backend) << error;

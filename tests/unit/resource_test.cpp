@@ -262,7 +262,8 @@ TEST_F(IconApi, LoadBitmapGivesANewBitmapOfTheResource) {
     ASSERT_EQ(pixels->width(), 38);
     ASSERT_EQ(pixels->height(), 38);
     for (int y = 0; y < 38; ++y) {
-        for (int x = 0; x < 38; ++x) ASSERT_EQ(pixels->at(x, y), slotButtonPixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 38; ++x)
+            ASSERT_EQ(pixels->at(x, y), slotButtonPixel(x, y)) << x << "," << y;
     }
     EXPECT_EQ(LoadBitmap(programInstance(), "NoSuchBitmap"), nullptr);
     EXPECT_EQ(LoadBitmap(nullptr, "SlotButton"), nullptr) << "the platform has no bitmaps";
