@@ -52,23 +52,25 @@ TEST_F(MessageQueueTest, QuitEndsTheLoopWithItsCodeAfterPostedMessages) {
 TEST_F(MessageQueueTest, NestedLoopsShareTheQueueAndLeaveQuitToTheOuterOne) {
     registerClass("c");
     HWND h = popup("c", 0, 0, 10, 10);
-    std::vector<UINT> inner;
+    pump();
+    std::optional<MessageQueue::Pump> innerEnd;
     handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER + 2) PostQuitMessage(3);
         if (m != WM_USER) return std::nullopt;
         PostMessage(hwnd, WM_USER + 1, 0, 0);
         PostMessage(hwnd, WM_USER + 2, 0, 0);
-        MSG msg;
-        while (platform->queue().next(msg, true, true)) {
-            inner.push_back(msg.message);
-            if (msg.message == WM_USER + 2) PostQuitMessage(3);
-            DispatchMessage(&msg);
+        MessageQueue::Pump r;
+        while ((r = platform->queue().pumpOne(true)) == MessageQueue::Pump::Dispatched) {
         }
+        innerEnd = r;
         return 0;
     };
     PostMessage(h, WM_USER, 0, 0);
+    seen.clear();
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
-    EXPECT_EQ(inner, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_USER, WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(innerEnd, MessageQueue::Pump::Quit);
     EXPECT_EQ(msg.wParam, 3u);
 }
 

@@ -53,8 +53,10 @@ class UserTest : public ::testing::Test {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
 
-    WORD registerClass(LPCSTR name, UINT style = 0, HBRUSH brush = nullptr) {
+    WORD registerClass(LPCSTR name, UINT style = 0, HBRUSH brush = nullptr,
+                       HCURSOR cursor = nullptr) {
         WNDCLASS wc{};
+        wc.hCursor = cursor;
         wc.style = style;
         wc.lpfnWndProc = &UserTest::recordingProc;
         wc.hbrBackground = brush;

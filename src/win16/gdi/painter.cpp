@@ -56,7 +56,15 @@ Pixel blend(Pixel under, Pixel over, unsigned alpha) {
 }  // namespace
 
 Painter::Painter(const DrawTarget& target) : bitmap_(target.bitmap), origin_(target.origin) {
-    if (bitmap_) clip_ = disjoint(target.clip, bitmap_->bounds());
+    if (!bitmap_) return;
+    const std::vector<Rect>& rects = target.clip.rects();
+    if (rects.size() == 1) {
+        single_ = rects[0].intersect(bitmap_->bounds());
+        if (!single_.empty()) clip_ = std::span<const Rect>(&single_, 1);
+    } else {
+        pieces_ = disjoint(target.clip, bitmap_->bounds());
+        clip_ = pieces_;
+    }
 }
 
 template <typename F>

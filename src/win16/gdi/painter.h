@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gdi/bitmap.h"
@@ -15,6 +16,8 @@ namespace win16 {
 class Painter {
   public:
     explicit Painter(const DrawTarget& target);
+    Painter(const Painter&) = delete;  // clip_ may point into the object
+    Painter& operator=(const Painter&) = delete;
 
     // Fills `rect` (logical) with `color`.
     Rect fill(const Rect& rect, Pixel color);
@@ -39,7 +42,11 @@ class Painter {
 
     Bitmap* bitmap_;
     Point origin_;
-    std::vector<Rect> clip_;  // disjoint, inside the bitmap
+    // Disjoint, inside the bitmap. A clip of one rectangle, the common case, needs no
+    // allocation: clip_ then views single_.
+    Rect single_;
+    std::vector<Rect> pieces_;
+    std::span<const Rect> clip_;
 };
 
 }  // namespace win16

@@ -109,6 +109,14 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
     }
 }
 
+MessageQueue::Pump MessageQueue::pumpOne(bool wait) {
+    MSG msg;
+    if (!next(msg, wait, true)) return msg.message == WM_QUIT ? Pump::Quit : Pump::Idle;
+    translate(msg);
+    platform_.windows().send(toValue(msg.hwnd), msg.message, msg.wParam, msg.lParam);
+    return Pump::Dispatched;
+}
+
 // Takes what the backend already holds without waiting, so input keeps its place before
 // paint and timers.
 void MessageQueue::collectEvents() {

@@ -52,6 +52,14 @@ LRESULT windowText(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(n);
 }
 
+LRESULT setClassCursor(HWND hWnd) {
+    auto* wm = windows();
+    const win16::Window* w = wm ? wm->find(toValue(hWnd)) : nullptr;
+    if (!w || !w->cls->cursor) return FALSE;
+    wm->cursor().set(w->cls->cursor);
+    return TRUE;
+}
+
 RECT toRECT(const win16::Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -159,6 +167,8 @@ int GetSystemMetrics(int nIndex) {
     }
 }
 
+// The program and the platform's modal loops take every message, so window and range
+// filters are not applied.
 BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
     auto* q = queue();
     if (!lpMsg) return FALSE;
@@ -203,6 +213,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_SETCURSOR:
+            return setClassCursor(hWnd);
         case WM_PAINT: {  // a window that does not paint is still made valid
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
