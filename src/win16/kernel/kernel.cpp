@@ -26,7 +26,6 @@ std::string moduleName(std::string_view path) {
 }  // namespace
 
 Kernel::Kernel(Platform& platform) : platform_(platform) {
-    (void)platform_;
     programInstance_ = instances_.add(std::make_unique<Instance>(Instance{"PELLAMOR", 0}));
 }
 
