@@ -322,6 +322,10 @@ HandleValue WindowManager::active() const {
     return find(active_) ? active_ : 0;
 }
 
+void WindowManager::activateTopLevelOf(HandleValue hwnd) {
+    if (Window* w = find(hwnd)) active_ = topLevelOf(*w).handle;
+}
+
 // --- Placement ----------------------------------------------------------------------------------
 
 bool WindowManager::show(HandleValue hwnd, int cmd) {

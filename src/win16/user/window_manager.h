@@ -67,6 +67,8 @@ class WindowManager {
     HandleValue findTopLevel(LPCSTR className, LPCSTR title) const;
     std::vector<HandleValue> topLevelWindows() const { return zorder_; }
     HandleValue active() const;
+    // A click makes its window's top-level window the active one.
+    void activateTopLevelOf(HandleValue hwnd);
 
     // Paint.
     void invalidate(HandleValue hwnd, const Rect* clientRect, bool erase);
