@@ -8,6 +8,7 @@
 
 #include "core/handles.h"
 #include "core/platform.h"
+#include "kernel/kernel.h"
 #include "win16.h"
 
 namespace win16 {

@@ -135,6 +135,7 @@ TEST(ProgramResources, CursorsAreMonochromeWithTheirHotSpotsOnThePicture) {
         {ResourceOwner::Program, "REMOVESLOT", {16, 16}},
         {ResourceOwner::Program, "GRABBERCUR", {7, 27}},
         {ResourceOwner::System, IDC_ARROW, {0, 0}},
+        {ResourceOwner::System, IDC_IBEAM, {16, 16}},
         {ResourceOwner::System, IDC_WAIT, {16, 16}},
     };
     for (const CursorCase& c : cases) {
@@ -146,7 +147,8 @@ TEST(ProgramResources, CursorsAreMonochromeWithTheirHotSpotsOnThePicture) {
         ASSERT_TRUE(cur);
         EXPECT_EQ(cur->color.width(), 32);
         EXPECT_EQ(cur->hotspot, c.hotspot);
-        EXPECT_EQ(cur->mask[static_cast<std::size_t>(c.hotspot.y * 32 + c.hotspot.x)], 0)
+        std::size_t hot = static_cast<std::size_t>(c.hotspot.y * 32 + c.hotspot.x);
+        EXPECT_FALSE(cur->mask[hot] == 1 && cur->color.pixels()[hot] == 0)
             << "the hot spot lies on a transparent pixel";
         for (std::size_t i = 0; i < cur->mask.size(); ++i) {
             Pixel p = cur->color.pixels()[i];

@@ -27,15 +27,15 @@ HandleValue IconService::loadCursor(HandleValue instance, const char* name) {
 }
 
 HandleValue IconService::load(HandleValue instance, const char* name, bool wantCursor) {
-    if (instance != 0 && kindOf(instance) != HandleKind::Instance) return 0;
-    ResourceOwner owner = instance ? ResourceOwner::Program : ResourceOwner::System;
+    std::optional<ResourceOwner> owner = resourceOwner(platform_, instance);
+    if (!owner) return 0;
     ResourceName resource = ResourceName::from(name);
     std::string key = std::string(wantCursor ? "cursor:" : "icon:") +
                       (instance ? "program:" : "system:") + resource.key();
     if (auto known = remembered(key)) return *known;
 
     ResourceType type = wantCursor ? ResourceType::Cursor : ResourceType::Icon;
-    auto bytes = platform_.resources().find(owner, type, resource);
+    auto bytes = platform_.resources().find(*owner, type, resource);
     if (!bytes) return 0;
     auto image = decodeIconFile(*bytes, wantCursor ? IconFileType::Cursor : IconFileType::Icon);
     if (!image) return 0;

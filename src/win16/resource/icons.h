@@ -7,8 +7,8 @@
 // shared cursors on the original platform); a later LoadCursor of the same name gives the
 // same, still valid handle.
 //
-// LoadIcon and LoadCursor take the program's resources for any instance handle and the
-// platform's own (the system cursors, by number) for no instance.
+// LoadIcon and LoadCursor take the program's resources for the program's instance handle and
+// the platform's own (the system cursors, by number) for no instance.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
+#include "core/platform.h"
+#include "kernel/kernel.h"
+
 namespace win16 {
 namespace {
 
@@ -48,6 +51,12 @@ ResourceName ResourceName::from(const char* name) {
 
 std::string ResourceName::key() const {
     return isId() ? "#" + std::to_string(id()) : text_;
+}
+
+std::optional<ResourceOwner> resourceOwner(Platform& platform, std::uint32_t instance) {
+    if (instance == 0) return ResourceOwner::System;
+    if (instance == platform.kernel().programInstance()) return ResourceOwner::Program;
+    return std::nullopt;
 }
 
 Resources::Resources()

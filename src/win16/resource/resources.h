@@ -15,6 +15,8 @@
 
 namespace win16 {
 
+class Platform;
+
 enum class ResourceType : std::uint16_t { Cursor = 1, Bitmap = 2, Icon = 3, Dialog = 5 };
 
 struct ResourceEntry {
@@ -35,9 +37,13 @@ struct ResourceTable {
 // The platform's table, always part of the platform.
 extern const ResourceTable systemResourceTable;
 
-// Whose resources a look-up searches: the program's (any instance of this process) or the
-// platform's (no instance).
+// Whose resources a look-up searches: the program's (its instance handle) or the platform's
+// (no instance).
 enum class ResourceOwner { Program, System };
+
+// The owner that an API call's instance handle names; nothing for a library's instance (no
+// library holds resources) or a handle that is no instance.
+std::optional<ResourceOwner> resourceOwner(Platform& platform, std::uint32_t instance);
 
 // A resource name as the API passes it: text, or a numeric id in a pointer below 0x10000.
 class ResourceName {

@@ -26,7 +26,9 @@ LRESULT boxClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void registerBoxClass() {
     WNDCLASS wc{};
     wc.lpfnWndProc = boxClassProc;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    // No background brush: a paint that reaches the class procedure (from the loop of a box
+    // opened over this one) validates without erasing, so the box keeps its pixels.
+    wc.hbrBackground = nullptr;
     wc.lpszClassName = kMessageBoxClass;
     RegisterClass(&wc);  // fails harmlessly when an earlier box registered it
 }
