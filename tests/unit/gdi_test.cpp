@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -444,6 +445,27 @@ TEST_F(GdiCalls, FillRectUsesTheBrushColour) {
     EXPECT_EQ(pixels(bm).at(3, 1), rgb(0, 0, 0));
     EXPECT_EQ(FillRect(dc, &r, fromValue<HBRUSH>(toValue(bm))), 0);  // not a brush
     EXPECT_EQ(FillRect(dc, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+}
+
+TEST_F(GdiCalls, CoordinatesFarOutsideIntRangeDrawWhatIsVisible) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    HDC dc = memoryDc();
+    HBITMAP bm = bitmap(3, 2);
+    SelectObject(dc, bm);
+    RECT everything{kMin, kMin, kMax, kMax};
+    EXPECT_TRUE(FillRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+    EXPECT_EQ(pixels(bm), Bitmap(3, 2, rgb(255, 255, 255)));
+
+    HDC src = memoryDc();
+    SelectObject(src, addPicture({"ab", "cd"}));
+    EXPECT_TRUE(BitBlt(dc, kMax, kMax, kMax, kMax, src, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 0, 0, kMax, kMax, src, kMin, kMin, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, kMin, 0, kMax, kMax, src, kMin, 0, SRCCOPY));
+    EXPECT_EQ(pixels(bm), Bitmap(3, 2, rgb(255, 255, 255)));
+    EXPECT_TRUE(BitBlt(dc, 1, 0, kMax, kMax, src, 0, 0, SRCCOPY));  // cut to the source
+    EXPECT_EQ(text(pixels(bm))[1].substr(1), "cd");
+    IconImage icon{Bitmap(2, 2, 5), std::vector<std::uint8_t>(4), {}};
+    EXPECT_TRUE(gdi.drawIconImage(toValue(dc), {kMax, kMin}, icon));
 }
 
 TEST_F(GdiCalls, DrawIconNeedsALiveIconAndContext) {

@@ -1,5 +1,7 @@
 #include "gdi/gdi.h"
 
+#include <algorithm>
+
 #include "core/platform.h"
 #include "gdi/painter.h"
 #include "resource/icons.h"
@@ -14,6 +16,19 @@ constexpr long long kMaxBitmapArea = 64LL * 1024 * 1024;  // 256 MiB of pixels
 constexpr Pixel kStockColors[] = {rgb(255, 255, 255), rgb(192, 192, 192), rgb(128, 128, 128),
                                   rgb(64, 64, 64), rgb(0, 0, 0)};
 constexpr int kLastMapMode = 8;  // MM_ANISOTROPIC
+
+// Coordinates from the caller are any int; they are worked out in 64 bits and brought within
+// ±2^28, far beyond any bitmap, so that no later sum can overflow and nothing visible moves.
+constexpr long long kFar = 1 << 28;
+int far(long long v) {
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+Point far(Point p) {
+    return {far(p.x), far(p.y)};
+}
+Rect farRect(long long left, long long top, long long right, long long bottom) {
+    return {far(left), far(top), far(right), far(bottom)};
+}
 }  // namespace
 
 struct Gdi::BitmapObject {
@@ -251,11 +266,11 @@ bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point fr
     Resolved out(platform_.windows(), *dstDc);
     Resolved in(platform_.windows(), *srcDc);
     if (!out || !in) return false;
-    Rect wanted =
-        Rect::fromSize(from.x + in->origin.x, from.y + in->origin.y, size.width, size.height);
-    Rect readable = wanted.intersect(sourceArea(*srcDc, *in));
+    long long left = 0LL + from.x + in->origin.x, top = 0LL + from.y + in->origin.y;
+    Rect readable =
+        farRect(left, top, left + size.width, top + size.height).intersect(sourceArea(*srcDc, *in));
     if (readable.empty()) return true;
-    Point shifted{to.x + readable.left - wanted.left, to.y + readable.top - wanted.top};
+    Point shifted{far(0LL + to.x + readable.left - left), far(0LL + to.y + readable.top - top)};
     reportDrawn(*out, Painter(*out).blit(shifted, *in->bitmap, readable));
     return true;
 }
@@ -266,7 +281,8 @@ bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
     if (!color || !dc) return false;
     Resolved t(platform_.windows(), *dc);
     if (!t) return false;
-    reportDrawn(*t, Painter(*t).fill(rect, *color));
+    Rect inRange = farRect(rect.left, rect.top, rect.right, rect.bottom);
+    reportDrawn(*t, Painter(*t).fill(inRange, *color));
     return true;
 }
 
@@ -280,7 +296,7 @@ bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {
     if (!dc) return false;
     Resolved t(platform_.windows(), *dc);
     if (!t) return false;
-    reportDrawn(*t, Painter(*t).drawIcon(at, icon));
+    reportDrawn(*t, Painter(*t).drawIcon(far(at), icon));
     return true;
 }
 
