@@ -53,8 +53,13 @@ Platform& Platform::current() {
     return *g_current;
 }
 
-bool Platform::exists() { return g_current != nullptr; }
+bool Platform::exists() {
+    return g_current != nullptr;
+}
 
-void Platform::onIdle() { profiles_->commitAll(); }
+void Platform::onIdle() {
+    windows_->presentDirty();
+    profiles_->commitAll();
+}
 
 }  // namespace win16

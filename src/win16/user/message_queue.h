@@ -1,16 +1,89 @@
 // The one message queue of the program's thread, with its timers.
+//
+// A message is taken in this order: posted messages, then the quit request, then input
+// turned into messages, then WM_PAINT for a window with a non-empty update region, then a
+// due WM_TIMER. With nothing pending the platform goes idle (presents, commits profiles) and
+// the backend waits until an event, the next timer deadline or a termination signal.
+// Modal loops (dialogs, message boxes) take messages through next() on the same thread.
 #pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "core/handles.h"
+#include "core/signals.h"
+#include "user/input_router.h"
+#include "win16.h"
 
 namespace win16 {
 
 class Platform;
 
-class MessageQueue {
-public:
-    explicit MessageQueue(Platform& platform) : platform_(platform) {}
+// Timers produce WM_TIMER lazily when due, so at most one tick of a timer waits at a time.
+class TimerList {
+  public:
+    static constexpr Millis kMinimumPeriod = 1000;  // for a zero period
 
-private:
+    UINT set(HandleValue hwnd, UINT id, UINT period, Millis now);
+    bool kill(HandleValue hwnd, UINT id);
+    void forgetWindow(HandleValue hwnd);
+    std::optional<Millis> nextDue() const;
+    // The earliest due timer as a message; it is next due one period from `now`.
+    bool takeDue(Millis now, MSG& out);
+
+  private:
+    struct Timer {
+        HandleValue hwnd;
+        UINT id;
+        Millis period;
+        Millis due;
+    };
+    std::vector<Timer> timers_;
+    UINT nextFreeId_ = 1;
+};
+
+class MessageQueue {
+  public:
+    static constexpr std::size_t kMaxPosted = 10000;
+
+    explicit MessageQueue(Platform& platform);
+
+    // Takes the next message. With `wait` it blocks until one is there; without, it returns
+    // false at once with WM_NULL in `msg` when nothing is pending. A quit request yields
+    // false with WM_QUIT in `msg`; `leaveQuit` keeps it queued so an outer loop ends too.
+    bool next(MSG& msg, bool wait, bool leaveQuit);
+
+    bool post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void postQuit(int code);
+    bool quitPending() const { return quit_.has_value(); }
+    // Posts the characters typed by a key message that this queue handed out.
+    bool translate(const MSG& msg);
+
+    UINT setTimer(HandleValue hwnd, UINT id, UINT period);
+    bool killTimer(HandleValue hwnd, UINT id);
+    // Drops everything addressed to a window that is going away.
+    void forgetWindow(HandleValue hwnd);
+
+    int signalFd() const { return signals_ ? signals_->fd() : -1; }
+
+  private:
+    void collectEvents();
+    void handleEvent(const Event& ev);
+    void terminate();
+    MSG stamp(MSG msg) const;
+
     Platform& platform_;
+    std::deque<MSG> posted_;
+    std::optional<int> quit_;
+    InputRouter router_;
+    std::deque<InputMessage> input_;
+    TimerList timers_;
+    std::unique_ptr<SignalPipe> signals_;
+    MSG lastKey_{};
+    std::string lastKeyText_;
 };
 
 }  // namespace win16

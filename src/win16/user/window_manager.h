@@ -1,31 +1,131 @@
-// Windows: classes, the window tree, z-order, activation, capture, paint.
+// Windows: classes, the window tree, z-order with a topmost band, activation, focus,
+// capture, update regions and the framebuffers that top-level windows own.
+//
+// Every top-level window owns a framebuffer covering its whole outer rectangle; child
+// windows draw into their top-level window's framebuffer at their offset, clipped to
+// themselves and their parents. What changes is recorded per surface as a short list of
+// rectangles and handed to the backend when the message loop goes idle.
+//
+// Window procedures may destroy any window, their own included, while they run: callers
+// keep handles, never references, across a message they send.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/handles.h"
 #include "gdi/draw_target.h"
+#include "user/cursor.h"
+#include "user/window.h"
 
 namespace win16 {
 
 class Platform;
 
+struct CreateArgs {
+    LPCSTR className = nullptr;
+    LPCSTR title = nullptr;
+    LONG style = 0;
+    HandleValue parent = 0;
+    HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;
+    LPVOID param = nullptr;
+    int x = 0;  // CW_USEDEFAULT allowed for the position and the size
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where SetWindowPos puts a window in the z-order.
+enum class ZPlace { Top, Bottom, Topmost, NoTopmost, After };
+
+struct PaintTake {
+    Region region;      // client coordinates
+    bool appMustErase;  // erase was asked but the class has no brush
+};
+
 class WindowManager {
-public:
-    explicit WindowManager(Platform& platform) : platform_(platform) {}
+  public:
+    explicit WindowManager(Platform& platform);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Classes; names compare without regard to case. 0 on failure.
+    WORD registerClass(const WNDCLASS& wc);
+
+    HandleValue create(const CreateArgs& args);
+    bool destroy(HandleValue hwnd);
+    Window* find(HandleValue hwnd) const { return windows_.get(hwnd); }
+    LRESULT send(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Placement.
+    bool show(HandleValue hwnd, int cmd);  // returns whether it was visible
+    bool setPos(HandleValue hwnd, ZPlace place, HandleValue after, const Rect& frame, UINT flags);
+    std::optional<Rect> windowRectOnScreen(HandleValue hwnd) const;
+    HandleValue findTopLevel(LPCSTR className, LPCSTR title) const;
+    std::vector<HandleValue> topLevelWindows() const { return zorder_; }
+    HandleValue active() const;
+
+    // Paint.
+    void invalidate(HandleValue hwnd, const Rect* clientRect, bool erase);
+    std::optional<PaintTake> beginPaint(HandleValue hwnd);
+    HandleValue windowNeedingPaint() const;
 
     // Where a window context of `kind` on window `hwnd` draws now. For DcKind::Paint,
     // `paintClip` is the update region taken by BeginPaint, in client coordinates.
-    std::optional<DrawTarget> drawTarget(HandleValue hwnd, DcKind kind, const Region* paintClip) {
-        (void)hwnd, (void)kind, (void)paintClip;
-        return std::nullopt;
-    }
+    std::optional<DrawTarget> drawTarget(HandleValue hwnd, DcKind kind, const Region* paintClip);
     // Records that `rect` (surface pixels) of a top-level window's framebuffer changed; it
     // reaches the display when the loop next goes idle.
-    void markDirty(SurfaceId surface, const Rect& rect) { (void)surface, (void)rect; }
+    void markDirty(SurfaceId surface, const Rect& rect);
+    void presentDirty();
+    void expose(SurfaceId surface, const Rect& rect) { markDirty(surface, rect); }
+    void configured(SurfaceId surface, const Rect& frame);
 
-private:
+    // Input state.
+    HandleValue setCapture(HandleValue hwnd);
+    void releaseCapture();
+    void captureLost() { capture_ = 0; }
+    HandleValue capture() const { return find(capture_) ? capture_ : 0; }
+    HandleValue setFocus(HandleValue hwnd);
+    HandleValue focus() const { return find(focus_) ? focus_ : 0; }
+    bool enable(HandleValue hwnd, bool enable);  // returns whether it was disabled
+    // The window and its ancestors are enabled and visible.
+    bool acceptsInput(HandleValue hwnd) const;
+    // The topmost visible window under a screen point, children included; `surface`
+    // narrows the search to that top-level window when the backend knows it.
+    HandleValue windowAt(Point screen, SurfaceId surface) const;
+    std::optional<Point> screenToClient(HandleValue hwnd, Point screen) const;
+    CursorState& cursor() { return cursor_; }
+
+  private:
+    Point originOnScreen(const Window& w) const;
+    Point clientOriginOnScreen(const Window& w) const;
+    Window& topLevelOf(Window& w) const;
+    const Window& topLevelOf(const Window& w) const;
+    Rect visibleClipOnSurface(const Window& w, bool clientOnly) const;
+    Point surfaceOffset(const Window& w) const;
+    bool visibleChain(const Window& w) const;
+    void paintNonClient(Window& w);
+    void fillOnSurface(Window& w, const Region& clientRegion, Pixel color);
+    void invalidateParentUnder(const Window& child, const Rect& frameInParent);
+    void resizeFramebuffer(Window& w);
+    void restack(Window& w, ZPlace place, HandleValue after);
+    std::vector<HandleValue>& siblingsOf(const Window& w);
+    void collectDestroyList(HandleValue hwnd, std::vector<HandleValue>& out) const;
+    void unlink(Window& w);
+    HandleValue deepestAt(const Window& w, Point screen) const;
+    const WindowClass* findClass(LPCSTR name) const;
+
     Platform& platform_;
+    std::vector<std::unique_ptr<WindowClass>> classes_;
+    HandleTable<Window> windows_{HandleKind::Window};
+    std::vector<HandleValue> zorder_;  // top-level windows, top first, topmost band first
+    HandleValue capture_ = 0;
+    HandleValue focus_ = 0;
+    HandleValue active_ = 0;
+    CursorState cursor_;
 };
 
 }  // namespace win16

@@ -1,0 +1,67 @@
+// A signal handler may only touch async-signal-safe state, so the write end of the pipe is
+// the one process-wide variable of the platform: set while a SignalPipe exists, read by the
+// handler, which writes one byte and nothing else.
+#include "core/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace win16 {
+
+namespace {
+
+std::atomic<int> g_writeFd{-1};
+
+void onSignal(int) {
+    int saved = errno;
+    int fd = g_writeFd.load();
+    if (fd >= 0) {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already says enough
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+std::unique_ptr<SignalPipe> SignalPipe::install() {
+    if (g_writeFd.load() >= 0) return nullptr;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    return std::unique_ptr<SignalPipe>(new SignalPipe(fds[0], fds[1]));
+}
+
+SignalPipe::SignalPipe(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
+    g_writeFd.store(writeFd_);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &oldTerm_);
+    sigaction(SIGHUP, &sa, &oldHup_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &oldPipe_);
+}
+
+SignalPipe::~SignalPipe() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGHUP, &oldHup_, nullptr);
+    sigaction(SIGPIPE, &oldPipe_, nullptr);
+    g_writeFd.store(-1);
+    close(readFd_);
+    close(writeFd_);
+}
+
+bool SignalPipe::drain() {
+    bool any = false;
+    char buffer[64];
+    while (read(readFd_, buffer, sizeof buffer) > 0) any = true;
+    return any;
+}
+
+}  // namespace win16

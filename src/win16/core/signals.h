@@ -1,0 +1,33 @@
+// Termination signals (SIGTERM, SIGHUP) reach the message loop through a self-pipe whose
+// read end the backend watches; SIGPIPE is ignored so a closed peer is an error result,
+// not a death. The previous dispositions come back when the object goes.
+#pragma once
+
+#include <csignal>
+#include <memory>
+
+namespace win16 {
+
+class SignalPipe {
+  public:
+    // nullptr when the pipe cannot be made or another SignalPipe is installed.
+    static std::unique_ptr<SignalPipe> install();
+    ~SignalPipe();
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+    int fd() const { return readFd_; }
+    // Empties the pipe; true when a signal had arrived.
+    bool drain();
+
+  private:
+    SignalPipe(int readFd, int writeFd);
+
+    int readFd_;
+    int writeFd_;
+    struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
+    struct sigaction oldPipe_ {};
+};
+
+}  // namespace win16

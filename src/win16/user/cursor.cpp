@@ -1,0 +1,23 @@
+#include "user/cursor.h"
+
+#include "core/platform.h"
+#include "resource/icons.h"
+
+namespace win16 {
+
+HandleValue CursorState::set(HandleValue hcursor) {
+    HandleValue previous = current_;
+    current_ = hcursor;
+    platform_.backend().setCursor(platform_.icons().cursor(hcursor));
+    return previous;
+}
+
+int CursorState::show(bool show) {
+    bool wasVisible = count_ >= 0;
+    count_ += show ? 1 : -1;
+    bool visible = count_ >= 0;
+    if (visible != wasVisible) platform_.backend().setCursorVisible(visible);
+    return count_;
+}
+
+}  // namespace win16

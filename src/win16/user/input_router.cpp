@@ -1,0 +1,99 @@
+// Double clicks: a press arms the detector for its window and button; a second press of the
+// same button on the same window within the double-click time and distance becomes a
+// double click and disarms it, so a third press starts over. Only classes with CS_DBLCLKS
+// see double clicks; others get two plain presses.
+#include "user/input_router.h"
+
+#include <cstdlib>
+
+#include "core/platform.h"
+#include "user/window_manager.h"
+
+namespace win16 {
+
+namespace {
+
+constexpr int kLeft = 1;
+constexpr int kRight = 3;
+
+WPARAM flagOf(int button) {
+    if (button == kLeft) return MK_LBUTTON;
+    if (button == kRight) return MK_RBUTTON;
+    return 0;
+}
+
+}  // namespace
+
+void InputRouter::route(const Event& ev, std::deque<InputMessage>& out) {
+    if (ev.kind == EventKind::KeyDown || ev.kind == EventKind::KeyUp)
+        key(ev, out);
+    else
+        pointer(ev, out);
+}
+
+UINT InputRouter::buttonMessage(const Event& ev, HandleValue target, Millis now) {
+    bool left = ev.button == kLeft;
+    if (ev.kind == EventKind::ButtonUp) return left ? WM_LBUTTONUP : WM_RBUTTONUP;
+    const Settings& s = platform_.settings();
+    const Window* w = platform_.windows().find(target);
+    bool wantsDouble = w && (w->cls->style & CS_DBLCLKS);
+    bool close = last_.armed && last_.hwnd == target && last_.button == ev.button &&
+                 now - last_.time <= s.doubleClickMillis &&
+                 std::abs(ev.point.x - last_.point.x) <= s.doubleClickDistance &&
+                 std::abs(ev.point.y - last_.point.y) <= s.doubleClickDistance;
+    if (close && wantsDouble) {
+        last_.armed = false;
+        return left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+    }
+    last_ = {target, ev.button, now, ev.point, true};
+    return left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+}
+
+void InputRouter::pointer(const Event& ev, std::deque<InputMessage>& out) {
+    WindowManager& windows = platform_.windows();
+    WPARAM flag = flagOf(ev.button);
+    if (ev.kind != EventKind::PointerMove && !flag) return;  // middle and wheel buttons
+    if (ev.kind == EventKind::ButtonDown) buttons_ |= flag;
+    if (ev.kind == EventKind::ButtonUp) buttons_ &= ~flag;
+
+    HandleValue target = windows.capture();
+    std::optional<Point> client;
+    if (target) {
+        client = windows.screenToClient(target, ev.point);
+    } else {
+        target = windows.windowAt(ev.point, ev.surface);
+        client = windows.screenToClient(target, ev.point);
+        // Border and caption belong to the platform; the program hears its client area.
+        if (!client || !windows.find(target)->clientRect().contains(*client)) return;
+    }
+    if (!client || !windows.acceptsInput(target)) return;
+
+    Millis now = ev.time ? ev.time : platform_.backend().clock().now();
+    UINT message =
+        ev.kind == EventKind::PointerMove ? WM_MOUSEMOVE : buttonMessage(ev, target, now);
+    MSG msg{};
+    msg.hwnd = fromValue<HWND>(target);
+    msg.message = message;
+    msg.wParam = buttons_;
+    msg.lParam = MAKELPARAM(static_cast<unsigned>(client->x), static_cast<unsigned>(client->y));
+    msg.time = static_cast<DWORD>(now);
+    msg.pt = {ev.point.x, ev.point.y};
+    out.push_back({msg, {}});
+}
+
+void InputRouter::key(const Event& ev, std::deque<InputMessage>& out) {
+    WindowManager& windows = platform_.windows();
+    HandleValue target = windows.focus();
+    if (!target) target = windows.active();
+    if (!target || !windows.acceptsInput(target)) return;
+    Millis now = ev.time ? ev.time : platform_.backend().clock().now();
+    MSG msg{};
+    msg.hwnd = fromValue<HWND>(target);
+    msg.message = ev.kind == EventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
+    msg.wParam = ev.key;
+    msg.lParam = ev.kind == EventKind::KeyDown ? 1 : static_cast<LPARAM>(0xC0000001u);
+    msg.time = static_cast<DWORD>(now);
+    out.push_back({msg, ev.kind == EventKind::KeyDown ? ev.text : std::string{}});
+}
+
+}  // namespace win16

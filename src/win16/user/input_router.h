@@ -1,0 +1,48 @@
+// Turns the backend's raw pointer and key events into window messages: the target window
+// (capture, else the topmost enabled window under the point), client coordinates as signed
+// 16-bit values in lParam, the button state in wParam, and double clicks for CS_DBLCLKS
+// classes.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "backend/backend.h"
+#include "core/handles.h"
+#include "win16.h"
+
+namespace win16 {
+
+class Platform;
+
+struct InputMessage {
+    MSG msg;
+    std::string text;  // key messages: the characters the key types
+};
+
+class InputRouter {
+  public:
+    explicit InputRouter(Platform& platform) : platform_(platform) {}
+
+    // Appends the messages that `ev` (a pointer or key event) makes to `out`.
+    void route(const Event& ev, std::deque<InputMessage>& out);
+
+  private:
+    void pointer(const Event& ev, std::deque<InputMessage>& out);
+    void key(const Event& ev, std::deque<InputMessage>& out);
+    UINT buttonMessage(const Event& ev, HandleValue target, Millis now);
+
+    struct Click {
+        HandleValue hwnd = 0;
+        int button = 0;
+        Millis time = 0;
+        Point point;
+        bool armed = false;  // the next close press is a double click
+    };
+
+    Platform& platform_;
+    unsigned buttons_ = 0;  // MK_ flags held
+    Click last_;
+};
+
+}  // namespace win16

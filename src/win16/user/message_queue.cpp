@@ -1,0 +1,239 @@
+#include "user/message_queue.h"
+
+#include <algorithm>
+
+#include "core/platform.h"
+#include "user/window_manager.h"
+
+namespace win16 {
+
+namespace {
+constexpr int kMaxEventsPerRound = 256;  // so a flood of input cannot starve paint forever
+constexpr UINT kFirstThreadTimerId = 0x7000;
+}  // namespace
+
+// --- Timers ---------------------------------------------------------------------------------
+
+UINT TimerList::set(HandleValue hwnd, UINT id, UINT period, Millis now) {
+    Millis every = period == 0 ? kMinimumPeriod : static_cast<Millis>(period);
+    if (!hwnd) {
+        id = kFirstThreadTimerId + nextFreeId_++;  // a timer of no window gets a fresh id
+    } else if (id == 0) {
+        return 0;
+    }
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it != timers_.end()) {
+        it->period = every;
+        it->due = now + every;
+    } else {
+        timers_.push_back({hwnd, id, every, now + every});
+    }
+    return id;
+}
+
+bool TimerList::kill(HandleValue hwnd, UINT id) {
+    return std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
+}
+
+void TimerList::forgetWindow(HandleValue hwnd) {
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+std::optional<Millis> TimerList::nextDue() const {
+    if (timers_.empty()) return std::nullopt;
+    return std::min_element(timers_.begin(), timers_.end(),
+                            [](const Timer& a, const Timer& b) { return a.due < b.due; })
+        ->due;
+}
+
+bool TimerList::takeDue(Millis now, MSG& out) {
+    auto it = std::min_element(timers_.begin(), timers_.end(),
+                               [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (it == timers_.end() || it->due > now) return false;
+    out = MSG{};
+    out.hwnd = fromValue<HWND>(it->hwnd);
+    out.message = WM_TIMER;
+    out.wParam = it->id;
+    it->due = now + it->period;
+    return true;
+}
+
+// --- Queue ------------------------------------------------------------------------------------
+
+MessageQueue::MessageQueue(Platform& platform)
+    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {}
+
+MSG MessageQueue::stamp(MSG msg) const {
+    msg.time = static_cast<DWORD>(platform_.backend().clock().now());
+    return msg;
+}
+
+bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
+    for (;;) {
+        if (!posted_.empty()) {
+            msg = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (quit_) {
+            msg = stamp(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*quit_), 0, 0, {}});
+            if (!leaveQuit) quit_.reset();
+            return false;
+        }
+        collectEvents();
+        if (!posted_.empty() || quit_) continue;
+        if (!input_.empty()) {
+            msg = input_.front().msg;
+            lastKey_ = msg;
+            lastKeyText_ = std::move(input_.front().text);
+            input_.pop_front();
+            return true;
+        }
+        if (HandleValue h = platform_.windows().windowNeedingPaint()) {
+            msg = stamp(MSG{fromValue<HWND>(h), WM_PAINT, 0, 0, 0, {}});
+            return true;
+        }
+        Millis now = platform_.backend().clock().now();
+        if (timers_.takeDue(now, msg)) {
+            msg.time = static_cast<DWORD>(now);
+            return true;
+        }
+        if (!wait) {
+            msg = MSG{};
+            return false;
+        }
+        platform_.onIdle();
+        if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
+            handleEvent(*ev);
+    }
+}
+
+// Takes what the backend already holds without waiting, so input keeps its place before
+// paint and timers.
+void MessageQueue::collectEvents() {
+    Backend& backend = platform_.backend();
+    for (int i = 0; i < kMaxEventsPerRound; ++i) {
+        std::optional<Event> ev = backend.waitEvent(backend.clock().now(), signalFd());
+        if (!ev) return;
+        handleEvent(*ev);
+    }
+}
+
+void MessageQueue::handleEvent(const Event& ev) {
+    WindowManager& windows = platform_.windows();
+    switch (ev.kind) {
+        case EventKind::PointerMove:
+        case EventKind::ButtonDown:
+        case EventKind::ButtonUp:
+        case EventKind::KeyDown:
+        case EventKind::KeyUp:
+            router_.route(ev, input_);
+            break;
+        case EventKind::Expose:
+            windows.expose(ev.surface, ev.rect);
+            break;
+        case EventKind::Configured:
+            windows.configured(ev.surface, ev.rect);
+            break;
+        case EventKind::CloseRequest:
+            if (windows.find(ev.surface)) post(ev.surface, WM_CLOSE, 0, 0);
+            break;
+        case EventKind::Terminate:
+            terminate();
+            break;
+        case EventKind::CaptureLost:
+            windows.captureLost();
+            break;
+        case EventKind::Wake:
+            break;
+    }
+}
+
+// Every top-level window is asked to close, so the program saves and ends normally.
+void MessageQueue::terminate() {
+    if (signals_) signals_->drain();
+    for (HandleValue h : platform_.windows().topLevelWindows()) post(h, WM_CLOSE, 0, 0);
+}
+
+bool MessageQueue::post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !platform_.windows().find(hwnd)) return false;
+    if (posted_.size() >= kMaxPosted) return false;
+    posted_.push_back(stamp(MSG{fromValue<HWND>(hwnd), msg, wParam, lParam, 0, {}}));
+    return true;
+}
+
+void MessageQueue::postQuit(int code) {
+    quit_ = code;
+}
+
+namespace {
+
+// Characters a key types when the backend gave no text for it.
+int controlCharOf(WPARAM key) {
+    switch (key) {
+        case VK_RETURN:
+            return '\r';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_TAB:
+            return '\t';
+        case 0x08:
+            return 0x08;
+        default:
+            return -1;
+    }
+}
+
+// UTF-8 to the platform's 8-bit characters (Latin-1); others are dropped.
+std::vector<unsigned> latin1Of(const std::string& text) {
+    std::vector<unsigned> out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            if (cp < 0x100) out.push_back(cp);
+            i += 2;
+        } else {
+            ++i;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool MessageQueue::translate(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) return false;
+    bool ours = msg.hwnd == lastKey_.hwnd && msg.message == lastKey_.message &&
+                msg.wParam == lastKey_.wParam && msg.time == lastKey_.time;
+    std::vector<unsigned> chars;
+    if (ours) chars = latin1Of(lastKeyText_);
+    if (chars.empty()) {
+        if (int c = controlCharOf(msg.wParam); c >= 0) chars.push_back(static_cast<unsigned>(c));
+    }
+    for (unsigned c : chars) post(toValue(msg.hwnd), WM_CHAR, c, msg.lParam);
+    return !chars.empty();
+}
+
+UINT MessageQueue::setTimer(HandleValue hwnd, UINT id, UINT period) {
+    if (hwnd && !platform_.windows().find(hwnd)) return 0;
+    return timers_.set(hwnd, id, period, platform_.backend().clock().now());
+}
+
+bool MessageQueue::killTimer(HandleValue hwnd, UINT id) {
+    return timers_.kill(hwnd, id);
+}
+
+void MessageQueue::forgetWindow(HandleValue hwnd) {
+    timers_.forgetWindow(hwnd);
+    HWND h = fromValue<HWND>(hwnd);
+    std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == h; });
+    std::erase_if(input_, [&](const InputMessage& m) { return m.msg.hwnd == h; });
+}
+
+}  // namespace win16

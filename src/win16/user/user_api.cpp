@@ -1,0 +1,279 @@
+// The USER calls of win16.h: each finds its service in the platform, checks its handles and
+// hands the work on. With no platform running every call fails.
+#include <cstring>
+
+#include "core/platform.h"
+#include "gdi/gdi.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
+#include "win16.h"
+
+using win16::fromValue;
+using win16::HandleValue;
+using win16::Platform;
+using win16::toValue;
+
+namespace {
+
+win16::WindowManager* windows() {
+    return Platform::exists() ? &Platform::current().windows() : nullptr;
+}
+
+win16::MessageQueue* queue() {
+    return Platform::exists() ? &Platform::current().queue() : nullptr;
+}
+
+win16::ZPlace placeOf(HWND insertAfter) {
+    if (insertAfter == HWND_TOP) return win16::ZPlace::Top;
+    if (insertAfter == HWND_BOTTOM) return win16::ZPlace::Bottom;
+    if (insertAfter == HWND_TOPMOST) return win16::ZPlace::Topmost;
+    if (insertAfter == HWND_NOTOPMOST) return win16::ZPlace::NoTopmost;
+    return win16::ZPlace::After;
+}
+
+RECT toRECT(const win16::Rect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace
+
+WORD RegisterClass(const WNDCLASS* lpWndClass) {
+    auto* wm = windows();
+    return wm && lpWndClass ? wm->registerClass(*lpWndClass) : 0;
+}
+
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y, int nWidth,
+                  int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    auto* wm = windows();
+    if (!wm) return nullptr;
+    win16::CreateArgs args;
+    args.className = lpClassName;
+    args.title = lpWindowName;
+    args.style = dwStyle;
+    args.x = x;
+    args.y = y;
+    args.width = nWidth;
+    args.height = nHeight;
+    args.parent = toValue(hWndParent);
+    args.menu = hMenu;
+    args.instance = hInstance;
+    args.param = lpParam;
+    return fromValue<HWND>(wm->create(args));
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    auto* wm = windows();
+    return wm && wm->destroy(toValue(hWnd)) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    auto* wm = windows();
+    return wm && wm->show(toValue(hWnd), nCmdShow) ? TRUE : FALSE;
+}
+
+void UpdateWindow(HWND hWnd) {
+    auto* wm = windows();
+    if (!wm) return;
+    const win16::Window* w = wm->find(toValue(hWnd));
+    if (w && w->visible && !w->update.empty()) wm->send(toValue(hWnd), WM_PAINT, 0, 0);
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    auto* wm = windows();
+    if (!wm) return FALSE;
+    win16::Rect frame{X, Y, X + cx, Y + cy};
+    return wm->setPos(toValue(hWnd), placeOf(hWndInsertAfter), toValue(hWndInsertAfter), frame,
+                      uFlags)
+               ? TRUE
+               : FALSE;
+}
+
+void GetWindowRect(HWND hWnd, RECT* lpRect) {
+    auto* wm = windows();
+    if (!lpRect) return;
+    auto r = wm ? wm->windowRectOnScreen(toValue(hWnd)) : std::nullopt;
+    *lpRect = r ? toRECT(*r) : RECT{};
+}
+
+void GetClientRect(HWND hWnd, RECT* lpRect) {
+    auto* wm = windows();
+    if (!lpRect) return;
+    const win16::Window* w = wm ? wm->find(toValue(hWnd)) : nullptr;
+    *lpRect = w ? toRECT(w->clientRect()) : RECT{};
+}
+
+BOOL IsWindow(HWND hWnd) {
+    auto* wm = windows();
+    return wm && wm->find(toValue(hWnd)) ? TRUE : FALSE;
+}
+
+HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
+    auto* wm = windows();
+    return wm ? fromValue<HWND>(wm->findTopLevel(lpClassName, lpWindowName)) : nullptr;
+}
+
+int GetSystemMetrics(int nIndex) {
+    if (!Platform::exists()) return 0;
+    Platform& p = Platform::current();
+    switch (nIndex) {
+        case SM_CXSCREEN:
+            return p.backend().screenSize().width;
+        case SM_CYSCREEN:
+            return p.backend().screenSize().height;
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return win16::kBorderWidth;
+        case SM_CYCAPTION:
+            return win16::kCaptionHeight + win16::kBorderWidth;
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR:
+            return 32;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK:
+            return 2 * p.settings().doubleClickDistance;
+        default:
+            return 0;
+    }
+}
+
+BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
+    auto* q = queue();
+    if (!lpMsg) return FALSE;
+    if (!q) {
+        *lpMsg = MSG{nullptr, WM_QUIT, 0, 0, 0, {}};
+        return FALSE;
+    }
+    return q->next(*lpMsg, true, false) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* lpMsg) {
+    auto* q = queue();
+    return q && lpMsg && q->translate(*lpMsg) ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* lpMsg) {
+    auto* wm = windows();
+    if (!wm || !lpMsg) return 0;
+    return wm->send(toValue(lpMsg->hwnd), lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    auto* q = queue();
+    return q && q->post(toValue(hWnd), Msg, wParam, lParam) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    auto* wm = windows();
+    return wm ? wm->send(toValue(hWnd), Msg, wParam, lParam) : 0;
+}
+
+void PostQuitMessage(int nExitCode) {
+    if (auto* q = queue()) q->postQuit(nExitCode);
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+    switch (Msg) {
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_PAINT: {  // a window that does not paint is still made valid
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, void*) {
+    auto* q = queue();
+    return q ? q->setTimer(toValue(hWnd), nIDEvent, uElapse) : 0;
+}
+
+BOOL KillTimer(HWND hWnd, UINT uIDEvent) {
+    auto* q = queue();
+    return q && q->killTimer(toValue(hWnd), uIDEvent) ? TRUE : FALSE;
+}
+
+void InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    auto* wm = windows();
+    if (!wm) return;
+    if (lpRect) {
+        win16::Rect r{lpRect->left, lpRect->top, lpRect->right, lpRect->bottom};
+        wm->invalidate(toValue(hWnd), &r, bErase != FALSE);
+    } else {
+        wm->invalidate(toValue(hWnd), nullptr, bErase != FALSE);
+    }
+}
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
+    auto* wm = windows();
+    if (!wm || !lpPaint) return nullptr;
+    *lpPaint = PAINTSTRUCT{};
+    std::optional<win16::PaintTake> take = wm->beginPaint(toValue(hWnd));
+    if (!take) return nullptr;
+    HandleValue hdc =
+        Platform::current().gdi().createWindowDc(toValue(hWnd), win16::DcKind::Paint, take->region);
+    lpPaint->hdc = fromValue<HDC>(hdc);
+    lpPaint->fErase = take->appMustErase ? TRUE : FALSE;
+    lpPaint->rcPaint = toRECT(take->region.bounds());
+    return lpPaint->hdc;
+}
+
+void EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
+    if (!Platform::exists() || !lpPaint || !lpPaint->hdc) return;
+    Platform::current().gdi().releaseDc(toValue(lpPaint->hdc));
+}
+
+HWND SetCapture(HWND hWnd) {
+    auto* wm = windows();
+    return wm ? fromValue<HWND>(wm->setCapture(toValue(hWnd))) : nullptr;
+}
+
+void ReleaseCapture() {
+    if (auto* wm = windows()) wm->releaseCapture();
+}
+
+HWND GetCapture() {
+    auto* wm = windows();
+    return wm ? fromValue<HWND>(wm->capture()) : nullptr;
+}
+
+HWND SetFocus(HWND hWnd) {
+    auto* wm = windows();
+    return wm ? fromValue<HWND>(wm->setFocus(toValue(hWnd))) : nullptr;
+}
+
+HWND GetFocus() {
+    auto* wm = windows();
+    return wm ? fromValue<HWND>(wm->focus()) : nullptr;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    auto* wm = windows();
+    return wm && wm->enable(toValue(hWnd), bEnable != FALSE) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    auto* wm = windows();
+    const win16::Window* w = wm ? wm->find(toValue(hWnd)) : nullptr;
+    return w && w->enabled ? TRUE : FALSE;
+}
+
+void MessageBeep(UINT) {
+    if (Platform::exists()) Platform::current().backend().beep();
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+    auto* wm = windows();
+    return wm ? fromValue<HCURSOR>(wm->cursor().set(toValue(hCursor))) : nullptr;
+}
+
+int ShowCursor(BOOL bShow) {
+    auto* wm = windows();
+    return wm ? wm->cursor().show(bShow != FALSE) : 0;
+}

@@ -1,0 +1,611 @@
+#include "user/window_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/platform.h"
+#include "gdi/gdi.h"
+#include "user/message_queue.h"
+
+namespace win16 {
+
+namespace {
+
+constexpr WORD kFirstClassAtom = 0xC000;
+constexpr long long kMaxFramebufferPixels = 16LL * 1024 * 1024;
+constexpr Pixel kBorderColor = rgb(0, 0, 0);
+constexpr Pixel kCaptionColor = rgb(0, 0, 128);
+constexpr Pixel kInitialColor = rgb(255, 255, 255);
+
+bool isAtom(LPCSTR name) {
+    return reinterpret_cast<std::uintptr_t>(name) < 0x10000;
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool sizeAllowed(int width, int height) {
+    return static_cast<long long>(width) * height <= kMaxFramebufferPixels;
+}
+
+void fillRect(Bitmap& bitmap, const Rect& rect, Pixel color) {
+    Rect r = rect.intersect(bitmap.bounds());
+    for (int y = r.top; y < r.bottom; ++y) std::fill_n(bitmap.row(y) + r.left, r.width(), color);
+}
+
+Region offsetRegion(const Region& region, Point by) {
+    Region out;
+    for (const Rect& r : region.rects()) out.add(r.offset(by.x, by.y));
+    return out;
+}
+
+}  // namespace
+
+WindowManager::WindowManager(Platform& platform) : platform_(platform), cursor_(platform) {}
+
+WindowManager::~WindowManager() = default;
+
+// --- Classes ----------------------------------------------------------------------------
+
+const WindowClass* WindowManager::findClass(LPCSTR name) const {
+    if (!name) return nullptr;
+    for (const auto& c : classes_) {
+        if (isAtom(name) ? c->atom == reinterpret_cast<std::uintptr_t>(name)
+                         : equalsNoCase(c->name, name))
+            return c.get();
+    }
+    return nullptr;
+}
+
+WORD WindowManager::registerClass(const WNDCLASS& wc) {
+    if (!wc.lpfnWndProc || !wc.lpszClassName || isAtom(wc.lpszClassName)) return 0;
+    if (!*wc.lpszClassName || findClass(wc.lpszClassName)) return 0;
+    if (classes_.size() >= 0x3FFF) return 0;
+    auto c = std::make_unique<WindowClass>();
+    c->atom = static_cast<WORD>(kFirstClassAtom + classes_.size());
+    c->name = wc.lpszClassName;
+    c->style = wc.style;
+    c->proc = wc.lpfnWndProc;
+    c->instance = wc.hInstance;
+    c->brush = toValue(wc.hbrBackground);
+    c->cursor = toValue(wc.hCursor);
+    classes_.push_back(std::move(c));
+    return classes_.back()->atom;
+}
+
+// --- Creation and destruction -------------------------------------------------------------
+
+HandleValue WindowManager::create(const CreateArgs& a) {
+    const WindowClass* cls = findClass(a.className);
+    if (!cls) return 0;
+    bool child = (a.style & WS_CHILD) != 0;
+    Window* parent = a.parent ? find(a.parent) : nullptr;
+    if ((a.parent && !parent) || (child && !parent)) return 0;
+
+    Size screen = platform_.backend().screenSize();
+    int x = a.x == CW_USEDEFAULT ? 0 : a.x;
+    int y = a.y == CW_USEDEFAULT ? 0 : a.y;
+    int width = a.width == CW_USEDEFAULT ? screen.width / 2 : std::max(0, a.width);
+    int height = a.height == CW_USEDEFAULT ? screen.height / 2 : std::max(0, a.height);
+    if (!sizeAllowed(width, height)) return 0;
+
+    auto w = std::make_unique<Window>();
+    w->cls = cls;
+    w->title = a.title ? a.title : "";
+    w->style = a.style;
+    w->instance = a.instance;
+    w->frame = Rect::fromSize(x, y, width, height);
+    w->enabled = (a.style & WS_DISABLED) == 0;
+    if (child) w->parent = a.parent;
+    if (!child && parent) w->owner = topLevelOf(*parent).handle;
+    if (!child) w->framebuffer = Bitmap(width, height, kInitialColor);
+    Window* raw = w.get();
+    HandleValue h = windows_.add(std::move(w));
+    if (!h) return 0;
+    raw->handle = h;
+
+    if (child) {
+        parent->children.insert(parent->children.begin(), h);
+    } else {
+        auto firstNormal = std::find_if(zorder_.begin(), zorder_.end(),
+                                        [&](HandleValue v) { return !find(v)->topmost; });
+        zorder_.insert(firstNormal, h);
+        SurfaceSpec spec;
+        spec.frame = raw->frame;
+        spec.title = raw->title;
+        spec.className = cls->name;
+        spec.transientFor = raw->owner != 0;
+        spec.owner = raw->owner;
+        platform_.backend().createSurface(h, spec);
+    }
+    paintNonClient(*raw);
+    invalidate(h, nullptr, true);
+
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = a.param;
+    cs.hInstance = a.instance;
+    cs.hMenu = a.menu;
+    cs.hwndParent = fromValue<HWND>(a.parent);
+    cs.cx = width;
+    cs.cy = height;
+    cs.x = x;
+    cs.y = y;
+    cs.style = a.style;
+    cs.lpszName = a.title;
+    cs.lpszClass = a.className;
+    LRESULT result = send(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    if (!find(h)) return 0;  // destroyed during its own creation
+    if (result == -1) {
+        destroy(h);
+        return 0;
+    }
+    if (a.style & WS_VISIBLE) show(h, SW_SHOW);
+    return find(h) ? h : 0;
+}
+
+void WindowManager::collectDestroyList(HandleValue hwnd, std::vector<HandleValue>& out) const {
+    const Window* w = find(hwnd);
+    if (!w || std::find(out.begin(), out.end(), hwnd) != out.end()) return;
+    out.push_back(hwnd);
+    for (HandleValue c : w->children) collectDestroyList(c, out);
+    for (HandleValue t : zorder_) {
+        if (find(t)->owner == hwnd) collectDestroyList(t, out);
+    }
+}
+
+// The window hears WM_DESTROY first, then its children and owned windows; only then are
+// the handles freed, so every procedure still sees valid handles in WM_DESTROY.
+bool WindowManager::destroy(HandleValue hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return false;
+    if (w->destroying) return true;
+    std::vector<HandleValue> doomed;
+    collectDestroyList(hwnd, doomed);
+    for (HandleValue h : doomed) find(h)->destroying = true;
+    auto isDoomed = [&](HandleValue h) {
+        return std::find(doomed.begin(), doomed.end(), h) != doomed.end();
+    };
+    if (isDoomed(capture_)) releaseCapture();
+    if (isDoomed(focus_)) focus_ = 0;
+    if (isDoomed(active_)) active_ = 0;
+    if (w->isChild() && w->visible) invalidateParentUnder(*w, w->frame);
+
+    for (HandleValue h : doomed) {
+        if (find(h)) send(h, WM_DESTROY, 0, 0);
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        Window* d = find(*it);
+        if (!d) continue;
+        unlink(*d);
+        if (!d->isChild()) platform_.backend().destroySurface(*it);
+        platform_.queue().forgetWindow(*it);
+        windows_.remove(*it);
+    }
+    return true;
+}
+
+void WindowManager::unlink(Window& w) {
+    std::vector<HandleValue>& list = siblingsOf(w);
+    std::erase(list, w.handle);
+}
+
+std::vector<HandleValue>& WindowManager::siblingsOf(const Window& w) {
+    if (Window* p = w.isChild() ? find(w.parent) : nullptr) return p->children;
+    return zorder_;
+}
+
+LRESULT WindowManager::send(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    WNDPROC proc = w->cls->proc;  // `w` may be gone once the procedure returns
+    return proc(fromValue<HWND>(hwnd), msg, wParam, lParam);
+}
+
+// --- Geometry ---------------------------------------------------------------------------------
+
+Window& WindowManager::topLevelOf(Window& w) const {
+    Window* cur = &w;
+    while (cur->isChild()) cur = find(cur->parent);
+    return *cur;
+}
+
+const Window& WindowManager::topLevelOf(const Window& w) const {
+    return topLevelOf(const_cast<Window&>(w));
+}
+
+Point WindowManager::originOnScreen(const Window& w) const {
+    if (!w.isChild()) return {w.frame.left, w.frame.top};
+    Point p = clientOriginOnScreen(*find(w.parent));
+    return {p.x + w.frame.left, p.y + w.frame.top};
+}
+
+Point WindowManager::clientOriginOnScreen(const Window& w) const {
+    Point p = originOnScreen(w);
+    Insets in = w.insets();
+    return {p.x + in.left, p.y + in.top};
+}
+
+Point WindowManager::surfaceOffset(const Window& w) const {
+    Point p = originOnScreen(w);
+    Point top = originOnScreen(topLevelOf(w));
+    return {p.x - top.x, p.y - top.y};
+}
+
+// The part of the framebuffer a window may draw on: itself, inside every ancestor's client
+// area. A hidden child draws nowhere.
+Rect WindowManager::visibleClipOnSurface(const Window& w, bool clientOnly) const {
+    Point off = surfaceOffset(w);
+    Rect clip = Rect::fromSize(off.x, off.y, w.frame.width(), w.frame.height());
+    if (clientOnly) {
+        Insets in = w.insets();
+        clip = w.clientRect().offset(off.x + in.left, off.y + in.top);
+    }
+    for (const Window* cur = &w; cur->isChild();) {
+        if (!cur->visible) return {};
+        cur = find(cur->parent);
+        Point po = surfaceOffset(*cur);
+        Insets in = cur->insets();
+        clip = clip.intersect(cur->clientRect().offset(po.x + in.left, po.y + in.top));
+    }
+    return clip;
+}
+
+bool WindowManager::visibleChain(const Window& w) const {
+    for (const Window* cur = &w; cur; cur = cur->isChild() ? find(cur->parent) : nullptr) {
+        if (!cur->visible) return false;
+    }
+    return true;
+}
+
+std::optional<Rect> WindowManager::windowRectOnScreen(HandleValue hwnd) const {
+    const Window* w = find(hwnd);
+    if (!w) return std::nullopt;
+    Point p = originOnScreen(*w);
+    return Rect::fromSize(p.x, p.y, w->frame.width(), w->frame.height());
+}
+
+std::optional<Point> WindowManager::screenToClient(HandleValue hwnd, Point screen) const {
+    const Window* w = find(hwnd);
+    if (!w) return std::nullopt;
+    Point c = clientOriginOnScreen(*w);
+    return Point{screen.x - c.x, screen.y - c.y};
+}
+
+// Only this program's windows are searched. Finding windows of other processes (another
+// copy of the program on the same display) would be asked of the backend here.
+HandleValue WindowManager::findTopLevel(LPCSTR className, LPCSTR title) const {
+    const WindowClass* cls = className ? findClass(className) : nullptr;
+    if (className && !cls) return 0;
+    for (HandleValue h : zorder_) {
+        const Window* w = find(h);
+        if (w->destroying || (cls && w->cls != cls)) continue;
+        if (title && w->title != title) continue;
+        return h;
+    }
+    return 0;
+}
+
+HandleValue WindowManager::active() const {
+    return find(active_) ? active_ : 0;
+}
+
+// --- Placement ----------------------------------------------------------------------------------
+
+bool WindowManager::show(HandleValue hwnd, int cmd) {
+    Window* w = find(hwnd);
+    if (!w) return false;
+    bool was = w->visible;
+    bool visible = cmd != SW_HIDE;
+    if (visible && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && !w->isChild())
+        active_ = hwnd;
+    if (was == visible) return was;
+    w->visible = visible;
+    if (w->isChild()) {
+        if (visible) {
+            paintNonClient(*w);
+            invalidate(hwnd, nullptr, true);
+        } else {
+            invalidateParentUnder(*w, w->frame);
+        }
+    } else {
+        if (!visible && active_ == hwnd) active_ = 0;
+        platform_.backend().showSurface(hwnd, visible);
+        if (visible) markDirty(hwnd, w->framebuffer.bounds());
+    }
+    return was;
+}
+
+void WindowManager::resizeFramebuffer(Window& w) {
+    Bitmap next(w.frame.width(), w.frame.height(), kInitialColor);
+    const Bitmap& old = w.framebuffer;
+    Rect keep = old.bounds().intersect(next.bounds());
+    for (int y = keep.top; y < keep.bottom; ++y) std::copy_n(old.row(y), keep.width(), next.row(y));
+    w.framebuffer = std::move(next);
+    w.dirty.clear();
+    markDirty(w.handle, w.framebuffer.bounds());
+}
+
+bool WindowManager::setPos(HandleValue hwnd, ZPlace place, HandleValue after, const Rect& frame,
+                           UINT flags) {
+    Window* w = find(hwnd);
+    if (!w) return false;
+    Rect next = w->frame;
+    if (!(flags & SWP_NOMOVE)) next = next.offset(frame.left - next.left, frame.top - next.top);
+    if (!(flags & SWP_NOSIZE)) {
+        int width = std::max(0, frame.width()), height = std::max(0, frame.height());
+        if (!sizeAllowed(width, height)) return false;
+        next = Rect::fromSize(next.left, next.top, width, height);
+    }
+    if (next != w->frame) {
+        Rect old = w->frame;
+        bool resized = next.width() != old.width() || next.height() != old.height();
+        w->frame = next;
+        if (w->isChild()) {
+            if (w->visible) invalidateParentUnder(*w, old);
+        } else {
+            if (resized) resizeFramebuffer(*w);
+            platform_.backend().moveSurface(hwnd, next);
+        }
+        if (resized || w->isChild()) {
+            paintNonClient(*w);
+            invalidate(hwnd, nullptr, true);
+        }
+    }
+    if (!(flags & SWP_NOZORDER)) restack(*w, place, after);
+    if (flags & SWP_SHOWWINDOW) show(hwnd, SW_SHOWNOACTIVATE);
+    if (flags & SWP_HIDEWINDOW) show(hwnd, SW_HIDE);
+    if (Window* again = find(hwnd);
+        again && !(flags & SWP_NOACTIVATE) && !again->isChild() && again->visible)
+        active_ = hwnd;
+    return true;
+}
+
+// Top-level windows keep the topmost band above the others: a window moves within its band
+// unless the placement changes its band.
+void WindowManager::restack(Window& w, ZPlace place, HandleValue after) {
+    std::vector<HandleValue>& list = siblingsOf(w);
+    bool wasTopmost = w.topmost;
+    const Window* other = place == ZPlace::After ? find(after) : nullptr;
+    if (place == ZPlace::After && (!other || after == w.handle || &siblingsOf(*other) != &list))
+        return;
+    if (!w.isChild()) {
+        if (place == ZPlace::Topmost) w.topmost = true;
+        if (place == ZPlace::NoTopmost || place == ZPlace::Bottom) w.topmost = false;
+        if (other) w.topmost = other->topmost;
+    }
+    std::erase(list, w.handle);
+    auto bandStart = [&](bool topmost) {
+        if (topmost) return list.begin();
+        return std::find_if(list.begin(), list.end(),
+                            [&](HandleValue v) { return !find(v)->topmost; });
+    };
+    auto at = list.end();
+    if (place == ZPlace::After) {
+        at = std::find(list.begin(), list.end(), after) + 1;
+    } else if (place != ZPlace::Bottom) {
+        at = bandStart(w.topmost);
+    }
+    list.insert(at, w.handle);
+    if (w.isChild()) {
+        invalidate(w.handle, nullptr, true);
+        return;
+    }
+    if (w.topmost != wasTopmost) platform_.backend().setTopmost(w.handle, w.topmost);
+    platform_.backend().restack(zorder_);
+}
+
+void WindowManager::configured(SurfaceId surface, const Rect& frame) {
+    Window* w = find(surface);
+    if (!w || w->isChild()) return;
+    // The desktop may move a window; its size stays the program's business.
+    w->frame = Rect::fromSize(frame.left, frame.top, w->frame.width(), w->frame.height());
+}
+
+// --- Paint --------------------------------------------------------------------------------------
+
+void WindowManager::invalidate(HandleValue hwnd, const Rect* clientRect, bool erase) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    Rect client = w->clientRect();
+    Rect r = clientRect ? clientRect->intersect(client) : client;
+    if (r.empty()) return;
+    w->update.add(r);
+    if (erase) w->erase = true;
+}
+
+void WindowManager::invalidateParentUnder(const Window& child, const Rect& frameInParent) {
+    invalidate(child.parent, &frameInParent, true);
+}
+
+// The background is erased here, with the class brush, before the procedure paints; the
+// region is then valid again.
+std::optional<PaintTake> WindowManager::beginPaint(HandleValue hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return std::nullopt;
+    PaintTake take{w->update, false};
+    bool erase = w->erase;
+    w->update.clear();
+    w->erase = false;
+    if (erase) {
+        if (auto color = platform_.gdi().brushColor(w->cls->brush))
+            fillOnSurface(*w, take.region, *color);
+        else
+            take.appMustErase = true;
+    }
+    return take;
+}
+
+void WindowManager::fillOnSurface(Window& w, const Region& clientRegion, Pixel color) {
+    std::optional<DrawTarget> target = drawTarget(w.handle, DcKind::Paint, &clientRegion);
+    if (!target) return;
+    for (const Rect& r : target->clip.rects()) {
+        fillRect(*target->bitmap, r, color);
+        markDirty(target->surface, r);
+    }
+}
+
+HandleValue WindowManager::windowNeedingPaint() const {
+    HandleValue found = 0;
+    auto visit = [&](auto&& self, HandleValue h) -> void {
+        const Window* w = find(h);
+        if (found || !w->visible) return;
+        if (!w->update.empty()) {
+            found = h;
+            return;
+        }
+        for (HandleValue c : w->children) self(self, c);
+    };
+    for (HandleValue h : zorder_) visit(visit, h);
+    return found;
+}
+
+void WindowManager::paintNonClient(Window& w) {
+    if (!hasBorder(w.style)) return;
+    std::optional<DrawTarget> target = drawTarget(w.handle, DcKind::Window, nullptr);
+    if (!target || target->clip.empty()) return;
+    Bitmap& fb = *target->bitmap;
+    Rect outer =
+        Rect::fromSize(target->origin.x, target->origin.y, w.frame.width(), w.frame.height());
+    Rect clip = target->clip.bounds();
+    auto fill = [&](const Rect& r, Pixel c) { fillRect(fb, r.intersect(clip), c); };
+    fill({outer.left, outer.top, outer.right, outer.top + 1}, kBorderColor);
+    fill({outer.left, outer.bottom - 1, outer.right, outer.bottom}, kBorderColor);
+    fill({outer.left, outer.top, outer.left + 1, outer.bottom}, kBorderColor);
+    fill({outer.right - 1, outer.top, outer.right, outer.bottom}, kBorderColor);
+    if (hasCaption(w.style)) {
+        int top = outer.top + kBorderWidth;
+        fill({outer.left + 1, top, outer.right - 1, top + kCaptionHeight - 1}, kCaptionColor);
+        fill({outer.left + 1, top + kCaptionHeight - 1, outer.right - 1, top + kCaptionHeight},
+             kBorderColor);
+    }
+    markDirty(target->surface, outer.intersect(clip));
+}
+
+std::optional<DrawTarget> WindowManager::drawTarget(HandleValue hwnd, DcKind kind,
+                                                    const Region* paintClip) {
+    Window* w = find(hwnd);
+    if (!w || kind == DcKind::Memory) return std::nullopt;
+    Window& top = topLevelOf(*w);
+    DrawTarget t;
+    t.bitmap = &top.framebuffer;
+    t.surface = top.handle;
+    t.origin = surfaceOffset(*w);
+    if (kind == DcKind::Window) {
+        t.clip.add(visibleClipOnSurface(*w, false));
+        return t;
+    }
+    Insets in = w->insets();
+    t.origin = {t.origin.x + in.left, t.origin.y + in.top};
+    Rect client = visibleClipOnSurface(*w, true);
+    if (kind == DcKind::Client) {
+        t.clip.add(client);
+    } else if (paintClip) {
+        t.clip = offsetRegion(*paintClip, t.origin).intersect(client);
+    }
+    return t;
+}
+
+void WindowManager::markDirty(SurfaceId surface, const Rect& rect) {
+    Window* w = find(surface);
+    if (!w || w->isChild()) return;
+    w->dirty.add(rect.intersect(w->framebuffer.bounds()));
+}
+
+void WindowManager::presentDirty() {
+    for (HandleValue h : zorder_) {
+        Window* w = find(h);
+        if (!w->visible || w->dirty.empty()) continue;
+        for (const Rect& r : w->dirty.rects()) platform_.backend().present(h, w->framebuffer, r);
+        w->dirty.clear();
+    }
+}
+
+// --- Input state
+// ----------------------------------------------------------------------------------
+
+HandleValue WindowManager::setCapture(HandleValue hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    HandleValue previous = capture();
+    capture_ = hwnd;
+    platform_.backend().grabPointer(topLevelOf(*w).handle);
+    return previous;
+}
+
+void WindowManager::releaseCapture() {
+    if (!capture_) return;
+    capture_ = 0;
+    platform_.backend().ungrabPointer();
+}
+
+HandleValue WindowManager::setFocus(HandleValue hwnd) {
+    HandleValue previous = focus();
+    if (hwnd && !find(hwnd)) return 0;
+    if (hwnd == previous) return previous;
+    if (previous) send(previous, WM_KILLFOCUS, static_cast<WPARAM>(hwnd), 0);
+    if (hwnd && !find(hwnd)) return previous;  // gone while the old focus let go
+    focus_ = hwnd;
+    if (Window* w = find(hwnd)) {
+        active_ = topLevelOf(*w).handle;
+        send(hwnd, WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
+    }
+    return previous;
+}
+
+bool WindowManager::enable(HandleValue hwnd, bool enable) {
+    Window* w = find(hwnd);
+    if (!w) return false;
+    bool wasDisabled = !w->enabled;
+    if (w->enabled == enable) return wasDisabled;
+    w->enabled = enable;
+    if (!enable) {
+        for (Window* f = find(focus_); f; f = f->isChild() ? find(f->parent) : nullptr) {
+            if (f == w) {
+                focus_ = 0;
+                break;
+            }
+        }
+    }
+    send(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+bool WindowManager::acceptsInput(HandleValue hwnd) const {
+    const Window* w = find(hwnd);
+    if (!w || w->destroying || !visibleChain(*w)) return false;
+    for (const Window* cur = w; cur; cur = cur->isChild() ? find(cur->parent) : nullptr) {
+        if (!cur->enabled) return false;
+    }
+    return true;
+}
+
+HandleValue WindowManager::deepestAt(const Window& w, Point screen) const {
+    Point c = clientOriginOnScreen(w);
+    Point local{screen.x - c.x, screen.y - c.y};
+    if (!w.clientRect().contains(local)) return w.handle;
+    for (HandleValue h : w.children) {
+        const Window* child = find(h);
+        if (child->visible && child->frame.contains(local)) return deepestAt(*child, screen);
+    }
+    return w.handle;
+}
+
+HandleValue WindowManager::windowAt(Point screen, SurfaceId surface) const {
+    const Window* hint = find(surface);
+    for (HandleValue h : zorder_) {
+        const Window* w = find(h);
+        if (hint && w != hint) continue;
+        if (w->visible && w->frame.contains(screen)) return deepestAt(*w, screen);
+    }
+    return 0;
+}
+
+}  // namespace win16

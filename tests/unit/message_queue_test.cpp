@@ -1,0 +1,172 @@
+#include "user/message_queue.h"
+
+#include <csignal>
+
+#include "core/run.h"
+#include "user_fixture.h"
+
+namespace win16::test {
+namespace {
+
+using MessageQueueTest = UserTest;
+
+std::vector<UINT> kinds(const std::vector<MSG>& msgs) {
+    std::vector<UINT> out;
+    for (const MSG& m : msgs) out.push_back(m.message);
+    return out;
+}
+
+TEST_F(MessageQueueTest, PostedComeBeforeInputBeforePaintBeforeTimers) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 100, 100);  // visible: needs its first paint
+    SetTimer(h, 5, 10, nullptr);
+    fake->clock_.advance(10);
+    fake->pointer(EventKind::ButtonDown, 20, 20, 1);
+    PostMessage(h, WM_USER + 1, 0, 0);
+    PostMessage(h, WM_USER + 2, 0, 0);
+    std::vector<MSG> got = pump();
+    EXPECT_EQ(kinds(got),
+              (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_LBUTTONDOWN, WM_PAINT, WM_TIMER}));
+    EXPECT_EQ(got.back().wParam, 5u);
+}
+
+TEST_F(MessageQueueTest, QuitEndsTheLoopWithItsCodeAfterPostedMessages) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10);
+    PostQuitMessage(42);
+    PostMessage(h, WM_USER, 0, 0);
+    MSG msg;
+    int dispatched = 0;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_USER) ++dispatched;
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(dispatched, 1);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 42u);
+}
+
+// A modal loop inside a handler sees the quit request, ends, and leaves it for the outer loop.
+TEST_F(MessageQueueTest, NestedLoopsShareTheQueueAndLeaveQuitToTheOuterOne) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10);
+    std::vector<UINT> inner;
+    handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER) return std::nullopt;
+        PostMessage(hwnd, WM_USER + 1, 0, 0);
+        PostMessage(hwnd, WM_USER + 2, 0, 0);
+        MSG msg;
+        while (platform->queue().next(msg, true, true)) {
+            inner.push_back(msg.message);
+            if (msg.message == WM_USER + 2) PostQuitMessage(3);
+            DispatchMessage(&msg);
+        }
+        return 0;
+    };
+    PostMessage(h, WM_USER, 0, 0);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    EXPECT_EQ(inner, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(MessageQueueTest, TimersTickOnTheVirtualClockCoalescedAndCanBeKilled) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10, 0);
+    ASSERT_EQ(SetTimer(h, 1, 100, nullptr), 1u);
+    EXPECT_TRUE(pump().empty());
+    fake->clock_.advance(99);
+    EXPECT_TRUE(pump().empty());
+    fake->clock_.advance(1);
+    EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER}));
+
+    fake->clock_.advance(550);  // five periods pass while the program is busy
+    EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER})) << "one tick waits at a time";
+
+    EXPECT_TRUE(KillTimer(h, 1));
+    EXPECT_FALSE(KillTimer(h, 1));
+    EXPECT_FALSE(KillTimer(h, 77));
+    fake->clock_.advance(1000);
+    EXPECT_TRUE(pump().empty());
+
+    SetTimer(h, 2, 0, nullptr);  // a zero period ticks once a second
+    fake->clock_.advance(999);
+    EXPECT_TRUE(pump().empty());
+    fake->clock_.advance(1);
+    EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER}));
+}
+
+TEST_F(MessageQueueTest, GetMessageWaitsUntilTheNextTimer) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10, 0);
+    SetTimer(h, 1, 60000, nullptr);
+    Millis start = fake->clock_.now();
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(fake->clock_.now() - start, 60000);
+}
+
+TEST_F(MessageQueueTest, SigtermReachesEveryTopLevelWindowAsWmClose) {
+    registerClass("c");
+    HWND a = popup("c", 0, 0, 10, 10);
+    HWND b = popup("c", 20, 0, 10, 10);
+    pump();
+    seen.clear();
+    int destroyed = 0;
+    handler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_DESTROY && ++destroyed == 2) PostQuitMessage(0);
+        return std::nullopt;
+    };
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    EXPECT_EQ(messagesTo(a).front(), WM_CLOSE);
+    EXPECT_EQ(messagesTo(b).front(), WM_CLOSE);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_FALSE(IsWindow(b));
+}
+
+TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
+    registerClass("c");
+    HWND a = popup("c", 0, 0, 10, 10);
+    HWND b = popup("c", 20, 0, 10, 10);
+    SetFocus(a);
+    Event ev;
+    ev.kind = EventKind::KeyDown;
+    ev.key = 'A';
+    ev.text = "a\xC3\xA9";  // "aé"
+    fake->events.push_back(ev);
+    ev.kind = EventKind::KeyUp;
+    fake->events.push_back(ev);
+    std::vector<MSG> got = pump();
+    std::vector<MSG> toA;
+    for (const MSG& m : got)
+        if (m.hwnd == a && m.message != WM_PAINT) toA.push_back(m);
+    EXPECT_EQ(kinds(toA), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_CHAR, WM_KEYUP}));
+    ASSERT_EQ(toA.size(), 4u);
+    EXPECT_EQ(toA[1].wParam, static_cast<WPARAM>('a'));
+    EXPECT_EQ(toA[2].wParam, 0xE9u);
+    for (const MSG& m : got) EXPECT_TRUE(m.hwnd != b || m.message == WM_PAINT);
+}
+
+int g_entryStatus = 0;
+HINSTANCE g_entryPrev = nullptr;
+int entry(HINSTANCE, HINSTANCE prev, LPSTR, int show) {
+    g_entryPrev = prev;
+    EXPECT_EQ(show, SW_SHOWNORMAL);
+    return g_entryStatus;
+}
+
+TEST_F(MessageQueueTest, EntryPointStatusIsSigned16Bit) {
+    for (auto [status, expected] : {std::pair{0, 0}, {-1, -1}, {-3, -3}, {0xFFFF, -1}}) {
+        g_entryStatus = status;
+        EXPECT_EQ(runEntryPoint(*platform, &entry), expected);
+        EXPECT_EQ(g_entryPrev, nullptr) << "the first copy has no previous instance";
+    }
+    EXPECT_NE(otherCopyInstance(), nullptr);
+    EXPECT_FALSE(ShowWindow(fromValue<HWND>(toValue(otherCopyInstance())), SW_SHOW));
+}
+
+}  // namespace
+}  // namespace win16::test

@@ -1,0 +1,190 @@
+#include <algorithm>
+
+#include "user/window_manager.h"
+#include "user_fixture.h"
+
+namespace win16::test {
+namespace {
+
+using WindowTest = UserTest;
+
+TEST_F(WindowTest, CreateHandsTheCreationRecordToWmCreate) {
+    ASSERT_NE(registerClass("Dock Class"), 0);
+    EXPECT_EQ(registerClass("DOCK class"), 0) << "class names ignore case";
+    int marker = 7;
+    HINSTANCE inst = fromValue<HINSTANCE>(0x20010000u);
+    std::optional<CREATESTRUCT> got;
+    handler = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) got = *reinterpret_cast<CREATESTRUCT*>(l);
+        return std::nullopt;
+    };
+    HWND h = CreateWindow("dock CLASS", "Dock", WS_POPUP | WS_VISIBLE | WS_BORDER, 602, 0, 40, 482,
+                          nullptr, nullptr, inst, &marker);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->lpCreateParams, &marker);
+    EXPECT_EQ(got->hInstance, inst);
+    EXPECT_EQ(got->x, 602);
+    EXPECT_EQ(got->y, 0);
+    EXPECT_EQ(got->cx, 40);
+    EXPECT_EQ(got->cy, 482);
+    EXPECT_EQ(got->style, WS_POPUP | WS_VISIBLE | WS_BORDER);
+
+    RECT wr, cr;
+    GetWindowRect(h, &wr);
+    GetClientRect(h, &cr);
+    EXPECT_EQ(wr.left, 602);
+    EXPECT_EQ(wr.right, 642);
+    EXPECT_EQ(wr.bottom, 482);
+    EXPECT_EQ(cr.right, 38);
+    EXPECT_EQ(cr.bottom, 480);
+    EXPECT_EQ(FindWindow("DOCK CLASS", "Dock"), h);
+    EXPECT_EQ(FindWindow(nullptr, "Dock"), h);
+    EXPECT_EQ(FindWindow("Dock Class", "Other"), nullptr);
+    EXPECT_TRUE(fake->shown[toValue(h)]);
+    EXPECT_EQ(fake->surfaces[toValue(h)].className, "Dock Class");
+}
+
+TEST_F(WindowTest, CreationRefusedByWmCreateLeavesNoWindow) {
+    registerClass("c");
+    handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) return -1;
+        return std::nullopt;
+    };
+    EXPECT_EQ(popup("c", 0, 0, 50, 50), nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, WM_DESTROY);
+    EXPECT_FALSE(IsWindow(seen.back().hwnd));
+    EXPECT_TRUE(fake->surfaces.empty());
+    EXPECT_EQ(FindWindow("c", nullptr), nullptr);
+}
+
+TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndMakesEveryHandleStale) {
+    registerClass("c");
+    HWND top = popup("c", 0, 0, 100, 100);
+    HWND child = CreateWindow("c", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, nullptr, nullptr,
+                              nullptr);
+    ASSERT_NE(child, nullptr);
+    SetTimer(top, 1, 100, nullptr);
+    PostMessage(top, WM_USER, 0, 0);
+    SetCapture(child);
+    seen.clear();
+
+    ASSERT_TRUE(DestroyWindow(top));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].hwnd, top);
+    EXPECT_EQ(seen[0].message, WM_DESTROY);
+    EXPECT_EQ(seen[1].hwnd, child);
+    EXPECT_EQ(seen[1].message, WM_DESTROY);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(fake->grabbed, 0u);
+
+    seen.clear();
+    for (HWND h : {top, child}) {
+        RECT r{1, 2, 3, 4};
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_FALSE(DestroyWindow(h));
+        EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+        EXPECT_FALSE(SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
+        EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
+        EXPECT_EQ(SetTimer(h, 2, 10, nullptr), 0u);
+        EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
+        EXPECT_EQ(SetCapture(h), nullptr);
+        EXPECT_EQ(SetFocus(h), nullptr);
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right, 0);
+        InvalidateRect(h, nullptr, TRUE);
+        PAINTSTRUCT ps;
+        EXPECT_EQ(BeginPaint(h, &ps), nullptr);
+        UpdateWindow(h);
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(pump().empty()) << "the posted message and the timer died with the window";
+    EXPECT_FALSE(KillTimer(top, 1));
+}
+
+TEST_F(WindowTest, WindowClosedInsideItsOwnHandlerIsSafe) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 50, 50);
+    handler = [](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_DESTROY) {
+            DestroyWindow(hwnd);  // again, from inside its own destruction
+            PostQuitMessage(0);
+        }
+        return std::nullopt;
+    };
+    PostMessage(h, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(msg.message, WM_QUIT);
+}
+
+TEST_F(WindowTest, TopmostWindowsStayAboveTheOthers) {
+    registerClass("c");
+    HWND a = popup("c", 0, 0, 10, 10);
+    HWND b = popup("c", 0, 0, 10, 10);
+    auto order = [&] { return platform->windows().topLevelWindows(); };
+    ASSERT_EQ(order(), (std::vector<HandleValue>{toValue(b), toValue(a)}));
+
+    ASSERT_TRUE(
+        SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
+    EXPECT_TRUE(fake->topmost[toValue(a)]);
+    EXPECT_EQ(fake->stacking, (std::vector<SurfaceId>{toValue(a), toValue(b)}));
+    RECT r;
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.right, 10) << "SWP_NOSIZE | SWP_NOMOVE keep the rectangle";
+
+    HWND c = popup("c", 0, 0, 10, 10);
+    EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(a), toValue(c), toValue(b)}))
+        << "a new window opens below the topmost band";
+    SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(a), toValue(b), toValue(c)}));
+
+    SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    EXPECT_FALSE(fake->topmost[toValue(a)]);
+    EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(a), toValue(b), toValue(c)}));
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    EXPECT_EQ(order().back(), toValue(a));
+    SetWindowPos(c, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(c), toValue(a), toValue(b)}));
+}
+
+TEST_F(WindowTest, MovingAndResizingReachTheBackendAndTheFramebuffer) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 40, 40);
+    ASSERT_TRUE(SetWindowPos(h, nullptr, 100, 50, 60, 30, SWP_NOZORDER));
+    EXPECT_EQ(fake->surfaces[toValue(h)].frame, (Rect{100, 50, 160, 80}));
+    auto target = platform->windows().drawTarget(toValue(h), DcKind::Window, nullptr);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->bitmap->width(), 60);
+    EXPECT_EQ(target->bitmap->height(), 30);
+    EXPECT_EQ(target->bitmap->at(59, 29), rgb(0, 0, 0)) << "border redrawn at the new size";
+    ShowWindow(h, SW_HIDE);
+    EXPECT_FALSE(fake->shown[toValue(h)]);
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    EXPECT_TRUE(fake->shown[toValue(h)]);
+}
+
+TEST_F(WindowTest, SystemMetricsComeFromTheBackendAndSettings) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+    EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 2 * Settings{}.doubleClickDistance);
+}
+
+TEST_F(WindowTest, ShowCursorKeepsTheDisplayCount) {
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_FALSE(fake->cursorVisible);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_FALSE(fake->cursorVisible);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_TRUE(fake->cursorVisible);
+    MessageBeep(0);
+    EXPECT_EQ(fake->beeps, 1);
+}
+
+}  // namespace
+}  // namespace win16::test
