@@ -5,6 +5,7 @@
 
 #include "font/font_service.h"
 #include "font/utf8.h"
+#include "user_fixture.h"
 
 namespace win16 {
 namespace {
@@ -231,3 +232,28 @@ TEST(FontServiceFallback, MissingFontSaysSoOnceAndDrawsBoxes) {
 
 }  // namespace
 }  // namespace win16
+
+namespace win16::test {
+namespace {
+
+using WindowText = UserTest;
+
+TEST_F(WindowText, DrawingOnAWindowReportsTheChangedPixels) {
+    registerClass("Text", 0, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HWND hwnd = popup("Text", 10, 10, 120, 40);
+    pump();
+    platform->windows().presentDirty();
+    ASSERT_TRUE(platform->windows().find(toValue(hwnd))->dirty.empty());
+    EXPECT_FALSE(platform->fonts().loaded()) << "windows were shown and painted without text";
+
+    std::optional<DrawTarget> target =
+        platform->windows().drawTarget(toValue(hwnd), DcKind::Client, nullptr);
+    ASSERT_TRUE(target);
+    const Rect drawn = platform->fonts().drawText(*target, {4, 4}, "Pellamor", 0);
+    ASSERT_FALSE(drawn.empty());
+    const Region& dirty = platform->windows().find(toValue(hwnd))->dirty;
+    EXPECT_EQ(dirty.bounds(), drawn);
+}
+
+}  // namespace
+}  // namespace win16::test

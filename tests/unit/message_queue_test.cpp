@@ -1,7 +1,9 @@
 #include "user/message_queue.h"
 
+#include <atomic>
 #include <csignal>
 
+#include "backend/headless/driver.h"
 #include "core/run.h"
 #include "user_fixture.h"
 
@@ -20,8 +22,8 @@ TEST_F(MessageQueueTest, PostedComeBeforeInputBeforePaintBeforeTimers) {
     registerClass("c");
     HWND h = popup("c", 0, 0, 100, 100);  // visible: needs its first paint
     SetTimer(h, 5, 10, nullptr);
-    fake->clock_.advance(10);
-    fake->pointer(EventKind::ButtonDown, 20, 20, 1);
+    headless->advanceClock(10);
+    pointer(EventKind::ButtonDown, 20, 20, 1);
     PostMessage(h, WM_USER + 1, 0, 0);
     PostMessage(h, WM_USER + 2, 0, 0);
     std::vector<MSG> got = pump();
@@ -50,23 +52,25 @@ TEST_F(MessageQueueTest, QuitEndsTheLoopWithItsCodeAfterPostedMessages) {
 TEST_F(MessageQueueTest, NestedLoopsShareTheQueueAndLeaveQuitToTheOuterOne) {
     registerClass("c");
     HWND h = popup("c", 0, 0, 10, 10);
-    std::vector<UINT> inner;
+    pump();
+    std::optional<MessageQueue::Pump> innerEnd;
     handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER + 2) PostQuitMessage(3);
         if (m != WM_USER) return std::nullopt;
         PostMessage(hwnd, WM_USER + 1, 0, 0);
         PostMessage(hwnd, WM_USER + 2, 0, 0);
-        MSG msg;
-        while (platform->queue().next(msg, true, true)) {
-            inner.push_back(msg.message);
-            if (msg.message == WM_USER + 2) PostQuitMessage(3);
-            DispatchMessage(&msg);
+        MessageQueue::Pump r;
+        while ((r = platform->queue().pumpOne(true)) == MessageQueue::Pump::Dispatched) {
         }
+        innerEnd = r;
         return 0;
     };
     PostMessage(h, WM_USER, 0, 0);
+    seen.clear();
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
-    EXPECT_EQ(inner, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_USER, WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(innerEnd, MessageQueue::Pump::Quit);
     EXPECT_EQ(msg.wParam, 3u);
 }
 
@@ -75,36 +79,58 @@ TEST_F(MessageQueueTest, TimersTickOnTheVirtualClockCoalescedAndCanBeKilled) {
     HWND h = popup("c", 0, 0, 10, 10, 0);
     ASSERT_EQ(SetTimer(h, 1, 100, nullptr), 1u);
     EXPECT_TRUE(pump().empty());
-    fake->clock_.advance(99);
+    headless->advanceClock(99);
     EXPECT_TRUE(pump().empty());
-    fake->clock_.advance(1);
+    headless->advanceClock(1);
     EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER}));
 
-    fake->clock_.advance(550);  // five periods pass while the program is busy
+    headless->advanceClock(550);  // five periods pass while the program is busy
     EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER})) << "one tick waits at a time";
 
     EXPECT_TRUE(KillTimer(h, 1));
     EXPECT_FALSE(KillTimer(h, 1));
     EXPECT_FALSE(KillTimer(h, 77));
-    fake->clock_.advance(1000);
+    headless->advanceClock(1000);
     EXPECT_TRUE(pump().empty());
 
     SetTimer(h, 2, 0, nullptr);  // a zero period ticks once a second
-    fake->clock_.advance(999);
+    headless->advanceClock(999);
     EXPECT_TRUE(pump().empty());
-    fake->clock_.advance(1);
+    headless->advanceClock(1);
     EXPECT_EQ(kinds(pump()), (std::vector<UINT>{WM_TIMER}));
 }
 
-TEST_F(MessageQueueTest, GetMessageWaitsUntilTheNextTimer) {
-    registerClass("c");
-    HWND h = popup("c", 0, 0, 10, 10, 0);
-    SetTimer(h, 1, 60000, nullptr);
-    Millis start = fake->clock_.now();
-    MSG msg;
-    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
-    EXPECT_EQ(msg.message, WM_TIMER);
-    EXPECT_EQ(fake->clock_.now() - start, 60000);
+LRESULT plainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProc(h, m, w, l);
+}
+
+// The loop really sleeps until the timer's deadline: the program runs on its own thread and
+// gets its tick only when the clock reaches it.
+TEST(MessageLoop, GetMessageWaitsForTheNextTimer) {
+    std::atomic<Millis> tickedAt{-1};
+    HeadlessRun run(Settings{}, [&](Platform& p) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = plainProc;
+        wc.lpszClassName = "t";
+        RegisterClass(&wc);
+        HWND h = CreateWindow("t", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        SetTimer(h, 1, 60000, nullptr);
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0)) {
+            if (msg.message == WM_TIMER) {
+                tickedAt = p.backend().clock().now();
+                PostQuitMessage(9);
+            }
+        }
+        return static_cast<int>(msg.wParam);
+    });
+    run.waitIdle();
+    Millis start = run.now();
+    run.advanceClock(59999);
+    EXPECT_EQ(tickedAt.load(), -1);
+    run.advanceClock(1);
+    EXPECT_EQ(run.join(), 9);
+    EXPECT_EQ(tickedAt.load(), start + 60000);
 }
 
 TEST_F(MessageQueueTest, SigtermReachesEveryTopLevelWindowAsWmClose) {
@@ -127,6 +153,26 @@ TEST_F(MessageQueueTest, SigtermReachesEveryTopLevelWindowAsWmClose) {
     EXPECT_FALSE(IsWindow(b));
 }
 
+TEST_F(MessageQueueTest, RepeatedTerminationAsksOnlyOnceWhileTheRequestWaits) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10);
+    pump();
+    seen.clear();
+    handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CLOSE) return 0;  // a program that refuses to close
+        return std::nullopt;
+    };
+    Event ev;
+    ev.kind = EventKind::Terminate;
+    headless->inject(ev);
+    headless->inject(ev);
+    pump();
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_CLOSE}));
+    headless->inject(ev);
+    pump();
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_CLOSE, WM_CLOSE})) << "a later one asks again";
+}
+
 TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     registerClass("c");
     HWND a = popup("c", 0, 0, 10, 10);
@@ -136,9 +182,9 @@ TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     ev.kind = EventKind::KeyDown;
     ev.key = 'A';
     ev.text = "a\xC3\xA9";  // "aé"
-    fake->events.push_back(ev);
+    headless->inject(ev);
     ev.kind = EventKind::KeyUp;
-    fake->events.push_back(ev);
+    headless->inject(ev);
     std::vector<MSG> got = pump();
     std::vector<MSG> toA;
     for (const MSG& m : got)

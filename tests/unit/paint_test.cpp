@@ -71,42 +71,91 @@ TEST_F(PaintTest, DrawTargetsPlaceWindowsInTheirTopLevelFramebuffer) {
     EXPECT_FALSE(wm.drawTarget(toValue(child), DcKind::Window, nullptr));
 }
 
-TEST_F(PaintTest, BorderIsDrawnAndDirtySquaresArePresentedSeparatelyWhenIdle) {
-    registerClass("c");
+TEST_F(PaintTest, EraseUsesTheClassBrushAndOnlyChangedSquaresReachTheDisplay) {
+    registerClass("c", 0, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
     HWND h = popup("c", 0, 0, 642, 40);
-    MSG msg;
-    PostQuitMessage(0);
-    GetMessage(&msg, nullptr, 0, 0);
-    WindowManager& wm = platform->windows();
-    auto t = wm.drawTarget(toValue(h), DcKind::Window, nullptr);
-    EXPECT_EQ(t->bitmap->at(0, 0), rgb(0, 0, 0));
-    EXPECT_EQ(t->bitmap->at(641, 39), rgb(0, 0, 0));
     pump();
     platform->onIdle();
-    ASSERT_FALSE(fake->presents.empty()) << "a shown window is presented whole";
-    EXPECT_EQ(fake->presents.back().second, (Rect{0, 0, 642, 40}));
+    const Pixel grey = rgb(192, 192, 192), black = rgb(0, 0, 0);
+    std::optional<Bitmap> shown = headless->surfaceImage(toValue(h));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(0, 0), black);
+    EXPECT_EQ(shown->at(641, 39), black);
+    EXPECT_EQ(shown->at(1, 1), grey);
+    EXPECT_EQ(shown->at(640, 38), grey);
+    ASSERT_EQ(headless->presented().rects.size(), 1u) << "a shown window is presented whole";
+    EXPECT_EQ(headless->presented().rects[0].second, (Rect{0, 0, 642, 40}));
 
-    fake->presents.clear();
+    HDC dc = GetDC(h);
+    RECT all{0, 0, 640, 38};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(h, dc);
+    RECT slot2{76, 0, 114, 38}, slot4{152, 0, 190, 38};
+    InvalidateRect(h, &slot4, FALSE);
+    pump();
+    platform->onIdle();
+    headless->resetPresented();
+    InvalidateRect(h, &slot2, TRUE);
+    pump();
+    platform->onIdle();
+    shown = headless->surfaceImage(toValue(h));
+    EXPECT_EQ(shown->at(77, 1), grey);
+    EXPECT_EQ(shown->at(114, 38), grey);
+    EXPECT_EQ(shown->at(76, 1), black) << "left of the erased square";
+    EXPECT_EQ(shown->at(153, 1), black) << "invalidated without erase";
+    ASSERT_EQ(headless->presented().rects.size(), 1u);
+    EXPECT_EQ(headless->presented().rects[0].second, Rect::fromSize(77, 1, 38, 38));
+}
+
+// A drag step draws two overlapping squares; each reaches the display once, as drawn.
+TEST_F(PaintTest, DirtySquaresArePresentedSeparatelyOnce) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 642, 40);
+    pump();
+    platform->onIdle();
+    headless->resetPresented();
+    WindowManager& wm = platform->windows();
     wm.markDirty(toValue(h), Rect::fromSize(100, 0, 38, 38));
     wm.markDirty(toValue(h), Rect::fromSize(110, 1, 38, 38));
-    wm.markDirty(toValue(h), Rect::fromSize(120, 2, 10, 10));  // inside the second
+    wm.markDirty(toValue(h), Rect::fromSize(120, 2, 10, 10));   // inside the second
+    wm.markDirty(toValue(h), Rect::fromSize(630, 30, 38, 38));  // cut at the window's edge
     platform->onIdle();
-    ASSERT_EQ(fake->presents.size(), 2u);
-    EXPECT_EQ(fake->presents[0].second, Rect::fromSize(100, 0, 38, 38));
-    EXPECT_EQ(fake->presents[1].second, Rect::fromSize(110, 1, 38, 38));
-    fake->presents.clear();
+    PresentStats stats = headless->presented();
+    ASSERT_EQ(stats.rects.size(), 3u);
+    EXPECT_EQ(stats.rects[0].second, Rect::fromSize(100, 0, 38, 38));
+    EXPECT_EQ(stats.rects[1].second, Rect::fromSize(110, 1, 38, 38));
+    EXPECT_EQ(stats.rects[2].second, (Rect{630, 30, 642, 40}));
+    headless->resetPresented();
     platform->onIdle();
-    EXPECT_TRUE(fake->presents.empty());
+    EXPECT_EQ(headless->presented().count, 0);
 
     Event expose;
     expose.kind = EventKind::Expose;
     expose.surface = toValue(h);
     expose.rect = {0, 0, 5, 5};
-    fake->events.push_back(expose);
+    headless->inject(expose);
     EXPECT_TRUE(pump().empty()) << "an expose needs no repaint by the program";
     platform->onIdle();
-    ASSERT_EQ(fake->presents.size(), 1u);
-    EXPECT_EQ(fake->presents[0].second, (Rect{0, 0, 5, 5}));
+    ASSERT_EQ(headless->presented().rects.size(), 1u);
+    EXPECT_EQ(headless->presented().rects[0].second, (Rect{0, 0, 5, 5}));
+}
+
+TEST_F(PaintTest, ChildrenUnderAPaintedParentRepaintAfterIt) {
+    registerClass("c");
+    HWND top = popup("c", 0, 0, 100, 100);
+    HWND child = CreateWindow("c", "", WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 20, 20, top,
+                              nullptr, nullptr, nullptr);
+    pump();
+    seen.clear();
+    RECT r{0, 0, 15, 15};  // covers the child's corner
+    InvalidateRect(top, &r, TRUE);
+    std::vector<MSG> got = pump();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, top);
+    EXPECT_EQ(got[1].hwnd, child);
+    EXPECT_EQ(got[1].message, WM_PAINT);
+    auto target = platform->windows().drawTarget(toValue(child), DcKind::Window, nullptr);
+    EXPECT_EQ(target->bitmap->at(11, 11), rgb(0, 0, 0)) << "the child's border is back";
 }
 
 struct ClickCase {
@@ -124,16 +173,16 @@ TEST_P(DoubleClickTest, SecondPressBecomesADoubleClickOnlyWhenCloseEnough) {
     registerClass("c", c.classStyle);
     HWND h = popup("c", 0, 0, 100, 100);
     pump();
-    fake->pointer(EventKind::ButtonDown, 20, 20, 1);
-    fake->pointer(EventKind::ButtonUp, 20, 20, 1);
+    pointer(EventKind::ButtonDown, 20, 20, 1);
+    pointer(EventKind::ButtonUp, 20, 20, 1);
     pump();
-    fake->clock_.advance(c.gap);
-    fake->pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);
-    fake->pointer(EventKind::ButtonUp, 20 + c.dx, 20, 1);
-    fake->pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);  // a third press starts over
+    headless->advanceClock(c.gap);
+    pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);
+    pointer(EventKind::ButtonUp, 20 + c.dx, 20, 1);
+    pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);  // a third press starts over
     pump();
     std::vector<UINT> got = messagesTo(h);
-    std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE; });
+    std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE || m == WM_SETCURSOR; });
     EXPECT_EQ(got, c.expected);
 }
 
@@ -172,8 +221,8 @@ TEST_F(PaintTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     pump();
     seen.clear();
     SetCapture(dock);
-    EXPECT_EQ(fake->grabbed, toValue(dock));
-    fake->pointer(EventKind::PointerMove, 50, 30);
+    EXPECT_EQ(headless->pointer().grab, toValue(dock));
+    pointer(EventKind::PointerMove, 50, 30);
     pump();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].hwnd, dock);
@@ -182,14 +231,31 @@ TEST_F(PaintTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
 
     Event lost;
     lost.kind = EventKind::CaptureLost;
-    fake->events.push_back(lost);
-    fake->pointer(EventKind::ButtonDown, 50, 30, 1);
+    headless->inject(lost);
+    pointer(EventKind::ButtonDown, 50, 30, 1);
     pump();
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(seen.back().hwnd, other);
     EXPECT_EQ(seen.back().message, WM_LBUTTONDOWN);
     EXPECT_EQ(seen.back().wParam, MK_LBUTTON);
     EXPECT_EQ(seen.back().lParam, MAKELPARAM(49, 29));
+}
+
+TEST_F(PaintTest, TheClassCursorComesBackOutsideACapture) {
+    const HCURSOR classCursor = fromValue<HCURSOR>(0x70010001u);
+    const HCURSOR programCursor = fromValue<HCURSOR>(0x70010002u);
+    registerClass("c", 0, nullptr, classCursor);
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    SetCapture(h);
+    SetCursor(programCursor);
+    pointer(EventKind::PointerMove, 10, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), programCursor) << "a capture keeps the program's cursor";
+    ReleaseCapture();
+    pointer(EventKind::PointerMove, 12, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), classCursor);
 }
 
 TEST_F(PaintTest, DisabledWindowsGetNoInput) {
@@ -203,18 +269,18 @@ TEST_F(PaintTest, DisabledWindowsGetNoInput) {
     EXPECT_FALSE(IsWindowEnabled(h));
     EXPECT_TRUE(IsWindowEnabled(child));
     seen.clear();
-    fake->pointer(EventKind::ButtonDown, 50, 50, 1);
-    fake->pointer(EventKind::ButtonDown, 15, 15, 1);  // on the child of the disabled window
+    pointer(EventKind::ButtonDown, 50, 50, 1);
+    pointer(EventKind::ButtonDown, 15, 15, 1);  // on the child of the disabled window
     Event key;
     key.kind = EventKind::KeyDown;
     key.key = VK_SPACE;
-    fake->events.push_back(key);
+    headless->inject(key);
     pump();
     for (const Seen& s : seen) EXPECT_LT(s.message, WM_KEYDOWN) << s.message;
 
     EXPECT_TRUE(EnableWindow(h, TRUE));
     seen.clear();
-    fake->pointer(EventKind::ButtonDown, 15, 15, 1);
+    pointer(EventKind::ButtonDown, 15, 15, 1);
     pump();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().hwnd, child);

@@ -1,5 +1,6 @@
-// A platform on the fake backend and a window class whose procedure records every message
-// and can be given a handler per test.
+// A platform on the headless backend, driven from the test's own thread (the clock stands
+// still; pump() takes messages without waiting), and a window class whose procedure records
+// every message and can be given a handler per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "backend/headless/headless_backend.h"
 #include "core/platform.h"
-#include "fake_backend.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -26,8 +27,10 @@ struct Seen {
 class UserTest : public ::testing::Test {
   protected:
     UserTest() {
-        auto backend = std::make_unique<FakeBackend>();
-        fake = backend.get();
+        std::string error;
+        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(Settings{}, error);
+        backend->attachDriver();
+        headless = backend.get();
         platform.emplace(Settings{}, std::move(backend));
         current() = this;
     }
@@ -50,8 +53,10 @@ class UserTest : public ::testing::Test {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
 
-    WORD registerClass(LPCSTR name, UINT style = 0, HBRUSH brush = nullptr) {
+    WORD registerClass(LPCSTR name, UINT style = 0, HBRUSH brush = nullptr,
+                       HCURSOR cursor = nullptr) {
         WNDCLASS wc{};
+        wc.hCursor = cursor;
         wc.style = style;
         wc.lpfnWndProc = &UserTest::recordingProc;
         wc.hbrBackground = brush;
@@ -83,8 +88,28 @@ class UserTest : public ::testing::Test {
         return out;
     }
 
+    void pointer(EventKind kind, int x, int y, int button = 0) {
+        Event ev;
+        ev.kind = kind;
+        ev.point = {x, y};
+        ev.button = button;
+        headless->inject(ev);
+    }
+
+    // What the display knows of a window.
+    SurfaceInfo surface(HWND hwnd) const {
+        for (const SurfaceInfo& s : headless->surfaces())
+            if (s.id == toValue(hwnd)) return s;
+        return {};
+    }
+    std::vector<SurfaceId> stacking() const {
+        std::vector<SurfaceId> out;
+        for (const SurfaceInfo& s : headless->surfaces()) out.push_back(s.id);
+        return out;
+    }
+
     std::optional<Platform> platform;
-    FakeBackend* fake = nullptr;
+    HeadlessBackend* headless = nullptr;
     std::vector<Seen> seen;
     std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> handler;
 };

@@ -41,8 +41,8 @@ TEST_F(WindowTest, CreateHandsTheCreationRecordToWmCreate) {
     EXPECT_EQ(FindWindow("DOCK CLASS", "Dock"), h);
     EXPECT_EQ(FindWindow(nullptr, "Dock"), h);
     EXPECT_EQ(FindWindow("Dock Class", "Other"), nullptr);
-    EXPECT_TRUE(fake->shown[toValue(h)]);
-    EXPECT_EQ(fake->surfaces[toValue(h)].className, "Dock Class");
+    EXPECT_TRUE(surface(h).visible);
+    EXPECT_EQ(surface(h).className, "Dock Class");
 }
 
 TEST_F(WindowTest, CreationRefusedByWmCreateLeavesNoWindow) {
@@ -55,7 +55,7 @@ TEST_F(WindowTest, CreationRefusedByWmCreateLeavesNoWindow) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().message, WM_DESTROY);
     EXPECT_FALSE(IsWindow(seen.back().hwnd));
-    EXPECT_TRUE(fake->surfaces.empty());
+    EXPECT_TRUE(headless->surfaces().empty());
     EXPECT_EQ(FindWindow("c", nullptr), nullptr);
 }
 
@@ -77,7 +77,7 @@ TEST_F(WindowTest, DestroyTellsTheWindowThenItsChildrenAndMakesEveryHandleStale)
     EXPECT_EQ(seen[1].hwnd, child);
     EXPECT_EQ(seen[1].message, WM_DESTROY);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(fake->grabbed, 0u);
+    EXPECT_EQ(headless->pointer().grab, 0u);
 
     seen.clear();
     for (HWND h : {top, child}) {
@@ -129,8 +129,8 @@ TEST_F(WindowTest, TopmostWindowsStayAboveTheOthers) {
 
     ASSERT_TRUE(
         SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
-    EXPECT_TRUE(fake->topmost[toValue(a)]);
-    EXPECT_EQ(fake->stacking, (std::vector<SurfaceId>{toValue(a), toValue(b)}));
+    EXPECT_TRUE(surface(a).topmost);
+    EXPECT_EQ(stacking(), (std::vector<SurfaceId>{toValue(a), toValue(b)}));
     RECT r;
     GetWindowRect(a, &r);
     EXPECT_EQ(r.right, 10) << "SWP_NOSIZE | SWP_NOMOVE keep the rectangle";
@@ -142,7 +142,7 @@ TEST_F(WindowTest, TopmostWindowsStayAboveTheOthers) {
     EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(a), toValue(b), toValue(c)}));
 
     SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-    EXPECT_FALSE(fake->topmost[toValue(a)]);
+    EXPECT_FALSE(surface(a).topmost);
     EXPECT_EQ(order(), (std::vector<HandleValue>{toValue(a), toValue(b), toValue(c)}));
     SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
     EXPECT_EQ(order().back(), toValue(a));
@@ -155,16 +155,28 @@ TEST_F(WindowTest, MovingAndResizingReachTheBackendAndTheFramebuffer) {
     registerClass("c");
     HWND h = popup("c", 0, 0, 40, 40);
     ASSERT_TRUE(SetWindowPos(h, nullptr, 100, 50, 60, 30, SWP_NOZORDER));
-    EXPECT_EQ(fake->surfaces[toValue(h)].frame, (Rect{100, 50, 160, 80}));
+    EXPECT_EQ(surface(h).frame, (Rect{100, 50, 160, 80}));
     auto target = platform->windows().drawTarget(toValue(h), DcKind::Window, nullptr);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->bitmap->width(), 60);
     EXPECT_EQ(target->bitmap->height(), 30);
     EXPECT_EQ(target->bitmap->at(59, 29), rgb(0, 0, 0)) << "border redrawn at the new size";
     ShowWindow(h, SW_HIDE);
-    EXPECT_FALSE(fake->shown[toValue(h)]);
+    EXPECT_FALSE(surface(h).visible);
     SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    EXPECT_TRUE(fake->shown[toValue(h)]);
+    EXPECT_TRUE(surface(h).visible);
+}
+
+TEST_F(WindowTest, DefaultProcedureKeepsTheWindowText) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 10, 10);
+    EXPECT_TRUE(SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Clock Options")));
+    EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 13);
+    char buffer[6] = "?????";
+    EXPECT_EQ(SendMessage(h, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_STREQ(buffer, "Clock");
+    EXPECT_EQ(SendMessage(h, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_EQ(FindWindow("c", "Clock Options"), h);
 }
 
 TEST_F(WindowTest, SystemMetricsComeFromTheBackendAndSettings) {
@@ -176,14 +188,14 @@ TEST_F(WindowTest, SystemMetricsComeFromTheBackendAndSettings) {
 
 TEST_F(WindowTest, ShowCursorKeepsTheDisplayCount) {
     EXPECT_EQ(ShowCursor(FALSE), -1);
-    EXPECT_FALSE(fake->cursorVisible);
+    EXPECT_FALSE(headless->pointer().cursorVisible);
     EXPECT_EQ(ShowCursor(FALSE), -2);
     EXPECT_EQ(ShowCursor(TRUE), -1);
-    EXPECT_FALSE(fake->cursorVisible);
+    EXPECT_FALSE(headless->pointer().cursorVisible);
     EXPECT_EQ(ShowCursor(TRUE), 0);
-    EXPECT_TRUE(fake->cursorVisible);
+    EXPECT_TRUE(headless->pointer().cursorVisible);
     MessageBeep(0);
-    EXPECT_EQ(fake->beeps, 1);
+    EXPECT_EQ(headless->pointer().beeps, 1);
 }
 
 }  // namespace

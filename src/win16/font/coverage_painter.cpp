@@ -21,36 +21,49 @@ CoveragePainter::CoveragePainter(const DrawTarget& target, Pixel colour)
     }
 }
 
-void CoveragePainter::paint(Point at, int width, int height, const std::uint8_t* coverage) {
-    const Rect mask = Rect::fromSize(at.x, at.y, width, height);
-    for (int y = mask.top; y < mask.bottom; ++y) {
+template <typename F>
+void CoveragePainter::forEachSpan(const Rect& area, F&& f) {
+    for (int y = area.top; y < area.bottom; ++y) {
         spans_.clear();
         for (const Rect& c : clip_) {
             if (y < c.top || y >= c.bottom) continue;
-            const int l = std::max(c.left, mask.left);
-            const int r = std::min(c.right, mask.right);
+            const int l = std::max(c.left, area.left);
+            const int r = std::min(c.right, area.right);
             if (l < r) spans_.emplace_back(l, r);
         }
         std::sort(spans_.begin(), spans_.end());
-        const std::uint8_t* maskRow = coverage + static_cast<std::ptrdiff_t>(y - at.y) * width;
-        int done = mask.left;  // pixels left of this are painted already on this row
+        int done = area.left;  // pixels left of this are painted already on this row
         for (auto [l, r] : spans_) {
             l = std::max(l, done);
             if (l >= r) continue;
-            paintRow(y, l, r, maskRow, mask.left);
+            f(y, l, r);
+            touched_ = touched_.unite(Rect{l, y, r, y + 1});
             done = r;
         }
     }
 }
 
-void CoveragePainter::paintRow(int y, int x0, int x1, const std::uint8_t* coverage, int maskLeft) {
-    Pixel* px = row(y);
-    for (int x = x0; x < x1; ++x) {
-        const unsigned a = coverage[x - maskLeft];
+void CoveragePainter::paint(Point at, int width, int height, const std::uint8_t* coverage) {
+    forEachSpan(Rect::fromSize(at.x, at.y, width, height), [&](int y, int l, int r) {
+        const std::uint8_t* maskRow = coverage + static_cast<std::ptrdiff_t>(y - at.y) * width;
+        blendRun(y, l, r, maskRow + (l - at.x));
+    });
+}
+
+void CoveragePainter::fill(const Rect& area) {
+    forEachSpan(area, [&](int y, int l, int r) {
+        Pixel* px = bitmap_.row(y);
+        std::fill(px + l, px + r, colour_);
+    });
+}
+
+void CoveragePainter::blendRun(int y, int x0, int x1, const std::uint8_t* coverage) {
+    Pixel* px = bitmap_.row(y);
+    for (int x = x0; x < x1; ++x, ++coverage) {
+        const unsigned a = *coverage;
         if (a == 0) continue;
         px[x] = a == 255 ? colour_ : blendPixel(px[x], colour_, a);
     }
-    touched_ = touched_.unite(Rect{x0, y, x1, y + 1});
 }
 
 }  // namespace win16

@@ -1,4 +1,5 @@
-// Blends coverage masks in one colour onto a draw target's bitmap, inside its clip.
+// Blends coverage masks, or fills rectangles, in one colour onto a draw target's bitmap,
+// inside its clip.
 //
 // The clip is a list of rectangles that may overlap. So that no pixel is blended twice,
 // each row is painted as the union of the clip rectangles crossing it: their spans on that
@@ -22,12 +23,18 @@ class CoveragePainter {
 
     // Paints a `width` × `height` mask whose top-left lands on bitmap pixel `at`.
     void paint(Point at, int width, int height, const std::uint8_t* coverage);
+    // Fills `area` (bitmap pixels) with the colour.
+    void fill(const Rect& area);
+    void setColour(Pixel colour) { colour_ = colour & 0xFFFFFFu; }
     // Bitmap pixels that paint() changed or could have changed, as one rectangle.
     Rect touched() const { return touched_; }
 
   private:
-    void paintRow(int y, int x0, int x1, const std::uint8_t* coverage, int maskLeft);
-    Pixel* row(int y) { return bitmap_.row(y); }
+    // Calls f(y, left, right) for each run of pixels of `area` inside the clip, each pixel
+    // once.
+    template <typename F>
+    void forEachSpan(const Rect& area, F&& f);
+    void blendRun(int y, int x0, int x1, const std::uint8_t* coverage);
 
     Bitmap& bitmap_;
     Pixel colour_;

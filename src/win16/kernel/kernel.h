@@ -1,29 +1,61 @@
 // Instances, libraries, procedure instances and the second-copy lock.
+//
+// Instance handles come from one handle table of kind Instance: the program's own, made
+// with the kernel, and one per loaded library. The only library there is, "BWCC.DLL", holds
+// nothing itself: loading it runs the hooks registered with onLibraryLoaded (the custom
+// controls register their classes from there). A library is counted: each LoadLibrary of a
+// loaded one returns the same handle, and the last FreeLibrary frees it; the hooks run when
+// it becomes loaded, so again after a free and a new load.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/handles.h"
+#include "kernel/instance_lock.h"
 
 namespace win16 {
 
 class Platform;
 
 class Kernel {
-public:
-    explicit Kernel(Platform& platform) : platform_(platform) {}
+  public:
+    // LoadLibrary's result for a library that does not exist.
+    static constexpr HandleValue kFileNotFound = 2;
+
+    explicit Kernel(Platform& platform);
 
     // The program's own instance handle (HINSTANCE).
-    HandleValue programInstance() { return 0; }
+    HandleValue programInstance() const { return programInstance_; }
     // Takes the lock that marks a running copy on this display; false when another live
     // process holds it. Held until the process ends.
-    bool acquireInstanceLock(const std::string& displayId) {
-        (void)displayId;
-        return true;
-    }
+    bool acquireInstanceLock(const std::string& displayId) { return lock_.acquire(displayId); }
 
-private:
+    // A library by name ("BWCC.DLL" in any case, with or without a path or the extension):
+    // its instance handle, or kFileNotFound.
+    HandleValue loadLibrary(std::string_view name);
+    // False for a handle that is not a loaded library (the program's instance included).
+    bool freeLibrary(HandleValue instance);
+    // True for a live instance handle (the program's or a library's).
+    bool isInstance(HandleValue instance) const { return instances_.get(instance) != nullptr; }
+
+    // Called with the module name ("BWCC.DLL") and its handle whenever a library is loaded.
+    using LibraryHook = std::function<void(std::string_view module, HandleValue instance)>;
+    void onLibraryLoaded(LibraryHook hook) { hooks_.push_back(std::move(hook)); }
+
+  private:
+    struct Instance {
+        std::string module;
+        int loadCount = 0;  // LoadLibrary calls not yet freed; 0 for the program
+    };
+
     Platform& platform_;
+    HandleTable<Instance> instances_{HandleKind::Instance};
+    HandleValue programInstance_ = 0;
+    std::vector<LibraryHook> hooks_;
+    InstanceLock lock_;
 };
 
 }  // namespace win16

@@ -1,17 +1,72 @@
 // The private profile files: cached, committed durably when the loop goes idle and at exit.
+//
+// Each file is read once into a ProfileDocument and served from memory. Changes mark it
+// dirty; commitAll() (the platform calls it when the message loop goes idle and at exit)
+// writes each dirty file once, whole, through replaceFileDurably, so a save that sets many
+// keys writes the file once and a crash leaves the old file or the new one. A failed commit
+// keeps the changes in memory and the file dirty; the next commitAll() tries again. A file
+// that exists but cannot be read is never overwritten: reads give the defaults and writes
+// fail until the cache is flushed and a new read succeeds.
+//
+// File names: a bare name ("pellamor.ini") is that file in the Windows directory, whose
+// folder is created at the first commit if missing; anything else is a DOS path (or an
+// absolute Unix path) resolved through Paths.
 #pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "profile/profile_document.h"
 
 namespace win16 {
 
 class Paths;
 
 class ProfileService {
-public:
-    explicit ProfileService(Paths& paths) : paths_(paths) {}
-    void commitAll() {}
+  public:
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
-private:
+    explicit ProfileService(Paths& paths) : paths_(paths) {}
+
+    // The value of the key, or nothing when the file, section or key is missing.
+    std::optional<std::string> read(std::string_view file, std::string_view section,
+                                    std::string_view key);
+    // Sets the key, creating file and section as needed. False when a name or the value
+    // cannot be stored (see ProfileDocument) or the file cannot be used; nothing changes then.
+    bool write(std::string_view file, std::string_view section, std::string_view key,
+               std::string_view value);
+    bool removeKey(std::string_view file, std::string_view section, std::string_view key);
+    bool removeSection(std::string_view file, std::string_view section);
+    // Commits the file's pending changes and forgets the cached copy, so the next call reads
+    // the file again. False (and the copy kept) when the commit failed.
+    bool flush(std::string_view file);
+    // Writes every dirty file once.
+    void commitAll();
+
+    // Files written so far (a commit whose text equals what is on disk writes nothing).
+    std::size_t commitCount() const { return commits_; }
+    // The Unix path that a file name stands for, or nothing.
+    std::optional<std::string> resolve(std::string_view file) const;
+
+  private:
+    struct CachedFile {
+        ProfileDocument doc;
+        std::string diskText;  // the file as last read or written
+        bool readable = true;  // false: the file exists but could not be read
+        bool dirty = false;
+        bool inWindowsDirectory = false;
+    };
+
+    CachedFile* load(std::string_view file);
+    CachedFile* loadWritable(std::string_view file);
+    bool commit(const std::string& path, CachedFile& cached);
+
     Paths& paths_;
+    std::map<std::string, CachedFile> files_;
+    std::size_t commits_ = 0;
 };
 
 }  // namespace win16

@@ -7,7 +7,9 @@ namespace win16 {
 
 HandleValue CursorState::set(HandleValue hcursor) {
     HandleValue previous = current_;
+    if (hcursor == current_ && shown_) return previous;  // moves over one window repeat it
     current_ = hcursor;
+    shown_ = true;
     platform_.backend().setCursor(platform_.icons().cursor(hcursor));
     return previous;
 }

@@ -21,6 +21,7 @@ class CursorState {
   private:
     Platform& platform_;
     HandleValue current_ = 0;
+    bool shown_ = false;  // current_ has reached the backend
     int count_ = 0;
 };
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kLeft = 1;
 constexpr int kRight = 3;
+constexpr unsigned kHitClient = 1;  // the hit-test code of the client area
 
 WPARAM flagOf(int button) {
     if (button == kLeft) return MK_LBUTTON;
@@ -67,6 +68,17 @@ void InputRouter::pointer(const Event& ev, std::deque<InputMessage>& out) {
         if (!client || !windows.find(target)->clientRect().contains(*client)) return;
     }
     if (!client || !windows.acceptsInput(target)) return;
+    // Outside a capture the window under the pointer chooses the cursor (its class cursor
+    // through DefWindowProc), so a cursor a program set does not outlive its use.
+    if (!windows.capture()) {
+        UINT mouseMessage = ev.kind == EventKind::PointerMove ? WM_MOUSEMOVE
+                            : ev.kind == EventKind::ButtonDown
+                                ? (ev.button == kLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN)
+                                : (ev.button == kLeft ? WM_LBUTTONUP : WM_RBUTTONUP);
+        windows.send(target, WM_SETCURSOR, static_cast<WPARAM>(target),
+                     MAKELPARAM(kHitClient, mouseMessage));
+        if (!windows.acceptsInput(target)) return;  // the procedure may have closed it
+    }
 
     Millis now = ev.time ? ev.time : platform_.backend().clock().now();
     UINT message =

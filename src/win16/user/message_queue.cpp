@@ -109,6 +109,14 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
     }
 }
 
+MessageQueue::Pump MessageQueue::pumpOne(bool wait) {
+    MSG msg;
+    if (!next(msg, wait, true)) return msg.message == WM_QUIT ? Pump::Quit : Pump::Idle;
+    translate(msg);
+    platform_.windows().send(toValue(msg.hwnd), msg.message, msg.wParam, msg.lParam);
+    return Pump::Dispatched;
+}
+
 // Takes what the backend already holds without waiting, so input keeps its place before
 // paint and timers.
 void MessageQueue::collectEvents() {
@@ -151,9 +159,17 @@ void MessageQueue::handleEvent(const Event& ev) {
 }
 
 // Every top-level window is asked to close, so the program saves and ends normally.
+// A request that is still queued is not repeated, so a backend that reports a lost display
+// more than once cannot flood the queue.
 void MessageQueue::terminate() {
     if (signals_) signals_->drain();
-    for (HandleValue h : platform_.windows().topLevelWindows()) post(h, WM_CLOSE, 0, 0);
+    for (HandleValue h : platform_.windows().topLevelWindows()) {
+        HWND hwnd = fromValue<HWND>(h);
+        bool queued = std::any_of(posted_.begin(), posted_.end(), [&](const MSG& m) {
+            return m.hwnd == hwnd && m.message == WM_CLOSE;
+        });
+        if (!queued) post(h, WM_CLOSE, 0, 0);
+    }
 }
 
 bool MessageQueue::post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

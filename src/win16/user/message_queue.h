@@ -56,6 +56,11 @@ class MessageQueue {
     // false with WM_QUIT in `msg`; `leaveQuit` keeps it queued so an outer loop ends too.
     bool next(MSG& msg, bool wait, bool leaveQuit);
 
+    enum class Pump { Dispatched, Idle, Quit };
+    // One turn of a modal loop: takes one message, translates and dispatches it. A quit
+    // request stays queued (Pump::Quit) so that every loop around this one ends too.
+    Pump pumpOne(bool wait);
+
     bool post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void postQuit(int code);
     bool quitPending() const { return quit_.has_value(); }

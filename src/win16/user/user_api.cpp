@@ -1,5 +1,6 @@
 // The USER calls of win16.h: each finds its service in the platform, checks its handles and
 // hands the work on. With no platform running every call fails.
+#include <algorithm>
 #include <cstring>
 
 #include "core/platform.h"
@@ -29,6 +30,34 @@ win16::ZPlace placeOf(HWND insertAfter) {
     if (insertAfter == HWND_TOPMOST) return win16::ZPlace::Topmost;
     if (insertAfter == HWND_NOTOPMOST) return win16::ZPlace::NoTopmost;
     return win16::ZPlace::After;
+}
+
+// The window's text lives in its record; WM_GETTEXT copies at most wParam - 1 characters
+// and the terminating zero.
+LRESULT windowText(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* wm = windows();
+    win16::Window* w = wm ? wm->find(hwnd) : nullptr;
+    if (!w) return 0;
+    if (msg == WM_SETTEXT) {
+        auto text = reinterpret_cast<LPCSTR>(lParam);
+        w->title = text ? text : "";
+        return TRUE;
+    }
+    if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(w->title.size());
+    auto* buffer = reinterpret_cast<char*>(lParam);
+    if (!buffer || wParam == 0) return 0;
+    std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
+    std::memcpy(buffer, w->title.data(), n);
+    buffer[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT setClassCursor(HWND hWnd) {
+    auto* wm = windows();
+    const win16::Window* w = wm ? wm->find(toValue(hWnd)) : nullptr;
+    if (!w || !w->cls->cursor) return FALSE;
+    wm->cursor().set(w->cls->cursor);
+    return TRUE;
 }
 
 RECT toRECT(const win16::Rect& r) {
@@ -173,11 +202,17 @@ void PostQuitMessage(int nExitCode) {
     if (auto* q = queue()) q->postQuit(nExitCode);
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
+        case WM_SETTEXT:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return windowText(toValue(hWnd), Msg, wParam, lParam);
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_SETCURSOR:
+            return setClassCursor(hWnd);
         case WM_PAINT: {  // a window that does not paint is still made valid
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
@@ -224,9 +259,11 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     return lpPaint->hdc;
 }
 
-void EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
-    if (!Platform::exists() || !lpPaint || !lpPaint->hdc) return;
-    Platform::current().gdi().releaseDc(toValue(lpPaint->hdc));
+void EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    auto* wm = windows();
+    if (!wm) return;
+    wm->endPaint(toValue(hWnd));
+    if (lpPaint && lpPaint->hdc) Platform::current().gdi().releaseDc(toValue(lpPaint->hdc));
 }
 
 HWND SetCapture(HWND hWnd) {

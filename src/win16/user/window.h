@@ -67,6 +67,7 @@ struct Window {
 
     Region update;  // client coordinates
     bool erase = false;
+    Region painting;  // taken by BeginPaint, until EndPaint
 
     // Top-level windows only: the pixels of the whole window and what changed since the
     // last present.

@@ -426,7 +426,8 @@ void WindowManager::invalidateParentUnder(const Window& child, const Rect& frame
 }
 
 // The background is erased here, with the class brush, before the procedure paints; the
-// region is then valid again.
+// region is then valid again. A parent paints over its children, so the children under the
+// region are invalidated too: they paint after it, and EndPaint puts their borders back.
 std::optional<PaintTake> WindowManager::beginPaint(HandleValue hwnd) {
     Window* w = find(hwnd);
     if (!w) return std::nullopt;
@@ -434,6 +435,8 @@ std::optional<PaintTake> WindowManager::beginPaint(HandleValue hwnd) {
     bool erase = w->erase;
     w->update.clear();
     w->erase = false;
+    w->painting = take.region;
+    invalidateChildrenUnder(*w, take.region);
     if (erase) {
         if (auto color = platform_.gdi().brushColor(w->cls->brush))
             fillOnSurface(*w, take.region, *color);
@@ -441,6 +444,36 @@ std::optional<PaintTake> WindowManager::beginPaint(HandleValue hwnd) {
             take.appMustErase = true;
     }
     return take;
+}
+
+void WindowManager::endPaint(HandleValue hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    for (HandleValue h : w->children) {
+        Window* c = find(h);
+        if (!c->visible) continue;
+        for (const Rect& r : w->painting.rects()) {
+            if (!r.intersect(c->frame).empty()) {
+                paintNonClient(*c);
+                break;
+            }
+        }
+    }
+    w->painting.clear();
+}
+
+void WindowManager::invalidateChildrenUnder(const Window& w, const Region& clientRegion) {
+    for (HandleValue h : w.children) {
+        const Window* c = find(h);
+        if (!c->visible) continue;
+        Insets in = c->insets();
+        for (const Rect& r : clientRegion.rects()) {
+            Rect part = r.intersect(c->frame);
+            if (part.empty()) continue;
+            Rect inChild = part.offset(-c->frame.left - in.left, -c->frame.top - in.top);
+            invalidate(h, &inChild, true);
+        }
+    }
 }
 
 void WindowManager::fillOnSurface(Window& w, const Region& clientRegion, Pixel color) {

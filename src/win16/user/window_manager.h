@@ -71,6 +71,7 @@ class WindowManager {
     // Paint.
     void invalidate(HandleValue hwnd, const Rect* clientRect, bool erase);
     std::optional<PaintTake> beginPaint(HandleValue hwnd);
+    void endPaint(HandleValue hwnd);
     HandleValue windowNeedingPaint() const;
 
     // Where a window context of `kind` on window `hwnd` draws now. For DcKind::Paint,
@@ -110,6 +111,7 @@ class WindowManager {
     void paintNonClient(Window& w);
     void fillOnSurface(Window& w, const Region& clientRegion, Pixel color);
     void invalidateParentUnder(const Window& child, const Rect& frameInParent);
+    void invalidateChildrenUnder(const Window& w, const Region& clientRegion);
     void resizeFramebuffer(Window& w);
     void restack(Window& w, ZPlace place, HandleValue after);
     std::vector<HandleValue>& siblingsOf(const Window& w);

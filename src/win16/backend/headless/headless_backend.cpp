@@ -1,10 +1,340 @@
+// How waiting works: waitEvent takes what is ready under the mutex (a pending signal, then
+// queued input, then a passed deadline). With nothing ready it marks the loop idle, wakes
+// waitIdle(), and blocks in poll() on the signal fd and the wake pipe, without the mutex.
+// Every injection and clock step clears the idle mark under the mutex before it writes to the
+// pipe, so waitIdle() cannot return between an injection and the loop's next idle wait.
 #include "backend/headless/headless_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <tuple>
+
+#include "backend/headless/png.h"
+#include "gdi/painter.h"
 
 namespace win16 {
 
-std::unique_ptr<Backend> createHeadlessBackend(const Settings&, std::string& error) {
-    error = "the headless backend is not built yet";
-    return nullptr;
+// --- Wake pipe ---------------------------------------------------------------------------
+
+std::optional<HeadlessBackend::WakePipe> HeadlessBackend::WakePipe::open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
+    return WakePipe(fds[0], fds[1]);
+}
+
+HeadlessBackend::WakePipe::WakePipe(WakePipe&& other) noexcept
+    : fds_{other.fds_[0], other.fds_[1]} {
+    other.fds_[0] = other.fds_[1] = -1;
+}
+
+HeadlessBackend::WakePipe::~WakePipe() {
+    for (int fd : fds_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void HeadlessBackend::WakePipe::wake() const {
+    const char byte = 1;
+    // A full pipe already holds a wake-up; nothing is lost when this write fails.
+    [[maybe_unused]] ssize_t n = ::write(fds_[1], &byte, 1);
+}
+
+void HeadlessBackend::WakePipe::drain() const {
+    char buffer[64];
+    while (::read(fds_[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+// --- Construction ------------------------------------------------------------------------
+
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& settings,
+                                                         std::string& error) {
+    std::optional<WakePipe> wake = WakePipe::open();
+    if (!wake) {
+        error = "headless backend: cannot make a pipe";
+        return nullptr;
+    }
+    return std::make_unique<HeadlessBackend>(settings, std::move(*wake));
+}
+
+HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
+    : screen_(settings.headlessScreen),
+      windowsDirectory_(settings.windowsDirectory),
+      screenshotPath_(settings.screenshotPath),
+      wake_(std::move(wake)) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::string& error) {
+    return HeadlessBackend::create(settings, error);
+}
+
+std::string HeadlessBackend::displayId() const {
+    return "headless:" + windowsDirectory_;
+}
+
+// --- Surfaces ------------------------------------------------------------------------------
+
+void HeadlessBackend::createSurface(SurfaceId id, const SurfaceSpec& spec) {
+    std::lock_guard lock(mutex_);
+    Surface& s = surfaces_[id];
+    s = Surface{};
+    s.id = id;
+    s.spec = spec;
+    s.image = Bitmap(std::max(0, spec.frame.width()), std::max(0, spec.frame.height()));
+    s.created = ++created_;
+}
+
+void HeadlessBackend::destroySurface(SurfaceId id) {
+    std::lock_guard lock(mutex_);
+    surfaces_.erase(id);
+    std::erase(stacking_, id);
+    if (pointer_.grab == id) pointer_.grab = 0;
+}
+
+void HeadlessBackend::showSurface(SurfaceId id, bool visible) {
+    std::lock_guard lock(mutex_);
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.visible = visible;
+}
+
+void HeadlessBackend::moveSurface(SurfaceId id, const Rect& frame) {
+    std::lock_guard lock(mutex_);
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.spec.frame = frame;
+}
+
+void HeadlessBackend::setTopmost(SurfaceId id, bool topmost) {
+    std::lock_guard lock(mutex_);
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.topmost = topmost;
+}
+
+void HeadlessBackend::restack(const std::vector<SurfaceId>& topToBottom) {
+    std::lock_guard lock(mutex_);
+    stacking_ = topToBottom;
+}
+
+void HeadlessBackend::present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) {
+    std::lock_guard lock(mutex_);
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return;
+    Bitmap& image = it->second.image;
+    if (image.width() != framebuffer.width() || image.height() != framebuffer.height()) {
+        image = Bitmap(framebuffer.width(), framebuffer.height());  // resized: nothing shown yet
+    }
+    Rect shown = dirty.intersect(framebuffer.bounds());
+    if (shown.empty()) return;
+    DrawTarget target{&image, {}, {}, 0};
+    target.clip.add(image.bounds());
+    Painter(target).blit({shown.left, shown.top}, framebuffer, shown);
+    ++stats_.count;
+    stats_.area += static_cast<long long>(shown.width()) * shown.height();
+    stats_.rects.emplace_back(id, shown);
+    presentedSinceShot_ = true;
+}
+
+// --- Pointer, cursor, bell -------------------------------------------------------------
+
+void HeadlessBackend::grabPointer(SurfaceId id) {
+    std::lock_guard lock(mutex_);
+    pointer_.grab = id;
+}
+
+void HeadlessBackend::ungrabPointer() {
+    std::lock_guard lock(mutex_);
+    pointer_.grab = 0;
+}
+
+void HeadlessBackend::setCursor(const IconImage* cursor) {
+    std::lock_guard lock(mutex_);
+    pointer_.customCursor = cursor != nullptr;
+    pointer_.cursor = cursor ? std::optional<IconImage>(*cursor) : std::nullopt;
+}
+
+void HeadlessBackend::setCursorVisible(bool visible) {
+    std::lock_guard lock(mutex_);
+    pointer_.cursorVisible = visible;
+}
+
+void HeadlessBackend::beep() {
+    std::lock_guard lock(mutex_);
+    ++pointer_.beeps;
+}
+
+// --- Waiting -------------------------------------------------------------------------------
+
+namespace {
+
+Event terminateEvent(Millis now) {
+    Event e;
+    e.kind = EventKind::Terminate;
+    e.time = now;
+    return e;
+}
+
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+}  // namespace
+
+std::optional<Event> HeadlessBackend::waitEvent(std::optional<Millis> deadline, int signalFd) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (readable(signalFd)) return terminateEvent(clock_.now());
+            if (!queue_.empty()) {
+                Event e = std::move(queue_.front());
+                queue_.pop_front();
+                return e;
+            }
+            if (deadline && clock_.now() >= *deadline) return std::nullopt;
+            screenshotIfNew();
+            idle_ = true;
+        }
+        idleChanged_.notify_all();
+        blockUntilWoken(deadline, signalFd);
+    }
+}
+
+void HeadlessBackend::blockUntilWoken(std::optional<Millis> deadline, int signalFd) {
+    int timeout = -1;  // a frozen clock reaches no deadline by itself
+    if (deadline && !clock_.manual()) {
+        Millis left = std::max<Millis>(0, *deadline - clock_.now());
+        timeout = static_cast<int>(std::min<Millis>(left, std::numeric_limits<int>::max()));
+    }
+    pollfd fds[2] = {{wake_.readFd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    int n = ::poll(fds, signalFd >= 0 ? 2 : 1, timeout);
+    if (n < 0 && errno != EINTR) std::perror("headless backend: poll");
+    wake_.drain();
+}
+
+void HeadlessBackend::screenshotIfNew() {
+    if (screenshotPath_.empty() || !presentedSinceShot_) return;
+    presentedSinceShot_ = false;
+    std::string error;
+    if (!writePng(composeLocked(), screenshotPath_, error)) {
+        std::fprintf(stderr, "headless backend: screenshot: %s\n", error.c_str());
+    }
+}
+
+// --- Driver side ---------------------------------------------------------------------------
+
+void HeadlessBackend::attachDriver() {
+    clock_.takeOver();
+}
+
+void HeadlessBackend::inject(Event event) {
+    {
+        std::lock_guard lock(mutex_);
+        if (event.time == 0) event.time = clock_.now();
+        queue_.push_back(std::move(event));
+        idle_ = false;
+    }
+    wake_.wake();
+}
+
+void HeadlessBackend::advanceClock(Millis ms) {
+    {
+        std::lock_guard lock(mutex_);
+        clock_.advance(ms);
+        idle_ = false;
+    }
+    wake_.wake();
+}
+
+void HeadlessBackend::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idleChanged_.wait(lock, [&] { return finished_ || (idle_ && queue_.empty()); });
+}
+
+void HeadlessBackend::programFinished() {
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    idleChanged_.notify_all();
+}
+
+bool HeadlessBackend::finished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+// --- Looking at the screen -----------------------------------------------------------
+
+std::vector<const HeadlessBackend::Surface*> HeadlessBackend::bottomToTop() const {
+    // Higher keys lie higher on the screen: the topmost band, then surfaces restack() has not
+    // placed yet (newest highest), then the restacked ones in their order.
+    auto key = [&](SurfaceId id, const Surface& s) {
+        auto at = std::find(stacking_.begin(), stacking_.end(), id);
+        long long rank = at == stacking_.end() ? std::numeric_limits<int>::max() + s.created
+                                               : -static_cast<long long>(at - stacking_.begin());
+        return std::tuple{s.topmost, rank};
+    };
+    std::vector<std::pair<std::tuple<bool, long long>, const Surface*>> order;
+    for (const auto& [id, s] : surfaces_) order.emplace_back(key(id, s), &s);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Surface*> out;
+    for (const auto& entry : order) out.push_back(entry.second);
+    return out;
+}
+
+Bitmap HeadlessBackend::composeLocked() const {
+    Bitmap screen(screen_.width, screen_.height, kDesktop);
+    DrawTarget target{&screen, {}, {}, 0};
+    target.clip.add(screen.bounds());
+    Painter painter(target);
+    for (const Surface* s : bottomToTop()) {
+        if (!s->visible) continue;
+        painter.blit({s->spec.frame.left, s->spec.frame.top}, s->image, s->image.bounds());
+    }
+    return screen;
+}
+
+Bitmap HeadlessBackend::compose() const {
+    std::lock_guard lock(mutex_);
+    return composeLocked();
+}
+
+std::optional<Bitmap> HeadlessBackend::surfaceImage(SurfaceId id) const {
+    std::lock_guard lock(mutex_);
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return std::nullopt;
+    return it->second.image;
+}
+
+std::vector<SurfaceInfo> HeadlessBackend::surfaces() const {
+    std::lock_guard lock(mutex_);
+    std::vector<SurfaceInfo> out;
+    std::vector<const Surface*> order = bottomToTop();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Surface& s = **it;
+        out.push_back({s.id, s.spec.title, s.spec.className, s.spec.frame, s.visible, s.topmost});
+    }
+    return out;
+}
+
+PresentStats HeadlessBackend::presented() const {
+    std::lock_guard lock(mutex_);
+    return stats_;
+}
+
+void HeadlessBackend::resetPresented() {
+    std::lock_guard lock(mutex_);
+    stats_ = {};
+}
+
+PointerState HeadlessBackend::pointer() const {
+    std::lock_guard lock(mutex_);
+    return pointer_;
 }
 
 }  // namespace win16

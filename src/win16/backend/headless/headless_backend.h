@@ -1,15 +1,167 @@
 // The headless backend: a virtual screen in memory, injected input, a virtual clock.
+//
+// Surfaces keep their own copy of every rectangle presented to them, so a surface's image is
+// exactly what reached the "display", and the backend counts what was presented (the cost
+// of a drag step is the area it sends). compose() lays the visible surfaces over a teal
+// desktop in stacking order: the topmost band above the rest, each band in the order of the
+// latest restack(), surfaces missing from it above those present, newest first.
+//
+// Two modes:
+// - Standalone (the real binary with WIN16_BACKEND=headless): waitEvent blocks until the
+//   deadline, an injected event or a signal; the clock follows real time. With
+//   Settings::screenshotPath set, the composed screen is written there as a PNG each time the
+//   loop goes idle after something new was presented.
+// - Driven (attachDriver(), used by HeadlessRun in driver.h): the clock stands still until
+//   advanceClock(), and waitEvent tells waitIdle() when the loop has nothing left to do.
+//
+// The signal contract with the platform's signal handling: `signalFd` passed to waitEvent is
+// the read end of a self-pipe that is readable while a termination is pending. The backend
+// never reads it; it returns a Terminate event whenever it finds it readable, ahead of any
+// queued input, so the owner must drain it when it handles that event. A negative fd is
+// ignored.
+//
+// Threads: the Backend methods run on the loop thread; the driver methods below may be
+// called from any thread. One mutex guards all state.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/backend.h"
+#include "backend/headless/virtual_clock.h"
+#include "core/settings.h"
 
 namespace win16 {
 
-struct Settings;
+struct PresentStats {
+    int count = 0;                                  // present() calls with something to show
+    long long area = 0;                             // pixels sent, summed over all calls
+    std::vector<std::pair<SurfaceId, Rect>> rects;  // each call's rectangle, surface pixels
+};
 
+struct SurfaceInfo {
+    SurfaceId id = 0;
+    std::string title;
+    std::string className;
+    Rect frame;  // screen pixels
+    bool visible = false;
+    bool topmost = false;
+};
+
+struct PointerState {
+    SurfaceId grab = 0;  // the surface holding the pointer grab, 0 for none
+    bool cursorVisible = true;
+    bool customCursor = false;        // false: the standard arrow
+    std::optional<IconImage> cursor;  // the custom cursor's picture
+    int beeps = 0;
+};
+
+class HeadlessBackend final : public Backend {
+  public:
+    static constexpr Pixel kDesktop = rgb(0, 128, 128);
+
+    // A non-blocking self-pipe that wakes a waiting loop from other threads.
+    class WakePipe {
+      public:
+        static std::optional<WakePipe> open();
+        WakePipe(WakePipe&& other) noexcept;
+        WakePipe& operator=(WakePipe&&) = delete;
+        ~WakePipe();
+        int readFd() const { return fds_[0]; }
+        void wake() const;
+        void drain() const;
+
+      private:
+        WakePipe(int r, int w) : fds_{r, w} {}
+        int fds_[2];
+    };
+
+    // Nothing with a reason in `error` when the wake pipe cannot be made.
+    static std::unique_ptr<HeadlessBackend> create(const Settings& settings, std::string& error);
+    HeadlessBackend(const Settings& settings, WakePipe wake);  // through create()
+    ~HeadlessBackend() override;
+
+    // --- Backend ------------------------------------------------------------------------
+    std::string name() const override { return "headless"; }
+    std::string displayId() const override;
+    Size screenSize() const override { return screen_; }
+    Clock& clock() override { return clock_; }
+    void createSurface(SurfaceId id, const SurfaceSpec& spec) override;
+    void destroySurface(SurfaceId id) override;
+    void showSurface(SurfaceId id, bool visible) override;
+    void moveSurface(SurfaceId id, const Rect& frame) override;
+    void setTopmost(SurfaceId id, bool topmost) override;
+    void restack(const std::vector<SurfaceId>& topToBottom) override;
+    void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
+    void grabPointer(SurfaceId id) override;
+    void ungrabPointer() override;
+    void setCursor(const IconImage* cursor) override;
+    void setCursorVisible(bool visible) override;
+    void beep() override;
+    std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
+
+    // --- Driver side (any thread) -------------------------------------------------------
+    // Freezes the clock and enables the idle handshake; call before the loop starts.
+    void attachDriver();
+    // Queues an event for the loop (its time is the clock's reading) and wakes it.
+    void inject(Event event);
+    // Moves the clock on by `ms` and wakes the loop; timers that fall due then fire.
+    void advanceClock(Millis ms);
+    // Blocks until the loop waits in waitEvent with nothing queued, or the program ended.
+    void waitIdle();
+    // Marks the program as ended, releasing every waitIdle().
+    void programFinished();
+    bool finished() const;
+
+    Bitmap compose() const;
+    std::optional<Bitmap> surfaceImage(SurfaceId id) const;
+    std::vector<SurfaceInfo> surfaces() const;  // top to bottom
+    PresentStats presented() const;
+    void resetPresented();
+    PointerState pointer() const;
+
+  private:
+    struct Surface {
+        SurfaceId id = 0;
+        SurfaceSpec spec;
+        bool visible = false;
+        bool topmost = false;
+        Bitmap image;
+        long long created = 0;
+    };
+
+    std::vector<const Surface*> bottomToTop() const;
+    Bitmap composeLocked() const;
+    std::optional<Event> takeReady(std::optional<Millis> deadline, int signalFd);
+    void screenshotIfNew();
+    void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
+
+    const Size screen_;
+    const std::string windowsDirectory_;
+    const std::string screenshotPath_;
+    WakePipe wake_;
+    VirtualClock clock_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable idleChanged_;
+    std::map<SurfaceId, Surface> surfaces_;
+    std::vector<SurfaceId> stacking_;  // top to bottom, from restack()
+    long long created_ = 0;
+    std::deque<Event> queue_;
+    PresentStats stats_;
+    PointerState pointer_;
+    bool presentedSinceShot_ = false;
+    bool idle_ = false;
+    bool finished_ = false;
+};
+
+// The backend for WIN16_BACKEND=headless, standalone.
 std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::string& error);
 
 }  // namespace win16

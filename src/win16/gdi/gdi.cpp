@@ -1,0 +1,265 @@
+#include "gdi/gdi.h"
+
+#include "core/platform.h"
+#include "gdi/painter.h"
+#include "resource/icons.h"
+#include "user/window_manager.h"
+#include "win16.h"
+
+namespace win16 {
+
+namespace {
+constexpr int kMaxBitmapSide = 16384;
+constexpr long long kMaxBitmapArea = 64LL * 1024 * 1024;  // 256 MiB of pixels
+constexpr Pixel kStockColors[] = {rgb(255, 255, 255), rgb(192, 192, 192), rgb(128, 128, 128),
+                                  rgb(64, 64, 64), rgb(0, 0, 0)};
+constexpr int kLastMapMode = 8;  // MM_ANISOTROPIC
+}  // namespace
+
+struct Gdi::BitmapObject {
+    Bitmap pixels;
+    HandleValue selectedIn = 0;  // the memory context holding it
+    bool stock = false;
+};
+
+struct Gdi::BrushObject {
+    Pixel color = 0;
+    bool stock = false;
+};
+
+struct Gdi::DcObject {
+    DcKind kind = DcKind::Memory;
+    HandleValue hwnd = 0;  // window contexts
+    Region paintClip;      // DcKind::Paint, client coordinates
+    HandleValue bitmap = 0;
+    HandleValue brush = 0;
+    int mapMode = MM_TEXT;
+};
+
+Gdi::Gdi(Platform& platform)
+    : platform_(platform),
+      bitmaps_(HandleKind::Bitmap),
+      brushes_(HandleKind::Brush),
+      dcs_(HandleKind::Dc) {
+    for (int i = 0; i < 5; ++i) {
+        stockBrushes_[i] = brushes_.add(std::make_unique<BrushObject>(kStockColors[i], true));
+    }
+    stockBitmap_ = bitmaps_.add(std::make_unique<BitmapObject>(Bitmap(1, 1), 0, true));
+}
+
+Gdi::~Gdi() = default;
+
+// --- Objects ---------------------------------------------------------------------------
+
+HandleValue Gdi::addBitmap(Bitmap pixels) {
+    if (pixels.width() <= 0 || pixels.height() <= 0) return 0;
+    return bitmaps_.add(std::make_unique<BitmapObject>(std::move(pixels)));
+}
+
+const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
+    const BitmapObject* b = bitmaps_.get(hbitmap);
+    return b ? &b->pixels : nullptr;
+}
+
+HandleValue Gdi::addBrush(Pixel color) {
+    return brushes_.add(std::make_unique<BrushObject>(color));
+}
+
+HandleValue Gdi::stockBrush(int index) const {
+    return index >= 0 && index < 5 ? stockBrushes_[index] : 0;
+}
+
+std::optional<Pixel> Gdi::brushColor(HandleValue hbrush) const {
+    const BrushObject* b = brushes_.get(hbrush);
+    if (!b) return std::nullopt;
+    return b->color;
+}
+
+HandleValue Gdi::createCompatibleBitmap(HandleValue hdc, int cx, int cy) {
+    if (!isDc(hdc) || cx <= 0 || cy <= 0 || cx > kMaxBitmapSide || cy > kMaxBitmapSide ||
+        static_cast<long long>(cx) * cy > kMaxBitmapArea) {
+        return 0;
+    }
+    return addBitmap(Bitmap(cx, cy, rgb(0, 0, 0)));
+}
+
+std::optional<Size> Gdi::bitmapSize(HandleValue hbitmap) const {
+    const Bitmap* b = bitmap(hbitmap);
+    if (!b) return std::nullopt;
+    return Size{b->width(), b->height()};
+}
+
+bool Gdi::deleteObject(HandleValue object) {
+    if (BitmapObject* b = bitmaps_.get(object)) {
+        if (b->stock) return true;
+        return b->selectedIn == 0 && bitmaps_.remove(object);
+    }
+    if (BrushObject* b = brushes_.get(object)) {
+        if (b->stock) return true;
+        bool selected = false;
+        dcs_.forEach([&](HandleValue, const DcObject& dc) { selected |= dc.brush == object; });
+        return !selected && brushes_.remove(object);
+    }
+    return false;
+}
+
+// --- Contexts --------------------------------------------------------------------------
+
+bool Gdi::isDc(HandleValue hdc) const {
+    return dcs_.get(hdc) != nullptr;
+}
+
+HandleValue Gdi::createMemoryDc(HandleValue compatible) {
+    if (compatible != 0 && !isDc(compatible)) return 0;
+    auto dc = std::make_unique<DcObject>();
+    dc->bitmap = stockBitmap_;
+    dc->brush = stockBrushes_[WHITE_BRUSH];
+    return dcs_.add(std::move(dc));
+}
+
+bool Gdi::deleteDc(HandleValue hdc) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc || dc->kind != DcKind::Memory) return false;
+    if (BitmapObject* b = bitmaps_.get(dc->bitmap); b && !b->stock) b->selectedIn = 0;
+    return dcs_.remove(hdc);
+}
+
+HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
+    if (kind == DcKind::Memory) return 0;
+    if (!platform_.windows().drawTarget(hwnd, kind, &paintClip)) return 0;
+    auto dc = std::make_unique<DcObject>();
+    dc->kind = kind;
+    dc->hwnd = hwnd;
+    dc->paintClip = std::move(paintClip);
+    dc->brush = stockBrushes_[WHITE_BRUSH];
+    return dcs_.add(std::move(dc));
+}
+
+bool Gdi::releaseDc(HandleValue hdc) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc || dc->kind == DcKind::Memory) return false;
+    return dcs_.remove(hdc);
+}
+
+bool Gdi::releaseWindowDc(HandleValue hwnd, HandleValue hdc) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc || dc->hwnd != hwnd || (dc->kind != DcKind::Window && dc->kind != DcKind::Client)) {
+        return false;
+    }
+    return dcs_.remove(hdc);
+}
+
+HandleValue Gdi::selectObject(HandleValue hdc, HandleValue object) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc) return 0;
+    if (bitmaps_.get(object)) return selectBitmap(*dc, hdc, object);
+    if (brushes_.get(object)) return selectBrush(*dc, object);
+    return 0;
+}
+
+HandleValue Gdi::selectBitmap(DcObject& dc, HandleValue hdc, HandleValue hbitmap) {
+    if (dc.kind != DcKind::Memory) return 0;
+    BitmapObject* next = bitmaps_.get(hbitmap);
+    if (!next->stock && next->selectedIn != 0 && next->selectedIn != hdc) return 0;
+    HandleValue previous = dc.bitmap;
+    if (BitmapObject* old = bitmaps_.get(previous); old && !old->stock) old->selectedIn = 0;
+    if (!next->stock) next->selectedIn = hdc;
+    dc.bitmap = hbitmap;
+    return previous;
+}
+
+HandleValue Gdi::selectBrush(DcObject& dc, HandleValue hbrush) {
+    HandleValue previous = dc.brush;
+    dc.brush = hbrush;
+    return previous;
+}
+
+int Gdi::setMapMode(HandleValue hdc, int mode) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc || mode < MM_TEXT || mode > kLastMapMode) return 0;
+    int previous = dc->mapMode;
+    dc->mapMode = mode;
+    return previous;
+}
+
+int Gdi::mapMode(HandleValue hdc) const {
+    const DcObject* dc = dcs_.get(hdc);
+    return dc ? dc->mapMode : 0;
+}
+
+std::optional<DrawTarget> Gdi::target(HandleValue hdc) {
+    DcObject* dc = dcs_.get(hdc);
+    if (!dc) return std::nullopt;
+    return targetOf(*dc);
+}
+
+std::optional<DrawTarget> Gdi::targetOf(const DcObject& dc) {
+    if (dc.kind != DcKind::Memory) {
+        return platform_.windows().drawTarget(dc.hwnd, dc.kind,
+                                              dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
+    }
+    BitmapObject* b = bitmaps_.get(dc.bitmap);
+    if (!b) return std::nullopt;
+    DrawTarget t;
+    t.bitmap = &b->pixels;
+    if (!b->stock) t.clip.add(b->pixels.bounds());  // the shared default takes no drawing
+    return t;
+}
+
+// Where a context may be read as a BitBlt source: a whole memory bitmap, or the part of a
+// window's framebuffer that the context may draw on.
+Rect Gdi::sourceArea(const DcObject& dc, const DrawTarget& target) const {
+    if (dc.kind == DcKind::Memory) return target.bitmap->bounds();
+    return target.clip.bounds().intersect(target.bitmap->bounds());
+}
+
+// --- Drawing ---------------------------------------------------------------------------
+
+void Gdi::reportDrawn(const DrawTarget& target, const Rect& pixels) {
+    if (target.surface != 0 && !pixels.empty())
+        platform_.windows().markDirty(target.surface, pixels);
+}
+
+bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point from) {
+    DcObject* srcDc = dcs_.get(src);
+    if (!dcs_.get(dst) || !srcDc || size.width < 0 || size.height < 0) return false;
+    std::optional<DrawTarget> out = target(dst);
+    std::optional<DrawTarget> in = targetOf(*srcDc);
+    if (!out || !in || !out->bitmap || !in->bitmap) return false;
+    Rect wanted =
+        Rect::fromSize(from.x + in->origin.x, from.y + in->origin.y, size.width, size.height);
+    Rect readable = wanted.intersect(sourceArea(*srcDc, *in));
+    if (readable.empty()) return true;
+    Point shifted{to.x + readable.left - wanted.left, to.y + readable.top - wanted.top};
+    reportDrawn(*out, Painter(*out).blit(shifted, *in->bitmap, readable));
+    return true;
+}
+
+bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
+    std::optional<Pixel> color = brushColor(hbrush);
+    std::optional<DrawTarget> t = target(hdc);
+    if (!color || !t || !t->bitmap) return false;
+    reportDrawn(*t, Painter(*t).fill(rect, *color));
+    return true;
+}
+
+bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
+    const IconImage* image = platform_.icons().icon(hicon);
+    return image && drawIconImage(hdc, at, *image);
+}
+
+bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {
+    std::optional<DrawTarget> t = target(hdc);
+    if (!t || !t->bitmap) return false;
+    reportDrawn(*t, Painter(*t).drawIcon(at, icon));
+    return true;
+}
+
+bool Gdi::eraseRegion(const DrawTarget& target, const Region& region, HandleValue hbrush) {
+    std::optional<Pixel> color = brushColor(hbrush);
+    if (!color || !target.bitmap) return false;
+    reportDrawn(target, Painter(target).fill(region, *color));
+    return true;
+}
+
+}  // namespace win16

@@ -1,0 +1,98 @@
+// The GDI calls of win16.h (and USER's DrawIcon): each checks its arguments and hands the
+// work to the platform's Gdi service.
+#include "core/platform.h"
+#include "gdi/gdi.h"
+#include "win16.h"
+
+namespace {
+
+win16::Gdi& gdi() {
+    return win16::Platform::current().gdi();
+}
+
+using win16::fromValue;
+using win16::toValue;
+
+}  // namespace
+
+HDC GetDC(HWND hWnd) {
+    return fromValue<HDC>(gdi().createWindowDc(toValue(hWnd), win16::DcKind::Client, {}));
+}
+
+HDC GetWindowDC(HWND hWnd) {
+    return fromValue<HDC>(gdi().createWindowDc(toValue(hWnd), win16::DcKind::Window, {}));
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    return gdi().releaseWindowDc(toValue(hWnd), toValue(hDC));
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+    return fromValue<HDC>(gdi().createMemoryDc(toValue(hdc)));
+}
+
+BOOL DeleteDC(HDC hdc) {
+    return gdi().deleteDc(toValue(hdc));
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    return fromValue<HGDIOBJ>(gdi().selectObject(toValue(hdc), toValue(h)));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    return fromValue<HBITMAP>(gdi().createCompatibleBitmap(toValue(hdc), cx, cy));
+}
+
+int GetObject(HGDIOBJ h, int c, LPVOID pv) {
+    std::optional<win16::Size> size = gdi().bitmapSize(toValue(h));
+    if (!size) return 0;
+    constexpr int kSize = static_cast<int>(sizeof(BITMAP));
+    if (!pv) return kSize;  // the caller asks how much room the record needs
+    if (c < kSize) return 0;
+    BITMAP* bm = static_cast<BITMAP*>(pv);
+    *bm = BITMAP{};
+    bm->bmWidth = size->width;
+    bm->bmHeight = size->height;
+    bm->bmWidthBytes = size->width * 4;
+    bm->bmPlanes = 1;
+    bm->bmBitsPixel = 32;
+    return kSize;
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+    return gdi().deleteObject(toValue(ho));
+}
+
+HGDIOBJ GetStockObject(int i) {
+    return fromValue<HGDIOBJ>(gdi().stockBrush(i));
+}
+
+int SetMapMode(HDC hdc, int iMode) {
+    return gdi().setMapMode(toValue(hdc), iMode);
+}
+
+int GetMapMode(HDC hdc) {
+    return gdi().mapMode(toValue(hdc));
+}
+
+// Every mode maps one unit to one pixel with no window or viewport offset, so device and
+// logical points are the same.
+BOOL DPtoLP(HDC hdc, POINT* lppt, int c) {
+    if (!gdi().isDc(toValue(hdc)) || c < 0 || (c > 0 && !lppt)) return FALSE;
+    return TRUE;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+    if (rop != SRCCOPY) return FALSE;
+    return gdi().bitBlt(toValue(hdc), {x, y}, {cx, cy}, toValue(hdcSrc), {x1, y1});
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    if (!lprc) return 0;
+    win16::Rect r{lprc->left, lprc->top, lprc->right, lprc->bottom};
+    return gdi().fillRect(toValue(hDC), r, toValue(hbr));
+}
+
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
+    return gdi().drawIcon(toValue(hDC), {X, Y}, toValue(hIcon));
+}

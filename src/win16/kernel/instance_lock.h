@@ -1,0 +1,32 @@
+// The lock that tells a second copy of the program that one already runs on the display.
+//
+// An flock(2) on "pellamor-<display>.lock" in $XDG_RUNTIME_DIR (else in /tmp/pellamor-<uid>,
+// made 0700 and used only if it is the user's own private directory). The descriptor stays
+// open, close-on-exec, for the life of the object, and the kernel drops the lock when the
+// process ends however it ends, so a crashed copy never blocks the next start.
+#pragma once
+
+#include <string>
+
+#include "kernel/unique_fd.h"
+
+namespace win16 {
+
+class InstanceLock {
+  public:
+    // True when this process now holds the lock (or already held it); false only when
+    // another live process holds it. When no lock file can be made the program is not
+    // stopped from starting: the result is true.
+    bool acquire(const std::string& displayId);
+    bool held() const { return static_cast<bool>(fd_); }
+
+    // The directory of the lock files, made if needed; empty when none is usable.
+    static std::string lockDirectory();
+    // The lock file's name for a display: unsafe characters become "_".
+    static std::string lockFileName(const std::string& displayId);
+
+  private:
+    UniqueFd fd_;
+};
+
+}  // namespace win16

@@ -1,0 +1,59 @@
+#include "kernel/kernel.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace win16 {
+
+namespace {
+
+constexpr std::string_view kLibraries[] = {"BWCC.DLL"};
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// "c:\windows\system\bwcc" -> "BWCC.DLL": the file name, upper case, ".DLL" when it has no
+// extension.
+std::string moduleName(std::string_view path) {
+    std::size_t cut = path.find_last_of("\\/:");
+    std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    std::transform(name.begin(), name.end(), name.begin(), upper);
+    if (!name.empty() && name.find('.') == std::string::npos) name += ".DLL";
+    return name;
+}
+
+}  // namespace
+
+Kernel::Kernel(Platform& platform) : platform_(platform) {
+    (void)platform_;
+    programInstance_ = instances_.add(std::make_unique<Instance>(Instance{"PELLAMOR", 0}));
+}
+
+HandleValue Kernel::loadLibrary(std::string_view name) {
+    const std::string module = moduleName(name);
+    if (std::find(std::begin(kLibraries), std::end(kLibraries), module) == std::end(kLibraries)) {
+        return kFileNotFound;
+    }
+    HandleValue found = 0;
+    instances_.forEach([&](HandleValue h, const Instance& i) {
+        if (i.loadCount > 0 && i.module == module) found = h;
+    });
+    if (found) {
+        ++instances_.get(found)->loadCount;
+        return found;
+    }
+    HandleValue handle = instances_.add(std::make_unique<Instance>(Instance{module, 1}));
+    if (!handle) return kFileNotFound;
+    for (const LibraryHook& hook : hooks_) hook(module, handle);
+    return handle;
+}
+
+bool Kernel::freeLibrary(HandleValue instance) {
+    Instance* library = instances_.get(instance);
+    if (!library || library->loadCount == 0) return false;
+    if (--library->loadCount == 0) instances_.remove(instance);
+    return true;
+}
+
+}  // namespace win16

@@ -1,0 +1,168 @@
+#include "paths/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace win16 {
+
+namespace {
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+bool isUnixSeparator(char c) {
+    return c == '/';
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string out = dir;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+// A drive root without trailing slashes; "/" becomes "" so joining never doubles a slash.
+std::string normalRoot(std::string_view root) {
+    while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+    return std::string(root);
+}
+
+std::vector<std::string_view> splitComponents(std::string_view path, bool (*separator)(char)) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && separator(path[i])) ++i;
+        std::size_t start = i;
+        while (i < path.size() && !separator(path[i])) ++i;
+        if (i > start) parts.push_back(path.substr(start, i - start));
+    }
+    return parts;
+}
+
+// Lexical clean-up of a Unix path's components: "." dropped, ".." taken back, never above "/".
+std::vector<std::string_view> cleanUnix(std::string_view unix) {
+    std::vector<std::string_view> out;
+    for (std::string_view part : splitComponents(unix, isUnixSeparator)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!out.empty()) out.pop_back();
+            continue;
+        }
+        out.push_back(part);
+    }
+    return out;
+}
+
+bool showable(std::string_view name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || c == '\\';
+    });
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+std::string Paths::lookUp(const std::string& dir, std::string_view name) {
+    std::string exact = join(dir, name);
+    if (exists(exact)) return exact;
+    std::unique_ptr<DIR, DirCloser> d(::opendir(dir.empty() ? "/" : dir.c_str()));
+    if (!d) return exact;
+    // Several entries may differ only in case: take the smallest, so the choice is stable.
+    std::optional<std::string> best;
+    while (dirent* e = ::readdir(d.get())) {
+        std::string_view entry(e->d_name);
+        if (equalNoCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    }
+    return best ? join(dir, *best) : exact;
+}
+
+std::optional<std::string> Paths::toUnix(std::string_view dos) const {
+    if (dos.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!dos.empty() && dos[0] == '/') return std::string(dos);
+    char letter = 'C';
+    if (dos.size() >= 2 && dos[1] == ':') {
+        letter = upper(dos[0]);
+        dos.remove_prefix(2);
+    } else if (dos.empty() || !isSeparator(dos[0])) {
+        return std::nullopt;
+    }
+    auto drive = settings_.drives.find(letter);
+    if (drive == settings_.drives.end()) return std::nullopt;
+    const std::string root = normalRoot(drive->second);
+
+    std::vector<std::string> resolved;  // names below the root, as found on disk
+    std::string current = root;         // Unix path of `resolved`
+    bool onDisk = true;                 // every component so far exists
+    for (std::string_view part : splitComponents(dos, isSeparator)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!resolved.empty()) resolved.pop_back();
+            current = root;
+            for (const std::string& r : resolved) current = join(current, r);
+            onDisk = exists(current.empty() ? "/" : current);
+            continue;
+        }
+        std::string name(part);
+        std::string next = onDisk ? lookUp(current, name) : join(current, name);
+        if (name.back() == '.' && !(onDisk && exists(next))) {
+            name.pop_back();
+            if (name.empty() || name == "." || name == "..") return std::nullopt;
+            next = onDisk ? lookUp(current, name) : join(current, name);
+        }
+        onDisk = onDisk && exists(next);
+        resolved.push_back(next.substr(next.rfind('/') + 1));
+        current = std::move(next);
+    }
+    return current.empty() ? std::string("/") : current;
+}
+
+std::optional<std::string> Paths::toDos(std::string_view unix, std::size_t limit) const {
+    if (unix.empty() || unix[0] != '/') return std::nullopt;
+    const std::vector<std::string_view> parts = cleanUnix(unix);
+    if (!std::all_of(parts.begin(), parts.end(), showable)) return std::nullopt;
+
+    std::optional<char> bestLetter;
+    std::size_t bestDepth = 0;
+    for (const auto& [letter, root] : settings_.drives) {
+        std::vector<std::string_view> rootParts = cleanUnix(root);
+        if (rootParts.size() > parts.size()) continue;
+        if (!std::equal(rootParts.begin(), rootParts.end(), parts.begin())) continue;
+        if (!bestLetter || rootParts.size() > bestDepth) {
+            bestLetter = letter;
+            bestDepth = rootParts.size();
+        }
+    }
+    if (!bestLetter) return std::nullopt;
+
+    std::string dos{*bestLetter, ':', '\\'};
+    for (std::size_t i = bestDepth; i < parts.size(); ++i) {
+        if (i > bestDepth) dos += '\\';
+        dos += parts[i];
+    }
+    if (dos.size() > limit) return std::nullopt;
+    return dos;
+}
+
+}  // namespace win16

@@ -1,0 +1,205 @@
+#include "profile/profile_document.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace win16 {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return upper(x) == upper(y); });
+}
+
+std::string folded(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), upper);
+    return out;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool holdsLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool quoted(std::string_view v) {
+    return v.size() >= 2 && v.front() == '"' && v.back() == '"';
+}
+
+std::string_view unquote(std::string_view v) {
+    return quoted(v) ? v.substr(1, v.size() - 2) : v;
+}
+
+// The value as written after "=": quoted when reading would otherwise change it.
+std::string encodeValue(std::string_view v) {
+    bool needsQuotes = !v.empty() && (isBlank(v.front()) || isBlank(v.back()) || quoted(v));
+    return needsQuotes ? "\"" + std::string(v) + "\"" : std::string(v);
+}
+
+}  // namespace
+
+struct ProfileDocument::ParseState {
+    std::optional<std::size_t> section;            // index into sections_ of the section being read
+    bool skipping = false;                         // inside a dropped or duplicated section
+    std::unordered_set<std::string> sectionNames;  // folded names seen so far
+    std::unordered_set<std::string> keys;          // folded keys of the current section
+};
+
+ProfileDocument ProfileDocument::parse(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    ProfileDocument doc;
+    ParseState state;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        doc.addParsedLine(line, state);
+    }
+    return doc;
+}
+
+void ProfileDocument::addParsedLine(std::string_view raw, ParseState& state) {
+    std::string_view line = trim(raw);
+    bool unusable = raw.size() > kMaxLine || holdsLineBreakOrNul(raw);
+    if (!line.empty() && line.front() == '[') {
+        std::size_t close = line.find(']');
+        std::string_view name =
+            close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
+        state.skipping =
+            unusable || !validSectionName(name) || !state.sectionNames.insert(folded(name)).second;
+        if (!state.skipping) {
+            sections_.push_back(Section{std::string(name), {}});
+            state.section = sections_.size() - 1;
+            state.keys.clear();
+        }
+        return;
+    }
+    if (unusable || line.empty() || state.skipping) return;
+    if (line.front() == ';') {
+        if (state.section) {
+            sections_[*state.section].lines.push_back(Line{{}, std::string(line)});
+        } else {
+            preamble_.emplace_back(line);
+        }
+        return;
+    }
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || !state.section) return;
+    std::string_view key = trim(line.substr(0, eq));
+    std::string_view value = unquote(trim(line.substr(eq + 1)));
+    if (key.empty() || !state.keys.insert(folded(key)).second) return;
+    sections_[*state.section].lines.push_back(Line{std::string(key), std::string(value)});
+}
+
+std::string ProfileDocument::serialise() const {
+    std::string out;
+    for (const std::string& comment : preamble_) out += comment + "\n";
+    for (const Section& section : sections_) {
+        if (!out.empty()) out += "\n";
+        out += "[" + section.name + "]\n";
+        for (const Line& line : section.lines) {
+            out += line.key.empty() ? line.value : line.key + "=" + encodeValue(line.value);
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+const ProfileDocument::Section* ProfileDocument::findSection(std::string_view name) const {
+    name = trim(name);
+    auto it = std::find_if(sections_.begin(), sections_.end(),
+                           [&](const Section& s) { return equalNoCase(s.name, name); });
+    return it == sections_.end() ? nullptr : &*it;
+}
+
+ProfileDocument::Section* ProfileDocument::findSection(std::string_view name) {
+    return const_cast<Section*>(std::as_const(*this).findSection(name));
+}
+
+std::optional<std::string_view> ProfileDocument::get(std::string_view section,
+                                                     std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    key = trim(key);
+    for (const Line& line : s->lines) {
+        if (!line.key.empty() && equalNoCase(line.key, key)) return std::string_view(line.value);
+    }
+    return std::nullopt;
+}
+
+bool ProfileDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (!validSectionName(section) || !validKeyName(key) || !validValue(value)) return false;
+    if (key.size() + 1 + encodeValue(value).size() > kMaxLine) return false;
+    Section* s = findSection(section);
+    if (!s) {
+        sections_.push_back(Section{std::string(section), {}});
+        s = &sections_.back();
+    }
+    for (Line& line : s->lines) {
+        if (!line.key.empty() && equalNoCase(line.key, key)) {
+            line.value = std::string(value);
+            return true;
+        }
+    }
+    s->lines.push_back(Line{std::string(key), std::string(value)});
+    return true;
+}
+
+bool ProfileDocument::removeSection(std::string_view section) {
+    const Section* s = findSection(section);
+    if (!s) return false;
+    sections_.erase(sections_.begin() + (s - sections_.data()));
+    return true;
+}
+
+bool ProfileDocument::removeKey(std::string_view section, std::string_view key) {
+    Section* s = findSection(section);
+    if (!s) return false;
+    key = trim(key);
+    auto it = std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& line) {
+        return !line.key.empty() && equalNoCase(line.key, key);
+    });
+    if (it == s->lines.end()) return false;
+    s->lines.erase(it);
+    return true;
+}
+
+bool ProfileDocument::validSectionName(std::string_view name) {
+    name = trim(name);
+    return !name.empty() && name.size() <= kMaxLine - 2 && !holdsLineBreakOrNul(name) &&
+           name.find_first_of("[]") == std::string_view::npos;
+}
+
+bool ProfileDocument::validKeyName(std::string_view name) {
+    name = trim(name);
+    return !name.empty() && !holdsLineBreakOrNul(name) &&
+           name.find_first_of("[]=") == std::string_view::npos && name.front() != ';';
+}
+
+bool ProfileDocument::validValue(std::string_view value) {
+    return !holdsLineBreakOrNul(value);
+}
+
+}  // namespace win16

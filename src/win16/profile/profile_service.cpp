@@ -1,0 +1,101 @@
+#include "profile/profile_service.h"
+
+#include "paths/paths.h"
+#include "profile/durable_file.h"
+
+namespace win16 {
+
+namespace {
+
+bool isBareName(std::string_view file) {
+    return file.find_first_of("\\/:") == std::string_view::npos && file != "." && file != "..";
+}
+
+}  // namespace
+
+std::optional<std::string> ProfileService::resolve(std::string_view file) const {
+    if (file.empty() || file.find('\0') != std::string_view::npos) return std::nullopt;
+    if (isBareName(file)) return Paths::lookUp(paths_.windowsDirectoryUnix(), file);
+    return paths_.toUnix(file);
+}
+
+ProfileService::CachedFile* ProfileService::load(std::string_view file) {
+    std::optional<std::string> path = resolve(file);
+    if (!path) return nullptr;
+    auto it = files_.find(*path);
+    if (it != files_.end()) return &it->second;
+
+    CachedFile cached;
+    cached.inWindowsDirectory = isBareName(file);
+    ReadStatus status = readWholeFile(*path, kMaxFileSize, cached.diskText);
+    cached.readable = status != ReadStatus::Failed;
+    if (status == ReadStatus::Ok) cached.doc = ProfileDocument::parse(cached.diskText);
+    if (!cached.readable) cached.diskText.clear();
+    return &files_.emplace(*path, std::move(cached)).first->second;
+}
+
+ProfileService::CachedFile* ProfileService::loadWritable(std::string_view file) {
+    CachedFile* cached = load(file);
+    return cached && cached->readable ? cached : nullptr;
+}
+
+std::optional<std::string> ProfileService::read(std::string_view file, std::string_view section,
+                                                std::string_view key) {
+    CachedFile* cached = load(file);
+    if (!cached) return std::nullopt;
+    std::optional<std::string_view> value = cached->doc.get(section, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
+}
+
+bool ProfileService::write(std::string_view file, std::string_view section, std::string_view key,
+                           std::string_view value) {
+    CachedFile* cached = loadWritable(file);
+    if (!cached || !cached->doc.set(section, key, value)) return false;
+    cached->dirty = true;
+    return true;
+}
+
+bool ProfileService::removeKey(std::string_view file, std::string_view section,
+                               std::string_view key) {
+    CachedFile* cached = loadWritable(file);
+    if (!cached) return false;
+    if (cached->doc.removeKey(section, key)) cached->dirty = true;
+    return true;
+}
+
+bool ProfileService::removeSection(std::string_view file, std::string_view section) {
+    CachedFile* cached = loadWritable(file);
+    if (!cached) return false;
+    if (cached->doc.removeSection(section)) cached->dirty = true;
+    return true;
+}
+
+bool ProfileService::flush(std::string_view file) {
+    std::optional<std::string> path = resolve(file);
+    if (!path) return false;
+    auto it = files_.find(*path);
+    if (it == files_.end()) return true;
+    if (it->second.dirty && !commit(it->first, it->second)) return false;
+    files_.erase(it);
+    return true;
+}
+
+void ProfileService::commitAll() {
+    for (auto& [path, cached] : files_) {
+        if (cached.dirty) commit(path, cached);
+    }
+}
+
+bool ProfileService::commit(const std::string& path, CachedFile& cached) {
+    std::string text = cached.doc.serialise();
+    if (text != cached.diskText) {
+        if (!replaceFileDurably(path, text, cached.inWindowsDirectory)) return false;
+        ++commits_;
+        cached.diskText = std::move(text);
+    }
+    cached.dirty = false;
+    return true;
+}
+
+}  // namespace win16

@@ -1,0 +1,227 @@
+#include "user/message_box.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/handles.h"
+#include "core/platform.h"
+#include "font/font_service.h"
+#include "gdi/gdi.h"
+#include "user/message_box_layout.h"
+#include "user/message_box_paint.h"
+#include "user/window_manager.h"
+
+namespace win16 {
+
+namespace {
+
+LRESULT boxClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        PostMessage(hwnd, kMessageBoxClose, 0, 0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void registerBoxClass() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = boxClassProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = kMessageBoxClass;
+    RegisterClass(&wc);  // fails harmlessly when an earlier box registered it
+}
+
+Point mousePoint(LPARAM lParam) {
+    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+RECT toRECT(const Rect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// The outer rectangle of the box: centred on the owner, or on the screen, and moved back
+// onto the screen where that puts it past an edge.
+Rect placeBox(HWND owner, Size client) {
+    const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const int w = client.width + 2, h = client.height + 2;
+    Rect anchor{0, 0, screen.width, screen.height};
+    if (owner) {
+        RECT r{};
+        GetWindowRect(owner, &r);
+        anchor = {r.left, r.top, r.right, r.bottom};
+    }
+    int x = anchor.left + (anchor.width() - w) / 2;
+    int y = anchor.top + (anchor.height() - h) / 2;
+    x = std::max(0, std::min(x, screen.width - w));
+    y = std::max(0, std::min(y, screen.height - h));
+    return Rect::fromSize(x, y, w, h);
+}
+
+// The box while it runs: its layout, the button held down, and the answer once there is
+// one.
+class ModalBox {
+  public:
+    ModalBox(HWND hwnd, BoxLayout layout) : hwnd_(hwnd), layout_(std::move(layout)) {}
+
+    // Handles `m` when it is the box's own; false for anything to dispatch as usual.
+    bool take(const MSG& m) {
+        if (m.hwnd != hwnd_) return false;
+        switch (m.message) {
+            case WM_PAINT:
+                paint();
+                return true;
+            case WM_KEYDOWN:
+                key(m.wParam);
+                return true;
+            case WM_CHAR:
+            case WM_KEYUP:
+                return true;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+                press(mousePoint(m.lParam));
+                return true;
+            case WM_MOUSEMOVE:
+                track(mousePoint(m.lParam));
+                return true;
+            case WM_LBUTTONUP:
+                release(mousePoint(m.lParam));
+                return true;
+            case kMessageBoxClose:
+                finish(layout_.escapeId());
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool done() const { return result_ != 0; }
+    int result() const { return result_; }
+    void finish(int id) { result_ = id; }
+    const BoxLayout& layout() const { return layout_; }
+
+  private:
+    void key(WPARAM vk) {
+        if (vk == VK_RETURN) finish(layout_.defaultId());
+        if (vk == VK_ESCAPE) finish(layout_.escapeId());
+    }
+
+    void press(Point p) {
+        const BoxButton* b = layout_.buttonAt(p);
+        if (!b) return;
+        held_ = {b->id, true};
+        SetCapture(hwnd_);
+        redraw(*b);
+    }
+
+    void track(Point p) {
+        const BoxButton* b = heldButton();
+        if (!b) return;
+        const bool inside = b->rect.contains(p);
+        if (inside == held_.inside) return;
+        held_.inside = inside;
+        redraw(*b);
+    }
+
+    void release(Point p) {
+        const BoxButton* b = heldButton();
+        if (!b) return;
+        held_ = {};
+        ReleaseCapture();
+        redraw(*b);
+        if (b->rect.contains(p)) finish(b->id);
+    }
+
+    const BoxButton* heldButton() const {
+        for (const BoxButton& b : layout_.buttons) {
+            if (held_.button == b.id) return &b;
+        }
+        return nullptr;
+    }
+
+    void redraw(const BoxButton& b) {
+        const RECT r = toRECT(b.rect);
+        InvalidateRect(hwnd_, &r, FALSE);
+    }
+
+    void paint() {
+        PAINTSTRUCT ps{};
+        HDC hdc = BeginPaint(hwnd_, &ps);
+        Platform& platform = Platform::current();
+        if (std::optional<DrawTarget> target = platform.gdi().target(toValue(hdc))) {
+            const Rect drawn = paintMessageBox(*target, layout_, held_, platform.fonts());
+            if (target->surface != 0 && !drawn.empty()) {
+                platform.windows().markDirty(target->surface, drawn);
+            }
+        }
+        EndPaint(hwnd_, &ps);
+    }
+
+    HWND hwnd_;
+    BoxLayout layout_;
+    BoxPress held_;
+    int result_ = 0;
+};
+
+BoxLayout layoutFor(const char* text, const char* caption, UINT type) {
+    FontService& fonts = Platform::current().fonts();
+    const MeasureText measure = [&fonts](std::string_view s, bool bold) {
+        return fonts.measure(s, bold ? FontStyle::Bold : FontStyle::Regular).width;
+    };
+    const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return layoutMessageBox(text ? text : "", caption ? caption : "Error", type,
+                            fonts.measure("").lineHeight, screen, measure);
+}
+
+// Serves every window of the program until the box has its answer. Returns false when a
+// quit request ended it, with its exit code in `quitCode`.
+bool runModalLoop(ModalBox& box, HWND hwnd, WPARAM& quitCode) {
+    MSG msg{};
+    while (!box.done()) {
+        const BOOL got = IsWindow(hwnd) ? GetMessage(&msg, nullptr, 0, 0) : -1;
+        if (got <= 0) {  // a quit request, or the box is gone
+            box.finish(box.layout().escapeId());
+            quitCode = msg.wParam;
+            return got != 0;
+        }
+        if (box.take(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+}  // namespace win16
+
+using namespace win16;
+
+int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    if (!Platform::exists()) return 0;
+    const HWND owner = hWnd && IsWindow(hWnd) ? hWnd : nullptr;
+    registerBoxClass();
+    BoxLayout layout = layoutFor(lpText, lpCaption, uType);
+    const Rect frame = placeBox(owner, layout.client);
+    const HWND hwnd =
+        CreateWindow(kMessageBoxClass, layout.caption.c_str(), WS_POPUP | WS_BORDER, frame.left,
+                     frame.top, frame.width(), frame.height(), owner, nullptr, nullptr, nullptr);
+    if (!hwnd) return 0;
+    const HWND focusBefore = GetFocus();
+    const bool ownerWasDisabled = owner && EnableWindow(owner, FALSE);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(hwnd, SW_SHOW);
+    SetFocus(hwnd);
+    MessageBeep(uType & 0xF0u);
+
+    ModalBox box(hwnd, std::move(layout));
+    WPARAM quitCode = 0;
+    const bool quit = !runModalLoop(box, hwnd, quitCode);
+
+    if (owner && !ownerWasDisabled) EnableWindow(owner, TRUE);
+    if (GetCapture() == hwnd) ReleaseCapture();
+    DestroyWindow(hwnd);
+    const HWND refocus = focusBefore && IsWindow(focusBefore) ? focusBefore : owner;
+    if (refocus) SetFocus(refocus);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return box.result();
+}

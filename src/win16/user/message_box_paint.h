@@ -1,0 +1,34 @@
+// Draws a message box's client area: its own caption bar, the icon, the text and the
+// buttons, in the grey look of the platform's other windows. The pictures are drawn here
+// from shapes; no image file is involved.
+#pragma once
+
+#include "core/geometry.h"
+#include "gdi/draw_target.h"
+#include "user/message_box_layout.h"
+
+namespace win16 {
+
+class FontService;
+
+struct BoxPress {
+    int button = 0;       // id of the button held down with the mouse, 0 for none
+    bool inside = false;  // the pointer is over it, so it shows pushed in
+};
+
+// Paints `box` onto `target`, whose origin is the client area's top-left. Returns the
+// bitmap pixels it may have changed.
+Rect paintMessageBox(const DrawTarget& target, const BoxLayout& box, const BoxPress& press,
+                     FontService& fonts);
+
+namespace box_colours {
+constexpr Pixel kFace = rgb(192, 192, 192);
+constexpr Pixel kShadow = rgb(128, 128, 128);
+constexpr Pixel kHighlight = rgb(255, 255, 255);
+constexpr Pixel kFrame = rgb(0, 0, 0);
+constexpr Pixel kCaption = rgb(0, 0, 128);
+constexpr Pixel kCaptionText = rgb(255, 255, 255);
+constexpr Pixel kText = rgb(0, 0, 0);
+}  // namespace box_colours
+
+}  // namespace win16

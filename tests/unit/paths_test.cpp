@@ -1,0 +1,176 @@
+#include "paths/paths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PathsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "paths-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        home_ = root_ + "/home";
+        fs::create_directories(home_ + "/Tools");
+        fs::create_directories(home_ + "/data");
+        fs::create_directories(home_ + "/Both/CASE");
+        fs::create_directories(home_ + "/Both/Case");
+        fs::create_directories(root_ + "/homeward");
+        touch(home_ + "/Tools/Edit.exe");
+        touch(home_ + "/README");
+        touch(home_ + "/weird.");
+        settings_.drives['C'] = home_;
+        settings_.drives['D'] = home_ + "/data/";  // a drive inside another, trailing slash
+        settings_.drives['Z'] = "/";
+        settings_.windowsDirectory = home_ + "/.config/pellamor";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static void touch(const std::string& path) { std::ofstream(path).put('x'); }
+
+    std::string root_, home_;
+    Settings settings_;
+};
+
+TEST_F(PathsTest, DosPathsResolveComponentByComponent) {
+    Paths paths(settings_);
+    struct Case {
+        const char* dos;
+        std::string unix;  // relative to the home directory unless absolute
+    };
+    const Case cases[] = {
+        {"C:\\TOOLS\\EDIT.EXE", "Tools/Edit.exe"},
+        {"c:/tools/edit.exe", "Tools/Edit.exe"},
+        {"C:\\Tools\\\\Edit.exe", "Tools/Edit.exe"},
+        {"C:\\TOOLS\\NEW.TXT", "Tools/NEW.TXT"},                     // missing: keeps its spelling
+        {"C:\\MISSING\\TOOLS\\EDIT.EXE", "MISSING/TOOLS/EDIT.EXE"},  // no look-up below it
+        {"C:\\..\\..\\TOOLS", "Tools"},                              // never above the drive's root
+        {"C:\\TOOLS\\.\\..\\README.", "README"},                     // empty extension
+        {"C:\\WEIRD.", "weird."},                                    // unless that very name exists
+        {"C:\\MISSING\\..\\README", "README"},
+        {"C:\\", ""},
+        {"C:", ""},
+        {"C:README", "README"},
+        {"\\TOOLS", "Tools"},
+        {"d:\\X.TXT", "data/X.TXT"},
+        {"C:\\BOTH\\CASE", "Both/CASE"},  // exact name first
+        {"C:\\BOTH\\case", "Both/CASE"},  // else the smallest name that differs in case
+        {"C:\\Both\\Case", "Both/Case"},
+    };
+    for (const Case& c : cases) {
+        std::string expected = home_ + (c.unix.empty() ? "" : "/" + c.unix);
+        EXPECT_EQ(paths.toUnix(c.dos), expected) << c.dos;
+    }
+    EXPECT_EQ(paths.toUnix("/usr/Bin/../x"), "/usr/Bin/../x");  // Unix paths pass through
+    EXPECT_EQ(paths.toUnix("Z:\\"), "/");
+    EXPECT_EQ(paths.toUnix("Z:\\..\\ETC"), fs::exists("/etc") ? "/etc" : "/ETC");
+}
+
+TEST_F(PathsTest, DosPathsWithoutADriveMapNothing) {
+    Paths paths(settings_);
+    for (const char* dos : {"Q:\\X", "TOOLS\\EDIT.EXE", "", "C:\\...", "C:\\A\\..."}) {
+        EXPECT_EQ(paths.toUnix(dos), std::nullopt) << dos;
+    }
+    EXPECT_EQ(paths.toUnix(std::string_view("C:\\A\0B", 6)), std::nullopt);
+}
+
+TEST_F(PathsTest, UnixPathsShowThroughTheLongestMatchingDrive) {
+    Paths paths(settings_);
+    struct Case {
+        std::string unix;
+        std::optional<std::string> dos;
+    };
+    const Case cases[] = {
+        {home_ + "/Tools/Edit.exe", "C:\\Tools\\Edit.exe"},
+        {home_, "C:\\"},
+        {home_ + "/", "C:\\"},
+        {home_ + "/data/f.txt", "D:\\f.txt"},
+        {home_ + "/./Tools//x/../Edit.exe", "C:\\Tools\\Edit.exe"},
+        {"/usr/bin", "Z:\\usr\\bin"},
+        {"/", "Z:\\"},
+        {"relative/x", std::nullopt},
+        {"", std::nullopt},
+        {home_ + "/a\x01"
+                 "b",
+         std::nullopt},  // control character
+        {home_ + "/tab\there", std::nullopt},
+        {home_ + "/back\\slash", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(paths.toDos(c.unix), c.dos) << c.unix;
+    // A root that is a prefix of the name but not a whole component is not that drive.
+    std::optional<std::string> other = paths.toDos(root_ + "/homeward/x");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->substr(0, 3), "Z:\\");
+    EXPECT_EQ(other->substr(other->size() - 11), "\\homeward\\x");
+}
+
+TEST_F(PathsTest, TooLongNamesAreRefusedNotCut) {
+    Paths paths(settings_);
+    std::string name(124, 'n');  // "C:\" + 124 = 127 characters
+    EXPECT_EQ(paths.toDos(home_ + "/" + name), "C:\\" + name);
+    EXPECT_EQ(paths.toDos(home_ + "/" + name + "x"), std::nullopt);
+    EXPECT_EQ(paths.toDos(home_ + "/" + name + "x", 128), "C:\\" + name + "x");
+}
+
+TEST_F(PathsTest, ExistingFilesRoundTrip) {
+    Paths paths(settings_);
+    for (const char* rel : {"/Tools/Edit.exe", "/README", "/Both/Case", "/weird."}) {
+        std::optional<std::string> dos = paths.toDos(home_ + rel);
+        ASSERT_TRUE(dos) << rel;
+        EXPECT_EQ(paths.toUnix(*dos), home_ + rel) << *dos;
+    }
+}
+
+TEST_F(PathsTest, WindowsDirectoryIsShownThroughTheDrives) {
+    Paths paths(settings_);
+    EXPECT_EQ(paths.windowsDirectoryDos(), "C:\\.config\\pellamor");
+    settings_.windowsDirectory = "/" + std::string(200, 'w');
+    EXPECT_EQ(paths.windowsDirectoryDos(), std::nullopt);
+}
+
+// The defaults come from the environment: C: is the home directory and the Windows directory
+// lies in its configuration folder.
+TEST(PathsDefaults, WindowsDirectoryDefaultsToTheConfigFolderOnDriveC) {
+    struct SavedEnv {
+        std::string name;
+        std::optional<std::string> value;
+        explicit SavedEnv(std::string n) : name(std::move(n)) {
+            if (const char* v = std::getenv(name.c_str())) value = v;
+        }
+        ~SavedEnv() {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    };
+    SavedEnv home("HOME"), config("XDG_CONFIG_HOME"), windir("WIN16_WINDIR"),
+        drives("WIN16_DRIVES");
+    ::setenv("HOME", "/home/someone", 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("WIN16_WINDIR");
+    ::unsetenv("WIN16_DRIVES");
+    Settings settings = Settings::fromEnvironment();
+    Paths paths(settings);
+    EXPECT_EQ(paths.windowsDirectoryUnix(), "/home/someone/.config/pellamor");
+    EXPECT_EQ(paths.windowsDirectoryDos(), "C:\\.config\\pellamor");
+    EXPECT_EQ(paths.toDos("/etc/fstab"), "Z:\\etc\\fstab");
+
+    ::setenv("WIN16_DRIVES", "c=/srv/c;E=/mnt/e", 1);
+    Settings overridden = Settings::fromEnvironment();
+    Paths other(overridden);
+    EXPECT_EQ(other.toDos("/srv/c/x"), "C:\\x");
+    EXPECT_EQ(other.toDos("/mnt/e/y"), "E:\\y");
+    EXPECT_EQ(other.windowsDirectoryDos(), "Z:\\home\\someone\\.config\\pellamor");
+}
+
+}  // namespace
+}  // namespace win16

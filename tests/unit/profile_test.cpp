@@ -1,0 +1,489 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "backend/headless/headless_backend.h"
+#include "core/platform.h"
+#include "paths/paths.h"
+#include "profile/profile_document.h"
+#include "profile/profile_service.h"
+#include "win16.h"
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<Backend> headlessBackend(const Settings& settings) {
+    std::string error;
+    std::unique_ptr<Backend> backend = createHeadlessBackend(settings, error);
+    if (!backend) ADD_FAILURE() << error;
+    return backend;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// ---- The file format ------------------------------------------------------------------------
+
+struct Lookup {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;
+};
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::vector<Lookup> lookups;
+    std::string clean;  // what the next write of the file holds
+};
+
+std::vector<ParseCase> parseCases() {
+    const std::string longValue(ProfileDocument::kMaxLine, 'v');
+    return {
+        {"plain",
+         "[Main Options]\nPosition=Left\nMaxView=No\n",
+         {{"Main Options", "Position", "Left"}, {"main options", "MAXVIEW", "No"}},
+         "[Main Options]\nPosition=Left\nMaxView=No\n"},
+        {"byte order mark and CRLF",
+         "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n",
+         {{"S", "A", "1"}, {"S", "B", "2"}},
+         "[S]\nA=1\nB=2\n"},
+        {"only one byte order mark is stripped",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[S]\nA=1\n",
+         {{"S", "A", std::nullopt}},
+         ""},
+        {"names and values are trimmed",
+         "  [ Main Options ]  \n\t Position =  Left \t\n",
+         {{"Main Options", "Position", "Left"}, {" main options ", " position ", "Left"}},
+         "[Main Options]\nPosition=Left\n"},
+        {"garbage and lines without =",
+         "[S]\nthis is not a key\n=orphan\nA=1\n]]]\n",
+         {{"S", "A", "1"}, {"S", "this is not a key", std::nullopt}},
+         "[S]\nA=1\n"},
+        {"keys outside any section",
+         "A=1\n[S]\nB=2\n",
+         {{"S", "A", std::nullopt}, {"S", "B", "2"}},
+         "[S]\nB=2\n"},
+        {"a line holding NUL is dropped",
+         std::string("[S]\nA=1\0tail\nB=2\n", 18),
+         {{"S", "A", std::nullopt}, {"S", "B", "2"}},
+         "[S]\nB=2\n"},
+        {"a line holding a stray CR is dropped",
+         "[S]\nA=1\rB=3\nC=2\n",
+         {{"S", "A", std::nullopt}, {"S", "B", std::nullopt}, {"S", "C", "2"}},
+         "[S]\nC=2\n"},
+        {"a line over the limit is dropped whole",
+         "[S]\nA=" + longValue + "\nB=2\n",
+         {{"S", "A", std::nullopt}, {"S", "B", "2"}},
+         "[S]\nB=2\n"},
+        {"a line at the limit is kept",
+         "[S]\nA=" + longValue.substr(2) + "\n",
+         {{"S", "A", longValue.substr(2)}},
+         "[S]\nA=" + longValue.substr(2) + "\n"},
+        {"a dropped header drops its keys",
+         "[S]\nK=1\n[" + longValue + "]\nK=2\nL=3\n",
+         {{"S", "K", "1"}, {"S", "L", std::nullopt}},
+         "[S]\nK=1\n"},
+        {"a header without ] drops its keys",
+         "[S]\nK=1\n[Broken\nL=3\n",
+         {{"S", "K", "1"}, {"S", "L", std::nullopt}, {"Broken", "L", std::nullopt}},
+         "[S]\nK=1\n"},
+        {"duplicated keys: the first wins",
+         "[S]\nK=1\nk=2\n K =3\n",
+         {{"S", "K", "1"}},
+         "[S]\nK=1\n"},
+        {"duplicated sections: the first wins",
+         "[S]\nK=1\n[T]\nX=0\n[s]\nK=2\nL=3\n",
+         {{"S", "K", "1"}, {"S", "L", std::nullopt}, {"T", "X", "0"}},
+         "[S]\nK=1\n\n[T]\nX=0\n"},
+        {"an empty value is a present key", "[S]\nK=\n", {{"S", "K", ""}}, "[S]\nK=\n"},
+        {"one pair of quotes is removed",
+         "[S]\nK=\" spaced \"\nL=\"\"x\"\"\nM=\"\n",
+         {{"S", "K", " spaced "}, {"S", "L", "\"x\""}, {"S", "M", "\""}},
+         "[S]\nK=\" spaced \"\nL=\"\"x\"\"\nM=\"\n"},
+        {"comments are kept",
+         "; top\n[S]\n; inside\nA=1\n",
+         {{"S", "; inside", std::nullopt}, {"S", "A", "1"}},
+         "; top\n\n[S]\n; inside\nA=1\n"},
+        {"an empty file", "", {{"S", "A", std::nullopt}}, ""},
+    };
+}
+
+TEST(ProfileDocument, ReadsEveryInputWithoutLosingWhatIsUsable) {
+    for (const ParseCase& c : parseCases()) {
+        ProfileDocument doc = ProfileDocument::parse(c.text);
+        for (const Lookup& l : c.lookups) {
+            std::optional<std::string_view> got = doc.get(l.section, l.key);
+            EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, l.value)
+                << c.name << ": [" << l.section << "] " << l.key;
+        }
+        EXPECT_EQ(doc.serialise(), c.clean) << c.name;
+    }
+}
+
+TEST(ProfileDocument, WritesGoldenText) {
+    ProfileDocument doc;
+    EXPECT_TRUE(doc.set("Main Options", "Position", "Left"));
+    EXPECT_TRUE(doc.set("Main Options", "MailPath", "c:\\mail.box"));
+    EXPECT_TRUE(doc.set("Slot 1", "AppName", "C:\\TOOLS\\EDIT.EXE"));
+    EXPECT_TRUE(doc.set("Slot 1", "CmdLine", ""));
+    EXPECT_TRUE(doc.set("main options", "position", "Right"));  // replaces, keeps the spelling
+    EXPECT_TRUE(doc.set("Slot 1", "WinX", "-4"));
+    EXPECT_EQ(doc.serialise(),
+              "[Main Options]\n"
+              "Position=Right\n"
+              "MailPath=c:\\mail.box\n"
+              "\n"
+              "[Slot 1]\n"
+              "AppName=C:\\TOOLS\\EDIT.EXE\n"
+              "CmdLine=\n"
+              "WinX=-4\n");
+    EXPECT_TRUE(doc.removeKey("slot 1", "cmdline"));
+    EXPECT_TRUE(doc.removeSection("MAIN OPTIONS"));
+    EXPECT_FALSE(doc.removeSection("Main Options"));
+    EXPECT_EQ(doc.serialise(), "[Slot 1]\nAppName=C:\\TOOLS\\EDIT.EXE\nWinX=-4\n");
+}
+
+TEST(ProfileDocument, RefusesNamesAndValuesThatCannotBeStored) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case refused[] = {
+        {"S", "K", "line\nbreak"},
+        {"S", "K", "carriage\rreturn"},
+        {"S", "K", "x\n[Evil]\nK=1"},
+        {"S", "K", "x\r\nInjected=1"},
+        {"S", "a=b", "v"},
+        {"S", "a[b", "v"},
+        {"S", "a]b", "v"},
+        {"S", ";comment", "v"},
+        {"S", "", "v"},
+        {"S", "  ", "v"},
+        {"S", "two\nlines", "v"},
+        {"a]b", "K", "v"},
+        {"a[b", "K", "v"},
+        {"", "K", "v"},
+        {"two\nlines", "K", "v"},
+    };
+    for (const Case& c : refused) {
+        ProfileDocument doc = ProfileDocument::parse("[S]\nK=old\n");
+        EXPECT_FALSE(doc.set(c.section, c.key, c.value)) << c.section << "/" << c.key;
+        EXPECT_EQ(doc.serialise(), "[S]\nK=old\n") << c.section << "/" << c.key;
+    }
+    ProfileDocument doc;
+    EXPECT_FALSE(doc.set("S", "K", std::string(ProfileDocument::kMaxLine, 'x')));
+    EXPECT_FALSE(doc.set("S", "K", std::string_view("a\0b", 3)));
+}
+
+TEST(ProfileDocument, EveryStorableValueReadsBackExactlyAndCreatesNothing) {
+    const std::string values[] = {
+        "",   " leading",    "trailing ", "\"quoted\"", "\"",  "a=b=c", "[Evil]", "; not a comment",
+        "\t", "caf\xC3\xA9", "x\"",       "\"\"",       "[S]", "K=1"};
+    for (const std::string& v : values) {
+        ProfileDocument doc;
+        ASSERT_TRUE(doc.set("S", "K", v)) << v;
+        ProfileDocument back = ProfileDocument::parse(doc.serialise());
+        EXPECT_EQ(back.get("S", "K"), std::optional<std::string_view>(v)) << v;
+        EXPECT_EQ(back.serialise(), doc.serialise()) << v;  // nothing else appeared
+        EXPECT_FALSE(back.get("Evil", "K")) << v;
+    }
+}
+
+// ---- The service over real files -----------------------------------------------------------
+
+class ProfileServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "profile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        windir_ = root_ + "/home/.config/pellamor";
+        fs::create_directories(root_ + "/home");
+        settings_.drives['C'] = root_ + "/home";
+        settings_.windowsDirectory = windir_;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string ini() const { return windir_ + "/pellamor.ini"; }
+    // Files in a directory other than `keep`: temporary files left behind.
+    static std::vector<std::string> strays(const std::string& dir, const std::string& keep) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().filename() != keep) out.push_back(e.path().filename().string());
+        }
+        return out;
+    }
+
+    std::string root_, windir_;
+    Settings settings_;
+    Paths paths_{settings_};
+};
+
+TEST_F(ProfileServiceTest, BareNamesLiveInTheWindowsDirectoryCreatedAtCommit) {
+    ProfileService profiles(paths_);
+    EXPECT_EQ(profiles.read("pellamor.ini", "Main Options", "Position"), std::nullopt);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "Main Options", "Position", "Left"));
+    EXPECT_FALSE(fs::exists(windir_));  // nothing is written before the commit
+    profiles.commitAll();
+    EXPECT_EQ(readFile(ini()), "[Main Options]\nPosition=Left\n");
+    EXPECT_TRUE(strays(windir_, "pellamor.ini").empty());
+    // The same file through its DOS path, and by a name in another case.
+    EXPECT_EQ(profiles.resolve("C:\\.CONFIG\\PELLAMOR\\PELLAMOR.INI"), ini());
+    EXPECT_EQ(profiles.resolve("PELLAMOR.INI"), ini());
+}
+
+TEST_F(ProfileServiceTest, ManyWritesCommitOnceAndUnchangedFilesAreNotRewritten) {
+    ProfileService profiles(paths_);
+    for (int i = 1; i <= 20; ++i) {
+        std::string section = "Slot " + std::to_string(i);
+        ASSERT_TRUE(
+            profiles.write("pellamor.ini", section, "AppName", "C:\\X" + std::to_string(i)));
+        ASSERT_TRUE(profiles.write("pellamor.ini", section, "IconPos", "0"));
+    }
+    EXPECT_EQ(profiles.commitCount(), 0u);
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 1u);
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 1u);
+    // A save that removes a section and writes it back the same changes nothing on disk.
+    ASSERT_TRUE(profiles.flush("pellamor.ini"));
+    ASSERT_TRUE(profiles.removeSection("pellamor.ini", "Slot 20"));
+    ASSERT_TRUE(profiles.write("pellamor.ini", "Slot 20", "AppName", "C:\\X20"));
+    ASSERT_TRUE(profiles.write("pellamor.ini", "Slot 20", "IconPos", "0"));
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 1u);
+}
+
+TEST_F(ProfileServiceTest, FlushCommitsAndTheNextReadSeesTheFile) {
+    ProfileService profiles(paths_);
+    fs::create_directories(windir_);
+    writeFile(ini(), "[S]\nK=disk\n");
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "disk");
+    writeFile(ini(), "[S]\nK=changed\n");
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "disk");  // served from the cache
+    ASSERT_TRUE(profiles.flush("pellamor.ini"));
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "changed");
+
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "mine"));
+    ASSERT_TRUE(profiles.flush("pellamor.ini"));  // pending changes reach the file first
+    EXPECT_EQ(readFile(ini()), "[S]\nK=mine\n");
+    EXPECT_EQ(profiles.commitCount(), 1u);
+}
+
+TEST_F(ProfileServiceTest, BadInputLoadsAndTheNextSaveWritesCleanText) {
+    fs::create_directories(windir_);
+    static const char text[] =
+        "\xEF\xBB\xBF[Main Options]\r\nPosition=Top\r\ngarbage\r\nMaxView\r\nBad=\0x\r\n"
+        "[main options]\r\nPosition=Left\r\n[Slot 1]\r\nAppName=A\r\nappname=B\r\n";
+    writeFile(ini(), std::string_view(text, sizeof text - 1));
+    ProfileService profiles(paths_);
+    EXPECT_EQ(profiles.read("pellamor.ini", "Main Options", "Position"), "Top");
+    EXPECT_EQ(profiles.read("pellamor.ini", "Main Options", "MaxView"), std::nullopt);
+    EXPECT_EQ(profiles.read("pellamor.ini", "Main Options", "Bad"), std::nullopt);
+    EXPECT_EQ(profiles.read("pellamor.ini", "Slot 1", "AppName"), "A");
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 0u);  // reading never writes
+    ASSERT_TRUE(profiles.write("pellamor.ini", "Main Options", "MaxView", "No"));
+    profiles.commitAll();
+    EXPECT_EQ(readFile(ini()), "[Main Options]\nPosition=Top\nMaxView=No\n\n[Slot 1]\nAppName=A\n");
+}
+
+TEST_F(ProfileServiceTest, KeepsTheFilesModeAndWritesThroughASymbolicLink) {
+    fs::create_directories(windir_);
+    writeFile(root_ + "/real.ini", "[S]\nK=1\n");
+    ::chmod((root_ + "/real.ini").c_str(), 0640);
+    fs::create_symlink(root_ + "/real.ini", ini());
+    ProfileService profiles(paths_);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "2"));
+    profiles.commitAll();
+    EXPECT_TRUE(fs::is_symlink(ini()));
+    EXPECT_EQ(readFile(root_ + "/real.ini"), "[S]\nK=2\n");
+    struct stat st;
+    ASSERT_EQ(::stat((root_ + "/real.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(strays(root_, "home").size() == 1u);  // real.ini only, no temporary file
+}
+
+// A Windows directory below a regular file can be created by no one, not even root.
+TEST_F(ProfileServiceTest, AFailedCommitLosesNothingAndTheServiceKeepsWorking) {
+    writeFile(root_ + "/blocker", "x");
+    settings_.windowsDirectory = root_ + "/blocker/pellamor";
+    ProfileService profiles(paths_);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "kept"));
+    profiles.commitAll();
+    EXPECT_FALSE(profiles.flush("pellamor.ini"));
+    EXPECT_EQ(profiles.commitCount(), 0u);
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "kept");
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "L", "also"));
+    EXPECT_EQ(readFile(root_ + "/blocker"), "x");
+
+    fs::remove(root_ + "/blocker");  // the next commit succeeds with every change
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 1u);
+    EXPECT_EQ(readFile(root_ + "/blocker/pellamor/pellamor.ini"), "[S]\nK=kept\nL=also\n");
+}
+
+// A write cut short (here by the file-size limit, which holds for root too) leaves the old file.
+TEST_F(ProfileServiceTest, AWriteCutShortLeavesTheOldFileIntact) {
+    fs::create_directories(windir_);
+    const std::string old = "[S]\nK=old\n";
+    writeFile(ini(), old);
+    ProfileService profiles(paths_);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", std::string(30000, 'n')));
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    profiles.commitAll();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(profiles.commitCount(), 0u);
+    EXPECT_EQ(readFile(ini()), old);
+    EXPECT_TRUE(strays(windir_, "pellamor.ini").empty());
+    profiles.commitAll();
+    EXPECT_EQ(profiles.commitCount(), 1u);
+    EXPECT_EQ(readFile(ini()).size(), old.size() - 3 + 30000);
+}
+
+// A file that exists but cannot be read is never replaced by what little is known of it.
+TEST_F(ProfileServiceTest, AnUnreadableFileIsNeverOverwritten) {
+    fs::create_directories(ini());  // a directory where the file should be
+    ProfileService profiles(paths_);
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt);
+    EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v"));
+    EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S"));
+    profiles.commitAll();
+    EXPECT_TRUE(fs::is_directory(ini()));
+    ASSERT_TRUE(profiles.flush("pellamor.ini"));
+    fs::remove(ini());
+    EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v"));  // usable again after a flush
+}
+
+TEST_F(ProfileServiceTest, NamesThatMapNowhereFail) {
+    ProfileService profiles(paths_);
+    for (const char* file : {"", "Q:\\X.INI", "sub\\x.ini", ".."}) {
+        EXPECT_FALSE(profiles.write(file, "S", "K", "v")) << file;
+        EXPECT_EQ(profiles.read(file, "S", "K"), std::nullopt) << file;
+    }
+}
+
+// ---- The API calls -------------------------------------------------------------------------
+
+class ProfileApiTest : public ProfileServiceTest {
+  protected:
+    void SetUp() override {
+        ProfileServiceTest::SetUp();
+        fs::create_directories(windir_);
+        writeFile(ini(),
+                  "[Main Options]\nPosition=Bottom\nEmpty=\nNumber=-4\nTrailing=12abc\n"
+                  "Garbage=abc\nHuge=99999999999\nPlus=+5\n");
+        platform_.emplace(settings_, headlessBackend(settings_));
+    }
+    void TearDown() override {
+        platform_.reset();
+        ProfileServiceTest::TearDown();
+    }
+    std::optional<Platform> platform_;
+};
+
+TEST_F(ProfileApiTest, GetPrivateProfileStringCutsToTheBufferAndDefaultsOnlyWhenMissing) {
+    struct Case {
+        const char* key;
+        const char* def;
+        int size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Position", "Right", 128, "Bottom"}, {"Position", "Right", 4, "Bot"},
+        {"Position", "Right", 1, ""},         {"Empty", "Right", 128, ""},
+        {"Missing", "Right", 128, "Right"},   {"Missing", "Right", 3, "Ri"},
+        {"Missing", nullptr, 128, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[130];
+        std::memset(buffer, '#', sizeof buffer);
+        int n =
+            GetPrivateProfileString("main options", c.key, c.def, buffer, c.size, "pellamor.ini");
+        EXPECT_STREQ(buffer, c.expected) << c.key << " " << c.size;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected))) << c.key << " " << c.size;
+        EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
+    }
+}
+
+TEST_F(ProfileApiTest, GetPrivateProfileIntReadsALeadingDecimalNumber) {
+    struct Case {
+        const char* key;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {"Number", static_cast<UINT>(-4)},
+        {"Trailing", 12},
+        {"Empty", 7},  // the default: nothing usable
+        {"Garbage", 7},
+        {"Huge", 7},
+        {"Plus", 7},
+        {"Missing", 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetPrivateProfileInt("Main Options", c.key, 7, "pellamor.ini"), c.expected)
+            << c.key;
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Main Options", "Number", 7, "pellamor.ini") & 0xFFFF, 65532u);
+}
+
+TEST_F(ProfileApiTest, WritePrivateProfileStringSetsRemovesAndFlushes) {
+    EXPECT_TRUE(WritePrivateProfileString("Slot 1", "AppName", "C:\\A.EXE", "pellamor.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("Slot 1", "CmdLine", "", "pellamor.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("Slot 1", "CmdLine", "a\r\n[Evil]", "pellamor.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("Main Options", "Number", nullptr, "pellamor.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("Main Options", nullptr, nullptr, "pellamor.ini"));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "K", "v", "pellamor.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", nullptr));
+    char buffer[32];
+    GetPrivateProfileString("Slot 1", "CmdLine", "default", buffer, 32, "pellamor.ini");
+    EXPECT_STREQ(buffer, "");
+
+    // The flush commits and forgets the cached copy.
+    EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "pellamor.ini"));
+    EXPECT_EQ(readFile(ini()), "[Slot 1]\nAppName=C:\\A.EXE\nCmdLine=\n");
+    writeFile(ini(), "[Slot 1]\nAppName=edited\n");
+    GetPrivateProfileString("Slot 1", "AppName", "", buffer, 32, "pellamor.ini");
+    EXPECT_STREQ(buffer, "edited");
+}
+
+TEST_F(ProfileApiTest, IdleAndTheEndOfThePlatformCommit) {
+    WritePrivateProfileString("S", "K", "idle", "pellamor.ini");
+    platform_->onIdle();
+    EXPECT_NE(readFile(ini()).find("[S]\nK=idle\n"), std::string::npos);
+    WritePrivateProfileString("S", "K", "exit", "pellamor.ini");
+    platform_.reset();
+    EXPECT_NE(readFile(ini()).find("[S]\nK=exit\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace win16
