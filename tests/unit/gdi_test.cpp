@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "gdi/painter.h"
+#include "kernel/kernel.h"
+#include "resource/icons.h"
 #include "user/window_manager.h"
 #include "win16.h"
 
@@ -443,6 +447,27 @@ TEST_F(GdiCalls, FillRectUsesTheBrushColour) {
     EXPECT_EQ(FillRect(dc, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
 }
 
+TEST_F(GdiCalls, CoordinatesFarOutsideIntRangeDrawWhatIsVisible) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    HDC dc = memoryDc();
+    HBITMAP bm = bitmap(3, 2);
+    SelectObject(dc, bm);
+    RECT everything{kMin, kMin, kMax, kMax};
+    EXPECT_TRUE(FillRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+    EXPECT_EQ(pixels(bm), Bitmap(3, 2, rgb(255, 255, 255)));
+
+    HDC src = memoryDc();
+    SelectObject(src, addPicture({"ab", "cd"}));
+    EXPECT_TRUE(BitBlt(dc, kMax, kMax, kMax, kMax, src, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 0, 0, kMax, kMax, src, kMin, kMin, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, kMin, 0, kMax, kMax, src, kMin, 0, SRCCOPY));
+    EXPECT_EQ(pixels(bm), Bitmap(3, 2, rgb(255, 255, 255)));
+    EXPECT_TRUE(BitBlt(dc, 1, 0, kMax, kMax, src, 0, 0, SRCCOPY));  // cut to the source
+    EXPECT_EQ(text(pixels(bm))[1].substr(1), "cd");
+    IconImage icon{Bitmap(2, 2, 5), std::vector<std::uint8_t>(4), {}};
+    EXPECT_TRUE(gdi.drawIconImage(toValue(dc), {kMax, kMin}, icon));
+}
+
 TEST_F(GdiCalls, DrawIconNeedsALiveIconAndContext) {
     HDC dc = memoryDc();
     HBITMAP bm = bitmap(4, 4);
@@ -455,6 +480,33 @@ TEST_F(GdiCalls, DrawIconNeedsALiveIconAndContext) {
     EXPECT_EQ(pixels(bm).at(2, 1), rgb(9, 9, 9));  // black XOR colour
     EXPECT_EQ(pixels(bm).at(0, 0), rgb(0, 0, 0));
     EXPECT_FALSE(gdi.drawIconImage(toValue(bm), {1, 1}, icon));
+}
+
+TEST_F(GdiCalls, DrawIconDrawsALoadedIconByItsMask) {
+    HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
+    HICON icon = LoadIcon(instance, "MAILICON");
+    const IconImage* image = platform.icons().icon(toValue(icon));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(std::count(image->mask.begin(), image->mask.end(), 1), 0);  // both halves
+    ASSERT_NE(std::count(image->mask.begin(), image->mask.end(), 0), 0);
+    const Pixel screen = rgb(0x40, 0x80, 0xC0);
+    HDC dc = memoryDc();
+    HBITMAP bm = fromValue<HBITMAP>(gdi.addBitmap(Bitmap(40, 40, screen)));
+    SelectObject(dc, bm);
+    ASSERT_TRUE(DrawIcon(dc, 5, 6, icon));
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            int ix = x - 5, iy = y - 6;
+            Pixel want = screen;
+            if (ix >= 0 && iy >= 0 && ix < image->color.width() && iy < image->color.height()) {
+                Pixel c = image->color.at(ix, iy);
+                bool through =
+                    image->mask[static_cast<std::size_t>(iy * image->color.width() + ix)];
+                want = through ? (screen ^ c) : c;
+            }
+            ASSERT_EQ(pixels(bm).at(x, y), want) << x << "," << y;
+        }
+    }
 }
 
 // The button-face copy the dock makes: a fresh memory context per call, the mapping mode

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ TEST(HeadlessBackend, ComposesVisibleSurfacesInStackingOrder) {
     check({{{1, 1}, HeadlessBackend::kDesktop}, {{12, 1}, red}, {{12, 3}, red}});
     b->destroySurface(1);
     check({{{12, 3}, blue}, {{12, 1}, HeadlessBackend::kDesktop}});
+    b->moveSurface(3, {std::numeric_limits<int>::max() - 5, 2, std::numeric_limits<int>::max(), 6});
+    check({{{12, 3}, HeadlessBackend::kDesktop}});  // far off the screen
 
     std::vector<SurfaceInfo> order = b->surfaces();
     ASSERT_EQ(order.size(), 3u);

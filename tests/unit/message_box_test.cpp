@@ -187,6 +187,7 @@ struct BoxRecord {
     UINT type = MB_OK;
     bool withOwner = true;
     bool quitDuringBox = false;  // the owner's timer posts a quit request while the box runs
+    bool ownerDisabledBefore = false;
     HWND owner = nullptr;
     int result = -1;
     bool ownerEnabledAfter = false;
@@ -220,6 +221,7 @@ int boxProgram(BoxRecord& r) {
         SetWindowPos(r.owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         SetFocus(r.owner);
         if (r.quitDuringBox) SetTimer(r.owner, 1, 100, nullptr);
+        if (r.ownerDisabledBefore) EnableWindow(r.owner, FALSE);
     }
     r.result = MessageBox(r.owner, kText, "Pellamor", r.type);
     r.ownerEnabledAfter = r.owner && IsWindowEnabled(r.owner);
@@ -331,6 +333,16 @@ TEST_F(MessageBoxRun, OwnerIsDisabledWhileTheBoxRunsAndActiveAgainAfter) {
     EXPECT_EQ(record.result, IDOK);
     EXPECT_TRUE(record.ownerEnabledAfter);
     EXPECT_EQ(record.activeAfter, record.owner);
+}
+
+TEST_F(MessageBoxRun, OwnerDisabledBeforeTheBoxStaysDisabled) {
+    record.ownerDisabledBefore = true;
+    start();
+    ASSERT_TRUE(box());
+    run->key(VK_RETURN);
+    EXPECT_EQ(run->join(), 0);
+    EXPECT_EQ(record.result, IDOK);
+    EXPECT_FALSE(record.ownerEnabledAfter);
 }
 
 TEST_F(MessageBoxRun, DrawsItsTextAndIconOnTheScreenAndBeeps) {

@@ -194,6 +194,19 @@ TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     EXPECT_EQ(toA[1].wParam, static_cast<WPARAM>('a'));
     EXPECT_EQ(toA[2].wParam, 0xE9u);
     for (const MSG& m : got) EXPECT_TRUE(m.hwnd != b || m.message == WM_PAINT);
+
+    SetFocus(nullptr);  // without a focus, keys go to the window clicked last
+    pointer(EventKind::ButtonDown, 25, 5, 1);
+    ev.kind = EventKind::KeyDown;
+    ev.key = VK_ESCAPE;
+    ev.text.clear();
+    headless->inject(ev);
+    got = pump();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[1].hwnd, b);
+    EXPECT_EQ(got[1].message, WM_KEYDOWN);
+    EXPECT_EQ(got[2].message, WM_CHAR);
+    EXPECT_EQ(got[2].wParam, 0x1Bu) << "a key without text still types its control character";
 }
 
 int g_entryStatus = 0;

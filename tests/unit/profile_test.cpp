@@ -372,16 +372,58 @@ TEST_F(ProfileServiceTest, AWriteCutShortLeavesTheOldFileIntact) {
 
 // A file that exists but cannot be read is never replaced by what little is known of it.
 TEST_F(ProfileServiceTest, AnUnreadableFileIsNeverOverwritten) {
-    fs::create_directories(ini());  // a directory where the file should be
+    using Make = void (*)(const std::string&);
+    const std::pair<const char*, Make> cases[] = {
+        {"a directory", [](const std::string& p) { fs::create_directories(p); }},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(windir_);
+        fs::create_directories(windir_);
+        make(ini());
+        const fs::file_type type = fs::symlink_status(ini()).type();
+        ProfileService profiles(paths_);
+        EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt) << what;
+        EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v")) << what;
+        EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S")) << what;
+        profiles.commitAll();
+        EXPECT_EQ(fs::symlink_status(ini()).type(), type) << what;
+        ASSERT_TRUE(profiles.flush("pellamor.ini"));
+        fs::remove(ini());
+        EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v")) << what;  // usable again
+    }
+}
+
+TEST_F(ProfileServiceTest, AFlushForgetsWhichFileANameMeant) {
     ProfileService profiles(paths_);
     EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt);
-    EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v"));
-    EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S"));
-    profiles.commitAll();
-    EXPECT_TRUE(fs::is_directory(ini()));
+    fs::create_directories(windir_);
+    writeFile(windir_ + "/PELLAMOR.INI", "[S]\nK=upper\n");  // made by hand meanwhile
     ASSERT_TRUE(profiles.flush("pellamor.ini"));
-    fs::remove(ini());
-    EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v"));  // usable again after a flush
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "upper");
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "mine"));
+    profiles.commitAll();
+    EXPECT_EQ(readFile(windir_ + "/PELLAMOR.INI"), "[S]\nK=mine\n");
+    EXPECT_FALSE(fs::exists(ini()));
+}
+
+// What a killed save leaves behind goes at a later commit, once it is old enough that no
+// other save can still be writing it.
+TEST_F(ProfileServiceTest, OldLeftoversOfKilledSavesAreRemoved) {
+    fs::create_directories(windir_);
+    const std::string old = windir_ + "/.pellamor.ini.AbC123";
+    const std::string young = windir_ + "/.pellamor.ini.XyZ789";
+    const std::string foreign = windir_ + "/.other.ini.AbC123";
+    for (const std::string& p : {old, young, foreign}) writeFile(p, "partial");
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), hourAgo, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, foreign.c_str(), hourAgo, 0), 0);
+    ProfileService profiles(paths_);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "v"));
+    profiles.commitAll();
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 TEST_F(ProfileServiceTest, NamesThatMapNowhereFail) {
@@ -483,6 +525,54 @@ TEST_F(ProfileApiTest, IdleAndTheEndOfThePlatformCommit) {
     WritePrivateProfileString("S", "K", "exit", "pellamor.ini");
     platform_.reset();
     EXPECT_NE(readFile(ini()).find("[S]\nK=exit\n"), std::string::npos);
+}
+
+// A whole save as the dock makes it: flush, every option, each slot's section removed and
+// written again. One commit, and the file reads as the format says.
+TEST_F(ProfileApiTest, ASaveWritesTheWholeFileOnce) {
+    const char* ini = "pellamor.ini";
+    WritePrivateProfileString(nullptr, nullptr, nullptr, ini);
+    const std::pair<const char*, const char*> options[] = {
+        {"Position", "Left"},   {"MaxView", "No"},        {"AlwaysOnTop", "Yes"},
+        {"ClockActive", "No"},  {"MailActive", "Yes"},    {"MailPath", "c:\\mail.box"},
+        {"MailSound", "Yes"},   {"MailFreq", "10"},       {"MailBoxDateTime", "0"},
+        {"MailBoxSize", "512"}, {"WinExitActive", "Yes"}, {"WinExitConfirm", "Yes"},
+    };
+    for (const auto& [key, value] : options)
+        WritePrivateProfileString("Main Options", key, value, ini);
+    for (int slot = 1; slot <= 19; ++slot) {
+        const std::string section = "Slot " + std::to_string(slot);
+        WritePrivateProfileString(section.c_str(), nullptr, nullptr, ini);
+        if (slot != 1) continue;
+        const std::pair<const char*, const char*> keys[] = {
+            {"AppName", "C:\\TOOLS\\EDIT.EXE"},
+            {"CmdLine", ""},
+            {"RunTimeDir", "C:\\TOOLS"},
+            {"StartState", "2"},
+            {"WinX", "0"},
+            {"WinY", "0"},
+            {"WinWidth", "400"},
+            {"WinHeight", "200"},
+            {"IconFile", "C:\\TOOLS\\EDIT.EXE"},
+            {"IconPos", "0"},
+        };
+        for (const auto& [key, value] : keys)
+            WritePrivateProfileString(section.c_str(), key, value, ini);
+    }
+    const std::size_t before = platform_->profiles().commitCount();
+    platform_->onIdle();
+    EXPECT_EQ(platform_->profiles().commitCount(), before + 1);
+    // Keys already in the file keep their place; new ones follow.
+    EXPECT_EQ(readFile(this->ini()),
+              "[Main Options]\nPosition=Left\n"
+              "Empty=\nNumber=-4\nTrailing=12abc\nGarbage=abc\nHuge=99999999999\nPlus=+5\n"
+              "MaxView=No\nAlwaysOnTop=Yes\nClockActive=No\nMailActive=Yes\n"
+              "MailPath=c:\\mail.box\nMailSound=Yes\nMailFreq=10\nMailBoxDateTime=0\n"
+              "MailBoxSize=512\nWinExitActive=Yes\nWinExitConfirm=Yes\n"
+              "\n"
+              "[Slot 1]\nAppName=C:\\TOOLS\\EDIT.EXE\nCmdLine=\nRunTimeDir=C:\\TOOLS\n"
+              "StartState=2\nWinX=0\nWinY=0\nWinWidth=400\nWinHeight=200\n"
+              "IconFile=C:\\TOOLS\\EDIT.EXE\nIconPos=0\n");
 }
 
 }  // namespace

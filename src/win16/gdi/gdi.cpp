@@ -1,5 +1,7 @@
 #include "gdi/gdi.h"
 
+#include <algorithm>
+
 #include "core/platform.h"
 #include "gdi/painter.h"
 #include "resource/icons.h"
@@ -14,6 +16,19 @@ constexpr long long kMaxBitmapArea = 64LL * 1024 * 1024;  // 256 MiB of pixels
 constexpr Pixel kStockColors[] = {rgb(255, 255, 255), rgb(192, 192, 192), rgb(128, 128, 128),
                                   rgb(64, 64, 64), rgb(0, 0, 0)};
 constexpr int kLastMapMode = 8;  // MM_ANISOTROPIC
+
+// Coordinates from the caller are any int; they are worked out in 64 bits and brought within
+// ±2^28, far beyond any bitmap, so that no later sum can overflow and nothing visible moves.
+constexpr long long kFar = 1 << 28;
+int far(long long v) {
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+Point far(Point p) {
+    return {far(p.x), far(p.y)};
+}
+Rect farRect(long long left, long long top, long long right, long long bottom) {
+    return {far(left), far(top), far(right), far(bottom)};
+}
 }  // namespace
 
 struct Gdi::BitmapObject {
@@ -34,6 +49,33 @@ struct Gdi::DcObject {
     HandleValue bitmap = 0;
     HandleValue brush = 0;
     int mapMode = MM_TEXT;
+    DrawTarget memory;  // memory contexts: kept in step with the selected bitmap
+};
+
+// The target of one drawing call, without copying a memory context's: that one is used in
+// place, and only a window's is asked for (and held) here.
+class Gdi::Resolved {
+  public:
+    Resolved(WindowManager& windows, const DcObject& dc) {
+        if (dc.kind == DcKind::Memory) {
+            target_ = &dc.memory;
+        } else {
+            owned_ = windows.drawTarget(dc.hwnd, dc.kind,
+                                        dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
+            if (owned_) target_ = &*owned_;
+        }
+        if (target_ && !target_->bitmap) target_ = nullptr;
+    }
+    Resolved(const Resolved&) = delete;
+    Resolved& operator=(const Resolved&) = delete;
+
+    explicit operator bool() const { return target_ != nullptr; }
+    const DrawTarget& operator*() const { return *target_; }
+    const DrawTarget* operator->() const { return target_; }
+
+  private:
+    std::optional<DrawTarget> owned_;
+    const DrawTarget* target_ = nullptr;
 };
 
 Gdi::Gdi(Platform& platform)
@@ -112,7 +154,7 @@ bool Gdi::isDc(HandleValue hdc) const {
 HandleValue Gdi::createMemoryDc(HandleValue compatible) {
     if (compatible != 0 && !isDc(compatible)) return 0;
     auto dc = std::make_unique<DcObject>();
-    dc->bitmap = stockBitmap_;
+    aim(*dc, stockBitmap_);
     dc->brush = stockBrushes_[WHITE_BRUSH];
     return dcs_.add(std::move(dc));
 }
@@ -126,7 +168,7 @@ bool Gdi::deleteDc(HandleValue hdc) {
 
 HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
     if (kind == DcKind::Memory) return 0;
-    if (!platform_.windows().drawTarget(hwnd, kind, &paintClip)) return 0;
+    if (!platform_.windows().find(hwnd)) return 0;
     auto dc = std::make_unique<DcObject>();
     dc->kind = kind;
     dc->hwnd = hwnd;
@@ -164,8 +206,16 @@ HandleValue Gdi::selectBitmap(DcObject& dc, HandleValue hdc, HandleValue hbitmap
     HandleValue previous = dc.bitmap;
     if (BitmapObject* old = bitmaps_.get(previous); old && !old->stock) old->selectedIn = 0;
     if (!next->stock) next->selectedIn = hdc;
-    dc.bitmap = hbitmap;
+    aim(dc, hbitmap);
     return previous;
+}
+
+void Gdi::aim(DcObject& dc, HandleValue hbitmap) {
+    BitmapObject* b = bitmaps_.get(hbitmap);
+    dc.bitmap = hbitmap;
+    dc.memory = DrawTarget{};
+    dc.memory.bitmap = &b->pixels;
+    if (!b->stock) dc.memory.clip.add(b->pixels.bounds());  // the shared default takes none
 }
 
 HandleValue Gdi::selectBrush(DcObject& dc, HandleValue hbrush) {
@@ -190,20 +240,9 @@ int Gdi::mapMode(HandleValue hdc) const {
 std::optional<DrawTarget> Gdi::target(HandleValue hdc) {
     DcObject* dc = dcs_.get(hdc);
     if (!dc) return std::nullopt;
-    return targetOf(*dc);
-}
-
-std::optional<DrawTarget> Gdi::targetOf(const DcObject& dc) {
-    if (dc.kind != DcKind::Memory) {
-        return platform_.windows().drawTarget(dc.hwnd, dc.kind,
-                                              dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
-    }
-    BitmapObject* b = bitmaps_.get(dc.bitmap);
-    if (!b) return std::nullopt;
-    DrawTarget t;
-    t.bitmap = &b->pixels;
-    if (!b->stock) t.clip.add(b->pixels.bounds());  // the shared default takes no drawing
-    return t;
+    Resolved t(platform_.windows(), *dc);
+    if (!t) return std::nullopt;
+    return *t;
 }
 
 // Where a context may be read as a BitBlt source: a whole memory bitmap, or the part of a
@@ -221,25 +260,29 @@ void Gdi::reportDrawn(const DrawTarget& target, const Rect& pixels) {
 }
 
 bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point from) {
-    DcObject* srcDc = dcs_.get(src);
-    if (!dcs_.get(dst) || !srcDc || size.width < 0 || size.height < 0) return false;
-    std::optional<DrawTarget> out = target(dst);
-    std::optional<DrawTarget> in = targetOf(*srcDc);
-    if (!out || !in || !out->bitmap || !in->bitmap) return false;
-    Rect wanted =
-        Rect::fromSize(from.x + in->origin.x, from.y + in->origin.y, size.width, size.height);
-    Rect readable = wanted.intersect(sourceArea(*srcDc, *in));
+    const DcObject* dstDc = dcs_.get(dst);
+    const DcObject* srcDc = dcs_.get(src);
+    if (!dstDc || !srcDc || size.width < 0 || size.height < 0) return false;
+    Resolved out(platform_.windows(), *dstDc);
+    Resolved in(platform_.windows(), *srcDc);
+    if (!out || !in) return false;
+    long long left = 0LL + from.x + in->origin.x, top = 0LL + from.y + in->origin.y;
+    Rect readable =
+        farRect(left, top, left + size.width, top + size.height).intersect(sourceArea(*srcDc, *in));
     if (readable.empty()) return true;
-    Point shifted{to.x + readable.left - wanted.left, to.y + readable.top - wanted.top};
+    Point shifted{far(0LL + to.x + readable.left - left), far(0LL + to.y + readable.top - top)};
     reportDrawn(*out, Painter(*out).blit(shifted, *in->bitmap, readable));
     return true;
 }
 
 bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
     std::optional<Pixel> color = brushColor(hbrush);
-    std::optional<DrawTarget> t = target(hdc);
-    if (!color || !t || !t->bitmap) return false;
-    reportDrawn(*t, Painter(*t).fill(rect, *color));
+    const DcObject* dc = dcs_.get(hdc);
+    if (!color || !dc) return false;
+    Resolved t(platform_.windows(), *dc);
+    if (!t) return false;
+    Rect inRange = farRect(rect.left, rect.top, rect.right, rect.bottom);
+    reportDrawn(*t, Painter(*t).fill(inRange, *color));
     return true;
 }
 
@@ -249,9 +292,11 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
 }
 
 bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {
-    std::optional<DrawTarget> t = target(hdc);
-    if (!t || !t->bitmap) return false;
-    reportDrawn(*t, Painter(*t).drawIcon(at, icon));
+    const DcObject* dc = dcs_.get(hdc);
+    if (!dc) return false;
+    Resolved t(platform_.windows(), *dc);
+    if (!t) return false;
+    reportDrawn(*t, Painter(*t).drawIcon(far(at), icon));
     return true;
 }
 

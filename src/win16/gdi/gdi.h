@@ -89,8 +89,9 @@ class Gdi {
     struct BitmapObject;
     struct BrushObject;
     struct DcObject;
+    class Resolved;
 
-    std::optional<DrawTarget> targetOf(const DcObject& dc);
+    void aim(DcObject& dc, HandleValue hbitmap);
     Rect sourceArea(const DcObject& dc, const DrawTarget& target) const;
     HandleValue selectBitmap(DcObject& dc, HandleValue hdc, HandleValue hbitmap);
     HandleValue selectBrush(DcObject& dc, HandleValue hbrush);

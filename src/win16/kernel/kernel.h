@@ -51,7 +51,7 @@ class Kernel {
         int loadCount = 0;  // LoadLibrary calls not yet freed; 0 for the program
     };
 
-    Platform& platform_;
+    [[maybe_unused]] Platform& platform_;
     HandleTable<Instance> instances_{HandleKind::Instance};
     HandleValue programInstance_ = 0;
     std::vector<LibraryHook> hooks_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,11 +89,31 @@ bool syncDirectory(const std::string& dir) {
     return fd && ::fsync(fd.get()) == 0;
 }
 
+// Temporary files of `target` that a killed process left behind. Old ones only: a younger one
+// may belong to a save still under way in another process.
+void removeStaleTemporaries(const std::string& dir, const std::string& target) {
+    constexpr time_t kStaleSeconds = 600;
+    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st;
+        const std::string path = entry.path().string();
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime + kStaleSeconds < ::time(nullptr)) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 ReadStatus readWholeFile(const std::string& path, std::size_t maxSize, std::string& out) {
     out.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
@@ -112,7 +133,7 @@ bool replaceFileDurably(const std::string& path, std::string_view contents, bool
     const std::string dir = directoryOf(target);
     if (createDirectory) {
         std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
+        if (std::filesystem::create_directories(dir, ec)) syncDirectory(directoryOf(dir));
     }
     const mode_t mode = modeFor(target);
     TemporaryFile temp(target);
@@ -122,6 +143,7 @@ bool replaceFileDurably(const std::string& path, std::string_view contents, bool
     if (::fsync(temp.fd()) != 0) return false;
     if (!temp.close()) return false;
     if (!temp.renameTo(target)) return false;
+    removeStaleTemporaries(dir, target);
     return syncDirectory(dir);
 }
 

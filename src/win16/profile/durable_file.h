@@ -5,7 +5,8 @@
 // close, flushes it to disk, renames it over the target and flushes the directory. On any
 // failure before the rename the temporary file is removed and the old file stays as it
 // was, so a crash or a full disk leaves the old file or the new one, never a cut one.
-// A target that is a symbolic link is replaced at the place the link points to.
+// A target that is a symbolic link is replaced at the place the link points to. Temporary
+// files that a killed writer left behind are removed once they are ten minutes old.
 #pragma once
 
 #include <cstddef>

@@ -19,8 +19,16 @@ std::optional<std::string> ProfileService::resolve(std::string_view file) const 
     return paths_.toUnix(file);
 }
 
-ProfileService::CachedFile* ProfileService::load(std::string_view file) {
+const std::string* ProfileService::resolveRemembered(std::string_view file) {
+    auto known = names_.find(file);
+    if (known != names_.end()) return &known->second;
     std::optional<std::string> path = resolve(file);
+    if (!path) return nullptr;
+    return &names_.emplace(std::string(file), std::move(*path)).first->second;
+}
+
+ProfileService::CachedFile* ProfileService::load(std::string_view file) {
+    const std::string* path = resolveRemembered(file);
     if (!path) return nullptr;
     auto it = files_.find(*path);
     if (it != files_.end()) return &it->second;
@@ -72,12 +80,15 @@ bool ProfileService::removeSection(std::string_view file, std::string_view secti
 }
 
 bool ProfileService::flush(std::string_view file) {
-    std::optional<std::string> path = resolve(file);
-    if (!path) return false;
-    auto it = files_.find(*path);
-    if (it == files_.end()) return true;
-    if (it->second.dirty && !commit(it->first, it->second)) return false;
-    files_.erase(it);
+    const std::string* remembered = resolveRemembered(file);
+    if (!remembered) return false;
+    const std::string path = *remembered;
+    auto it = files_.find(path);
+    if (it != files_.end()) {
+        if (it->second.dirty && !commit(it->first, it->second)) return false;
+        files_.erase(it);
+    }
+    std::erase_if(names_, [&](const auto& name) { return name.second == path; });
     return true;
 }
 

@@ -10,7 +10,19 @@
 //
 // File names: a bare name ("pellamor.ini") is that file in the Windows directory, whose
 // folder is created at the first commit if missing; anything else is a DOS path (or an
-// absolute Unix path) resolved through Paths.
+// absolute Unix path) resolved through Paths. A name is resolved once and remembered until
+// its file is flushed.
+//
+// The API calls over it (profile_api.cpp):
+// - GetPrivateProfileString copies the value cut to nSize - 1 characters, or the default
+//   only when the key is missing (an empty value is a present key); it returns the length
+//   copied. A NULL section or key reads as a missing key.
+// - GetPrivateProfileInt reads a decimal number with an optional leading "-" and ignores text
+//   after the digits ("12abc" is 12). A value with no usable number (empty, "abc", "+5", or
+//   outside the range of int) gives the default, as a missing key does.
+// - WritePrivateProfileString(section, key, value) sets the key; a value holding CR or LF is
+//   refused (FALSE) and the old value stays. A NULL value removes the key, a NULL key the
+//   whole section; (NULL, NULL, NULL, file) commits the file and forgets the cached copy.
 #pragma once
 
 #include <cstddef>
@@ -60,12 +72,14 @@ class ProfileService {
         bool inWindowsDirectory = false;
     };
 
+    const std::string* resolveRemembered(std::string_view file);
     CachedFile* load(std::string_view file);
     CachedFile* loadWritable(std::string_view file);
     bool commit(const std::string& path, CachedFile& cached);
 
     Paths& paths_;
-    std::map<std::string, CachedFile> files_;
+    std::map<std::string, CachedFile> files_;                // by Unix path
+    std::map<std::string, std::string, std::less<>> names_;  // file name -> Unix path
     std::size_t commits_ = 0;
 };
 

@@ -80,9 +80,11 @@ void InputRouter::pointer(const Event& ev, std::deque<InputMessage>& out) {
         if (!windows.acceptsInput(target)) return;  // the procedure may have closed it
     }
 
-    Millis now = ev.time ? ev.time : platform_.backend().clock().now();
+    // The platform's clock, not the event's stamp: one time base for clicks, timers and MSG.
+    Millis now = platform_.backend().clock().now();
     UINT message =
         ev.kind == EventKind::PointerMove ? WM_MOUSEMOVE : buttonMessage(ev, target, now);
+    if (ev.kind == EventKind::ButtonDown) windows.activateTopLevelOf(target);
     MSG msg{};
     msg.hwnd = fromValue<HWND>(target);
     msg.message = message;
@@ -98,7 +100,7 @@ void InputRouter::key(const Event& ev, std::deque<InputMessage>& out) {
     HandleValue target = windows.focus();
     if (!target) target = windows.active();
     if (!target || !windows.acceptsInput(target)) return;
-    Millis now = ev.time ? ev.time : platform_.backend().clock().now();
+    Millis now = platform_.backend().clock().now();
     MSG msg{};
     msg.hwnd = fromValue<HWND>(target);
     msg.message = ev.kind == EventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;

@@ -26,7 +26,9 @@ LRESULT boxClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void registerBoxClass() {
     WNDCLASS wc{};
     wc.lpfnWndProc = boxClassProc;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    // No background brush: a paint that reaches the class procedure (from the loop of a box
+    // opened over this one) validates without erasing, so the box keeps its pixels.
+    wc.hbrBackground = nullptr;
     wc.lpszClassName = kMessageBoxClass;
     RegisterClass(&wc);  // fails harmlessly when an earlier box registered it
 }
@@ -190,6 +192,60 @@ bool runModalLoop(ModalBox& box, HWND hwnd, WPARAM& quitCode) {
     return true;
 }
 
+// Keeps the owner disabled while the box runs. release() enables it again, unless it was
+// disabled before; refocus() gives the focus back to where it was.
+class DisabledOwner {
+  public:
+    explicit DisabledOwner(HWND owner)
+        : owner_(owner), focus_(GetFocus()), wasDisabled_(owner && EnableWindow(owner, FALSE)) {}
+    ~DisabledOwner() { release(); }
+    DisabledOwner(const DisabledOwner&) = delete;
+    DisabledOwner& operator=(const DisabledOwner&) = delete;
+
+    void release() {
+        if (owner_ && !wasDisabled_ && !released_) EnableWindow(owner_, TRUE);
+        released_ = true;
+    }
+    void refocus() const {
+        const HWND target = focus_ && IsWindow(focus_) ? focus_ : owner_;
+        if (target) SetFocus(target);
+    }
+
+  private:
+    HWND owner_;
+    HWND focus_;
+    bool wasDisabled_;
+    bool released_ = false;
+};
+
+HWND createBox(HWND owner, const BoxLayout& layout) {
+    registerBoxClass();
+    const Rect frame = placeBox(owner, layout.client);
+    return CreateWindow(kMessageBoxClass, layout.caption.c_str(), WS_POPUP | WS_BORDER, frame.left,
+                        frame.top, frame.width(), frame.height(), owner, nullptr, nullptr, nullptr);
+}
+
+void showBox(HWND hwnd, UINT type) {
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(hwnd, SW_SHOW);
+    SetFocus(hwnd);
+    MessageBeep(type & 0xF0u);
+}
+
+// Runs the box to its answer; false when a quit request ended it (its code in `quitCode`).
+bool runBox(HWND owner, HWND hwnd, BoxLayout layout, UINT type, int& answer, WPARAM& quitCode) {
+    DisabledOwner disabled(owner);
+    showBox(hwnd, type);
+    ModalBox box(hwnd, std::move(layout));
+    const bool ended = runModalLoop(box, hwnd, quitCode);
+    answer = box.result();
+    if (GetCapture() == hwnd) ReleaseCapture();
+    disabled.release();  // before the box goes, so activation can return to the owner
+    DestroyWindow(hwnd);
+    disabled.refocus();
+    return ended;
+}
+
 }  // namespace
 
 }  // namespace win16
@@ -199,29 +255,13 @@ using namespace win16;
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (!Platform::exists()) return 0;
     const HWND owner = hWnd && IsWindow(hWnd) ? hWnd : nullptr;
-    registerBoxClass();
     BoxLayout layout = layoutFor(lpText, lpCaption, uType);
-    const Rect frame = placeBox(owner, layout.client);
-    const HWND hwnd =
-        CreateWindow(kMessageBoxClass, layout.caption.c_str(), WS_POPUP | WS_BORDER, frame.left,
-                     frame.top, frame.width(), frame.height(), owner, nullptr, nullptr, nullptr);
+    const HWND hwnd = createBox(owner, layout);
     if (!hwnd) return 0;
-    const HWND focusBefore = GetFocus();
-    const bool ownerWasDisabled = owner && EnableWindow(owner, FALSE);
-    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(hwnd, SW_SHOW);
-    SetFocus(hwnd);
-    MessageBeep(uType & 0xF0u);
-
-    ModalBox box(hwnd, std::move(layout));
+    int answer = 0;
     WPARAM quitCode = 0;
-    const bool quit = !runModalLoop(box, hwnd, quitCode);
-
-    if (owner && !ownerWasDisabled) EnableWindow(owner, TRUE);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    DestroyWindow(hwnd);
-    const HWND refocus = focusBefore && IsWindow(focusBefore) ? focusBefore : owner;
-    if (refocus) SetFocus(refocus);
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
-    return box.result();
+    if (!runBox(owner, hwnd, std::move(layout), uType, answer, quitCode)) {
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
+    return answer;
 }

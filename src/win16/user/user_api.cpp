@@ -167,6 +167,8 @@ int GetSystemMetrics(int nIndex) {
     }
 }
 
+// The program and the platform's modal loops take every message, so window and range
+// filters are not applied.
 BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
     auto* q = queue();
     if (!lpMsg) return FALSE;

@@ -83,64 +83,89 @@ WORD WindowManager::registerClass(const WNDCLASS& wc) {
 
 // --- Creation and destruction -------------------------------------------------------------
 
-HandleValue WindowManager::create(const CreateArgs& a) {
-    const WindowClass* cls = findClass(a.className);
-    if (!cls) return 0;
-    bool child = (a.style & WS_CHILD) != 0;
-    Window* parent = a.parent ? find(a.parent) : nullptr;
-    if ((a.parent && !parent) || (child && !parent)) return 0;
+namespace {
 
-    Size screen = platform_.backend().screenSize();
+Rect initialFrame(const CreateArgs& a, Size screen) {
     int x = a.x == CW_USEDEFAULT ? 0 : a.x;
     int y = a.y == CW_USEDEFAULT ? 0 : a.y;
     int width = a.width == CW_USEDEFAULT ? screen.width / 2 : std::max(0, a.width);
     int height = a.height == CW_USEDEFAULT ? screen.height / 2 : std::max(0, a.height);
-    if (!sizeAllowed(width, height)) return 0;
+    return Rect::fromSize(x, y, width, height);
+}
 
-    auto w = std::make_unique<Window>();
-    w->cls = cls;
-    w->title = a.title ? a.title : "";
-    w->style = a.style;
-    w->instance = a.instance;
-    w->frame = Rect::fromSize(x, y, width, height);
-    w->enabled = (a.style & WS_DISABLED) == 0;
-    if (child) w->parent = a.parent;
-    if (!child && parent) w->owner = topLevelOf(*parent).handle;
-    if (!child) w->framebuffer = Bitmap(width, height, kInitialColor);
-    Window* raw = w.get();
-    HandleValue h = windows_.add(std::move(w));
-    if (!h) return 0;
-    raw->handle = h;
-
-    if (child) {
-        parent->children.insert(parent->children.begin(), h);
-    } else {
-        auto firstNormal = std::find_if(zorder_.begin(), zorder_.end(),
-                                        [&](HandleValue v) { return !find(v)->topmost; });
-        zorder_.insert(firstNormal, h);
-        SurfaceSpec spec;
-        spec.frame = raw->frame;
-        spec.title = raw->title;
-        spec.className = cls->name;
-        spec.transientFor = raw->owner != 0;
-        spec.owner = raw->owner;
-        platform_.backend().createSurface(h, spec);
-    }
-    paintNonClient(*raw);
-    invalidate(h, nullptr, true);
-
+CREATESTRUCT creationRecord(const CreateArgs& a, const Rect& frame) {
     CREATESTRUCT cs{};
     cs.lpCreateParams = a.param;
     cs.hInstance = a.instance;
     cs.hMenu = a.menu;
     cs.hwndParent = fromValue<HWND>(a.parent);
-    cs.cx = width;
-    cs.cy = height;
-    cs.x = x;
-    cs.y = y;
+    cs.cx = frame.width();
+    cs.cy = frame.height();
+    cs.x = frame.left;
+    cs.y = frame.top;
     cs.style = a.style;
     cs.lpszName = a.title;
     cs.lpszClass = a.className;
+    return cs;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const WindowClass& cls,
+                                                  const Rect& frame) const {
+    auto w = std::make_unique<Window>();
+    w->cls = &cls;
+    w->title = a.title ? a.title : "";
+    w->style = a.style;
+    w->instance = a.instance;
+    w->frame = frame;
+    w->enabled = (a.style & WS_DISABLED) == 0;
+    if (a.style & WS_CHILD) {
+        w->parent = a.parent;
+    } else {
+        if (const Window* owner = find(a.parent)) w->owner = topLevelOf(*owner).handle;
+        w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);
+    }
+    return w;
+}
+
+// A child opens on top of its siblings; a top-level window on top of the normal band, with a
+// surface of its own.
+void WindowManager::attach(Window& w) {
+    if (w.isChild()) {
+        std::vector<HandleValue>& siblings = find(w.parent)->children;
+        siblings.insert(siblings.begin(), w.handle);
+        return;
+    }
+    auto firstNormal = std::find_if(zorder_.begin(), zorder_.end(),
+                                    [&](HandleValue v) { return !find(v)->topmost; });
+    zorder_.insert(firstNormal, w.handle);
+    SurfaceSpec spec;
+    spec.frame = w.frame;
+    spec.title = w.title;
+    spec.className = w.cls->name;
+    spec.transientFor = w.owner != 0;
+    spec.owner = w.owner;
+    platform_.backend().createSurface(w.handle, spec);
+}
+
+HandleValue WindowManager::create(const CreateArgs& a) {
+    const WindowClass* cls = findClass(a.className);
+    if (!cls) return 0;
+    if ((a.parent && !find(a.parent)) || ((a.style & WS_CHILD) && !a.parent)) return 0;
+    Rect frame = initialFrame(a, platform_.backend().screenSize());
+    if (!sizeAllowed(frame.width(), frame.height())) return 0;
+
+    std::unique_ptr<Window> w = makeWindow(a, *cls, frame);
+    Window* raw = w.get();
+    HandleValue h = windows_.add(std::move(w));
+    if (!h) return 0;
+    raw->handle = h;
+    attach(*raw);
+    paintNonClient(*raw);
+    invalidate(h, nullptr, true);
+
+    CREATESTRUCT cs = creationRecord(a, frame);
     LRESULT result = send(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     if (!find(h)) return 0;  // destroyed during its own creation
     if (result == -1) {
@@ -297,6 +322,10 @@ HandleValue WindowManager::active() const {
     return find(active_) ? active_ : 0;
 }
 
+void WindowManager::activateTopLevelOf(HandleValue hwnd) {
+    if (Window* w = find(hwnd)) active_ = topLevelOf(*w).handle;
+}
+
 // --- Placement ----------------------------------------------------------------------------------
 
 bool WindowManager::show(HandleValue hwnd, int cmd) {
@@ -344,28 +373,31 @@ bool WindowManager::setPos(HandleValue hwnd, ZPlace place, HandleValue after, co
         if (!sizeAllowed(width, height)) return false;
         next = Rect::fromSize(next.left, next.top, width, height);
     }
-    if (next != w->frame) {
-        Rect old = w->frame;
-        bool resized = next.width() != old.width() || next.height() != old.height();
-        w->frame = next;
-        if (w->isChild()) {
-            if (w->visible) invalidateParentUnder(*w, old);
-        } else {
-            if (resized) resizeFramebuffer(*w);
-            platform_.backend().moveSurface(hwnd, next);
-        }
-        if (resized || w->isChild()) {
-            paintNonClient(*w);
-            invalidate(hwnd, nullptr, true);
-        }
-    }
+    if (next != w->frame) reframe(*w, next);
     if (!(flags & SWP_NOZORDER)) restack(*w, place, after);
     if (flags & SWP_SHOWWINDOW) show(hwnd, SW_SHOWNOACTIVATE);
     if (flags & SWP_HIDEWINDOW) show(hwnd, SW_HIDE);
-    if (Window* again = find(hwnd);
-        again && !(flags & SWP_NOACTIVATE) && !again->isChild() && again->visible)
-        active_ = hwnd;
+    Window* again = find(hwnd);
+    if (again && !(flags & SWP_NOACTIVATE) && !again->isChild() && again->visible) active_ = hwnd;
     return true;
+}
+
+// A resized window gets a framebuffer of the new size and paints again; a moved child
+// uncovers part of its parent.
+void WindowManager::reframe(Window& w, const Rect& next) {
+    Rect old = w.frame;
+    bool resized = next.width() != old.width() || next.height() != old.height();
+    w.frame = next;
+    if (w.isChild()) {
+        if (w.visible) invalidateParentUnder(w, old);
+    } else {
+        if (resized) resizeFramebuffer(w);
+        platform_.backend().moveSurface(w.handle, next);
+    }
+    if (resized || w.isChild()) {
+        paintNonClient(w);
+        invalidate(w.handle, nullptr, true);
+    }
 }
 
 // Top-level windows keep the topmost band above the others: a window moves within its band

@@ -67,6 +67,8 @@ class WindowManager {
     HandleValue findTopLevel(LPCSTR className, LPCSTR title) const;
     std::vector<HandleValue> topLevelWindows() const { return zorder_; }
     HandleValue active() const;
+    // A click makes its window's top-level window the active one.
+    void activateTopLevelOf(HandleValue hwnd);
 
     // Paint.
     void invalidate(HandleValue hwnd, const Rect* clientRect, bool erase);
@@ -101,6 +103,9 @@ class WindowManager {
     CursorState& cursor() { return cursor_; }
 
   private:
+    std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
+                                       const Rect& frame) const;
+    void attach(Window& w);
     Point originOnScreen(const Window& w) const;
     Point clientOriginOnScreen(const Window& w) const;
     Window& topLevelOf(Window& w) const;
@@ -113,6 +118,7 @@ class WindowManager {
     void invalidateParentUnder(const Window& child, const Rect& frameInParent);
     void invalidateChildrenUnder(const Window& w, const Region& clientRegion);
     void resizeFramebuffer(Window& w);
+    void reframe(Window& w, const Rect& next);
     void restack(Window& w, ZPlace place, HandleValue after);
     std::vector<HandleValue>& siblingsOf(const Window& w);
     void collectDestroyList(HandleValue hwnd, std::vector<HandleValue>& out) const;

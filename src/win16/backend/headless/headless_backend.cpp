@@ -293,7 +293,10 @@ Bitmap HeadlessBackend::composeLocked() const {
     target.clip.add(screen.bounds());
     Painter painter(target);
     for (const Surface* s : bottomToTop()) {
-        if (!s->visible) continue;
+        long long x = s->spec.frame.left, y = s->spec.frame.top;
+        bool onScreen = x < screen_.width && y < screen_.height && x + s->image.width() > 0 &&
+                        y + s->image.height() > 0;  // in 64 bits: frames may lie anywhere
+        if (!s->visible || !onScreen) continue;
         painter.blit({s->spec.frame.left, s->spec.frame.top}, s->image, s->image.bounds());
     }
     return screen;

@@ -1,0 +1,111 @@
+#include "shell/extract_icon.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform.h"
+#include "paths/paths.h"
+#include "resource/icons.h"
+#include "shell/icon_source.h"
+#include "win16.h"
+
+namespace win16 {
+namespace {
+
+// Larger files are no icon source anyone would hand the dock.
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t mtimeNanos = 0;
+};
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::optional<FileStamp> stampOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stampOf(st);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+    auto stamp = stampOf(st);
+    if (!stamp || stamp->size > kMaxFileBytes) return std::nullopt;
+    std::vector<std::uint8_t> bytes(stamp->size);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+bool asksForCount(std::uint32_t index) {
+    return index == 0xFFFF || index == 0xFFFFFFFF;
+}
+
+std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
+    if (!bytes) return kNotAnIconFile;
+    std::unique_ptr<IconSource> source = openIconSource({path, *bytes});
+    if (!source) return kNotAnIconFile;
+    if (asksForCount(index)) return static_cast<std::uint32_t>(source->count());
+    std::optional<IconImage> image = source->icon(index);
+    return image ? platform.icons().addIcon(std::move(*image)) : 0;
+}
+
+}  // namespace
+
+std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
+    std::optional<std::string> path = platform.paths().toUnix(dosPath);
+    if (!path) return kNotAnIconFile;
+    std::optional<FileStamp> stamp = stampOf(*path);
+    if (!stamp) return kNotAnIconFile;
+    std::string key =
+        "extract:" + std::to_string(stamp->size) + ":" + std::to_string(stamp->mtimeNanos) + ":" +
+        (asksForCount(index) ? std::string("count") : std::to_string(index)) + ":" + *path;
+    if (auto known = platform.icons().remembered(key)) return *known;
+    std::uint32_t result = answer(platform, *path, index);
+    platform.icons().remember(key, result);
+    return result;
+}
+
+}  // namespace win16
+
+HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex) {
+    (void)hInst;
+    if (!win16::Platform::exists() || !lpszExeFileName)
+        return win16::fromValue<HICON>(win16::kNotAnIconFile);
+    return win16::fromValue<HICON>(
+        win16::extractIcon(win16::Platform::current(), lpszExeFileName, nIconIndex));
+}

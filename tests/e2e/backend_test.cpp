@@ -1,0 +1,463 @@
+// The X11 backend alone, on a private Xvfb with openbox, driven through XTest and inspected
+// from a second connection.
+// gtest and the platform first: Xlib's macros (None, Bool, Expose) would break them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "backend/x11/x11_backend.h"
+#include "core/settings.h"
+#include "win16.h"
+// clang-format off
+#include "x_session.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace {
+
+using namespace win16;
+using e2e::Geometry;
+
+// A backend on the session's display, and what a test needs to wait for its events.
+class Harness {
+  public:
+    explicit Harness(const e2e::XSession& session) {
+        setenv("DISPLAY", session.name().c_str(), 1);
+        std::string error;
+        backend_ = createX11Backend(Settings{}, error);
+        if (!backend_) ADD_FAILURE() << error;
+    }
+    Backend& backend() { return *backend_; }
+
+    // The first event that satisfies `match` within `millis`; others are dropped.
+    std::optional<Event> next(const std::function<bool(const Event&)>& match, int millis = 3000,
+                              int signalFd = -1) {
+        Millis deadline = backend_->clock().now() + millis;
+        while (std::optional<Event> e = backend_->waitEvent(deadline, signalFd))
+            if (match(*e)) return e;
+        return std::nullopt;
+    }
+    std::optional<Event> next(EventKind kind, int millis = 3000) {
+        return next([kind](const Event& e) { return e.kind == kind; }, millis);
+    }
+    // Lets the backend handle whatever arrives within `millis`.
+    void pump(int millis) {
+        next([](const Event&) { return false; }, millis);
+    }
+
+  private:
+    std::unique_ptr<Backend> backend_;
+};
+
+SurfaceSpec spec(const Rect& frame, const std::string& cls, const std::string& title = "t") {
+    SurfaceSpec s;
+    s.frame = frame;
+    s.className = cls;
+    s.title = title;
+    return s;
+}
+
+class BackendTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_ = std::make_unique<e2e::XSession>(); }
+    static void TearDownTestSuite() { session_.reset(); }
+    Display* x() { return session_->display(); }
+
+    // Creates, paints and shows a surface, and waits until the server shows it.
+    Window showSurface(Harness& h, SurfaceId id, const SurfaceSpec& s, Pixel fill = 0x123456) {
+        h.backend().createSurface(id, s);
+        return reveal(h, id, s, fill);
+    }
+    // Shows and paints a surface already created, and waits until the server shows it.
+    Window reveal(Harness& h, SurfaceId id, const SurfaceSpec& s, Pixel fill = 0x123456) {
+        Bitmap fb(s.frame.width(), s.frame.height(), fill);
+        h.backend().showSurface(id, true);
+        Window w = None;
+        bool shown = e2e::eventually([&] {
+            h.pump(10);
+            std::vector<Window> found = e2e::findByClass(x(), s.className);
+            w = found.empty() ? None : found.front();
+            return w != None && e2e::viewable(x(), w);
+        });
+        EXPECT_TRUE(shown) << s.className;
+        h.backend().present(id, fb, fb.bounds());
+        h.pump(100);  // the map notification, and a correction of the placement if one is due
+        return w;
+    }
+
+    static std::unique_ptr<e2e::XSession> session_;
+};
+
+std::unique_ptr<e2e::XSession> BackendTest::session_;
+
+TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
+    setenv("DISPLAY", ":9999", 1);
+    std::string error;
+    EXPECT_EQ(createX11Backend(Settings{}, error), nullptr);
+    EXPECT_EQ(error, "cannot open X display \":9999\"");
+}
+
+TEST_F(BackendTest, ReportsScreenAndCanonicalDisplay) {
+    setenv("DISPLAY", (session_->name() + ".0").c_str(), 1);
+    std::string error;
+    std::unique_ptr<Backend> b = createX11Backend(Settings{}, error);
+    ASSERT_NE(b, nullptr) << error;
+    EXPECT_EQ(b->name(), "x11");
+    EXPECT_EQ(b->displayId(), session_->name());
+    EXPECT_EQ(b->screenSize(), (Size{640, 480}));
+}
+
+// The dock's frames on a 640 x 480 screen reach past the right and bottom edges.
+struct Placement {
+    const char* name;
+    Rect frame;
+};
+
+class PlacementTest : public BackendTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(PlacementTest, UndecoratedSurfaceMapsExactlyAtItsFrame) {
+    Harness h(*session_);
+    const Rect& f = GetParam().frame;
+    std::string cls = std::string("Placement") + GetParam().name;
+    Window w = showSurface(h, 1, spec(f, cls, "Dock \u00fc"));
+    ASSERT_NE(w, None);
+    Geometry want{f.left, f.top, f.width(), f.height()};
+    EXPECT_EQ(e2e::rootGeometry(x(), w), want);
+    EXPECT_EQ(e2e::frameGeometry(x(), w), want) << "the window manager added a frame";
+    EXPECT_EQ(e2e::windowName(x(), w), "Dock \u00fc");
+    EXPECT_EQ(e2e::wmName(x(), w), "Dock \xfc");  // Latin-1 in WM_NAME
+    std::vector<long> motif = e2e::cardinalList(x(), w, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3u);
+    EXPECT_EQ(motif[0] & 2, 2);  // the decorations field counts
+    EXPECT_EQ(motif[2], 0);      // and asks for none
+}
+
+INSTANTIATE_TEST_SUITE_P(Dock, PlacementTest,
+                         ::testing::Values(Placement{"Right", Rect::fromSize(602, 0, 40, 482)},
+                                           Placement{"Bottom", Rect::fromSize(0, 442, 642, 40)},
+                                           Placement{"Left", Rect::fromSize(0, 0, 40, 482)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendTest, MoveKeepsTheNewFrameExactly) {
+    Harness h(*session_);
+    Window w = showSurface(h, 1, spec(Rect::fromSize(602, 0, 40, 482), "Mover"));
+    h.backend().moveSurface(1, Rect::fromSize(0, 442, 642, 40));
+    std::optional<Event> e = h.next([](const Event& e) {
+        return e.kind == EventKind::Configured && e.rect == Rect::fromSize(0, 442, 642, 40);
+    });
+    EXPECT_TRUE(e.has_value());
+    EXPECT_EQ(e2e::frameGeometry(x(), w), (Geometry{0, 442, 642, 40}));
+}
+
+struct PresentCase {
+    const char* name;
+    int depth;
+};
+
+class PresentTest : public ::testing::TestWithParam<PresentCase> {};
+
+// Presenting only a dirty rectangle changes exactly that rectangle, at its own place.
+TEST_P(PresentTest, PresentedPixelsReadBack) {
+    e2e::XSession session({.depth = GetParam().depth, .windowManager = false});
+    Harness h(session);
+    Rect frame = Rect::fromSize(10, 20, 60, 50);
+    h.backend().createSurface(7, spec(frame, "Presenter"));
+    h.backend().showSurface(7, true);
+    std::vector<Window> found;
+    ASSERT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        found = e2e::findByClass(session.display(), "Presenter");
+        return !found.empty() && e2e::viewable(session.display(), found[0]);
+    }));
+    Bitmap fb(60, 50, rgb(255, 255, 255));
+    h.backend().present(7, fb, fb.bounds());
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x) fb.set(x, y, rgb(x * 4, y * 5, 128));
+    Rect dirty = Rect::fromSize(5, 7, 20, 11);
+    h.backend().present(7, fb, dirty);
+    h.pump(20);
+
+    std::vector<unsigned long> pixels = e2e::readPixels(session.display(), found[0], 0, 0, 60, 50);
+    ASSERT_EQ(pixels.size(), 60u * 50u);
+    Visual* visual = DefaultVisual(session.display(), 0);
+    auto expected = [&](Pixel p) -> unsigned long {
+        if (GetParam().depth == 24) return p;
+        unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        EXPECT_EQ(visual->red_mask, 0xF800u);
+        return (((r * 31 + 127) / 255) << 11) | (((g * 63 + 127) / 255) << 5) |
+               ((b * 31 + 127) / 255);
+    };
+    int wrong = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            Pixel want = dirty.contains({x, y}) ? fb.at(x, y) : rgb(255, 255, 255);
+            if (pixels[static_cast<std::size_t>(y * 60 + x)] != expected(want) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PresentTest,
+                         ::testing::Values(PresentCase{"TrueColor24", 24},
+                                           PresentCase{"TrueColor16", 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+void fakeButton(Display* d, unsigned button) {
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    XFlush(d);
+}
+
+TEST_F(BackendTest, ClicksArriveWithRootPointsAndWheelIsIgnored) {
+    Harness h(*session_);
+    showSurface(h, 3, spec(Rect::fromSize(100, 100, 80, 60), "Clicker"));
+    XTestFakeMotionEvent(x(), 0, 130, 125, CurrentTime);
+    fakeButton(x(), 4);  // wheel
+    fakeButton(x(), 1);
+    fakeButton(x(), 3);
+    auto button = [](const Event& e) {
+        return e.kind == EventKind::ButtonDown || e.kind == EventKind::ButtonUp;
+    };
+    struct Want {
+        EventKind kind;
+        int button;
+    };
+    for (Want want : {Want{EventKind::ButtonDown, 1}, Want{EventKind::ButtonUp, 1},
+                      Want{EventKind::ButtonDown, 3}, Want{EventKind::ButtonUp, 3}}) {
+        std::optional<Event> e = h.next(button);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->kind, want.kind);
+        EXPECT_EQ(e->button, want.button);
+        EXPECT_EQ(e->surface, 3u);
+        EXPECT_EQ(e->point, (Point{130, 125}));
+    }
+}
+
+TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
+    Harness h(*session_);
+    Window w = showSurface(h, 4, spec(Rect::fromSize(100, 100, 80, 60), "Typist"));
+    XSetInputFocus(x(), w, RevertToParent, CurrentTime);
+    XSync(x(), False);
+    struct Case {
+        KeySym sym;
+        bool shift;
+        unsigned key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {XK_a, false, 'A', "a"},
+        {XK_a, true, 'A', "A"},
+        {XK_7, false, '7', "7"},
+        {XK_Return, false, VK_RETURN, "\r"},
+        {XK_Escape, false, VK_ESCAPE, "\x1b"},
+        {XK_Left, false, VK_LEFT, ""},
+        {XK_Delete, false, VK_DELETE, ""},
+        {XK_BackSpace, false, VK_BACK, "\b"},
+        {XK_backslash, false, 0xDC, "\\"},
+    };
+    KeyCode shift = XKeysymToKeycode(x(), XK_Shift_L);
+    for (const Case& c : cases) {
+        KeyCode code = XKeysymToKeycode(x(), c.sym);
+        ASSERT_NE(code, 0);
+        if (c.shift) XTestFakeKeyEvent(x(), shift, True, CurrentTime);
+        XTestFakeKeyEvent(x(), code, True, CurrentTime);
+        XTestFakeKeyEvent(x(), code, False, CurrentTime);
+        if (c.shift) XTestFakeKeyEvent(x(), shift, False, CurrentTime);
+        XFlush(x());
+        auto isKey = [&](const Event& e) { return e.key == c.key; };
+        std::optional<Event> down =
+            h.next([&](const Event& e) { return e.kind == EventKind::KeyDown && isKey(e); });
+        ASSERT_TRUE(down.has_value()) << c.text;
+        EXPECT_EQ(down->text, c.text);
+        EXPECT_EQ(down->surface, 4u);
+        std::optional<Event> up =
+            h.next([&](const Event& e) { return e.kind == EventKind::KeyUp && isKey(e); });
+        ASSERT_TRUE(up.has_value()) << c.text;
+    }
+}
+
+TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
+    Harness h(*session_);
+    Window w = showSurface(h, 5, spec(Rect::fromSize(50, 50, 80, 60), "Closer"));
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x(), "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[1] = 2;  // from a pager, as a user's request
+    XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x());
+    std::optional<Event> close = h.next(EventKind::CloseRequest);
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->surface, 5u);
+    EXPECT_TRUE(e2e::viewable(x(), w)) << "closing is the program's decision";
+}
+
+bool hasAbove(Display* d, Window w) {
+    Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    for (Atom a : e2e::atomList(d, w, "_NET_WM_STATE"))
+        if (a == above) return true;
+    return false;
+}
+
+TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
+    Harness h(*session_);
+    SurfaceSpec s = spec(Rect::fromSize(300, 300, 50, 50), "Topmost");
+    h.backend().createSurface(6, s);
+    h.backend().setTopmost(6, true);
+    Window w = reveal(h, 6, s);
+    EXPECT_TRUE(e2e::eventually([&] { return hasAbove(x(), w); })) << "set before mapping";
+    h.backend().setTopmost(6, false);
+    h.pump(20);
+    EXPECT_TRUE(e2e::eventually([&] { return !hasAbove(x(), w); })) << "cleared while mapped";
+    h.backend().setTopmost(6, true);
+    h.pump(20);
+    EXPECT_TRUE(e2e::eventually([&] { return hasAbove(x(), w); })) << "set while mapped";
+}
+
+TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
+    Harness h(*session_);
+    showSurface(h, 8, spec(Rect::fromSize(200, 200, 40, 40), "Grabber"));
+    XTestFakeMotionEvent(x(), 0, 210, 210, CurrentTime);
+    XFlush(x());
+    h.pump(50);
+    h.backend().grabPointer(8);
+    XTestFakeMotionEvent(x(), 0, 20, 30, CurrentTime);
+    XFlush(x());
+    std::optional<Event> e = h.next([](const Event& e) {
+        return e.kind == EventKind::PointerMove && e.point == Point{20, 30};
+    });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->surface, 8u);
+    h.backend().ungrabPointer();
+}
+
+TEST_F(BackendTest, GrabRefusedOrBrokenGivesCaptureLost) {
+    Harness h(*session_);
+    Window w = showSurface(h, 9, spec(Rect::fromSize(200, 200, 40, 40), "Loser"));
+    // Refused: another client holds the pointer.
+    XGrabPointer(x(), session_->root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                 None, CurrentTime);
+    XSync(x(), False);
+    h.backend().grabPointer(9);
+    std::optional<Event> refused = h.next(EventKind::CaptureLost, 1000);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->surface, 9u);
+    XUngrabPointer(x(), CurrentTime);
+    XSync(x(), False);
+
+    // Broken: the window manager iconifies the window that holds the grab.
+    h.backend().grabPointer(9);
+    EXPECT_FALSE(h.next(EventKind::CaptureLost, 100).has_value()) << "the grab took";
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x(), "WM_CHANGE_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = IconicState;
+    XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x());
+    std::optional<Event> broken = h.next(EventKind::CaptureLost);
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_EQ(broken->surface, 9u);
+}
+
+TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
+    Harness h(*session_);
+    showSurface(h, 10, spec(Rect::fromSize(400, 100, 64, 64), "Cursor"));
+    IconImage image;
+    image.color = Bitmap(32, 32, 0);
+    image.mask.assign(32 * 32, 1);
+    image.hotspot = {7, 27};
+    for (int i = 0; i < 32; ++i) {
+        image.color.set(i, 4, rgb(255, 255, 255));  // a white row
+        image.mask[static_cast<std::size_t>(4 * 32 + i)] = 0;
+        image.mask[static_cast<std::size_t>(10 * 32 + i)] = 0;  // a black row
+    }
+    h.backend().setCursor(&image);
+    XTestFakeMotionEvent(x(), 0, 420, 120, CurrentTime);
+    XSync(x(), False);
+    h.pump(20);
+    XFixesCursorImage* shown = XFixesGetCursorImage(x());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 32);
+    EXPECT_EQ(shown->height, 32);
+    EXPECT_EQ(shown->xhot, 7);
+    EXPECT_EQ(shown->yhot, 27);
+    auto at = [&](int px, int py) {
+        return static_cast<unsigned long>(shown->pixels[py * shown->width + px]) & 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(at(3, 4), 0xFFFFFFFFu);   // opaque white
+    EXPECT_EQ(at(3, 10), 0xFF000000u);  // opaque black
+    EXPECT_EQ(at(3, 20) >> 24, 0u);     // transparent
+    XFree(shown);
+
+    h.backend().setCursorVisible(false);
+    XSync(x(), False);
+    h.pump(20);
+    shown = XFixesGetCursorImage(x());
+    ASSERT_NE(shown, nullptr);
+    bool anyVisible = false;
+    for (int i = 0; i < shown->width * shown->height; ++i)
+        anyVisible |= (shown->pixels[i] >> 24) != 0;
+    EXPECT_FALSE(anyVisible);
+    XFree(shown);
+}
+
+TEST_F(BackendTest, SignalDescriptorGivesTerminate) {
+    Harness h(*session_);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    std::optional<Event> e =
+        h.next([](const Event& e) { return e.kind == EventKind::Terminate; }, 1000, fds[0]);
+    EXPECT_TRUE(e.has_value());
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(BackendTest, DeadlineEndsTheWait) {
+    Harness h(*session_);
+    Millis deadline = h.backend().clock().now() + 50;
+    EXPECT_FALSE(h.backend().waitEvent(deadline, -1).has_value());
+    EXPECT_GE(h.backend().clock().now(), deadline);
+}
+
+// Losing the display is not fatal: one Terminate, and every later call is harmless.
+TEST(X11BackendLostDisplay, KillingTheServerGivesTerminateOnce) {
+    e2e::XSession session;
+    Harness h(session);
+    h.backend().createSurface(1, spec(Rect::fromSize(0, 0, 40, 40), "Doomed"));
+    h.backend().showSurface(1, true);
+    h.pump(100);
+    session.killServer();
+    std::optional<Event> e = h.next(EventKind::Terminate);
+    ASSERT_TRUE(e.has_value());
+
+    Backend& b = h.backend();
+    Bitmap fb(40, 40, 0);
+    b.present(1, fb, fb.bounds());
+    b.createSurface(2, spec(Rect::fromSize(0, 0, 10, 10), "After"));
+    b.showSurface(2, true);
+    b.moveSurface(1, Rect::fromSize(5, 5, 40, 40));
+    b.setTopmost(1, true);
+    b.restack({2, 1});
+    b.grabPointer(1);
+    b.setCursorVisible(false);
+    b.beep();
+    b.destroySurface(1);
+    Millis deadline = b.clock().now() + 100;
+    std::optional<Event> later = b.waitEvent(deadline, -1);
+    EXPECT_TRUE(!later || later->kind == EventKind::CaptureLost) << "no second Terminate";
+    EXPECT_FALSE(b.waitEvent(b.clock().now() + 50, -1).has_value());
+}
+
+}  // namespace

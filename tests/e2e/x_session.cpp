@@ -1,0 +1,300 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+void sleepMillis(int millis) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+             int keepFd, bool quiet) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (!env.count(entry.substr(0, entry.find('=')))) envStrings.push_back(entry);
+    }
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keepFd) close(fd);
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        if (quiet) {
+            int sink = open("/dev/null", O_WRONLY);
+            dup2(sink, 1);
+            dup2(sink, 2);
+        }
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+}
+
+Child::~Child() {
+    if (running()) {
+        signal(SIGKILL);
+        wait(5000);
+    }
+}
+
+bool Child::running() {
+    return !status_ && !wait(0);
+}
+
+std::optional<int> Child::wait(int millis) {
+    if (status_) return status_;
+    for (int waited = 0;; waited += 5) {
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return status_;
+        }
+        if (waited >= millis) return std::nullopt;
+        sleepMillis(5);
+    }
+}
+
+void Child::signal(int sig) {
+    if (!status_) kill(pid_, sig);
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    for (int waited = 0; waited < 10000;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            waited += 100;
+            continue;
+        }
+        char c;
+        if (read(fd, &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    return number;
+}
+
+std::string findXvfb() {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+        if (access(p, X_OK) == 0) return p;
+    throw std::runtime_error("Xvfb is not installed");
+}
+
+}  // namespace
+
+namespace {
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}  // windows come and go under our look-ups
+}  // namespace
+
+XSession::XSession(SessionOptions options) {
+    XSetErrorHandler(ignoreXError);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
+                         "x" + std::to_string(options.depth);
+    server_.emplace(
+        std::vector<std::string>{findXvfb(), "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 screen, "-nolisten", "tcp", "-noreset"},
+        std::map<std::string, std::string>{}, fds[1]);
+    close(fds[1]);
+    std::string number = readDisplayNumber(fds[0]);
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to " + name_);
+    if (!options.windowManager) return;
+    windowManager_.emplace(
+        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+        std::map<std::string, std::string>{{"DISPLAY", name_},
+                                           {"HOME", home().string()},
+                                           {"XDG_CONFIG_HOME", (home() / ".config").string()}},
+        -1, true);
+    if (!waitForWindowManager()) throw std::runtime_error("openbox did not start");
+}
+
+// The window manager is ready when it takes on a window: a map request made while it is
+// still starting may be lost, so the probe is mapped again until one is handled.
+bool XSession::waitForWindowManager() {
+    Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+    bool managed = false;
+    for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+        XUnmapWindow(display_, probe);
+        XMapWindow(display_, probe);
+        XFlush(display_);
+        managed =
+            eventually([&] { return !cardinalList(display_, probe, "WM_STATE").empty(); }, 500);
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return managed;
+}
+
+XSession::~XSession() {
+    windowManager_.reset();
+    if (display_) XCloseDisplay(display_);
+    server_.reset();
+}
+
+void XSession::killServer() {
+    // Our own connection would die with the server and take the test process with it.
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    server_->signal(SIGKILL);
+    server_->wait(5000);
+}
+
+namespace {
+
+bool hasClass(Display* display, Window w, const std::string& cls) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, w, &hint)) return false;
+    bool match = hint.res_class && cls == hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return match;
+}
+
+void collect(Display* display, Window w, const std::string& cls, std::vector<Window>& out) {
+    if (hasClass(display, w, cls)) {
+        out.push_back(w);
+        return;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) collect(display, children[i], cls, out);
+    if (children) XFree(children);
+}
+
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    ~Property() {
+        if (data) XFree(data);
+    }
+};
+
+bool getProperty(Display* display, Window w, const char* name, Property& p) {
+    unsigned long after = 0;
+    Atom atom = XInternAtom(display, name, False);
+    return XGetWindowProperty(display, w, atom, 0, 1 << 16, False, AnyPropertyType, &p.type,
+                              &p.format, &p.count, &after, &p.data) == Success &&
+           p.data;
+}
+
+}  // namespace
+
+std::vector<Window> findByClass(Display* display, const std::string& cls) {
+    std::vector<Window> out;
+    collect(display, DefaultRootWindow(display), cls, out);
+    return out;
+}
+
+std::string windowName(Display* display, Window w) {
+    Property p;
+    if (!getProperty(display, w, "_NET_WM_NAME", p) || p.format != 8) return {};
+    return std::string(reinterpret_cast<char*>(p.data), p.count);
+}
+
+std::string wmName(Display* display, Window w) {
+    char* name = nullptr;
+    if (!XFetchName(display, w, &name) || !name) return {};
+    std::string result = name;
+    XFree(name);
+    return result;
+}
+
+std::vector<Atom> atomList(Display* display, Window w, const char* property) {
+    Property p;
+    if (!getProperty(display, w, property, p) || p.format != 32) return {};
+    const Atom* atoms = reinterpret_cast<const Atom*>(p.data);
+    return std::vector<Atom>(atoms, atoms + p.count);
+}
+
+std::vector<long> cardinalList(Display* display, Window w, const char* property) {
+    Property p;
+    if (!getProperty(display, w, property, p) || p.format != 32) return {};
+    const long* values = reinterpret_cast<const long*>(p.data);
+    return std::vector<long>(values, values + p.count);
+}
+
+bool viewable(Display* display, Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+}
+
+Geometry rootGeometry(Display* display, Window w) {
+    Window root = None, child = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, w, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
+    return {x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+Geometry frameGeometry(Display* display, Window w) {
+    Window frame = w;
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, frame, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root || parent == None) break;
+        frame = parent;
+    }
+    return rootGeometry(display, frame);
+}
+
+std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h) {
+    XImage* image = XGetImage(display, d, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<std::size_t>(w * h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) pixels.push_back(XGetPixel(image, i, j));
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace e2e

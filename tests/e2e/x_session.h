@@ -1,0 +1,114 @@
+// Test harness: a private X server (Xvfb) with a window manager, child processes that are
+// always reaped, and the look-ups tests make on the X server from outside the program.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A child process; killed and reaped when the object goes, if still running.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          int keepFd = -1, bool quiet = false);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The exit status, or nothing when it had not ended within `millis`; -1 when a signal
+    // ended it.
+    std::optional<int> wait(int millis);
+    void signal(int sig);
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A temporary directory, removed with its contents.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct SessionOptions {
+    int width = 640;
+    int height = 480;
+    int depth = 24;
+    bool windowManager = true;
+};
+
+// Xvfb on a free display (chosen by the server through -displayfd), optionally with openbox,
+// and a connection of the test's own to drive and inspect it.
+class XSession {
+  public:
+    explicit XSession(SessionOptions options = {});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& name() const { return name_; }  // ":N"
+    Display* display() const { return display_; }
+    Window root() const { return DefaultRootWindow(display_); }
+    const std::filesystem::path& home() const { return home_.path(); }
+    void killServer();
+
+  private:
+    bool waitForWindowManager();
+
+    std::string name_;
+    TempDir home_;
+    std::optional<Child> server_;
+    std::optional<Child> windowManager_;
+    Display* display_ = nullptr;
+};
+
+// Polls `condition` every few milliseconds until it holds or `millis` pass.
+template <typename F>
+bool eventually(F condition, int millis = 3000);
+void sleepMillis(int millis);
+
+// Top-level client windows (below any window-manager frame) whose WM_CLASS class is `cls`.
+std::vector<Window> findByClass(Display* display, const std::string& cls);
+std::string windowName(Display* display, Window w);  // _NET_WM_NAME, UTF-8
+std::string wmName(Display* display, Window w);      // WM_NAME
+std::vector<Atom> atomList(Display* display, Window w, const char* property);
+std::vector<long> cardinalList(Display* display, Window w, const char* property);
+bool viewable(Display* display, Window w);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+// The window's rectangle on the screen, and that of the frame the window manager put
+// around it (the window's ancestor just below the root).
+Geometry rootGeometry(Display* display, Window w);
+Geometry frameGeometry(Display* display, Window w);
+
+// 0x00RRGGBB pixels of a screen or window area, read with XGetImage.
+std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h);
+
+}  // namespace e2e
+
+template <typename F>
+bool e2e::eventually(F condition, int millis) {
+    for (int waited = 0;; waited += 10) {
+        if (condition()) return true;
+        if (waited >= millis) return false;
+        sleepMillis(10);
+    }
+}

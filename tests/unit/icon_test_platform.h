@@ -1,0 +1,38 @@
+// A headless platform for the resource and icon tests (drive Z: the root), and the
+// program's instance handle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/handles.h"
+#include "core/platform.h"
+#include "kernel/kernel.h"
+#include "win16.h"
+
+namespace win16 {
+
+class HeadlessPlatformTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        Settings settings;
+        settings.backend = "headless";
+        settings.drives = {{'Z', "/"}};
+        std::string error;
+        std::unique_ptr<Backend> backend = createBackend(settings, error);
+        ASSERT_TRUE(backend) << error;
+        platform_ = std::make_unique<Platform>(settings, std::move(backend));
+    }
+    void TearDown() override { platform_.reset(); }
+
+    // Any instance handle of this process names the program's resources.
+    static HINSTANCE programInstance() {
+        return fromValue<HINSTANCE>(static_cast<HandleValue>(HandleKind::Instance) << 28 |
+                                    1u << 16);
+    }
+
+    std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace win16

@@ -1,0 +1,164 @@
+#include "user_fixture.h"
+
+namespace win16::test {
+namespace {
+
+using InputTest = UserTest;
+
+TEST_F(InputTest, TheUpperWindowUnderThePointerGetsTheClick) {
+    registerClass("c");
+    HWND low = popup("c", 0, 0, 100, 100);
+    HWND high = popup("c", 50, 50, 100, 100);
+    pump();
+    seen.clear();
+    pointer(EventKind::ButtonDown, 60, 60, 1);
+    pump();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().hwnd, high);
+    EXPECT_EQ(seen.back().lParam, MAKELPARAM(9, 9));
+
+    SetWindowPos(low, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    pointer(EventKind::ButtonUp, 60, 60, 1);
+    pump();
+    EXPECT_EQ(seen.back().hwnd, low);
+    EXPECT_EQ(seen.back().message, WM_LBUTTONUP);
+    EXPECT_EQ(seen.back().wParam, 0u);
+
+    seen.clear();
+    pointer(EventKind::ButtonDown, 0, 0, 1);  // on the border: the platform's, not the program's
+    pointer(EventKind::ButtonDown, 300, 300, 1);  // on no window
+    pump();
+    EXPECT_TRUE(seen.empty());
+}
+
+struct ClickCase {
+    const char* name;
+    UINT classStyle;
+    Millis gap;
+    int dx;
+    std::vector<UINT> expected;
+};
+
+class DoubleClickTest : public UserTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(DoubleClickTest, SecondPressBecomesADoubleClickOnlyWhenCloseEnough) {
+    const ClickCase& c = GetParam();
+    registerClass("c", c.classStyle);
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    pointer(EventKind::ButtonDown, 20, 20, 1);
+    pointer(EventKind::ButtonUp, 20, 20, 1);
+    pump();
+    headless->advanceClock(c.gap);
+    pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);
+    pointer(EventKind::ButtonUp, 20 + c.dx, 20, 1);
+    pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);  // a third press starts over
+    pump();
+    std::vector<UINT> got = messagesTo(h);
+    std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE || m == WM_SETCURSOR; });
+    EXPECT_EQ(got, c.expected);
+}
+
+const int kMs = Settings{}.doubleClickMillis;
+const int kDist = Settings{}.doubleClickDistance;
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, DoubleClickTest,
+    ::testing::Values(
+        ClickCase{"Quick",
+                  CS_DBLCLKS,
+                  kMs,
+                  kDist,
+                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN}},
+        ClickCase{"TooLate",
+                  CS_DBLCLKS,
+                  kMs + 1,
+                  0,
+                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}},
+        ClickCase{"TooFar",
+                  CS_DBLCLKS,
+                  10,
+                  kDist + 1,
+                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}},
+        ClickCase{"ClassWithoutDoubleClicks",
+                  0,
+                  10,
+                  0,
+                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
+    registerClass("c");
+    HWND dock = popup("c", 602, 0, 40, 482);
+    HWND other = popup("c", 0, 0, 100, 100);
+    pump();
+    seen.clear();
+    SetCapture(dock);
+    EXPECT_EQ(headless->pointer().grab, toValue(dock));
+    pointer(EventKind::PointerMove, 50, 30);
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hwnd, dock);
+    EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 50 - 603);
+    EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 29);
+
+    Event lost;
+    lost.kind = EventKind::CaptureLost;
+    headless->inject(lost);
+    pointer(EventKind::ButtonDown, 50, 30, 1);
+    pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(seen.back().hwnd, other);
+    EXPECT_EQ(seen.back().message, WM_LBUTTONDOWN);
+    EXPECT_EQ(seen.back().wParam, MK_LBUTTON);
+    EXPECT_EQ(seen.back().lParam, MAKELPARAM(49, 29));
+}
+
+TEST_F(InputTest, TheClassCursorComesBackOutsideACapture) {
+    const HCURSOR classCursor = fromValue<HCURSOR>(0x70010001u);
+    const HCURSOR programCursor = fromValue<HCURSOR>(0x70010002u);
+    registerClass("c", 0, nullptr, classCursor);
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    SetCapture(h);
+    SetCursor(programCursor);
+    pointer(EventKind::PointerMove, 10, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), programCursor) << "a capture keeps the program's cursor";
+    ReleaseCapture();
+    pointer(EventKind::PointerMove, 12, 10);
+    pump();
+    EXPECT_EQ(SetCursor(programCursor), classCursor);
+}
+
+TEST_F(InputTest, DisabledWindowsGetNoInput) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 100, 100);
+    HWND child =
+        CreateWindow("c", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, h, nullptr, nullptr, nullptr);
+    SetFocus(child);
+    pump();
+    EXPECT_FALSE(EnableWindow(h, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(h));
+    EXPECT_TRUE(IsWindowEnabled(child));
+    seen.clear();
+    pointer(EventKind::ButtonDown, 50, 50, 1);
+    pointer(EventKind::ButtonDown, 15, 15, 1);  // on the child of the disabled window
+    Event key;
+    key.kind = EventKind::KeyDown;
+    key.key = VK_SPACE;
+    headless->inject(key);
+    pump();
+    for (const Seen& s : seen) EXPECT_LT(s.message, WM_KEYDOWN) << s.message;
+
+    EXPECT_TRUE(EnableWindow(h, TRUE));
+    seen.clear();
+    pointer(EventKind::ButtonDown, 15, 15, 1);
+    pump();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().hwnd, child);
+    EXPECT_EQ(seen.back().lParam, MAKELPARAM(4, 4));
+}
+
+}  // namespace
+}  // namespace win16::test

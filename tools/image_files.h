@@ -1,0 +1,18 @@
+// Writers of the picture files that the resource script names: .ico (4 bpp with an AND
+// mask), .cur (1 bpp with a hot spot) and .bmp (4 bpp), all in the standard 16-colour palette.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "art.h"
+
+namespace art {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes writeIco(const Picture& picture);
+Bytes writeCur(const Picture& picture);
+Bytes writeBmp(const Picture& picture);
+
+}  // namespace art

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "rc_compiler.h"
+
+namespace rc {
+namespace {
+
+class RcTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "rc-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::create_directory(dir_ / "pictures");
+        writeFile(dir_ / "face.bmp", "BMdata");
+        writeFile(dir_ / "pictures" / "dock.ico", "ICON");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static void writeFile(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // Compiles `script`; the error text, empty on success.
+    std::string compile(const std::string& script) {
+        writeFile(dir_ / "test.rc", script);
+        compiler_ =
+            std::make_unique<Compiler>(dir_ / "test.rc", std::vector<fs::path>{dir_ / "pictures"});
+        if (compiler_->compile()) return "";
+        std::string error = compiler_->error();
+        return error.substr(error.rfind('/') + 1);
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Compiler> compiler_;
+};
+
+TEST_F(RcTest, ReadsStatementsAndTheFilesTheyName) {
+    ASSERT_EQ(compile("// the face\n"
+                      "SlotButton BITMAP \"face.bmp\"\n"
+                      "/* icons\n   follow */ 0_DOCKICON icon MOVEABLE DISCARDABLE \"dock.ico\"\n"
+                      "32512 CURSOR \"face.bmp\"\n"),
+              "");
+    const std::vector<Resource>& r = compiler_->resources();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].type, "Bitmap");
+    EXPECT_EQ(r[0].name, "SLOTBUTTON");
+    EXPECT_EQ(std::string(r[0].bytes.begin(), r[0].bytes.end()), "BMdata");
+    EXPECT_EQ(r[1].type, "Icon");
+    EXPECT_EQ(r[1].name, "0_DOCKICON");
+    EXPECT_EQ(std::string(r[1].bytes.begin(), r[1].bytes.end()), "ICON")
+        << "found in the include folder";
+    EXPECT_EQ(r[2].name, "");
+    EXPECT_EQ(r[2].id, 32512u);
+    EXPECT_EQ(compiler_->filesRead().size(), 3u);
+}
+
+TEST_F(RcTest, ErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"A BITMAP \"face.bmp\"\n\nMYDLG DIALOGX 0, 0, 10, 10\n",
+         "test.rc:3: unknown statement 'MYDLG DIALOGX'"},
+        {"\n#include \"x.h\"\n", "test.rc:2: unknown statement '#'"},
+        {"A BITMAP \"missing.bmp\"\n", "test.rc:1: cannot read \"missing.bmp\""},
+        {"A BITMAP face.bmp\n", "test.rc:1: expected a quoted file name"},
+        {"A BITMAP \"face.bmp\n", "test.rc:1: unterminated string"},
+        {"A ICON \"face.bmp\"\n a icon \"face.bmp\"\n", "test.rc:2: 'a' defined twice"},
+        {"70000 ICON \"face.bmp\"\n", "test.rc:1: id above 65535"},
+        {"A\n", "test.rc:1: unknown statement 'A '"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compile(c.script), c.error) << c.script;
+}
+
+TEST_F(RcTest, TheSameNameMayServeTwoTypes) {
+    EXPECT_EQ(compile("A ICON \"face.bmp\"\nA CURSOR \"face.bmp\"\n"), "");
+}
+
+TEST_F(RcTest, WritesATableOfEveryResource) {
+    ASSERT_EQ(compile("A ICON \"face.bmp\"\n7 BITMAP \"face.bmp\"\n"), "");
+    std::ostringstream out;
+    writeSource(out, compiler_->resources(), "programResourceTable", "test.rc");
+    const std::string source = out.str();
+    EXPECT_NE(source.find("const unsigned char kData0[] = {\n    66, 77, 100, 97, 116, 97,\n};"),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find("{win16::ResourceType::Icon, \"A\", 0, kData0, 6},"), std::string::npos);
+    EXPECT_NE(source.find("{win16::ResourceType::Bitmap, nullptr, 7, kData1, 6},"),
+              std::string::npos);
+    EXPECT_NE(source.find("const ResourceTable programResourceTable{kEntries, 2};"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace rc
