@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "core/run.h"
 #include "dock_run.h"
 #include "process.h"
 #include "profile/profile_service.h"
@@ -115,6 +116,28 @@ TEST(Lifecycle, AlwaysOnTopPutsTheDockInTheTopmostBand) {
         ASSERT_TRUE(surface);
         EXPECT_EQ(surface->topmost, value[0] == 'Y') << value;
     }
+}
+
+// The second copy's own start, made on the running dock's thread: it finds the dock by its
+// class and title and shows it, and touches nothing else.
+TEST(SecondCopy, BringsTheRunningDockIntoView) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    dock.OnLoop([] { ShowWindow(hwndDock, SW_HIDE); });
+    ASSERT_FALSE(dock.DockSurfaceInfo()->visible);
+    HWND running = hwndDock;
+    int status = 0;
+    dock.OnLoop([&] {
+        char commandLine[] = "";
+        status = WinMain(hAppInst, win16::otherCopyInstance(), commandLine, SW_SHOWNORMAL);
+    });
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(dock.DockSurfaceInfo()->visible);
+    EXPECT_EQ(hwndDock, running);
+    EXPECT_EQ(DockOptions.DockSize, 17) << "the running dock's state is left alone";
+    EXPECT_STREQ(Slot[2].AppName, "C:\\ONE.EXE");
+    EXPECT_EQ(dock.IniText(), kTwoApplications);
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit) {
