@@ -159,8 +159,8 @@ bool XSession::waitForWindowManager() {
         XUnmapWindow(display_, probe);
         XMapWindow(display_, probe);
         XFlush(display_);
-        managed = eventually([&] { return !cardinalList(display_, probe, "WM_STATE").empty(); },
-                             500);
+        managed =
+            eventually([&] { return !cardinalList(display_, probe, "WM_STATE").empty(); }, 500);
     }
     XDestroyWindow(display_, probe);
     XSync(display_, False);

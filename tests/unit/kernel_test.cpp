@@ -65,6 +65,19 @@ TEST_F(KernelTest, BwccLoadsUnderAnySpellingAndRunsTheHooksOnce) {
     EXPECT_NE(toValue(first), kernel.programInstance());
 }
 
+TEST_F(KernelTest, AHookMayRegisterFurtherHooks) {
+    Kernel& kernel = platform().kernel();
+    int inner = 0;
+    kernel.onLibraryLoaded([&](std::string_view, HandleValue) {
+        for (int i = 0; i < 64; ++i) {
+            kernel.onLibraryLoaded([&](std::string_view, HandleValue) { ++inner; });
+        }
+    });
+    HINSTANCE h = LoadLibrary("BWCC.DLL");
+    EXPECT_EQ(inner, 64);  // the hooks added while loading run for this load too
+    FreeLibrary(h);
+}
+
 TEST_F(KernelTest, OtherLibrariesAreNotFound) {
     platform();
     for (const char* name : {"OTHER.DLL", "", "BWCCX.DLL", "BWCC.DLL.EXE", "BWCC.EXE", "C:\\"}) {

@@ -44,7 +44,11 @@ HandleValue Kernel::loadLibrary(std::string_view name) {
     }
     HandleValue handle = instances_.add(std::make_unique<Instance>(Instance{module, 1}));
     if (!handle) return kFileNotFound;
-    for (const LibraryHook& hook : hooks_) hook(module, handle);
+    // Each hook runs from a copy: it may register further hooks and so move the vector.
+    for (std::size_t i = 0; i < hooks_.size(); ++i) {
+        LibraryHook hook = hooks_[i];
+        hook(module, handle);
+    }
     return handle;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,51 @@ std::string Paths::lookUp(const std::string& dir, std::string_view name) {
     return best ? join(dir, *best) : exact;
 }
 
+namespace {
+
+// Walks a DOS path below a drive's root one component at a time, looking each name up on
+// disk for as long as the path so far exists.
+class DosWalk {
+  public:
+    explicit DosWalk(std::string root) : root_(std::move(root)), current_(root_) {}
+
+    // False for a name that no file can have.
+    bool step(std::string_view part) {
+        if (part == ".") return true;
+        if (part == "..") return up(), true;
+        std::string name(part);
+        std::string next = find(name);
+        if (name.back() == '.' && !(onDisk_ && exists(next))) {
+            name.pop_back();  // "README." is README: an empty extension
+            if (name.empty() || name == "." || name == "..") return false;
+            next = find(name);
+        }
+        onDisk_ = onDisk_ && exists(next);
+        names_.push_back(next.substr(next.rfind('/') + 1));
+        current_ = std::move(next);
+        return true;
+    }
+    std::string path() const { return current_.empty() ? std::string("/") : current_; }
+
+  private:
+    std::string find(const std::string& name) const {
+        return onDisk_ ? Paths::lookUp(current_, name) : join(current_, name);
+    }
+    void up() {
+        if (!names_.empty()) names_.pop_back();
+        current_ = root_;
+        for (const std::string& n : names_) current_ = join(current_, n);
+        onDisk_ = exists(path());
+    }
+
+    std::string root_;
+    std::string current_;  // the Unix path of names_ below root_
+    std::vector<std::string> names_;
+    bool onDisk_ = true;  // every component so far exists
+};
+
+}  // namespace
+
 std::optional<std::string> Paths::toUnix(std::string_view dos) const {
     if (dos.find('\0') != std::string_view::npos) return std::nullopt;
     if (!dos.empty() && dos[0] == '/') return std::string(dos);
@@ -110,55 +156,46 @@ std::optional<std::string> Paths::toUnix(std::string_view dos) const {
     }
     auto drive = settings_.drives.find(letter);
     if (drive == settings_.drives.end()) return std::nullopt;
-    const std::string root = normalRoot(drive->second);
-
-    std::vector<std::string> resolved;  // names below the root, as found on disk
-    std::string current = root;         // Unix path of `resolved`
-    bool onDisk = true;                 // every component so far exists
+    DosWalk walk(normalRoot(drive->second));
     for (std::string_view part : splitComponents(dos, isSeparator)) {
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!resolved.empty()) resolved.pop_back();
-            current = root;
-            for (const std::string& r : resolved) current = join(current, r);
-            onDisk = exists(current.empty() ? "/" : current);
+        if (!walk.step(part)) return std::nullopt;
+    }
+    return walk.path();
+}
+
+namespace {
+
+struct DriveMatch {
+    char letter;
+    std::size_t depth;  // components of the path that the drive's root covers
+};
+
+// The drive whose root is the longest whole-component prefix of `parts`.
+std::optional<DriveMatch> longestDrive(const std::map<char, std::string>& drives,
+                                       const std::vector<std::string_view>& parts) {
+    std::optional<DriveMatch> best;
+    for (const auto& [letter, root] : drives) {
+        std::vector<std::string_view> rootParts = cleanUnix(root);
+        if (rootParts.size() > parts.size() ||
+            !std::equal(rootParts.begin(), rootParts.end(), parts.begin())) {
             continue;
         }
-        std::string name(part);
-        std::string next = onDisk ? lookUp(current, name) : join(current, name);
-        if (name.back() == '.' && !(onDisk && exists(next))) {
-            name.pop_back();
-            if (name.empty() || name == "." || name == "..") return std::nullopt;
-            next = onDisk ? lookUp(current, name) : join(current, name);
-        }
-        onDisk = onDisk && exists(next);
-        resolved.push_back(next.substr(next.rfind('/') + 1));
-        current = std::move(next);
+        if (!best || rootParts.size() > best->depth) best = DriveMatch{letter, rootParts.size()};
     }
-    return current.empty() ? std::string("/") : current;
+    return best;
 }
+
+}  // namespace
 
 std::optional<std::string> Paths::toDos(std::string_view unix, std::size_t limit) const {
     if (unix.empty() || unix[0] != '/') return std::nullopt;
     const std::vector<std::string_view> parts = cleanUnix(unix);
     if (!std::all_of(parts.begin(), parts.end(), showable)) return std::nullopt;
-
-    std::optional<char> bestLetter;
-    std::size_t bestDepth = 0;
-    for (const auto& [letter, root] : settings_.drives) {
-        std::vector<std::string_view> rootParts = cleanUnix(root);
-        if (rootParts.size() > parts.size()) continue;
-        if (!std::equal(rootParts.begin(), rootParts.end(), parts.begin())) continue;
-        if (!bestLetter || rootParts.size() > bestDepth) {
-            bestLetter = letter;
-            bestDepth = rootParts.size();
-        }
-    }
-    if (!bestLetter) return std::nullopt;
-
-    std::string dos{*bestLetter, ':', '\\'};
-    for (std::size_t i = bestDepth; i < parts.size(); ++i) {
-        if (i > bestDepth) dos += '\\';
+    std::optional<DriveMatch> drive = longestDrive(settings_.drives, parts);
+    if (!drive) return std::nullopt;
+    std::string dos{drive->letter, ':', '\\'};
+    for (std::size_t i = drive->depth; i < parts.size(); ++i) {
+        if (i > drive->depth) dos += '\\';
         dos += parts[i];
     }
     if (dos.size() > limit) return std::nullopt;

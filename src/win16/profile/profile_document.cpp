@@ -79,30 +79,36 @@ ProfileDocument ProfileDocument::parse(std::string_view text) {
 }
 
 void ProfileDocument::addParsedLine(std::string_view raw, ParseState& state) {
-    std::string_view line = trim(raw);
-    bool unusable = raw.size() > kMaxLine || holdsLineBreakOrNul(raw);
-    if (!line.empty() && line.front() == '[') {
-        std::size_t close = line.find(']');
-        std::string_view name =
-            close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
-        state.skipping =
-            unusable || !validSectionName(name) || !state.sectionNames.insert(folded(name)).second;
-        if (!state.skipping) {
-            sections_.push_back(Section{std::string(name), {}});
-            state.section = sections_.size() - 1;
-            state.keys.clear();
-        }
-        return;
-    }
+    const std::string_view line = trim(raw);
+    const bool unusable = raw.size() > kMaxLine || holdsLineBreakOrNul(raw);
+    if (!line.empty() && line.front() == '[') return addHeader(line, unusable, state);
     if (unusable || line.empty() || state.skipping) return;
-    if (line.front() == ';') {
-        if (state.section) {
-            sections_[*state.section].lines.push_back(Line{{}, std::string(line)});
-        } else {
-            preamble_.emplace_back(line);
-        }
-        return;
+    if (line.front() == ';') return addComment(line, state);
+    addKey(line, state);
+}
+
+// An unusable header still ends the section before it: its keys are dropped with it.
+void ProfileDocument::addHeader(std::string_view line, bool unusable, ParseState& state) {
+    std::size_t close = line.find(']');
+    std::string_view name =
+        close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
+    state.skipping =
+        unusable || !validSectionName(name) || !state.sectionNames.insert(folded(name)).second;
+    if (state.skipping) return;
+    sections_.push_back(Section{std::string(name), {}});
+    state.section = sections_.size() - 1;
+    state.keys.clear();
+}
+
+void ProfileDocument::addComment(std::string_view line, ParseState& state) {
+    if (state.section) {
+        sections_[*state.section].lines.push_back(Line{{}, std::string(line)});
+    } else {
+        preamble_.emplace_back(line);
     }
+}
+
+void ProfileDocument::addKey(std::string_view line, ParseState& state) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || !state.section) return;
     std::string_view key = trim(line.substr(0, eq));

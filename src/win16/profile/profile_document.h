@@ -58,7 +58,10 @@ class ProfileDocument {
     Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
     struct ParseState;
-    void addParsedLine(std::string_view line, ParseState& state);
+    void addParsedLine(std::string_view raw, ParseState& state);
+    void addHeader(std::string_view line, bool unusable, ParseState& state);
+    void addComment(std::string_view line, ParseState& state);
+    void addKey(std::string_view line, ParseState& state);
 
     std::vector<std::string> preamble_;  // comments before the first section
     std::vector<Section> sections_;

@@ -12,7 +12,9 @@
 // The rules:
 // - The constructor builds the Platform (on the calling thread) around a driven headless
 //   backend and starts `program` on the loop thread. Only one run may exist at a time, as
-//   only one Platform may.
+//   only one Platform may. Give each test its own temporary Windows directory: it holds the
+//   profile, and it names the display ("headless:" + the directory) for the second-copy lock.
+// - The Platform outlives join(), so a test may still look at it (and at files) afterwards.
 // - Idle means the loop thread is blocked in waitEvent with no injected event pending (or
 //   the program has ended). Every input call below injects its events and returns once the
 //   loop is idle again, so the program has handled them completely; inject() alone does not
