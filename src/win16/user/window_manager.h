@@ -106,6 +106,7 @@ class WindowManager {
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
                                        const Rect& frame) const;
     void attach(Window& w);
+    HandleValue successorOf(HandleValue leaving, const std::vector<HandleValue>& gone) const;
     Point originOnScreen(const Window& w) const;
     Point clientOriginOnScreen(const Window& w) const;
     Window& topLevelOf(Window& w) const;
