@@ -133,24 +133,27 @@ TEST(MessageLoop, GetMessageWaitsForTheNextTimer) {
     EXPECT_EQ(tickedAt.load(), start + 60000);
 }
 
-TEST_F(MessageQueueTest, SigtermReachesEveryTopLevelWindowAsWmClose) {
+TEST_F(MessageQueueTest, TerminationSignalsReachEveryTopLevelWindowAsWmClose) {
     registerClass("c");
-    HWND a = popup("c", 0, 0, 10, 10);
-    HWND b = popup("c", 20, 0, 10, 10);
-    pump();
-    seen.clear();
     int destroyed = 0;
     handler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_DESTROY && ++destroyed == 2) PostQuitMessage(0);
+        if (m == WM_DESTROY && ++destroyed % 2 == 0) PostQuitMessage(0);
         return std::nullopt;
     };
-    ASSERT_EQ(std::raise(SIGTERM), 0);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
-    EXPECT_EQ(messagesTo(a).front(), WM_CLOSE);
-    EXPECT_EQ(messagesTo(b).front(), WM_CLOSE);
-    EXPECT_FALSE(IsWindow(a));
-    EXPECT_FALSE(IsWindow(b));
+    for (int signal : {SIGTERM, SIGHUP}) {
+        HWND a = popup("c", 0, 0, 10, 10);
+        HWND b = popup("c", 20, 0, 10, 10);
+        pump();
+        seen.clear();
+        ASSERT_EQ(std::raise(signal), 0);
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+        EXPECT_EQ(messagesTo(a).front(), WM_CLOSE) << signal;
+        EXPECT_EQ(messagesTo(b).front(), WM_CLOSE) << signal;
+        EXPECT_FALSE(IsWindow(a));
+        EXPECT_FALSE(IsWindow(b));
+    }
+    EXPECT_EQ(std::raise(SIGPIPE), 0) << "ignored, not fatal";
 }
 
 TEST_F(MessageQueueTest, RepeatedTerminationAsksOnlyOnceWhileTheRequestWaits) {
