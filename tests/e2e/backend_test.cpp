@@ -15,6 +15,7 @@
 #include "x_session.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -155,6 +156,46 @@ TEST_F(BackendTest, MoveKeepsTheNewFrameExactly) {
     });
     EXPECT_TRUE(e.has_value());
     EXPECT_EQ(e2e::frameGeometry(x(), w), (Geometry{0, 442, 642, 40}));
+}
+
+// A window manager that puts every new window at the screen's corner: the surface must move
+// itself back to where it asked to be.
+TEST(X11BackendPlacement, MovesBackWhenTheWindowManagerPutsItElsewhere) {
+    e2e::XSession session({.windowManager = false});
+    Display* wm = session.display();
+    XSelectInput(wm, session.root(), SubstructureRedirectMask);
+    XSync(wm, False);
+    Harness h(session);
+    Rect frame = Rect::fromSize(602, 0, 40, 482);
+    h.backend().createSurface(1, spec(frame, "Misplaced"));
+    h.backend().showSurface(1, true);
+    bool misplaced = false;
+    auto serve = [&] {
+        while (XPending(wm) > 0) {
+            XEvent e;
+            XNextEvent(wm, &e);
+            if (e.type == MapRequest) {
+                XMoveWindow(wm, e.xmaprequest.window, 0, 0);
+                XMapWindow(wm, e.xmaprequest.window);
+                misplaced = true;
+            } else if (e.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = e.xconfigurerequest;
+                XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                XConfigureWindow(wm, r.window, static_cast<unsigned>(r.value_mask), &c);
+            }
+        }
+        XSync(wm, False);
+    };
+    std::vector<Window> found;
+    bool placed = e2e::eventually([&] {
+        serve();
+        h.pump(10);
+        found = e2e::findByClass(wm, "Misplaced");
+        return misplaced && !found.empty() &&
+               e2e::rootGeometry(wm, found[0]) == Geometry{602, 0, 40, 482};
+    });
+    EXPECT_TRUE(misplaced);
+    EXPECT_TRUE(placed);
 }
 
 struct PresentCase {
@@ -478,6 +519,26 @@ TEST_F(BackendTest, RestackOrdersTheSurfaces) {
             1000))
             << "top " << order[0];
     }
+}
+
+TEST_F(BackendTest, BeepRingsTheServersBell) {
+    Harness h(*session_);
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    ASSERT_TRUE(XkbQueryExtension(x(), &opcode, &event, &error, &major, &minor));
+    XkbSelectEvents(x(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(x(), False);
+    h.backend().beep();
+    bool rang = e2e::eventually([&] {
+        while (XPending(x()) > 0) {
+            XEvent e;
+            XNextEvent(x(), &e);
+            if (e.type == event && reinterpret_cast<XkbAnyEvent&>(e).xkb_type == XkbBellNotify)
+                return true;
+        }
+        return false;
+    });
+    XkbSelectEvents(x(), XkbUseCoreKbd, XkbBellNotifyMask, 0);
+    EXPECT_TRUE(rang);
 }
 
 TEST_F(BackendTest, SignalDescriptorGivesTerminate) {
