@@ -86,16 +86,56 @@ class ProgramTest : public ::testing::Test {
 
 std::unique_ptr<e2e::XSession> ProgramTest::session_;
 
-TEST_F(ProgramTest, DockMapsAtTheRightEdgeWithoutAProfile) {
-    Dock dock(*session_, home_.path());
+struct EdgeCase {
+    const char* name;
+    const char* profile;  // empty: no profile file
+    e2e::Geometry frame;  // on the 640 x 480 screen
+};
+
+class EdgeTest : public ProgramTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+// The window reaches past the screen's edges exactly as the dock asks; the window manager
+// neither moves it back on screen nor frames it.
+TEST_P(EdgeTest, DockMapsExactlyAtItsEdge) {
+    Dock dock(*session_, home_.path(), GetParam().profile);
     Window w = waitForDock(x());
     ASSERT_NE(w, None) << "no dock window appeared";
     EXPECT_EQ(e2e::windowName(x(), w), kDockClass);
     EXPECT_EQ(e2e::wmName(x(), w), kDockClass);
-    e2e::Geometry want{602, 0, 40, 482};
+    const e2e::Geometry& want = GetParam().frame;
     EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }, 1000));
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profile, EdgeTest,
+    ::testing::Values(EdgeCase{"RightWithoutAProfile", "", {602, 0, 40, 482}},
+                      EdgeCase{"Bottom", "[Main Options]\nPosition=Bottom\n", {0, 442, 642, 40}},
+                      EdgeCase{"Left", "[Main Options]\nPosition=lEFT\n", {0, 0, 40, 482}},
+                      EdgeCase{"Top", "[Main Options]\nPosition=t\n", {0, 0, 642, 40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+bool above(Display* display, Window w) {
+    Atom state = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    for (Atom a : e2e::atomList(display, w, "_NET_WM_STATE"))
+        if (a == state) return true;
+    return false;
+}
+
+TEST_F(ProgramTest, AlwaysOnTopPutsTheDockAboveOthers) {
+    Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=Yes\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }, 2000));
+}
+
+TEST_F(ProgramTest, WithoutAlwaysOnTopTheDockIsNotAbove) {
+    Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=No\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    e2e::sleepMillis(100);  // time for a wrong request to take effect
+    EXPECT_FALSE(above(x(), w));
 }
 
 // What a slot of the dock on the right edge shows: the button face, or (empty) the plain
