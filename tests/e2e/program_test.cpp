@@ -128,13 +128,59 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     EXPECT_FALSE(fs::exists(first.profile())) << "nobody saved yet";
 }
 
-TEST_F(ProgramTest, SigtermSavesAndEndsWithZero) {
+// Every way the desktop ends the dock lets it save first and end normally.
+enum class Ending { Sigterm, Sighup, WindowManagerClose };
+
+void end(Ending how, Display* display, Window dock, e2e::Child& process) {
+    switch (how) {
+        case Ending::Sigterm:
+            process.signal(SIGTERM);
+            break;
+        case Ending::Sighup:
+            process.signal(SIGHUP);
+            break;
+        case Ending::WindowManagerClose: {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = dock;
+            e.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[1] = 2;
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XFlush(display);
+            break;
+        }
+    }
+}
+
+class EndingTest : public ProgramTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTest, SavesAndEndsWithZero) {
     Dock dock(*session_, home_.path());
-    ASSERT_NE(waitForDock(x()), None);
-    dock.process().signal(SIGTERM);
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    end(GetParam(), x(), w, dock.process());
     EXPECT_EQ(dock.process().wait(10000), 0);
     EXPECT_TRUE(fs::exists(dock.profile()));
 }
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    switch (info.param) {
+        case Ending::Sigterm:
+            return "Sigterm";
+        case Ending::Sighup:
+            return "Sighup";
+        case Ending::WindowManagerClose:
+            return "WindowManagerClose";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, EndingTest,
+                         ::testing::Values(Ending::Sigterm, Ending::Sighup,
+                                           Ending::WindowManagerClose),
+                         endingName);
 
 TEST(ProgramLostDisplay, KillingTheServerSavesAndEndsWithZero) {
     e2e::XSession session;
