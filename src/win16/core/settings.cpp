@@ -68,6 +68,7 @@ Settings Settings::fromEnvironment() {
         s.doubleClickMillis = static_cast<int>(*v);
     }
     s.screenshotPath = env("WIN16_SCREENSHOT");
+    s.iconTheme = env("WIN16_ICON_THEME");
     return s;
 }
 

@@ -20,6 +20,7 @@ struct Settings {
     int doubleClickMillis = 500;         // WIN16_DBLCLK_MS
     int doubleClickDistance = 4;         // pixels each way
     std::string screenshotPath;          // WIN16_SCREENSHOT: headless writes a PNG when idle
+    std::string iconTheme;               // WIN16_ICON_THEME: the desktop's icon theme
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();
