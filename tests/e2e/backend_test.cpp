@@ -326,6 +326,29 @@ TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
     }
 }
 
+// A held key repeats as further presses, with one release at the end, not a release and a
+// press for every repeat.
+TEST_F(BackendTest, HeldKeyRepeatsAsPressesOnly) {
+    Harness h(*session_);
+    Window w = showSurface(h, 14, spec(Rect::fromSize(100, 100, 80, 60), "Repeater"));
+    XSetInputFocus(x(), w, RevertToParent, CurrentTime);
+    XkbSetAutoRepeatRate(x(), XkbUseCoreKbd, 100, 20);
+    KeyCode code = XKeysymToKeycode(x(), XK_b);
+    XTestFakeKeyEvent(x(), code, True, CurrentTime);
+    XSync(x(), False);
+    int downs = 0, ups = 0;
+    auto count = [&](const Event& e) {
+        if (e.key == 'B') (e.kind == EventKind::KeyDown ? downs : ups)++;
+        return false;
+    };
+    h.next(count, 400);
+    XTestFakeKeyEvent(x(), code, False, CurrentTime);
+    XSync(x(), False);
+    h.next(count, 100);
+    EXPECT_GE(downs, 3);
+    EXPECT_EQ(ups, 1);
+}
+
 TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     Harness h(*session_);
     Window w = showSurface(h, 5, spec(Rect::fromSize(50, 50, 80, 60), "Closer"));
