@@ -151,7 +151,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::CaptureLost:
-            windows.captureLost();
+            windows.captureLost(ev.surface);
             break;
         case EventKind::Wake:
             break;
