@@ -390,6 +390,7 @@ X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd)
         int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0) continue;  // interrupted by a signal; its descriptor tells the rest
         if (fds[1].revents & POLLIN) return Wake::Signal;
+        if (fds[1].revents) signalFd = -1;  // a broken descriptor would wake us forever
         if (fds[0].revents) return Wake::Ready;
     }
 }
