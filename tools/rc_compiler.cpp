@@ -20,7 +20,10 @@ void writeBytes(std::ostream& out, const Bytes& bytes) {
 
 std::string cString(const std::string& s) {
     std::string out = "\"";
-    for (char c : s) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    for (char c : s) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
     return out + "\"";
 }
 
@@ -80,7 +83,8 @@ bool Compiler::add(const rc::Token& name, const std::string& type, Bytes bytes) 
     } else {
         r.name = upper(name.text);
     }
-    std::string key = type + ":" + (r.name.empty() ? "#" + std::to_string(r.id) : r.name);
+    std::string key = type + ":";
+    key += r.name.empty() ? std::to_string(r.id) : "'" + r.name;
     if (!seen_.insert(key).second) return fail(name.line, "'" + name.text + "' defined twice");
     resources_.push_back(std::move(r));
     return true;
@@ -126,7 +130,10 @@ bool writeDepfile(const std::string& path, const std::string& output, const fs::
     std::ofstream out(path, std::ios::trunc);
     auto escape = [](std::string s) {
         std::string r;
-        for (char c : s) r += c == ' ' ? std::string("\\ ") : std::string(1, c);
+        for (char c : s) {
+            if (c == ' ') r.push_back('\\');
+            r.push_back(c);
+        }
         return r;
     };
     out << escape(output) << ": " << escape(script.string());

@@ -15,10 +15,12 @@
 #include "x_session.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 // clang-format on
+#undef Expose  // the X event's name; the tests mean EventKind::Expose
 
 namespace {
 
@@ -154,6 +156,46 @@ TEST_F(BackendTest, MoveKeepsTheNewFrameExactly) {
     });
     EXPECT_TRUE(e.has_value());
     EXPECT_EQ(e2e::frameGeometry(x(), w), (Geometry{0, 442, 642, 40}));
+}
+
+// A window manager that puts every new window at the screen's corner: the surface must move
+// itself back to where it asked to be.
+TEST(X11BackendPlacement, MovesBackWhenTheWindowManagerPutsItElsewhere) {
+    e2e::XSession session({.windowManager = false});
+    Display* wm = session.display();
+    XSelectInput(wm, session.root(), SubstructureRedirectMask);
+    XSync(wm, False);
+    Harness h(session);
+    Rect frame = Rect::fromSize(602, 0, 40, 482);
+    h.backend().createSurface(1, spec(frame, "Misplaced"));
+    h.backend().showSurface(1, true);
+    bool misplaced = false;
+    auto serve = [&] {
+        while (XPending(wm) > 0) {
+            XEvent e;
+            XNextEvent(wm, &e);
+            if (e.type == MapRequest) {
+                XMoveWindow(wm, e.xmaprequest.window, 0, 0);
+                XMapWindow(wm, e.xmaprequest.window);
+                misplaced = true;
+            } else if (e.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = e.xconfigurerequest;
+                XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                XConfigureWindow(wm, r.window, static_cast<unsigned>(r.value_mask), &c);
+            }
+        }
+        XSync(wm, False);
+    };
+    std::vector<Window> found;
+    bool placed = e2e::eventually([&] {
+        serve();
+        h.pump(10);
+        found = e2e::findByClass(wm, "Misplaced");
+        return misplaced && !found.empty() &&
+               e2e::rootGeometry(wm, found[0]) == Geometry{602, 0, 40, 482};
+    });
+    EXPECT_TRUE(misplaced);
+    EXPECT_TRUE(placed);
 }
 
 struct PresentCase {
@@ -410,6 +452,93 @@ TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
         anyVisible |= (shown->pixels[i] >> 24) != 0;
     EXPECT_FALSE(anyVisible);
     XFree(shown);
+}
+
+// Windows of other programs come and go over ours; what they uncovered must be shown again.
+TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
+    Harness h(*session_);
+    Window w = showSurface(h, 11, spec(Rect::fromSize(100, 100, 100, 100), "Exposed"));
+    ASSERT_NE(w, None);
+    Window cover = XCreateSimpleWindow(x(), session_->root(), 130, 140, 20, 10, 0, 0, 0);
+    XSetWindowAttributes noManager{};
+    noManager.override_redirect = True;
+    XChangeWindowAttributes(x(), cover, CWOverrideRedirect, &noManager);
+    XMapRaised(x(), cover);
+    XSync(x(), False);
+    h.pump(50);
+    XDestroyWindow(x(), cover);
+    XSync(x(), False);
+    std::optional<Event> e = h.next(EventKind::Expose);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->surface, 11u);
+    EXPECT_EQ(e->rect, Rect::fromSize(30, 40, 20, 10));
+}
+
+// The stacking order of the frames below the root, top first.
+std::vector<Window> stacking(Display* d, const std::vector<Window>& clients) {
+    std::vector<std::pair<Window, Window>> frames;  // frame, client
+    for (Window c : clients) {
+        Window frame = c;
+        for (;;) {
+            Window root = None, parent = None, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d, frame, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root || parent == None) break;
+            frame = parent;
+        }
+        frames.emplace_back(frame, c);
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    std::vector<Window> order;
+    for (unsigned i = count; i-- > 0;)
+        for (const auto& [frame, client] : frames)
+            if (children[i] == frame) order.push_back(client);
+    if (children) XFree(children);
+    return order;
+}
+
+TEST_F(BackendTest, RestackOrdersTheSurfaces) {
+    Harness h(*session_);
+    Window a = showSurface(h, 12, spec(Rect::fromSize(100, 100, 60, 60), "StackA"));
+    Window b = showSurface(h, 13, spec(Rect::fromSize(120, 120, 60, 60), "StackB"));
+    ASSERT_NE(a, None);
+    ASSERT_NE(b, None);
+    for (const std::vector<SurfaceId>& order :
+         {std::vector<SurfaceId>{12, 13}, {13, 12}, {12, 13}}) {
+        h.backend().restack(order);
+        std::vector<Window> want =
+            order[0] == 12 ? std::vector<Window>{a, b} : std::vector<Window>{b, a};
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                h.pump(10);
+                return stacking(x(), {a, b}) == want;
+            },
+            1000))
+            << "top " << order[0];
+    }
+}
+
+TEST_F(BackendTest, BeepRingsTheServersBell) {
+    Harness h(*session_);
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    ASSERT_TRUE(XkbQueryExtension(x(), &opcode, &event, &error, &major, &minor));
+    XkbSelectEvents(x(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(x(), False);
+    h.backend().beep();
+    bool rang = e2e::eventually([&] {
+        while (XPending(x()) > 0) {
+            XEvent e;
+            XNextEvent(x(), &e);
+            if (e.type == event && reinterpret_cast<XkbAnyEvent&>(e).xkb_type == XkbBellNotify)
+                return true;
+        }
+        return false;
+    });
+    XkbSelectEvents(x(), XkbUseCoreKbd, XkbBellNotifyMask, 0);
+    EXPECT_TRUE(rang);
 }
 
 TEST_F(BackendTest, SignalDescriptorGivesTerminate) {

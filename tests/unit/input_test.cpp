@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InputTest, MovesWaitingTogetherMergeIntoTheLatest) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    pointer(EventKind::PointerMove, 10, 10);
+    pointer(EventKind::PointerMove, 20, 10);
+    pointer(EventKind::PointerMove, 30, 10);
+    pointer(EventKind::ButtonDown, 30, 10, 1);
+    pointer(EventKind::PointerMove, 40, 10);
+    pointer(EventKind::PointerMove, 50, 10);
+    std::vector<MSG> got = pump();
+    std::erase_if(got, [&](const MSG& m) { return m.hwnd != h; });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(29, 9));
+    EXPECT_EQ(got[1].message, WM_LBUTTONDOWN) << "a press keeps its place between the moves";
+    EXPECT_EQ(got[2].lParam, MAKELPARAM(49, 9));
+    EXPECT_EQ(got[2].wParam, MK_LBUTTON);
+}
+
 TEST_F(InputTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     registerClass("c");
     HWND dock = popup("c", 602, 0, 40, 482);

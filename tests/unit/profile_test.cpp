@@ -376,6 +376,11 @@ TEST_F(ProfileServiceTest, AnUnreadableFileIsNeverOverwritten) {
     const std::pair<const char*, Make> cases[] = {
         {"a directory", [](const std::string& p) { fs::create_directories(p); }},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a file over the size limit",
+         [](const std::string& p) {
+             writeFile(p, "[S]\nK=1\n");
+             fs::resize_file(p, ProfileService::kMaxFileSize + 1);
+         }},
     };
     for (const auto& [what, make] : cases) {
         fs::remove_all(windir_);
@@ -388,6 +393,9 @@ TEST_F(ProfileServiceTest, AnUnreadableFileIsNeverOverwritten) {
         EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S")) << what;
         profiles.commitAll();
         EXPECT_EQ(fs::symlink_status(ini()).type(), type) << what;
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(ini()), ProfileService::kMaxFileSize + 1) << what;
+        }
         ASSERT_TRUE(profiles.flush("pellamor.ini"));
         fs::remove(ini());
         EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v")) << what;  // usable again

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "gdi/gdi.h"
@@ -153,6 +155,75 @@ TEST(ProgramResources, CursorsAreMonochromeWithTheirHotSpotsOnThePicture) {
         for (std::size_t i = 0; i < cur->mask.size(); ++i) {
             Pixel p = cur->color.pixels()[i];
             ASSERT_TRUE(p == 0 || p == 0xFFFFFF);
+        }
+    }
+}
+
+// The text art a picture was drawn from, as the colours each pixel must decode to.
+struct ArtPixel {
+    Pixel colour;
+    bool masked;
+};
+
+std::vector<ArtPixel> readArt(const std::string& stem) {
+    static const std::map<std::string, ArtPixel> kColours{
+        {"black", {0x000000, false}}, {"maroon", {0x800000, false}},
+        {"green", {0x008000, false}}, {"olive", {0x808000, false}},
+        {"navy", {0x000080, false}},  {"purple", {0x800080, false}},
+        {"teal", {0x008080, false}},  {"silver", {0xC0C0C0, false}},
+        {"grey", {0x808080, false}},  {"red", {0xFF0000, false}},
+        {"lime", {0x00FF00, false}},  {"yellow", {0xFFFF00, false}},
+        {"blue", {0x0000FF, false}},  {"fuchsia", {0xFF00FF, false}},
+        {"aqua", {0x00FFFF, false}},  {"white", {0xFFFFFF, false}},
+        {"transparent", {0, true}},   {"inverted", {0xFFFFFF, true}},
+    };
+    std::ifstream in(std::string(PELLAMOR_SOURCE_DIR) + "/resources/art/" + stem + ".txt");
+    std::map<char, ArtPixel> legend;
+    std::vector<ArtPixel> pixels;
+    bool inPixels = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inPixels) {
+            for (char c : line) pixels.push_back(legend.at(c));
+        } else if (line.rfind("colour ", 0) == 0) {
+            legend[line[7]] = kColours.at(line.substr(9));
+        } else {
+            inPixels = line == "pixels";
+        }
+    }
+    return pixels;
+}
+
+TEST(ProgramResources, EveryPictureDecodesToItsArt) {
+    const struct {
+        ResourceOwner owner;
+        ResourceType type;
+        const char* name;
+        const char* art;
+    } cases[] = {
+        {ResourceOwner::Program, ResourceType::Icon, "0_DOCKICON", "dockicon"},
+        {ResourceOwner::Program, ResourceType::Icon, "EXITICON", "exiticon"},
+        {ResourceOwner::Program, ResourceType::Icon, "CLOCKICON", "clockicon"},
+        {ResourceOwner::Program, ResourceType::Icon, "MAILICON", "mailicon"},
+        {ResourceOwner::Program, ResourceType::Icon, "NOMAILICON", "nomailicon"},
+        {ResourceOwner::Program, ResourceType::Cursor, "REMOVESLOT", "removeslot"},
+        {ResourceOwner::Program, ResourceType::Cursor, "GRABBERCUR", "grabbercur"},
+        {ResourceOwner::System, ResourceType::Cursor, IDC_ARROW, "arrow"},
+        {ResourceOwner::System, ResourceType::Cursor, IDC_IBEAM, "ibeam"},
+        {ResourceOwner::System, ResourceType::Cursor, IDC_WAIT, "wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.art);
+        std::vector<ArtPixel> art = readArt(c.art);
+        ASSERT_EQ(art.size(), 32u * 32u);
+        auto file = Resources().find(c.owner, c.type, ResourceName::from(c.name));
+        ASSERT_TRUE(file);
+        auto image = decodeIconFile(
+            *file, c.type == ResourceType::Icon ? IconFileType::Icon : IconFileType::Cursor);
+        ASSERT_TRUE(image);
+        for (std::size_t i = 0; i < art.size(); ++i) {
+            ASSERT_EQ(image->color.pixels()[i], art[i].colour)
+                << "pixel " << i % 32 << "," << i / 32;
+            ASSERT_EQ(image->mask[i] != 0, art[i].masked) << "pixel " << i % 32 << "," << i / 32;
         }
     }
 }

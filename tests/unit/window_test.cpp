@@ -120,6 +120,28 @@ TEST_F(WindowTest, WindowClosedInsideItsOwnHandlerIsSafe) {
     EXPECT_EQ(msg.message, WM_QUIT);
 }
 
+TEST_F(WindowTest, OwnedWindowsHandBackToTheirOwnerAndDieWithIt) {
+    registerClass("c");
+    HWND dock = popup("c", 0, 0, 40, 40);
+    HWND other = popup("c", 100, 0, 40, 40);
+    HWND box = CreateWindow("c", "box", WS_POPUP | WS_BORDER | WS_VISIBLE, 50, 50, 80, 40, dock,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(platform->windows().active(), toValue(box));
+    DestroyWindow(box);
+    EXPECT_EQ(platform->windows().active(), toValue(dock)) << "not the upper window, `other`";
+    ShowWindow(dock, SW_HIDE);
+    EXPECT_EQ(platform->windows().active(), toValue(other));
+
+    box = CreateWindow("c", "box", WS_POPUP | WS_VISIBLE, 50, 50, 80, 40, dock, nullptr, nullptr,
+                       nullptr);
+    seen.clear();
+    DestroyWindow(dock);
+    EXPECT_EQ(messagesTo(box), (std::vector<UINT>{WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_TRUE(IsWindow(other));
+}
+
 TEST_F(WindowTest, TopmostWindowsStayAboveTheOthers) {
     registerClass("c");
     HWND a = popup("c", 0, 0, 10, 10);

@@ -31,10 +31,10 @@ std::unique_ptr<SignalPipe> SignalPipe::install() {
     if (g_writeFd.load() >= 0) return nullptr;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-    return std::unique_ptr<SignalPipe>(new SignalPipe(fds[0], fds[1]));
+    return std::make_unique<SignalPipe>(Key{}, fds[0], fds[1]);
 }
 
-SignalPipe::SignalPipe(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
+SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
     g_writeFd.store(writeFd_);
     struct sigaction sa {};
     sa.sa_handler = onSignal;

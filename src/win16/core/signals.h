@@ -9,9 +9,12 @@
 namespace win16 {
 
 class SignalPipe {
+    struct Key {};  // only install() makes one
+
   public:
     // nullptr when the pipe cannot be made or another SignalPipe is installed.
     static std::unique_ptr<SignalPipe> install();
+    SignalPipe(Key, int readFd, int writeFd);
     ~SignalPipe();
     SignalPipe(const SignalPipe&) = delete;
     SignalPipe& operator=(const SignalPipe&) = delete;
@@ -21,8 +24,6 @@ class SignalPipe {
     bool drain();
 
   private:
-    SignalPipe(int readFd, int writeFd);
-
     int readFd_;
     int writeFd_;
     struct sigaction oldTerm_ {};

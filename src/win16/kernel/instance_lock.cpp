@@ -14,10 +14,13 @@ namespace win16 {
 
 namespace {
 
-bool isPrivateDirectory(const std::string& dir) {
+// Our own directory (never a link), made private if it was not; nothing else will do.
+bool makePrivateDirectory(const std::string& dir) {
     struct stat st;
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
 }
 
 }  // namespace
@@ -27,7 +30,7 @@ std::string InstanceLock::lockDirectory() {
     if (runtime && runtime[0] == '/') return runtime;
     std::string dir = "/tmp/pellamor-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return isPrivateDirectory(dir) ? dir : std::string{};
+    return makePrivateDirectory(dir) ? dir : std::string{};
 }
 
 std::string InstanceLock::lockFileName(const std::string& displayId) {

@@ -1,7 +1,7 @@
 // The lock that tells a second copy of the program that one already runs on the display.
 //
 // An flock(2) on "pellamor-<display>.lock" in $XDG_RUNTIME_DIR (else in /tmp/pellamor-<uid>,
-// made 0700 and used only if it is the user's own private directory). The descriptor stays
+// kept 0700, used only if it is the user's own directory and not a link). The descriptor stays
 // open, close-on-exec, for the life of the object, and the kernel drops the lock when the
 // process ends however it ends, so a crashed copy never blocks the next start.
 #pragma once

@@ -50,7 +50,10 @@ ResourceName ResourceName::from(const char* name) {
 }
 
 std::string ResourceName::key() const {
-    return isId() ? "#" + std::to_string(id()) : text_;
+    if (!isId()) return text_;
+    std::string key = "#";
+    key += std::to_string(id());  // not "#" + ...: GCC 12 warns falsely on that at -O3
+    return key;
 }
 
 std::optional<ResourceOwner> resourceOwner(Platform& platform, std::uint32_t instance) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/platform.h"
-#include "gdi/gdi.h"
 #include "user/message_queue.h"
 
 namespace win16 {
@@ -13,8 +12,6 @@ namespace {
 
 constexpr WORD kFirstClassAtom = 0xC000;
 constexpr long long kMaxFramebufferPixels = 16LL * 1024 * 1024;
-constexpr Pixel kBorderColor = rgb(0, 0, 0);
-constexpr Pixel kCaptionColor = rgb(0, 0, 128);
 constexpr Pixel kInitialColor = rgb(255, 255, 255);
 
 bool isAtom(LPCSTR name) {
@@ -34,17 +31,6 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 bool sizeAllowed(int width, int height) {
     return static_cast<long long>(width) * height <= kMaxFramebufferPixels;
-}
-
-void fillRect(Bitmap& bitmap, const Rect& rect, Pixel color) {
-    Rect r = rect.intersect(bitmap.bounds());
-    for (int y = r.top; y < r.bottom; ++y) std::fill_n(bitmap.row(y) + r.left, r.width(), color);
-}
-
-Region offsetRegion(const Region& region, Point by) {
-    Region out;
-    for (const Rect& r : region.rects()) out.add(r.offset(by.x, by.y));
-    return out;
 }
 
 }  // namespace
@@ -200,7 +186,7 @@ bool WindowManager::destroy(HandleValue hwnd) {
     };
     if (isDoomed(capture_)) releaseCapture();
     if (isDoomed(focus_)) focus_ = 0;
-    if (isDoomed(active_)) active_ = 0;
+    if (isDoomed(active_)) active_ = successorOf(active_, doomed);
     if (w->isChild() && w->visible) invalidateParentUnder(*w, w->frame);
 
     for (HandleValue h : doomed) {
@@ -322,6 +308,20 @@ HandleValue WindowManager::active() const {
     return find(active_) ? active_ : 0;
 }
 
+// When the active window goes, its owner takes over (a closed message box hands back to the
+// dock), else the upper window still shown.
+HandleValue WindowManager::successorOf(HandleValue leaving,
+                                       const std::vector<HandleValue>& gone) const {
+    auto usable = [&](HandleValue h) {
+        const Window* w = find(h);
+        return w && w->visible && std::find(gone.begin(), gone.end(), h) == gone.end();
+    };
+    const Window* w = find(leaving);
+    if (w && w->owner && usable(w->owner)) return w->owner;
+    auto next = std::find_if(zorder_.begin(), zorder_.end(), usable);
+    return next == zorder_.end() ? 0 : *next;
+}
+
 void WindowManager::activateTopLevelOf(HandleValue hwnd) {
     if (Window* w = find(hwnd)) active_ = topLevelOf(*w).handle;
 }
@@ -345,7 +345,7 @@ bool WindowManager::show(HandleValue hwnd, int cmd) {
             invalidateParentUnder(*w, w->frame);
         }
     } else {
-        if (!visible && active_ == hwnd) active_ = 0;
+        if (!visible && active_ == hwnd) active_ = successorOf(hwnd, {hwnd});
         platform_.backend().showSurface(hwnd, visible);
         if (visible) markDirty(hwnd, w->framebuffer.bounds());
     }
@@ -441,160 +441,7 @@ void WindowManager::configured(SurfaceId surface, const Rect& frame) {
     w->frame = Rect::fromSize(frame.left, frame.top, w->frame.width(), w->frame.height());
 }
 
-// --- Paint --------------------------------------------------------------------------------------
-
-void WindowManager::invalidate(HandleValue hwnd, const Rect* clientRect, bool erase) {
-    Window* w = find(hwnd);
-    if (!w) return;
-    Rect client = w->clientRect();
-    Rect r = clientRect ? clientRect->intersect(client) : client;
-    if (r.empty()) return;
-    w->update.add(r);
-    if (erase) w->erase = true;
-}
-
-void WindowManager::invalidateParentUnder(const Window& child, const Rect& frameInParent) {
-    invalidate(child.parent, &frameInParent, true);
-}
-
-// The background is erased here, with the class brush, before the procedure paints; the
-// region is then valid again. A parent paints over its children, so the children under the
-// region are invalidated too: they paint after it, and EndPaint puts their borders back.
-std::optional<PaintTake> WindowManager::beginPaint(HandleValue hwnd) {
-    Window* w = find(hwnd);
-    if (!w) return std::nullopt;
-    PaintTake take{w->update, false};
-    bool erase = w->erase;
-    w->update.clear();
-    w->erase = false;
-    w->painting = take.region;
-    invalidateChildrenUnder(*w, take.region);
-    if (erase) {
-        if (auto color = platform_.gdi().brushColor(w->cls->brush))
-            fillOnSurface(*w, take.region, *color);
-        else
-            take.appMustErase = true;
-    }
-    return take;
-}
-
-void WindowManager::endPaint(HandleValue hwnd) {
-    Window* w = find(hwnd);
-    if (!w) return;
-    for (HandleValue h : w->children) {
-        Window* c = find(h);
-        if (!c->visible) continue;
-        for (const Rect& r : w->painting.rects()) {
-            if (!r.intersect(c->frame).empty()) {
-                paintNonClient(*c);
-                break;
-            }
-        }
-    }
-    w->painting.clear();
-}
-
-void WindowManager::invalidateChildrenUnder(const Window& w, const Region& clientRegion) {
-    for (HandleValue h : w.children) {
-        const Window* c = find(h);
-        if (!c->visible) continue;
-        Insets in = c->insets();
-        for (const Rect& r : clientRegion.rects()) {
-            Rect part = r.intersect(c->frame);
-            if (part.empty()) continue;
-            Rect inChild = part.offset(-c->frame.left - in.left, -c->frame.top - in.top);
-            invalidate(h, &inChild, true);
-        }
-    }
-}
-
-void WindowManager::fillOnSurface(Window& w, const Region& clientRegion, Pixel color) {
-    std::optional<DrawTarget> target = drawTarget(w.handle, DcKind::Paint, &clientRegion);
-    if (!target) return;
-    for (const Rect& r : target->clip.rects()) {
-        fillRect(*target->bitmap, r, color);
-        markDirty(target->surface, r);
-    }
-}
-
-HandleValue WindowManager::windowNeedingPaint() const {
-    HandleValue found = 0;
-    auto visit = [&](auto&& self, HandleValue h) -> void {
-        const Window* w = find(h);
-        if (found || !w->visible) return;
-        if (!w->update.empty()) {
-            found = h;
-            return;
-        }
-        for (HandleValue c : w->children) self(self, c);
-    };
-    for (HandleValue h : zorder_) visit(visit, h);
-    return found;
-}
-
-void WindowManager::paintNonClient(Window& w) {
-    if (!hasBorder(w.style)) return;
-    std::optional<DrawTarget> target = drawTarget(w.handle, DcKind::Window, nullptr);
-    if (!target || target->clip.empty()) return;
-    Bitmap& fb = *target->bitmap;
-    Rect outer =
-        Rect::fromSize(target->origin.x, target->origin.y, w.frame.width(), w.frame.height());
-    Rect clip = target->clip.bounds();
-    auto fill = [&](const Rect& r, Pixel c) { fillRect(fb, r.intersect(clip), c); };
-    fill({outer.left, outer.top, outer.right, outer.top + 1}, kBorderColor);
-    fill({outer.left, outer.bottom - 1, outer.right, outer.bottom}, kBorderColor);
-    fill({outer.left, outer.top, outer.left + 1, outer.bottom}, kBorderColor);
-    fill({outer.right - 1, outer.top, outer.right, outer.bottom}, kBorderColor);
-    if (hasCaption(w.style)) {
-        int top = outer.top + kBorderWidth;
-        fill({outer.left + 1, top, outer.right - 1, top + kCaptionHeight - 1}, kCaptionColor);
-        fill({outer.left + 1, top + kCaptionHeight - 1, outer.right - 1, top + kCaptionHeight},
-             kBorderColor);
-    }
-    markDirty(target->surface, outer.intersect(clip));
-}
-
-std::optional<DrawTarget> WindowManager::drawTarget(HandleValue hwnd, DcKind kind,
-                                                    const Region* paintClip) {
-    Window* w = find(hwnd);
-    if (!w || kind == DcKind::Memory) return std::nullopt;
-    Window& top = topLevelOf(*w);
-    DrawTarget t;
-    t.bitmap = &top.framebuffer;
-    t.surface = top.handle;
-    t.origin = surfaceOffset(*w);
-    if (kind == DcKind::Window) {
-        t.clip.add(visibleClipOnSurface(*w, false));
-        return t;
-    }
-    Insets in = w->insets();
-    t.origin = {t.origin.x + in.left, t.origin.y + in.top};
-    Rect client = visibleClipOnSurface(*w, true);
-    if (kind == DcKind::Client) {
-        t.clip.add(client);
-    } else if (paintClip) {
-        t.clip = offsetRegion(*paintClip, t.origin).intersect(client);
-    }
-    return t;
-}
-
-void WindowManager::markDirty(SurfaceId surface, const Rect& rect) {
-    Window* w = find(surface);
-    if (!w || w->isChild()) return;
-    w->dirty.add(rect.intersect(w->framebuffer.bounds()));
-}
-
-void WindowManager::presentDirty() {
-    for (HandleValue h : zorder_) {
-        Window* w = find(h);
-        if (!w->visible || w->dirty.empty()) continue;
-        for (const Rect& r : w->dirty.rects()) platform_.backend().present(h, w->framebuffer, r);
-        w->dirty.clear();
-    }
-}
-
-// --- Input state
-// ----------------------------------------------------------------------------------
+// --- Input state ---------------------------------------------------------------------------
 
 HandleValue WindowManager::setCapture(HandleValue hwnd) {
     Window* w = find(hwnd);

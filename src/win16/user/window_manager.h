@@ -4,7 +4,12 @@
 // Every top-level window owns a framebuffer covering its whole outer rectangle; child
 // windows draw into their top-level window's framebuffer at their offset, clipped to
 // themselves and their parents. What changes is recorded per surface as a short list of
-// rectangles and handed to the backend when the message loop goes idle.
+// rectangles and handed to the backend when the message loop goes idle. A parent paints over
+// its children, so the children under a painted region paint after it.
+//
+// Owned top-level windows (boxes, dialogs) go with their owner and hand activation back to
+// it. Mouse input reaches the capture window, else the topmost window under the pointer if it
+// and its ancestors are visible and enabled; keys reach the focus, else the active window.
 //
 // Window procedures may destroy any window, their own included, while they run: callers
 // keep handles, never references, across a message they send.
@@ -106,6 +111,7 @@ class WindowManager {
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
                                        const Rect& frame) const;
     void attach(Window& w);
+    HandleValue successorOf(HandleValue leaving, const std::vector<HandleValue>& gone) const;
     Point originOnScreen(const Window& w) const;
     Point clientOriginOnScreen(const Window& w) const;
     Window& topLevelOf(Window& w) const;

@@ -61,8 +61,9 @@ Atoms internAtoms(Display* display) {
             values[6], values[7], values[8], values[9], values[10], values[11]};
 }
 
+// A display number: one to nine digits, so it always converts.
 bool allDigits(const std::string& s) {
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > 9) return false;
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;

@@ -1,0 +1,149 @@
+// The dock program's costs: start-up to the first painted dock, and loading and saving the
+// configuration of a 1024-pixel dock full of application slots.
+#include <benchmark/benchmark.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "backend/headless/driver.h"
+#include "backend/headless/headless_backend.h"
+#include "core/platform.h"
+#include "kernel/kernel.h"
+#include "pellamor.h"
+#include "profile/profile_service.h"
+
+namespace {
+
+class BenchDir {
+  public:
+    BenchDir() {
+        std::string pattern = std::filesystem::temp_directory_path() / "pellamor-bench-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// 1024 pixels give 27 slots: slot 0 and 26 application slots.
+std::string FullDockIni() {
+    std::string ini = "[Main Options]\nPosition=Bottom\nMailActive=No\n";
+    for (int n = 1; n <= 26; ++n) {
+        std::string num = std::to_string(n);
+        ini += "[Slot " + num + "]\nAppName=C:\\APPS\\PROGRAM" + num + ".EXE\nCmdLine=/file " +
+               num + "\nRunTimeDir=C:\\APPS\nStartState=2\nWinX=0\nWinY=0\nWinWidth=400\n" +
+               "WinHeight=200\nIconFile=C:\\APPS\\PROGRAM" + num + ".EXE\nIconPos=0\n";
+    }
+    return ini;
+}
+
+win16::Settings BenchSettings(const std::filesystem::path& dir, int width, int height) {
+    win16::Settings settings;
+    settings.backend = "headless";
+    settings.headlessScreen = {width, height};
+    settings.windowsDirectory = dir.string();
+    settings.drives['C'] = dir.string();
+    return settings;
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void BM_StartUpToPaintedDock(benchmark::State& state) {
+    BenchDir dir;
+    WriteText(dir.path() / "pellamor.ini", FullDockIni());
+    for (auto _ : state) {
+        win16::HeadlessRun run(BenchSettings(dir.path(), 1024, 768),
+                               [](win16::Platform& p) { return win16::runProgram(p); });
+        run.waitIdle();
+        state.PauseTiming();
+        if (run.presented().count == 0) state.SkipWithError("nothing was painted");
+        run.terminate();
+        run.join();
+        WriteText(dir.path() / "pellamor.ini", FullDockIni());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToPaintedDock)->Unit(benchmark::kMillisecond);
+
+// A platform without a running loop: the configuration calls run on this thread.
+struct ConfigFixture {
+    BenchDir dir;
+    std::unique_ptr<win16::Platform> platform;
+    SLOT_ENTRY* slots = nullptr;
+
+    ConfigFixture() {
+        WriteText(dir.path() / "pellamor.ini", FullDockIni());
+        std::string error;
+        win16::Settings settings = BenchSettings(dir.path(), 1024, 768);
+        auto backend = win16::HeadlessBackend::create(settings, error);
+        platform = std::make_unique<win16::Platform>(settings, std::move(backend));
+        hAppInst = win16::fromValue<HINSTANCE>(platform->kernel().programInstance());
+        DockOptions = MAIN_OPTIONS{};
+        DockOptions.Position = DOCK_BOTTOM;
+        DockOptions.ScreenWidth = 1024;
+        DockOptions.ScreenHeight = 768;
+        DockOptions.DockSize = 1024 / SLOT_SIZE + 1;
+        slots = static_cast<SLOT_ENTRY*>(farcalloc(DockOptions.DockSize, sizeof(SLOT_ENTRY)));
+    }
+    ~ConfigFixture() { farfree(slots); }
+};
+
+void BM_ReadINIFile(benchmark::State& state) {
+    ConfigFixture f;
+    for (auto _ : state) {
+        std::memset(f.slots, 0,
+                    sizeof(SLOT_ENTRY) * static_cast<std::size_t>(DockOptions.DockSize));
+        WritePrivateProfileString(nullptr, nullptr, nullptr, IniFile);  // read from disk
+        ReadINIFile(hAppInst, f.slots, DockOptions.DockSize);
+    }
+    if (f.slots[26].SlotType != SLOT_APPLICATION) state.SkipWithError("slots not loaded");
+}
+BENCHMARK(BM_ReadINIFile)->Unit(benchmark::kMicrosecond);
+
+// Each save changes one number, so every commit has something new to write.
+void BM_WriteINIFile(benchmark::State& state) {
+    ConfigFixture f;
+    ReadINIFile(hAppInst, f.slots, DockOptions.DockSize);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(watch, f.dir.path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    std::size_t commitsBefore = f.platform->profiles().commitCount();
+    DWORD n = 0;
+    for (auto _ : state) {
+        DockOptions.MailBoxSize = ++n;
+        WriteINIFile(f.slots, DockOptions.DockSize);
+        f.platform->profiles().commitAll();
+    }
+    long closeWrites = 0, renames = 0;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + got;) {
+            auto* ev = reinterpret_cast<inotify_event*>(p);
+            if (ev->mask & IN_CLOSE_WRITE) ++closeWrites;
+            if ((ev->mask & IN_MOVED_TO) && std::strcmp(ev->name, "pellamor.ini") == 0) ++renames;
+            p += sizeof(inotify_event) + ev->len;
+        }
+    }
+    close(watch);
+    double saves = static_cast<double>(n);
+    state.counters["commits_per_save"] =
+        static_cast<double>(f.platform->profiles().commitCount() - commitsBefore) / saves;
+    state.counters["files_closed_per_save"] = static_cast<double>(closeWrites) / saves;
+    state.counters["renames_per_save"] = static_cast<double>(renames) / saves;
+}
+BENCHMARK(BM_WriteINIFile)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Pellamor's shared records, constants, globals and the functions that the modules call on
+// each other. The globals are defined in main.cpp.
+#pragma once
+
+#include "win16.h"
+
+// --- Constants ----------------------------------------------------------------------------
+constexpr int SLOT_SIZE = 38;
+
+constexpr WORD SLOT_EMPTY = 0;
+constexpr WORD SLOT_APPLICATION = 1;
+constexpr WORD SLOT_DOCKOPTIONS = 10;
+constexpr WORD SLOT_WINEXIT = 11;
+constexpr WORD SLOT_CLOCK = 12;
+constexpr WORD SLOT_MAIL = 13;
+
+constexpr short DOCK_LEFT = 0;
+constexpr short DOCK_RIGHT = 1;
+constexpr short DOCK_TOP = 2;
+constexpr short DOCK_BOTTOM = 3;
+
+constexpr WORD START_MINIMIZED = 0;
+constexpr WORD START_MAXIMIZED = 1;
+constexpr WORD START_NORMAL = 2;
+constexpr WORD START_STORED = 3;
+
+constexpr int TEXT_SIZE = 128;  // every text field: 127 characters and the terminating zero
+
+// --- Records --------------------------------------------------------------------------------
+struct SLOT_ENTRY {
+    WORD SlotType;
+    char AppName[TEXT_SIZE];
+    char CmdLine[TEXT_SIZE];
+    char RunTimeDir[TEXT_SIZE];
+    WORD StartState;
+    WORD WinX;  // the four window fields are written and used as signed
+    WORD WinY;
+    WORD WinWidth;
+    WORD WinHeight;
+    char IconFile[TEXT_SIZE];
+    WORD IconPos;
+    HICON IconHandle;
+};
+
+struct MAIN_OPTIONS {
+    short Position;
+    short DockSize;
+    short ScreenWidth;
+    short ScreenHeight;
+    short ClockActive;
+    short WinExitActive;
+    short MailActive;
+    short MaxView;
+    short AlwaysOnTop;
+    char MailPath[TEXT_SIZE];
+    short MailFreq;
+    short MailSound;
+    DWORD MailBoxSize;
+    DWORD MailBoxDateTime;
+    short WinExitConfirm;
+};
+
+// --- Globals (main.cpp) ---------------------------------------------------------------------
+extern const char szAppName[];
+extern const char IniFile[];
+extern MAIN_OPTIONS DockOptions;
+extern SLOT_ENTRY* Slot;
+extern SLOT_ENTRY TmpSlot;
+extern short CurSlot;
+extern HINSTANCE hAppInst;
+extern HWND hwndDock;
+
+// --- dockwin.cpp ------------------------------------------------------------------------------
+LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// --- dockutil.cpp -----------------------------------------------------------------------------
+short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* Slot, short DockSize);
+short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize);
+short FindSlotHit(short DockPosition, short XHit, short YHit);
+short IsCursorOutOfDock(short X, short Y);
+
+// --- drawbmp.cpp ------------------------------------------------------------------------------
+void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart);
+void PaintSlot(HDC hdc, HBITMAP hBlank, int i);
+void RePaintSlot(int i, BOOL bErase);

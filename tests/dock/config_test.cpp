@@ -1,0 +1,311 @@
+// Loading and saving pellamor.ini: the slot array a file gives, and the file a save writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dock_run.h"
+
+namespace dock_test {
+namespace {
+
+std::string Golden(const char* name) {
+    return ReadFileText(std::filesystem::path(DOCK_GOLDEN_DIR) / name);
+}
+
+// Saved files are compared section by section. "Main Options" already exists in the file,
+// so the service may keep its key order; a slot section is removed and written afresh, so
+// its ten keys must come in the save's order.
+void ExpectSameSections(const IniSections& actual, const IniSections& expected) {
+    std::vector<std::string> actualNames, expectedNames;
+    for (const auto& [name, keys] : actual) actualNames.push_back(name);
+    for (const auto& [name, keys] : expected) expectedNames.push_back(name);
+    EXPECT_EQ(actualNames, expectedNames);
+    for (const auto& [name, keys] : expected) {
+        auto found = actual.find(name);
+        if (found == actual.end()) continue;
+        if (name == "Main Options") {
+            EXPECT_EQ(KeyMap(found->second), KeyMap(keys)) << "section " << name;
+        } else {
+            EXPECT_EQ(found->second, keys) << "section " << name;
+        }
+    }
+}
+
+std::string SlotSection(int number, const std::string& appName, const std::string& extra = "") {
+    return "[Slot " + std::to_string(number) + "]\nAppName=" + appName + "\n" + extra;
+}
+
+TEST(WorkedExample, LoadsIntoTheSlotArrayAndSavesBackTheSameFile) {
+    DockSetup setup;
+    setup.width = 800;
+    setup.height = 600;
+    setup.ini = Golden("worked_example.ini");
+    DockRun dock(setup);
+
+    ASSERT_EQ(DockOptions.DockSize, 22);
+    EXPECT_EQ(DockOptions.Position, DOCK_LEFT);
+    EXPECT_EQ(DockOptions.AlwaysOnTop, 1);
+    EXPECT_EQ(DockOptions.MaxView, 0);
+    EXPECT_EQ(DockOptions.MailActive, 1);
+    EXPECT_EQ(DockOptions.ClockActive, 0);
+    EXPECT_EQ(DockOptions.MailBoxSize, 512u);
+    EXPECT_EQ(DockOptions.MailFreq, 10);
+    EXPECT_STREQ(DockOptions.MailPath, "c:\\mail.box");
+
+    EXPECT_EQ(Slot[0].SlotType, SLOT_DOCKOPTIONS);
+    EXPECT_EQ(Slot[1].SlotType, SLOT_WINEXIT);
+    EXPECT_EQ(Slot[2].SlotType, SLOT_MAIL);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_APPLICATION);
+    EXPECT_STREQ(Slot[3].AppName, "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_STREQ(Slot[3].RunTimeDir, "C:\\TOOLS");
+    EXPECT_EQ(Slot[3].StartState, START_NORMAL);
+    EXPECT_EQ(Slot[3].WinWidth, 400);
+    EXPECT_EQ(Slot[3].WinHeight, 200);
+    EXPECT_EQ(Slot[4].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(Slot[5].SlotType, SLOT_APPLICATION);
+    EXPECT_STREQ(Slot[5].AppName, "C:\\TOOLS\\CALC.EXE");
+    EXPECT_EQ(Slot[5].StartState, START_STORED);
+    EXPECT_EQ(Slot[5].WinX, 65532);
+    EXPECT_EQ(Slot[5].WinY, 65532);
+    EXPECT_EQ(Slot[5].WinWidth, 648);
+    EXPECT_EQ(Slot[5].WinHeight, 488);
+    for (int i = 6; i < 22; ++i) EXPECT_EQ(Slot[i].SlotType, SLOT_EMPTY) << "slot " << i;
+
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    ExpectSameSections(dock.Ini(), ParseIni(Golden("worked_example.ini")));
+}
+
+TEST(WorkedExample, AnUntidyFileSavesInTheSaveOwnShape) {
+    DockSetup setup;
+    setup.width = 800;
+    setup.height = 600;
+    setup.ini = Golden("untidy_input.ini");
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[5].WinY, 65532) << "\"65532\" loads as the same 16-bit value as \"-4\"";
+    EXPECT_EQ(DockOptions.MailBoxDateTime, 0u) << "a text that is no number";
+    EXPECT_EQ(DockOptions.MailSound, 1) << "an empty value of a Yes switch";
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    ExpectSameSections(dock.Ini(), ParseIni(Golden("untidy_saved.ini")));
+}
+
+TEST(WorkedExample, WithoutTheExitSlotEverySlotMovesOneIndexForward) {
+    std::string ini = Golden("worked_example.ini");
+    ini.replace(ini.find("WinExitActive=Yes"), 17, "WinExitActive=No");
+    ini += SlotSection(20, "C:\\TOOLS\\LAST.EXE");
+    DockSetup setup;
+    setup.width = 800;
+    setup.height = 600;
+    setup.ini = ini;
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[1].SlotType, SLOT_MAIL);
+    EXPECT_STREQ(Slot[2].AppName, "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+    EXPECT_STREQ(Slot[4].AppName, "C:\\TOOLS\\CALC.EXE");
+    EXPECT_STREQ(Slot[21].AppName, "C:\\TOOLS\\LAST.EXE") << "section 20 is now in range";
+}
+
+struct SwitchCase {
+    const char* value;  // nullptr: the key is missing
+    short winExit;      // default "No": on only on y/Y
+    short confirm;      // default "Yes": off only on n/N
+};
+
+class SwitchTest : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchTest, TakesTheFirstCharacterWhateverItsCase) {
+    const SwitchCase& c = GetParam();
+    std::string ini = "[Main Options]\n";
+    if (c.value) {
+        ini += std::string("WinExitActive=") + c.value + "\nWinExitConfirm=" + c.value + "\n" +
+               "MailSound=" + c.value + "\nMailActive=" + c.value + "\n";
+    }
+    DockSetup setup;
+    setup.ini = ini;
+    DockRun dock(setup);
+    EXPECT_EQ(DockOptions.WinExitActive, c.winExit);
+    EXPECT_EQ(DockOptions.MailActive, c.winExit);
+    EXPECT_EQ(DockOptions.WinExitConfirm, c.confirm);
+    EXPECT_EQ(DockOptions.MailSound, c.confirm);
+    EXPECT_EQ(Slot[1].SlotType, c.winExit ? SLOT_WINEXIT : SLOT_EMPTY);
+    EXPECT_EQ(Slot[2].SlotType, c.winExit ? SLOT_MAIL : SLOT_EMPTY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SwitchTest,
+                         testing::Values(SwitchCase{"Yes", 1, 1}, SwitchCase{"yes", 1, 1},
+                                         SwitchCase{"Y", 1, 1}, SwitchCase{"yodel", 1, 1},
+                                         SwitchCase{"No", 0, 0}, SwitchCase{"no", 0, 0},
+                                         SwitchCase{"n", 0, 0}, SwitchCase{"Nope", 0, 0},
+                                         SwitchCase{"", 0, 1}, SwitchCase{"1", 0, 1},
+                                         SwitchCase{nullptr, 0, 1}));
+
+TEST(Configuration, BuiltInSlotsFollowSlotZeroInAFixedOrder) {
+    DockSetup setup;
+    setup.ini = "[Main Options]\nMailActive=Yes\nClockActive=Yes\nWinExitActive=Yes\n" +
+                SlotSection(1, "C:\\A.EXE");
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[0].SlotType, SLOT_DOCKOPTIONS);
+    EXPECT_EQ(Slot[1].SlotType, SLOT_WINEXIT);
+    EXPECT_EQ(Slot[2].SlotType, SLOT_CLOCK);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_MAIL);
+    EXPECT_EQ(Slot[4].SlotType, SLOT_APPLICATION) << "the first application index is 4";
+    EXPECT_STREQ(Slot[4].AppName, "C:\\A.EXE");
+}
+
+TEST(Configuration, SixteenBitNumbersRoundTrip) {
+    DockSetup setup;
+    setup.ini = "[Main Options]\nMailFreq=-2\n" +
+                SlotSection(1, "C:\\A.EXE", "WinX=-4\nWinY=65532\nWinWidth=-1\nIconPos=3\n");
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[1].StartState, 65535) << "a missing StartState";
+    EXPECT_EQ(Slot[1].WinX, 65532);
+    EXPECT_EQ(Slot[1].WinY, 65532);
+    EXPECT_EQ(Slot[1].WinWidth, 65535);
+    EXPECT_EQ(Slot[1].WinHeight, 65535) << "a missing WinHeight";
+    EXPECT_EQ(Slot[1].IconPos, 3);
+    EXPECT_EQ(DockOptions.MailFreq, -2);
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+
+    IniSections saved = dock.Ini();
+    std::map<std::string, std::string> slot = KeyMap(saved["Slot 1"]);
+    EXPECT_EQ(slot["StartState"], "-1");
+    EXPECT_EQ(slot["WinX"], "-4");
+    EXPECT_EQ(slot["WinY"], "-4");
+    EXPECT_EQ(slot["WinWidth"], "-1");
+    EXPECT_EQ(slot["WinHeight"], "-1");
+    EXPECT_EQ(slot["IconPos"], "3");
+    EXPECT_EQ(slot["CmdLine"], "");
+    EXPECT_EQ(KeyMap(saved["Main Options"])["MailFreq"], "-2");
+}
+
+TEST(Configuration, TextsLongerThan127CharactersAreCut) {
+    std::string longName = "C:\\" + std::string(200, 'A');
+    std::string longPath = "c:\\" + std::string(150, 'm');
+    DockSetup setup;
+    setup.ini = "[Main Options]\nMailActive=Yes\nMailPath=" + longPath + "\n" +
+                SlotSection(1, longName, "CmdLine=" + std::string(128, 'p') + "\n");
+    DockRun dock(setup);
+    int app = 2;  // after the mail slot
+    EXPECT_EQ(std::string(Slot[app].AppName), longName.substr(0, 127));
+    EXPECT_EQ(std::string(Slot[app].CmdLine), std::string(127, 'p'));
+    EXPECT_EQ(std::string(DockOptions.MailPath), longPath.substr(0, 127));
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    IniSections saved = dock.Ini();
+    EXPECT_EQ(KeyMap(saved["Slot 1"])["AppName"], longName.substr(0, 127));
+    EXPECT_EQ(KeyMap(saved["Main Options"])["MailPath"], longPath.substr(0, 127));
+}
+
+TEST(Configuration, InactiveBuiltInsKeepTheirStoredSettings) {
+    const std::string ini =
+        "[Main Options]\nMailActive=No\nMailPath=d:\\post\\in.box\nMailSound=No\nMailFreq=3\n"
+        "MailBoxSize=777\nMailBoxDateTime=12345\nWinExitActive=No\nWinExitConfirm=No\n";
+    DockSetup setup;
+    setup.ini = ini;
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[1].SlotType, SLOT_EMPTY) << "no built-in slot is added";
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    std::map<std::string, std::string> saved = KeyMap(dock.Ini()["Main Options"]);
+    EXPECT_EQ(saved["MailPath"], "d:\\post\\in.box");
+    EXPECT_EQ(saved["MailSound"], "No");
+    EXPECT_EQ(saved["MailFreq"], "3");
+    EXPECT_EQ(saved["MailBoxSize"], "777");
+    EXPECT_EQ(saved["MailBoxDateTime"], "12345");
+    EXPECT_EQ(saved["WinExitConfirm"], "No");
+    EXPECT_EQ(saved["MailActive"], "No");
+    EXPECT_EQ(saved["WinExitActive"], "No");
+}
+
+TEST(Configuration, MissingKeysSaveTheirDefaults) {
+    DockSetup setup;
+    setup.ini = "[Main Options]\nPosition=Top\n";
+    DockRun dock(setup);
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    std::map<std::string, std::string> expected = {
+        {"Position", "Top"},   {"MaxView", "No"},       {"AlwaysOnTop", "No"},
+        {"ClockActive", "No"}, {"MailActive", "No"},    {"MailPath", "c:\\mail.box"},
+        {"MailSound", "Yes"},  {"MailFreq", "10"},      {"MailBoxDateTime", "0"},
+        {"MailBoxSize", "0"},  {"WinExitActive", "No"}, {"WinExitConfirm", "Yes"}};
+    IniSections saved = dock.Ini();
+    EXPECT_EQ(KeyMap(saved["Main Options"]), expected);
+    EXPECT_EQ(saved.size(), 1u) << "no slot sections for empty slots";
+}
+
+// 640 pixels: DockSize 17, so with no built-in slots sections 1 to 16 are in range.
+std::string SixteenApplications(const std::string& options) {
+    std::string ini = "[Main Options]\n" + options;
+    for (int n = 1; n <= 16; ++n) {
+        ini += SlotSection(n, "C:\\APP" + std::to_string(n) + ".EXE",
+                           "CmdLine=/n" + std::to_string(n) + "\nOdd=kept?\n");
+    }
+    return ini;
+}
+
+void SetSwitch(const std::filesystem::path& ini, const std::string& from, const std::string& to) {
+    std::string text = ReadFileText(ini);
+    std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteFileText(ini, text.replace(at, from.size(), to));
+}
+
+TEST(Configuration, SwitchingABuiltInOnMovesTheSlotsButKeepsTheirSections) {
+    auto dir = std::make_shared<TempDir>();
+    {
+        DockSetup setup;
+        setup.ini = SixteenApplications("ClockActive=No\n");
+        DockRun dock(setup, dir);
+        EXPECT_STREQ(Slot[1].AppName, "C:\\APP1.EXE");
+        EXPECT_STREQ(Slot[16].AppName, "C:\\APP16.EXE");
+        EXPECT_EQ(dock.CloseAndJoin(), 0);
+    }
+    KeyList sixteen = ParseIni(ReadFileText(dir->path() / "pellamor.ini"))["Slot 16"];
+    ASSERT_EQ(sixteen.size(), 10u);
+    SetSwitch(dir->path() / "pellamor.ini", "ClockActive=No", "ClockActive=Yes");
+    {
+        DockRun dock(DockSetup{}, dir);
+        EXPECT_EQ(Slot[1].SlotType, SLOT_CLOCK);
+        EXPECT_STREQ(Slot[2].AppName, "C:\\APP1.EXE");
+        EXPECT_STREQ(Slot[16].AppName, "C:\\APP15.EXE");
+        EXPECT_EQ(dock.CloseAndJoin(), 0);
+        IniSections saved = dock.Ini();
+        EXPECT_EQ(saved["Slot 16"], sixteen) << "the section out of range is left as it was";
+        EXPECT_EQ(KeyMap(saved["Slot 15"])["AppName"], "C:\\APP15.EXE")
+            << "every slot keeps its section number";
+    }
+    SetSwitch(dir->path() / "pellamor.ini", "ClockActive=Yes", "ClockActive=No");
+    {
+        DockRun dock(DockSetup{}, dir);
+        EXPECT_STREQ(Slot[1].AppName, "C:\\APP1.EXE");
+        EXPECT_STREQ(Slot[16].AppName, "C:\\APP16.EXE") << "back on the dock";
+        EXPECT_STREQ(Slot[16].CmdLine, "/n16");
+    }
+}
+
+TEST(Configuration, EmptySlotsRemoveTheirSectionsAndKeepTheNumbering) {
+    DockSetup setup;
+    setup.ini = "[Main Options]\n" + SlotSection(1, "C:\\A.EXE") +
+                "[Slot 2]\nCmdLine=no AppName key\nIconFile=x\n" + SlotSection(3, "") +
+                SlotSection(4, "C:\\D.EXE") + SlotSection(17, "C:\\ABOVE.EXE", "Keep=1\n") +
+                SlotSection(40, "C:\\FAR.EXE");
+    DockRun dock(setup);
+    EXPECT_EQ(Slot[2].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+    EXPECT_STREQ(Slot[4].AppName, "C:\\D.EXE");
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    IniSections saved = dock.Ini();
+    EXPECT_TRUE(saved.count("Slot 1"));
+    EXPECT_FALSE(saved.count("Slot 2"));
+    EXPECT_FALSE(saved.count("Slot 3"));
+    EXPECT_EQ(KeyMap(saved["Slot 4"])["AppName"], "C:\\D.EXE");
+    EXPECT_EQ(saved["Slot 17"], (KeyList{{"AppName", "C:\\ABOVE.EXE"}, {"Keep", "1"}}));
+    EXPECT_EQ(saved["Slot 40"], (KeyList{{"AppName", "C:\\FAR.EXE"}}));
+}
+
+TEST(Configuration, AMailBoxSizeThatIsNoNumberLoadsAsZero) {
+    DockSetup setup;
+    setup.ini = "[Main Options]\nMailActive=Yes\nMailBoxSize=big\nMailBoxDateTime=42x\n";
+    DockRun dock(setup);
+    EXPECT_EQ(DockOptions.MailBoxSize, 0u);
+    EXPECT_EQ(DockOptions.MailBoxDateTime, 42u);
+}
+
+}  // namespace
+}  // namespace dock_test

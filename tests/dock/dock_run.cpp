@@ -1,0 +1,152 @@
+#include "dock_run.h"
+
+#include <stdexcept>
+
+#include "core/platform.h"
+#include "core/run.h"
+#include "resource/icons.h"
+
+namespace dock_test {
+
+namespace {
+
+constexpr UINT kHelperTimer = 77;
+constexpr char kHelperClass[] = "DockTestHelper";
+DockRun* g_current = nullptr;  // one run at a time, as one platform at a time
+
+bool In(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+}  // namespace
+
+LRESULT HelperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kHelperTimer && g_current) {
+        g_current->RunActions();
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int EntryWithHelper(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = HelperProc;
+    wc.hInstance = hInstance;
+    wc.lpszClassName = kHelperClass;
+    RegisterClass(&wc);
+    HWND helper =
+        CreateWindow(kHelperClass, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, hInstance, nullptr);
+    SetTimer(helper, kHelperTimer, 1, nullptr);
+    return WinMain(hInstance, hPrevInstance, lpszCmdParam, g_current->cmdShow_);
+}
+
+DockRun::DockRun(const DockSetup& setup) : dir_(std::make_shared<TempDir>()) {
+    Start(setup);
+}
+
+DockRun::DockRun(const DockSetup& setup, std::shared_ptr<TempDir> dir) : dir_(std::move(dir)) {
+    Start(setup);
+}
+
+void DockRun::Start(const DockSetup& setup) {
+    if (g_current) throw std::logic_error("one dock run at a time");
+    if (setup.ini) WriteFileText(IniPath(), *setup.ini);
+    win16::Settings settings;
+    settings.backend = "headless";
+    settings.headlessScreen = {setup.width, setup.height};
+    settings.windowsDirectory = dir_->path().string();
+    settings.drives['C'] = dir_->path().string();
+    settings.drives['Z'] = "/";
+    settings.allocLimit = setup.allocLimit;
+    cmdShow_ = setup.cmdShow;
+    g_current = this;
+    run_ = std::make_unique<win16::HeadlessRun>(settings, [](win16::Platform& platform) {
+        return win16::runEntryPoint(platform, &EntryWithHelper);
+    });
+    run_->waitIdle();
+}
+
+DockRun::~DockRun() {
+    run_.reset();
+    g_current = nullptr;
+}
+
+void DockRun::RunActions() {
+    std::deque<std::function<void()>> actions;
+    {
+        std::lock_guard lock(mutex_);
+        actions.swap(actions_);
+    }
+    for (auto& action : actions) action();
+    std::lock_guard lock(mutex_);
+    actionsRun_ += static_cast<int>(actions.size());
+}
+
+void DockRun::OnLoop(std::function<void()> action) {
+    int before;
+    {
+        std::lock_guard lock(mutex_);
+        actions_.push_back(std::move(action));
+        before = actionsRun_;
+    }
+    run_->advanceClock(1);
+    std::lock_guard lock(mutex_);
+    if (actionsRun_ == before) throw std::runtime_error("the program did not run the action");
+}
+
+std::optional<win16::SurfaceId> DockRun::DockSurface() const {
+    return run_->findSurface(szAppName);
+}
+
+std::optional<win16::SurfaceInfo> DockRun::DockSurfaceInfo() const {
+    for (const win16::SurfaceInfo& info : run_->surfaces()) {
+        if (info.title == szAppName) return info;
+    }
+    return std::nullopt;
+}
+
+win16::Bitmap DockRun::DockImage() const {
+    auto surface = DockSurface();
+    if (!surface) throw std::runtime_error("no dock surface");
+    auto image = run_->surfaceImage(*surface);
+    if (!image) throw std::runtime_error("no dock image");
+    return *image;
+}
+
+win16::Pixel DockRun::ClientPixel(int x, int y) const {
+    return DockImage().at(x + 1, y + 1);
+}
+
+int DockRun::CloseAndJoin() {
+    auto surface = DockSurface();
+    if (!surface) throw std::runtime_error("no dock surface");
+    run_->close(*surface);
+    return run_->join();
+}
+
+win16::Pixel ExpectedFace(int x, int y) {
+    if (x == 0 || y == 0 || x == 37 || y == 37) return kBlack;
+    static constexpr int kMitre[8][2] = {{1, 1},  {2, 2},  {36, 1},  {35, 2},
+                                         {1, 36}, {2, 35}, {35, 35}, {36, 36}};
+    for (const auto& m : kMitre) {
+        if (x == m[0] && y == m[1]) return kLightGrey;
+    }
+    if (In(x, 3, 34) && In(y, 3, 34)) return kLightGrey;
+    bool dark = (In(y, 35, 36) && In(x, 2, 36)) || (In(x, 35, 36) && In(y, 2, 36));
+    return dark ? kDarkGrey : kWhite;
+}
+
+std::optional<win16::Bitmap> IconOver(HICON icon, win16::Pixel background) {
+    const win16::IconImage* image = win16::Platform::current().icons().icon(win16::toValue(icon));
+    if (!image) return std::nullopt;
+    win16::Bitmap out(image->color.width(), image->color.height());
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            bool through = image->mask[static_cast<std::size_t>(y * out.width() + x)] != 0;
+            out.set(x, y, ((through ? background : 0) ^ image->color.at(x, y)) & 0xFFFFFFu);
+        }
+    }
+    return out;
+}
+
+}  // namespace dock_test

@@ -1,0 +1,178 @@
+// How the dock starts and ends: exit statuses, saving on close and destruction, a second
+// copy, the out-of-memory path.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/run.h"
+#include "dock_run.h"
+#include "process.h"
+#include "profile/profile_service.h"
+
+namespace dock_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTwoApplications =
+    "[Main Options]\nPosition=Bottom\nClockActive=Yes\n"
+    "[Slot 1]\nAppName=C:\\ONE.EXE\n[Slot 3]\nAppName=C:\\THREE.EXE\nCmdLine=-x\n";
+
+void ExpectFullSave(const IniSections& saved) {
+    ASSERT_TRUE(saved.count("Main Options"));
+    EXPECT_EQ(saved.at("Main Options").size(), 12u);
+    EXPECT_EQ(KeyMap(saved.at("Main Options")).at("Position"), "Bottom");
+    ASSERT_TRUE(saved.count("Slot 1"));
+    EXPECT_EQ(saved.at("Slot 1").size(), 10u);
+    ASSERT_TRUE(saved.count("Slot 3"));
+    EXPECT_EQ(KeyMap(saved.at("Slot 3")).at("CmdLine"), "-x");
+}
+
+TEST(Lifecycle, ClosingTheDockSavesAndEndsWithStatusZero) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+    EXPECT_FALSE(dock.DockSurface()) << "the window is gone";
+    ExpectFullSave(dock.Ini());
+}
+
+// The destruction's save begins with a flush, which commits what the close's save wrote:
+// right after WM_CLOSE the file on disk already holds a complete save.
+TEST(Lifecycle, CloseWritesTheFileTwiceWithTheSameContent) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    std::size_t commitsBefore = 0, commitsAfterClose = 0;
+    std::string onDiskAfterClose;
+    dock.OnLoop([&] {
+        commitsBefore = dock.run().platform().profiles().commitCount();
+        SendMessage(hwndDock, WM_CLOSE, 0, 0);
+        commitsAfterClose = dock.run().platform().profiles().commitCount();
+        onDiskAfterClose = ReadFileText(dock.IniPath());
+    });
+    EXPECT_EQ(dock.Join(), 0);
+    EXPECT_EQ(commitsAfterClose, commitsBefore + 1) << "the first save reached the disk";
+    ExpectFullSave(ParseIni(onDiskAfterClose));
+    EXPECT_EQ(dock.IniText(), onDiskAfterClose) << "the second save wrote the same";
+}
+
+TEST(Lifecycle, AQuitRequestWhileTheWindowStandsStillSavesFromTheArray) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    dock.OnLoop([] {
+        // A change in memory only: it reaches the file through the window's destruction,
+        // which must come before the array is released.
+        std::snprintf(Slot[2].CmdLine, sizeof Slot[2].CmdLine, "%s", "changed");
+        PostQuitMessage(0);
+    });
+    EXPECT_EQ(dock.Join(), 0);
+    EXPECT_FALSE(dock.DockSurface());
+    IniSections saved = dock.Ini();
+    ExpectFullSave(saved);
+    EXPECT_EQ(KeyMap(saved["Slot 1"])["CmdLine"], "changed");
+}
+
+TEST(Lifecycle, QuitSentToTheWindowSavesAndEndsTheLoop) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    dock.OnLoop([] { SendMessage(hwndDock, WM_QUIT, 0, 0); });
+    EXPECT_EQ(dock.Join(), 0);
+    EXPECT_FALSE(dock.DockSurface());
+    ExpectFullSave(dock.Ini());
+}
+
+TEST(Lifecycle, ATerminationRequestSavesAndEndsWithStatusZero) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    dock.run().terminate();
+    EXPECT_EQ(dock.Join(), 0);
+    ExpectFullSave(dock.Ini());
+}
+
+TEST(Lifecycle, NoMemoryForTheSlotsShowsTheErrorAndEndsWithMinusThree) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    setup.allocLimit = 64;
+    DockRun dock(setup);
+    ASSERT_FALSE(dock.run().finished()) << "the message box waits for its answer";
+    EXPECT_TRUE(dock.run().findSurface("Pellamor Error"));
+    EXPECT_FALSE(dock.DockSurface()) << "no dock window";
+    dock.run().key(VK_RETURN);
+    EXPECT_EQ(dock.Join(), -3);
+    EXPECT_EQ(dock.IniText(), kTwoApplications) << "nothing saved";
+}
+
+TEST(Lifecycle, AlwaysOnTopPutsTheDockInTheTopmostBand) {
+    for (const char* value : {"Yes", "No"}) {
+        DockSetup setup;
+        setup.ini = std::string("[Main Options]\nAlwaysOnTop=") + value + "\n";
+        DockRun dock(setup);
+        auto surface = dock.DockSurfaceInfo();
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface->topmost, value[0] == 'Y') << value;
+    }
+}
+
+// The second copy's own start, made on the running dock's thread: it finds the dock by its
+// class and title and shows it, and touches nothing else.
+TEST(SecondCopy, BringsTheRunningDockIntoView) {
+    DockSetup setup;
+    setup.ini = kTwoApplications;
+    DockRun dock(setup);
+    dock.OnLoop([] { ShowWindow(hwndDock, SW_HIDE); });
+    ASSERT_FALSE(dock.DockSurfaceInfo()->visible);
+    HWND running = hwndDock;
+    int status = 0;
+    dock.OnLoop([&] {
+        char commandLine[] = "";
+        status = WinMain(hAppInst, win16::otherCopyInstance(), commandLine, SW_SHOWNORMAL);
+    });
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(dock.DockSurfaceInfo()->visible);
+    EXPECT_EQ(hwndDock, running);
+    EXPECT_EQ(DockOptions.DockSize, 17) << "the running dock's state is left alone";
+    EXPECT_STREQ(Slot[2].AppName, "C:\\ONE.EXE");
+    EXPECT_EQ(dock.IniText(), kTwoApplications);
+}
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Two real processes on one headless "display" (the same Windows directory).
+TEST(SecondCopy, EndsWithMinusOneAndLeavesTheRunningDockAlone) {
+    TempDir dir;
+    std::filesystem::path ini = dir.path() / "pellamor.ini";
+    WriteFileText(ini, kTwoApplications);
+    std::vector<std::string> env = {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
+                                    "WIN16_SCREEN=640x480"};
+    std::vector<std::string> firstEnv = env;
+    firstEnv.push_back("WIN16_SCREENSHOT=" + (dir.path() / "first.png").string());
+
+    ChildProcess first(PELLAMOR_EXECUTABLE, firstEnv);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(WaitForFile(dir.path() / "first.png", 20s)) << "the first dock was painted";
+
+    ChildProcess second(PELLAMOR_EXECUTABLE, env);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait(20s), 255) << "exit status -1";
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(ReadFileText(ini), kTwoApplications) << "the file is untouched";
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(20s), 0);
+    ExpectFullSave(ParseIni(ReadFileText(ini)));
+}
+
+}  // namespace
+}  // namespace dock_test

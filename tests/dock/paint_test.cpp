@@ -1,0 +1,194 @@
+// What the dock shows: button faces, icons, the grey of empty slots, and what RePaintSlot
+// invalidates.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/handles.h"
+#include "dock_run.h"
+
+namespace dock_test {
+namespace {
+
+std::string Hex(win16::Pixel p) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", p & 0xFFFFFFu);
+    return text;
+}
+
+// Compares the square of 38 x 38 client pixels at (left, top) with the face, skipping the
+// 32 x 32 icon area when `iconArea` is false. Returns the first difference.
+std::string FaceDifference(const win16::Bitmap& image, int left, int top, bool withIconArea) {
+    for (int y = 0; y < 38; ++y) {
+        for (int x = 0; x < 38; ++x) {
+            bool inIcon = x >= 3 && x <= 34 && y >= 3 && y <= 34;
+            if (inIcon && !withIconArea) continue;
+            win16::Pixel got = image.at(left + x + 1, top + y + 1) & 0xFFFFFFu;
+            if (got != ExpectedFace(x, y)) {
+                return "face pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       Hex(got) + ", expected " + Hex(ExpectedFace(x, y));
+            }
+        }
+    }
+    return "";
+}
+
+// The first client pixel of the rectangle that is not `colour`.
+std::string AreaDifference(const win16::Bitmap& image, int left, int top, int width, int height,
+                           win16::Pixel colour) {
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            win16::Pixel got = image.at(x + 1, y + 1) & 0xFFFFFFu;
+            if (got != colour) {
+                return "client pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       Hex(got) + ", expected " + Hex(colour);
+            }
+        }
+    }
+    return "";
+}
+
+std::string IconDifference(const win16::Bitmap& image, int left, int top,
+                           const win16::Bitmap& icon) {
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            win16::Pixel got = image.at(left + x + 1, top + y + 1) & 0xFFFFFFu;
+            if (got != icon.at(x, y)) {
+                return "icon pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       Hex(got) + ", expected " + Hex(icon.at(x, y));
+            }
+        }
+    }
+    return "";
+}
+
+bool IsIcon(HICON h) {
+    return win16::toValue(h) > 1;
+}
+
+DockSetup TopDock(const std::string& more = "") {
+    DockSetup setup;
+    setup.ini = "[Main Options]\nPosition=Top\n" + more;
+    return setup;
+}
+
+const char kBareApplication[] =
+    "[Slot 1]\nAppName=C:\\NOWHERE\\BARE.EXE\nIconFile=C:\\NOWHERE\\BARE.EXE\n";
+
+TEST(SlotPaint, ABareApplicationSlotShowsTheWholeFace) {
+    DockRun dock(TopDock(kBareApplication));
+    ASSERT_EQ(Slot[1].SlotType, SLOT_APPLICATION);
+    ASSERT_FALSE(IsIcon(Slot[1].IconHandle)) << "the icon file does not exist";
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(FaceDifference(image, 38, 0, true), "");
+    EXPECT_EQ(FaceDifference(image, 0, 0, false), "") << "slot 0's face around its icon";
+}
+
+TEST(SlotPaint, EmptySlotsShowThePlainBackground) {
+    DockRun dock(TopDock());
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(AreaDifference(image, 38, 0, 640 - 38, 38, kLightGrey), "");
+}
+
+TEST(SlotPaint, SlotTwoSitsAtSeventySixOnBothOrientations) {
+    for (const char* position : {"Top", "Bottom", "Left", "Right"}) {
+        SCOPED_TRACE(position);
+        DockSetup setup;
+        setup.ini = std::string("[Main Options]\nPosition=") + position +
+                    "\nWinExitActive=Yes\nClockActive=Yes\n";
+        DockRun dock(setup);
+        ASSERT_EQ(Slot[2].SlotType, SLOT_CLOCK);
+        bool row = position[0] == 'T' || position[0] == 'B';
+        int left = row ? 76 : 0;
+        int top = row ? 0 : 76;
+        win16::Bitmap image = dock.DockImage();
+        EXPECT_EQ(FaceDifference(image, left, top, false), "");
+        std::optional<win16::Bitmap> icon = IconOver(Slot[2].IconHandle, kLightGrey);
+        ASSERT_TRUE(icon) << "the clock slot holds an icon";
+        EXPECT_EQ(IconDifference(image, left + 3, top + 3, *icon), "");
+        EXPECT_EQ(AreaDifference(image, row ? 114 : 0, row ? 0 : 114, 38, 38, kLightGrey), "")
+            << "slot 3 is empty";
+    }
+}
+
+TEST(SlotPaint, DrawBitmapCopiesExactlyTheBitmap) {
+    DockRun dock(TopDock());
+    dock.OnLoop([] {
+        HBITMAP face = LoadBitmap(hAppInst, "SlotButton");
+        HDC hdc = GetDC(hwndDock);
+        DrawBitmap(hdc, face, 101, 0);
+        ReleaseDC(hwndDock, hdc);
+        DeleteObject(face);
+    });
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(FaceDifference(image, 101, 0, true), "");
+    EXPECT_EQ(AreaDifference(image, 100, 0, 1, 38, kLightGrey), "") << "left of it";
+    EXPECT_EQ(AreaDifference(image, 139, 0, 1, 38, kLightGrey), "") << "right of it";
+}
+
+TEST(RePaintSlot, AnEmptiedSlotStaysUntilItsSquareIsErased) {
+    DockRun dock(TopDock(kBareApplication));
+    dock.OnLoop([] {
+        Slot[1] = SLOT_ENTRY{};
+        RePaintSlot(1, FALSE);
+    });
+    EXPECT_EQ(FaceDifference(dock.DockImage(), 38, 0, true), "") << "nothing was drawn over it";
+    dock.OnLoop([] { RePaintSlot(1, TRUE); });
+    EXPECT_EQ(AreaDifference(dock.DockImage(), 38, 0, 38, 38, kLightGrey), "");
+}
+
+TEST(RePaintSlot, ANewIconIsDrawnOverTheOldPicture) {
+    DockRun dock(TopDock(kBareApplication));
+    dock.OnLoop([] {
+        Slot[1].IconHandle = LoadIcon(hAppInst, "MAILICON");
+        RePaintSlot(1, FALSE);
+    });
+    std::optional<win16::Bitmap> icon = IconOver(Slot[1].IconHandle, kLightGrey);
+    ASSERT_TRUE(icon);
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(FaceDifference(image, 38, 0, false), "");
+    EXPECT_EQ(IconDifference(image, 41, 3, *icon), "");
+}
+
+// A left dock on a screen taller than wide: 480 / 38 + 1 = 13 slots, but the band is 640
+// high, so the square of index 13 is on the screen.
+DockSetup TallLeftDock() {
+    DockSetup setup;
+    setup.width = 480;
+    setup.height = 640;
+    setup.ini = "[Main Options]\nPosition=Left\n";
+    return setup;
+}
+
+TEST(RePaintSlot, IgnoresIndicesOutsideTheArray) {
+    DockRun dock(TallLeftDock());
+    ASSERT_EQ(DockOptions.DockSize, 13);
+    dock.run().resetPresented();
+    dock.OnLoop([] {
+        RePaintSlot(-1, TRUE);
+        RePaintSlot(13, TRUE);
+        RePaintSlot(1000, TRUE);
+    });
+    EXPECT_EQ(dock.run().presented().count, 0);
+    dock.OnLoop([] { RePaintSlot(12, TRUE); });
+    EXPECT_GT(dock.run().presented().count, 0) << "a slot in range is repainted";
+}
+
+TEST(SlotPaint, ABandLongerThanTheArrayPaintsNothingPastTheLastSlot) {
+    DockSetup setup = TallLeftDock();
+    *setup.ini += "ClockActive=Yes\n";
+    for (int n = 1; n <= 11; ++n) {
+        *setup.ini +=
+            "[Slot " + std::to_string(n) + "]\nAppName=C:\\X" + std::to_string(n) + ".EXE\n";
+    }
+    DockRun dock(setup);
+    ASSERT_EQ(Slot[12].SlotType, SLOT_APPLICATION);
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(FaceDifference(image, 0, 12 * 38, true), "") << "the last slot";
+    EXPECT_EQ(AreaDifference(image, 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
+    dock.OnLoop([] { InvalidateRect(hwndDock, nullptr, TRUE); });
+    EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
+}
+
+}  // namespace
+}  // namespace dock_test
