@@ -395,7 +395,15 @@ X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd)
     }
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// A pending termination goes ahead of queued input; the platform drains the descriptor.
 std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int signalFd) {
+    if (readable(signalFd)) return Event{.kind = EventKind::Terminate, .time = clock_.now()};
     for (;;) {
         readEvents();
         if (!connection_->alive() && !terminateSent_) {
