@@ -152,7 +152,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::CaptureLost:
-            windows.captureLost();
+            windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
             deliverDrop(platform_, ev.point, ev.paths, ev.surface);
