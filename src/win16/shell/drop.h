@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/backend.h"
@@ -60,6 +61,12 @@ class DropTable {
 // Hands files dropped at `screenPoint` to the accepting window there; see above.
 bool deliverDrop(Platform& platform, Point screenPoint, std::vector<std::string> unixPaths,
                  SurfaceId surface = 0);
+
+// The files of a text/uri-list (as XDND carries it): one URI a line, CRLF or LF, "#" lines
+// are comments. Only "file:" URIs with an empty or "localhost" host are taken, percent-decoded
+// to bytes; an entry with a bad escape, a NUL, a relative path, or more than kMaxDropPath
+// bytes is left out, and at most kMaxDroppedFiles are taken.
+std::vector<std::string> filesOfUriList(std::string_view text);
 
 // The name of file `index` of a drop as the program sees it, or nothing when it cannot be
 // shown as a DOS path.

@@ -222,9 +222,17 @@ int associatedProgram(Platform& platform, const std::string& document, std::stri
 int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
-    std::optional<std::vector<std::string>> argv = expandExec(*entry, files, entryPath);
-    if (!argv) return kBadFormat;
-    out.argv = std::move(*argv);
+    // A program that takes one file is started once for each.
+    std::vector<std::vector<std::string>> each{files};
+    if (files.size() > 1 && execTakesOneFile(*entry)) {
+        each.clear();
+        for (const std::string& f : files) each.push_back({f});
+    }
+    for (const std::vector<std::string>& some : each) {
+        std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
+        if (!argv) return kBadFormat;
+        (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
+    }
     out.searchPath = true;
     if (out.directory.empty()) out.directory = entry->path;
     return 0;
@@ -279,6 +287,11 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     pid_t pid = spawnLaunch(launch);
     if (pid < 0) return -pid;
     children_.add(pid);
+    std::vector<std::vector<std::string>> further = std::move(launch.further);
+    for (std::vector<std::string>& argv : further) {
+        launch.argv = std::move(argv);
+        if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
+    }
     Backend& backend = platform_.backend();
     backend.applyStartState(pid, showCmd);
     backend.waitForFirstWindow(pid, backend.clock().now() + kFirstWindowWait,

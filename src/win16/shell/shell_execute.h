@@ -53,6 +53,8 @@ struct Launch {
     std::string directory;  // Unix path; empty: ours
     int showCmd = 1;
     bool searchPath = false;
+    // Further argument vectors started the same way, after argv.
+    std::vector<std::vector<std::string>> further;
 };
 
 // Processes we started, reaped when they end.
