@@ -92,9 +92,13 @@ class WindowManager {
     void configured(SurfaceId surface, const Rect& frame);
 
     // Input state.
+    // The window losing the capture to another window or to another program hears
+    // WM_CAPTURECHANGED, so it can cancel a drag; ReleaseCapture is its own doing and says
+    // nothing. A loss reported for another surface than the capture's is stale and ignored
+    // (0: whichever surface holds it).
     HandleValue setCapture(HandleValue hwnd);
     void releaseCapture();
-    void captureLost() { capture_ = 0; }
+    void captureLost(SurfaceId surface);
     HandleValue capture() const { return find(capture_) ? capture_ : 0; }
     HandleValue setFocus(HandleValue hwnd);
     HandleValue focus() const { return find(focus_) ? focus_ : 0; }
