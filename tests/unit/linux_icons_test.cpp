@@ -329,6 +329,76 @@ TEST_F(LinuxIconsTest, PngFilesHoldOneIcon) {
     }
 }
 
+TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
+    theme("hicolor", "", {32});
+    icon("hicolor", 32, "writer", solidPng(32, 0x00FF00));
+    fs::path own = write("pics/own.png", solidPng(16, 0x0000FF));
+    auto entry = [&](const std::string& name, const std::string& body) {
+        return writeText("entries/" + name, "[Desktop Entry]\n" + body);
+    };
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::uintptr_t count;
+        std::optional<Pixel> colour;
+    } cases[] = {
+        {"theme icon", entry("a.desktop", "Type=Application\nExec=writer\nIcon=writer\n"), 1,
+         0x00FF00},
+        {"with extension", entry("b.desktop", "Type=Application\nIcon=writer.png\n"), 1, 0x00FF00},
+        {"absolute path", entry("c.desktop", "Type=Application\nIcon=" + own.string() + "\n"), 1,
+         0x0000FF},
+        {"icon not found", entry("d.desktop", "Type=Application\nIcon=nowhere\n"), 0, {}},
+        {"no icon key", entry("e.desktop", "Type=Application\nExec=writer\n"), 0, {}},
+        {"escaping name", entry("f.desktop", "Type=Application\nIcon=../../x\n"), 0, {}},
+        {"a link", entry("g.desktop", "Type=Link\nIcon=writer\n"), 1, {}},
+        {"no entry group", writeText("entries/h.desktop", "[Other]\nType=Application\n"), 1, {}},
+        {"other extension", entry("i.txt", "Type=Application\nIcon=writer\n"), 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extract(c.file, kCount), c.count);
+        if (c.colour) {
+            EXPECT_EQ(pixelOf(c.file, 7, 7), c.colour);
+        } else {
+            EXPECT_EQ(extract(c.file, 0), c.count);
+        }
+    }
+}
+
+TEST_F(LinuxIconsTest, NativeProgramsTakeTheIconOfTheEntryThatNamesThem) {
+    theme("hicolor", "", {32});
+    for (const char* name : {"by-exec", "by-tryexec", "by-link"})
+        icon("hicolor", 32, name, solidPng(32, 0x0000FF));
+    icon("hicolor", 32, "hidden-icon", solidPng(32, 0x777777));
+    icon("hicolor", 32, "theirs", solidPng(32, 0x777777));
+    icon("hicolor", 32, "mail", solidPng(32, 0x00FF00));
+    icon("hicolor", 32, "tool", solidPng(32, 0xFF0000));
+    fs::path mail = program("mail");
+    fs::path tool = program("tool");
+    fs::path helper = program("helper");
+    fs::path real = program("real");
+    fs::create_symlink(real, root_ / "usr/bin/linked");
+    env_.set("PATH", (root_ / "usr/bin").string());
+
+    auto entry = [&](const std::string& name, const std::string& body) {
+        writeText("usr/share/applications/" + name, "[Desktop Entry]\nType=Application\n" + body);
+    };
+    entry("a-hidden.desktop", "Exec=mail\nIcon=hidden-icon\nHidden=true\n");
+    entry("b-mail.desktop", "Exec=mail --compose %u\nIcon=by-exec\n");
+    entry("c-helper.desktop",
+          "Exec=sh -c helper\nTryExec=" + helper.string() + "\nIcon=by-tryexec\n");
+    entry("d-real.desktop", "Exec=\"linked\" %F\nIcon=by-link\n");
+    entry("e-tool.desktop", "Exec=tool\nIcon=no-such-icon\n");
+    writeText("usr/share/applications/f-unrelated.desktop",
+              "[Desktop Entry]\nType=Application\nExec=" + tool.string() + "x\nIcon=theirs\n");
+
+    EXPECT_EQ(pixelOf(mail, 3, 3), 0x0000FFu) << "Exec, hidden entries skipped";
+    EXPECT_EQ(pixelOf(helper, 3, 3), 0x0000FFu) << "TryExec";
+    EXPECT_EQ(pixelOf(real, 3, 3), 0x0000FFu) << "through a link";
+    EXPECT_EQ(pixelOf(tool, 3, 3), 0xFF0000u) << "the entry's icon is missing: its own name";
+    EXPECT_EQ(extract(program("stranger"), 0), 1u);
+}
+
 constexpr const char* kGoodXpm =
     "/* XPM */\n"
     "static char * face[] = {\n"

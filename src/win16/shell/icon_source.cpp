@@ -34,6 +34,7 @@ using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
 constexpr std::array kSources{
     Opener{&IcoSource::open},
     Opener{&openPictureSource},
+    Opener{&openDesktopEntrySource},
     Opener{&openNativeProgramSource},
 };
 

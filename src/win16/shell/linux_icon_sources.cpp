@@ -11,12 +11,18 @@
 #include "core/platform.h"
 #include "resource/icon_file.h"
 #include "resource/xpm_decoder.h"
+#include "shell/desktop_entry.h"
+#include "shell/program_entries.h"
 
 namespace win16 {
 namespace {
 
 // Icon pictures are small; anything larger is refused unread.
 constexpr std::uint64_t kMaxPictureBytes = 4u << 20;
+constexpr std::string_view kElfMagic{
+    "\x7f"
+    "ELF",
+    4};
 
 class SingleIconSource : public IconSource {
   public:
@@ -104,13 +110,26 @@ std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
     return std::make_unique<SingleIconSource>(decodeIconPicture(file.bytes));
 }
 
+std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
+    if (!file.path.ends_with(".desktop")) return nullptr;
+    std::optional<DesktopEntry> entry = parseDesktopEntry(
+        std::string(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    if (!entry || entry->type != "Application") return nullptr;
+    std::optional<IconImage> image;
+    if (!entry->icon.empty()) image = loadNamedIcon(currentIconThemeSearch(), entry->icon);
+    return std::make_unique<SingleIconSource>(std::move(image));
+}
+
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) {
-    bool program = startsWith(file.bytes,
-                              "\x7f"
-                              "ELF") ||
-                   startsWith(file.bytes, "#!");
+    bool program = startsWith(file.bytes, kElfMagic) || startsWith(file.bytes, "#!");
     if (!program || !isExecutableFile(file.path)) return nullptr;
-    std::optional<IconImage> image = loadNamedIcon(currentIconThemeSearch(), baseName(file.path));
+    IconThemeSearch search = currentIconThemeSearch();
+    for (const DesktopEntry& entry : entriesNaming(file.path, applicationFolders())) {
+        if (entry.icon.empty()) continue;
+        if (auto image = loadNamedIcon(search, entry.icon))
+            return std::make_unique<SingleIconSource>(std::move(image));
+    }
+    std::optional<IconImage> image = loadNamedIcon(search, baseName(file.path));
     if (!image) return nullptr;
     return std::make_unique<SingleIconSource>(std::move(image));
 }

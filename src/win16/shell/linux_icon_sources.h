@@ -2,8 +2,12 @@
 //
 // - a PNG or XPM picture file: one icon (count 1), or none (count 0) when the picture is
 //   broken or larger than 256 x 256;
-// - a native program (an ELF file or a "#!" script with an execute bit): the theme icon of
-//   its file name, one icon; a program with no such icon is not an icon source, so the
+// - a desktop application entry (a ".desktop" file of Type=Application): the icon its Icon
+//   key names, one icon, or none (count 0) when that icon cannot be found or drawn; an
+//   entry of another type is no icon source;
+// - a native program (an ELF file or a "#!" script with an execute bit): the icon of the
+//   first installed entry whose Exec or TryExec names it (program_entries.h), else the
+//   theme icon of its file name; a program with neither is not an icon source, so the
 //   caller shows its fallback icon.
 //
 // Theme icons are looked up at 32 pixels (icon_theme.h) and scaled from the size found.
@@ -22,6 +26,7 @@
 namespace win16 {
 
 std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file);
+std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file);
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file);
 
 // A PNG or XPM picture ready to draw at 32 x 32; nothing when it is neither or broken.
