@@ -386,6 +386,17 @@ TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
     h.backend().setTopmost(6, true);
     h.pump(20);
     EXPECT_TRUE(e2e::eventually([&] { return hasAbove(x(), w); })) << "set while mapped";
+
+    h.backend().showSurface(6, false);
+    EXPECT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        return !e2e::viewable(x(), w);
+    }));
+    h.backend().showSurface(6, true);
+    EXPECT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        return e2e::viewable(x(), w) && hasAbove(x(), w);
+    })) << "kept through hiding and showing again";
 }
 
 TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
