@@ -170,6 +170,21 @@ TEST_F(DropTest, EntriesThatAreNoFileNamesAreLeftOut) {
     EXPECT_EQ(seenDrops().size(), 1u);
 }
 
+TEST(DropRecords, TheOldestUnfinishedRecordGivesWayToANewOne) {
+    DropTable table;
+    std::vector<HandleValue> handles;
+    for (std::size_t i = 0; i < kMaxLiveDrops + 2; ++i) handles.push_back(table.add(DropFiles{}));
+    EXPECT_EQ(table.live(), kMaxLiveDrops);
+    EXPECT_FALSE(table.find(handles[0]));
+    EXPECT_FALSE(table.find(handles[1]));
+    EXPECT_TRUE(table.find(handles[2]));
+    EXPECT_TRUE(table.find(handles.back()));
+    EXPECT_TRUE(table.finish(handles[2]));
+    EXPECT_FALSE(table.finish(handles[2]));
+    EXPECT_TRUE(table.add(DropFiles{}));
+    EXPECT_TRUE(table.find(handles[3]));  // a finished record made room: nothing more went
+}
+
 TEST(UriList, OnlyLocalFileUrisBecomeFiles) {
     struct Case {
         std::string text;

@@ -299,6 +299,20 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheProgramThatWinIniNames) {
     EXPECT_EQ(open("C:\\DOCS\\PLAIN.XYZ"), 2);  // the associated program is missing
 }
 
+TEST_F(ShellExecuteTest, AProgramNamedWithoutAPathIsNeverTakenFromBesideTheDocument) {
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nbar=record ^.bar\n");
+    write(home_ + "/Tools/planted.bar", "x");  // beside a program called "record"
+    setEnv("PATH", "/usr/bin:/bin");
+    EXPECT_EQ(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 2);
+    EXPECT_TRUE(nothingRecorded());
+
+    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    EXPECT_GT(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, home_ + "/Tools/planted.bar"}));
+}
+
 TEST_F(ShellExecuteTest, DocumentOpensWithTheDesktopsMimeDefault) {
     write(root_ + "/data/mime/globs2",
           "# globs\n50:application/x-pellamor-test:*.pltest\n10:text/plain:*.txt\n");

@@ -92,8 +92,19 @@ std::vector<std::string> filesOfUriList(std::string_view text) {
 }
 
 HandleValue DropTable::add(DropFiles drop) {
-    if (table_.size() >= kMaxLiveDrops) return 0;
-    return table_.add(std::make_unique<DropFiles>(std::move(drop)));
+    while (order_.size() >= kMaxLiveDrops) {
+        table_.remove(order_.front());
+        order_.pop_front();
+    }
+    HandleValue h = table_.add(std::make_unique<DropFiles>(std::move(drop)));
+    if (h) order_.push_back(h);
+    return h;
+}
+
+bool DropTable::finish(HandleValue hdrop) {
+    if (!table_.remove(hdrop)) return false;
+    std::erase(order_, hdrop);
+    return true;
 }
 
 bool deliverDrop(Platform& platform, Point screenPoint, std::vector<std::string> unixPaths,

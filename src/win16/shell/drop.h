@@ -23,6 +23,7 @@
 // the record: the handle is stale from then on and every call with it fails.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,11 +52,12 @@ class DropTable {
   public:
     HandleValue add(DropFiles drop);
     const DropFiles* find(HandleValue hdrop) const { return table_.get(hdrop); }
-    bool finish(HandleValue hdrop) { return table_.remove(hdrop); }
+    bool finish(HandleValue hdrop);
     std::size_t live() const { return table_.size(); }
 
   private:
     HandleTable<DropFiles> table_{HandleKind::Drop};
+    std::deque<HandleValue> order_;  // live records, oldest first
 };
 
 // Hands files dropped at `screenPoint` to the accepting window there; see above.
