@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -107,6 +108,8 @@ TEST_F(ExtractIconTest, FilesThatCannotBeReadAreNoIconFiles) {
     EXPECT_EQ(extract(dosName("missing.ico"), kCount32), 1u);
     fs::create_directory(dir_ / "folder.ico");
     EXPECT_EQ(extract(dosName("folder.ico"), 0), 1u);
+    ASSERT_EQ(mkfifo((dir_ / "pipe.ico").c_str(), 0600), 0);
+    EXPECT_EQ(extract(dosName("pipe.ico"), 0), 1u) << "and no hang";
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ExtractIcon(programInstance(), nullptr, 0)), 1u);
 }
 

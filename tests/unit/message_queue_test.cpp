@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "backend/headless/driver.h"
-#include "core/run.h"
 #include "user_fixture.h"
 
 namespace win16::test {
@@ -212,22 +211,29 @@ TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     EXPECT_EQ(got[2].wParam, 0x1Bu) << "a key without text still types its control character";
 }
 
-int g_entryStatus = 0;
-HINSTANCE g_entryPrev = nullptr;
-int entry(HINSTANCE, HINSTANCE prev, LPSTR, int show) {
-    g_entryPrev = prev;
-    EXPECT_EQ(show, SW_SHOWNORMAL);
-    return g_entryStatus;
-}
-
-TEST_F(MessageQueueTest, EntryPointStatusIsSigned16Bit) {
-    for (auto [status, expected] : {std::pair{0, 0}, {-1, -1}, {-3, -3}, {0xFFFF, -1}}) {
-        g_entryStatus = status;
-        EXPECT_EQ(runEntryPoint(*platform, &entry), expected);
-        EXPECT_EQ(g_entryPrev, nullptr) << "the first copy has no previous instance";
-    }
-    EXPECT_NE(otherCopyInstance(), nullptr);
-    EXPECT_FALSE(ShowWindow(fromValue<HWND>(toValue(otherCopyInstance())), SW_SHOW));
+TEST_F(MessageQueueTest, TheDesktopMovesAndClosesWindows) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 40, 40);
+    pump();
+    Event ev;
+    ev.kind = EventKind::Configured;
+    ev.surface = toValue(h);
+    ev.rect = Rect::fromSize(300, 200, 50, 50);
+    headless->inject(ev);
+    pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right, 340) << "the size stays the program's";
+    pointer(EventKind::ButtonDown, 310, 210, 1);
+    ev.kind = EventKind::CloseRequest;
+    headless->inject(ev);
+    seen.clear();
+    pump();
+    // The posted close goes first; the click, queued for a window that is gone, is dropped.
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_SETCURSOR, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(h));
 }
 
 }  // namespace

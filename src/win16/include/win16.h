@@ -159,6 +159,7 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the new capture window, or 0
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
 
@@ -444,6 +445,17 @@ HWND GetFocus();
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 
+// The desktop (the root window), the active top-level window (NULL when another program's
+// window is active), a child's parent or an owned window's owner.
+HWND GetDesktopWindow();
+HWND GetActiveWindow();
+HWND GetParent(HWND hWnd);
+// Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
+// session. FALSE when a window or the session refused, or no session can be ended; TRUE
+// once the session ends, with WM_CLOSE posted to every top-level window so the program
+// closes and saves as at any session end.
+BOOL ExitWindows(DWORD dwReserved, UINT wReturnCode);
+
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
@@ -494,3 +506,20 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 
 // --- SHELL ------------------------------------------------------------------------------------
 HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
+
+// "open" (or NULL) starts a program or opens a document with its associated program; the
+// result, taken as a number, is above 32 on success, else an error code (2 file not found,
+// 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
+HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                       LPCSTR lpDirectory, int nShowCmd);
+// The DOS name of the program that opens lpFile into lpResult (at least 128 characters);
+// above 32 on success, else an error code as above and an empty lpResult.
+HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// iFile 0xFFFF: the number of files. Otherwise the file's DOS path and its length; 0 and an
+// empty string for a name that cannot be shown as a DOS path of 127 characters; for a
+// buffer too small, an empty string and the length needed (a result >= cch copied nothing).
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);  // TRUE when the point is in the client area
+void DragFinish(HDROP hDrop);

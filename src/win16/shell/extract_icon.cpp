@@ -54,7 +54,8 @@ std::optional<FileStamp> stampOf(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a pipe put in the file's place cannot hang the open.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return std::nullopt;
     auto stamp = stampOf(st);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "shell/drop.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -158,7 +159,10 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::CaptureLost:
-            windows.captureLost();
+            windows.captureLost(ev.surface);
+            break;
+        case EventKind::Drop:
+            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
             break;
         case EventKind::Wake:
             break;

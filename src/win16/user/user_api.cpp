@@ -215,6 +215,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SETCURSOR:
             return setClassCursor(hWnd);
+        case WM_QUERYENDSESSION:  // a window that does not answer lets the session end
+            return TRUE;
         case WM_PAINT: {  // a window that does not paint is still made valid
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);

@@ -72,6 +72,7 @@ struct Window {
     bool enabled = true;
     bool topmost = false;
     bool destroying = false;
+    bool acceptFiles = false;  // DragAcceptFiles
 
     Region update;  // client coordinates
     bool erase = false;

@@ -450,7 +450,16 @@ HandleValue WindowManager::setCapture(HandleValue hwnd) {
     HandleValue previous = capture();
     capture_ = hwnd;
     platform_.backend().grabPointer(topLevelOf(*w).handle);
+    if (previous && previous != hwnd)
+        send(previous, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
     return previous;
+}
+
+void WindowManager::captureLost(SurfaceId surface) {
+    HandleValue previous = capture();
+    if (!previous || (surface != 0 && topLevelOf(*find(previous)).handle != surface)) return;
+    capture_ = 0;
+    send(previous, WM_CAPTURECHANGED, 0, 0);
 }
 
 void WindowManager::releaseCapture() {

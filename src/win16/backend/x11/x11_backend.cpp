@@ -95,7 +95,8 @@ class X11Backend : public Backend {
     bool terminateSent_ = false;
     SurfaceId grabbed_ = 0;
     unsigned long grabSerial_ = 0;
-    Cursor chosenCursor_ = None;  // None: the arrow
+    Cursor chosenCursor_ = None;   // None: the arrow
+    Cursor appliedCursor_ = None;  // what the surfaces show; new ones start with it
     bool cursorVisible_ = true;
     SurfaceId top_ = 0;
 };
@@ -154,7 +155,8 @@ void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& spec) {
     if (surfaces_.count(id)) destroySurface(id);
     Window owner = None;
     if (x11::Surface* o = surface(spec.owner)) owner = o->window();
-    auto created = std::make_unique<x11::Surface>(*connection_, spec, owner, currentCursor());
+    if (appliedCursor_ == None) appliedCursor_ = currentCursor();
+    auto created = std::make_unique<x11::Surface>(*connection_, spec, owner, appliedCursor_);
     ids_[created->window()] = id;
     surfaces_[id] = std::move(created);
 }
@@ -234,8 +236,11 @@ Cursor X11Backend::currentCursor() {
     return chosenCursor_ != None ? chosenCursor_ : cursors_.arrow();
 }
 
+// The platform sets the cursor on every pointer move; only a change reaches the server.
 void X11Backend::applyCursor() {
     Cursor c = currentCursor();
+    if (c == appliedCursor_) return;
+    appliedCursor_ = c;
     for (auto& [id, s] : surfaces_) s->setCursor(c);
     if (connection_->alive()) XFlush(display_);
 }
@@ -385,11 +390,20 @@ X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd)
         int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0) continue;  // interrupted by a signal; its descriptor tells the rest
         if (fds[1].revents & POLLIN) return Wake::Signal;
+        if (fds[1].revents) signalFd = -1;  // a broken descriptor would wake us forever
         if (fds[0].revents) return Wake::Ready;
     }
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// A pending termination goes ahead of queued input; the platform drains the descriptor.
 std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int signalFd) {
+    if (readable(signalFd)) return Event{.kind = EventKind::Terminate, .time = clock_.now()};
     for (;;) {
         readEvents();
         if (!connection_->alive() && !terminateSent_) {

@@ -1,0 +1,70 @@
+#include "core/run.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "kernel/instance_lock.h"
+#include "user_fixture.h"
+
+namespace win16::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Instance locks go to a private runtime directory, away from a dock the user runs.
+class RunTest : public UserTest {
+  protected:
+    RunTest() {
+        std::string pattern = (fs::temp_directory_path() / "run-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) dir_ = pattern;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    }
+    ~RunTest() override {
+        if (saved_) {
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string dir_;
+    std::optional<std::string> saved_;
+};
+
+int g_status = 0;
+HINSTANCE g_previous = nullptr;
+int g_show = -1;
+
+int entry(HINSTANCE, HINSTANCE previous, LPSTR commandLine, int show) {
+    g_previous = previous;
+    g_show = commandLine && !*commandLine ? show : -1;
+    return g_status;
+}
+
+TEST_F(RunTest, TheStatusIsASigned16BitNumber) {
+    ASSERT_FALSE(dir_.empty());
+    for (auto [status, expected] : {std::pair{0, 0}, {-1, -1}, {-3, -3}, {0xFFFF, -1}}) {
+        g_status = status;
+        EXPECT_EQ(runEntryPoint(*platform, &entry), expected);
+        EXPECT_EQ(g_previous, nullptr) << "the first copy has no previous instance";
+        EXPECT_EQ(g_show, SW_SHOWNORMAL);
+    }
+}
+
+TEST_F(RunTest, ASecondCopyOnTheDisplayGetsAPreviousInstance) {
+    ASSERT_FALSE(dir_.empty());
+    InstanceLock running;
+    ASSERT_TRUE(running.acquire(headless->displayId()));
+    g_status = -1;
+    EXPECT_EQ(runEntryPoint(*platform, &entry), -1);
+    EXPECT_NE(g_previous, nullptr);
+    EXPECT_EQ(g_previous, otherCopyInstance());
+    EXPECT_FALSE(ShowWindow(fromValue<HWND>(toValue(g_previous)), SW_SHOW))
+        << "the handle names nothing here, so calls with it fail cleanly";
+}
+
+}  // namespace
+}  // namespace win16::test
