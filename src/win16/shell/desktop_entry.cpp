@@ -195,6 +195,7 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
     e.type = value("Type");
     e.name = value("Name");
     e.exec = value("Exec");
+    e.tryExec = value("TryExec");
     e.icon = value("Icon");
     e.path = value("Path");
     e.hidden = value("Hidden") == "true";

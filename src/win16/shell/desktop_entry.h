@@ -27,6 +27,7 @@ struct DesktopEntry {
     std::string type;  // "Application", "Link", ...
     std::string name;
     std::string exec;
+    std::string tryExec;  // the program whose presence the entry depends on
     std::string icon;
     std::string path;     // working directory, may be empty
     bool hidden = false;  // Hidden=true: the entry counts as deleted
