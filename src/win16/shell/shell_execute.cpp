@@ -193,10 +193,15 @@ int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
     return ::stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 ? kFileNotFound : kPathNotFound;
 }
 
+// ASCII only: the names compared are protocol and file-type words.
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
     return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+                      [](char a, char b) { return lower(a) == lower(b); });
 }
 
 FileKind fileKindOf(const std::string& unix) {
