@@ -1,6 +1,7 @@
 // A program for the launch tests: writes what it was started with to the file named by
-// RECORD_LAUNCH_FILE, as NUL-terminated fields: the working directory, the value of
-// WIN16_SHOW_STATE (empty when unset), then every argument from argv[0] on. The file is
+// RECORD_LAUNCH_FILE (a name ending in "/" is a directory: the file there is named by the
+// process id, so several copies can record), as NUL-terminated fields: the working directory, the
+// value of WIN16_SHOW_STATE (empty when unset), then every argument from argv[0] on. The file is
 // written beside its final name and renamed, so a reader never sees half of it.
 #include <unistd.h>
 
@@ -23,11 +24,13 @@ int main(int argc, char** argv) {
         record += argv[i];
         record += '\0';
     }
-    std::string temporary = std::string(target) + ".part";
+    std::string file = target;
+    if (file.back() == '/') file += std::to_string(::getpid());
+    std::string temporary = file + ".part";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) return 3;
     bool ok = std::fwrite(record.data(), 1, record.size(), f) == record.size();
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target) != 0) return 4;
+    if (!ok || std::rename(temporary.c_str(), file.c_str()) != 0) return 4;
     return 0;
 }

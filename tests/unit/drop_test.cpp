@@ -170,6 +170,44 @@ TEST_F(DropTest, EntriesThatAreNoFileNamesAreLeftOut) {
     EXPECT_EQ(seenDrops().size(), 1u);
 }
 
+TEST(DropRecords, TheOldestUnfinishedRecordGivesWayToANewOne) {
+    DropTable table;
+    std::vector<HandleValue> handles;
+    for (std::size_t i = 0; i < kMaxLiveDrops + 2; ++i) handles.push_back(table.add(DropFiles{}));
+    EXPECT_EQ(table.live(), kMaxLiveDrops);
+    EXPECT_FALSE(table.find(handles[0]));
+    EXPECT_FALSE(table.find(handles[1]));
+    EXPECT_TRUE(table.find(handles[2]));
+    EXPECT_TRUE(table.find(handles.back()));
+    EXPECT_TRUE(table.finish(handles[2]));
+    EXPECT_FALSE(table.finish(handles[2]));
+    EXPECT_TRUE(table.add(DropFiles{}));
+    EXPECT_TRUE(table.find(handles[3]));  // a finished record made room: nothing more went
+}
+
+TEST(UriList, OnlyLocalFileUrisBecomeFiles) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"file:///home/me/a.txt\r\nfile:///home/me/b%20c.txt\r\n",
+         {"/home/me/a.txt", "/home/me/b c.txt"}},
+        {"file://localhost/x\nFILE:/y\n# comment\n\n", {"/x", "/y"}},
+        {"file:///caf%C3%A9%3B%24%28id%29", {"/caf\xC3\xA9;$(id)"}},
+        {"file:///line%0Abreak", {"/line\nbreak"}},  // taken: the platform shows it as no DOS name
+        {"file://otherhost/x\nhttp://example.com/x\nfile:relative\nfile:///nul%00x", {}},
+        {"file:///bad%2\nfile:///bad%zz\nfile:///ok", {"/ok"}},
+        {"file://localhostile/x\nfile://", {}},
+        {"file:///" + std::string(kMaxDropPath, 'a'), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(filesOfUriList(c.text), c.files) << c.text;
+
+    std::string many;
+    for (std::size_t i = 0; i < kMaxDroppedFiles + 10; ++i) many += "file:///f\n";
+    EXPECT_EQ(filesOfUriList(many).size(), kMaxDroppedFiles);
+}
+
 TEST_F(DropTest, CallsWithHandlesThatAreNoDropFail) {
     start();
     char buffer[128] = "x";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "backend/headless/headless_backend.h"
@@ -121,7 +122,8 @@ class ShellExecuteTest : public ::testing::Test {
     }
     void TearDown() override {
         platform_.reset();
-        for (auto& [name, old] : savedEnv_) {
+        for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
+            const auto& [name, old] = *it;
             if (old)
                 ::setenv(name.c_str(), old->c_str(), 1);
             else
@@ -248,6 +250,29 @@ TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {
     EXPECT_EQ(r->argv, expected);
 }
 
+TEST_F(ShellExecuteTest, DesktopEntryThatTakesOneFileStartsOncePerFile) {
+    std::string records = root_ + "/records/";
+    fs::create_directories(records);
+    setEnv("RECORD_LAUNCH_FILE", records);
+    desktopEntry(home_ + "/Apps/one.desktop", helper_ + " --one %f");
+    EXPECT_GT(open("C:\\APPS\\ONE.DESKTOP", R"(C:\DOCS\A.TXT "C:\DOCS\B C.TXT")"), 32);
+    std::multiset<Args> seen;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 2 && std::chrono::steady_clock::now() < until) {
+        seen.clear();
+        for (const auto& f : fs::directory_iterator(records)) {
+            if (f.path().extension() == ".part") continue;
+            std::ifstream in(f.path(), std::ios::binary);
+            std::vector<std::string> fields;
+            for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
+            if (fields.size() > 2) seen.insert(Args(fields.begin() + 2, fields.end()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(seen, (std::multiset<Args>{{helper_, "--one", home_ + "/docs/a.txt"},
+                                         {helper_, "--one", home_ + "/docs/b c.txt"}}));
+}
+
 TEST_F(ShellExecuteTest, MalformedDesktopEntriesAreRefused) {
     for (const char* exec : {"\"unbalanced %f", "prog %z", "prog --x=%F"}) {
         desktopEntry(home_ + "/Apps/bad.desktop", helper_ + " " + exec);
@@ -274,6 +299,20 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheProgramThatWinIniNames) {
     EXPECT_EQ(open("C:\\DOCS\\PLAIN.XYZ"), 2);  // the associated program is missing
 }
 
+TEST_F(ShellExecuteTest, AProgramNamedWithoutAPathIsNeverTakenFromBesideTheDocument) {
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nbar=record ^.bar\n");
+    write(home_ + "/Tools/planted.bar", "x");  // beside a program called "record"
+    setEnv("PATH", "/usr/bin:/bin");
+    EXPECT_EQ(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 2);
+    EXPECT_TRUE(nothingRecorded());
+
+    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    EXPECT_GT(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, home_ + "/Tools/planted.bar"}));
+}
+
 TEST_F(ShellExecuteTest, DocumentOpensWithTheDesktopsMimeDefault) {
     write(root_ + "/data/mime/globs2",
           "# globs\n50:application/x-pellamor-test:*.pltest\n10:text/plain:*.txt\n");
@@ -281,7 +320,10 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheDesktopsMimeDefault) {
     desktopEntry(root_ + "/data/applications/other.desktop", helper_ + " --other %f",
                  "MimeType=text/plain;\n");
     write(root_ + "/config/mimeapps.list",
-          "[Default Applications]\napplication/x-pellamor-test=gone.desktop;rec-mime.desktop;\n");
+          "[Default Applications]\n"
+          "application/x-pellamor-test=gone.desktop;hidden.desktop;rec-mime.desktop;\n");
+    desktopEntry(root_ + "/data/applications/hidden.desktop", helper_ + " --hidden %f",
+                 "Hidden=true\n");
 
     EXPECT_GT(open("C:\\DOCS\\PAPER.PLTEST"), 32);
     std::optional<Record> r = record();

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "dialog/dialog_classes.h"
 #include "font/font_service.h"
 #include "gdi/gdi.h"
 #include "kernel/kernel.h"
@@ -33,6 +34,7 @@ Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
     fonts_ = std::make_unique<FontService>();
     kernel_ = std::make_unique<Kernel>(*this);
     shell_ = std::make_unique<ShellService>(*this);
+    installDialogs(*this);  // the standard controls, and BWCC's once the program loads it
 }
 
 Platform::~Platform() {

@@ -71,6 +71,7 @@ Settings Settings::fromEnvironment() {
     s.exitCommand = env("WIN16_EXIT_COMMAND");
     s.headlessExitAccepted = env("WIN16_EXIT") == "accept";
     s.sessionId = env("XDG_SESSION_ID");
+    s.iconTheme = env("WIN16_ICON_THEME");
     return s;
 }
 

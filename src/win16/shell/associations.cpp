@@ -134,7 +134,7 @@ std::vector<std::string> listedEntries(const std::string& text, std::string_view
 }
 
 bool isApplication(const std::optional<DesktopEntry>& e) {
-    return e && e->type == "Application" && !e->exec.empty();
+    return e && e->type == "Application" && !e->exec.empty() && !e->hidden;
 }
 
 // The installed entry of a desktop file id, searched in the applications folders.

@@ -195,8 +195,10 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
     e.type = value("Type");
     e.name = value("Name");
     e.exec = value("Exec");
+    e.tryExec = value("TryExec");
     e.icon = value("Icon");
     e.path = value("Path");
+    e.hidden = value("Hidden") == "true";
     e.mimeTypes = splitList(value("MimeType"));
     return e;
 }
@@ -226,6 +228,18 @@ std::optional<std::vector<std::string>> expandExec(const DesktopEntry& entry,
     if (argv.empty() || argv.front().empty()) return std::nullopt;
     if (!x.usedFiles) argv.insert(argv.end(), files.begin(), files.end());
     return argv;
+}
+
+bool execTakesOneFile(const DesktopEntry& entry) {
+    bool one = false;
+    const std::string& e = entry.exec;
+    for (std::size_t i = 0; i + 1 < e.size(); ++i) {
+        if (e[i] != '%') continue;
+        char code = e[++i];
+        if (code == 'F' || code == 'U') return false;
+        one = one || code == 'f' || code == 'u';
+    }
+    return one;
 }
 
 }  // namespace win16

@@ -13,6 +13,7 @@
 // when there is none), %c the Name, %k the entry's own path, %% a percent sign; the
 // deprecated %d %D %n %N %v %m are dropped. Any other code refuses the line. When the line
 // has no file code, the files are appended as further arguments, so parameters are not lost.
+// A line that takes a single file (%f or %u, no list code) is started once per file.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,10 @@ struct DesktopEntry {
     std::string type;  // "Application", "Link", ...
     std::string name;
     std::string exec;
+    std::string tryExec;  // the program whose presence the entry depends on
     std::string icon;
-    std::string path;  // working directory, may be empty
+    std::string path;     // working directory, may be empty
+    bool hidden = false;  // Hidden=true: the entry counts as deleted
     std::vector<std::string> mimeTypes;
 };
 
@@ -45,5 +48,8 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
 std::optional<std::vector<std::string>> expandExec(const DesktopEntry& entry,
                                                    const std::vector<std::string>& files,
                                                    const std::string& location);
+
+// True when the Exec line takes one file (%f or %u) and no list of them (%F or %U).
+bool execTakesOneFile(const DesktopEntry& entry);
 
 }  // namespace win16

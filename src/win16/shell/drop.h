@@ -23,8 +23,10 @@
 // the record: the handle is stale from then on and every call with it fails.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/backend.h"
@@ -50,16 +52,23 @@ class DropTable {
   public:
     HandleValue add(DropFiles drop);
     const DropFiles* find(HandleValue hdrop) const { return table_.get(hdrop); }
-    bool finish(HandleValue hdrop) { return table_.remove(hdrop); }
+    bool finish(HandleValue hdrop);
     std::size_t live() const { return table_.size(); }
 
   private:
     HandleTable<DropFiles> table_{HandleKind::Drop};
+    std::deque<HandleValue> order_;  // live records, oldest first
 };
 
 // Hands files dropped at `screenPoint` to the accepting window there; see above.
 bool deliverDrop(Platform& platform, Point screenPoint, std::vector<std::string> unixPaths,
                  SurfaceId surface = 0);
+
+// The files of a text/uri-list (as XDND carries it): one URI a line, CRLF or LF, "#" lines
+// are comments. Only "file:" URIs with an empty or "localhost" host are taken, percent-decoded
+// to bytes; an entry with a bad escape, a NUL, a relative path, or more than kMaxDropPath
+// bytes is left out, and at most kMaxDroppedFiles are taken.
+std::vector<std::string> filesOfUriList(std::string_view text);
 
 // The name of file `index` of a drop as the program sees it, or nothing when it cannot be
 // shown as a DOS path.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "resource/icon_file.h"
+#include "shell/linux_icon_sources.h"
 
 namespace win16 {
 namespace {
@@ -30,7 +31,12 @@ class IcoSource : public IconSource {
 };
 
 using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
-constexpr std::array<Opener, 1> kSources{&IcoSource::open};
+constexpr std::array kSources{
+    Opener{&IcoSource::open},
+    Opener{&openPictureSource},
+    Opener{&openDesktopEntrySource},
+    Opener{&openNativeProgramSource},
+};
 
 }  // namespace
 

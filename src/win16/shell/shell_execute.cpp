@@ -142,9 +142,9 @@ bool hasSeparator(std::string_view s) {
     return s.find_first_of("\\/") != std::string_view::npos;
 }
 
+// A name with a drive ("C:\\X", "C:X") or from a root; anything else is relative.
 bool isAbsolute(std::string_view s) {
-    return isDosDrivePath(s) || (s.size() == 2 && s[1] == ':') ||
-           (!s.empty() && (s[0] == '\\' || s[0] == '/'));
+    return (s.size() >= 2 && s[1] == ':') || (!s.empty() && (s[0] == '\\' || s[0] == '/'));
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -193,13 +193,18 @@ int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
     return ::stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 ? kFileNotFound : kPathNotFound;
 }
 
+// ASCII only: the names compared are protocol and file-type words.
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
     return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+                      [](char a, char b) { return lower(a) == lower(b); });
 }
 
-FileKind kindOf(const std::string& unix) {
+FileKind fileKindOf(const std::string& unix) {
     struct stat st;
     bool regular = ::stat(unix.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (regular && endsWithNoCase(unix, ".desktop")) return FileKind::Entry;
@@ -207,11 +212,12 @@ FileKind kindOf(const std::string& unix) {
     return FileKind::Document;
 }
 
-// The associated program of a document: its Unix path, or an error code.
-int associatedProgram(Platform& platform, const std::string& document, std::string_view dir,
-                      std::string& program) {
+// The associated program of a document: its Unix path, or an error code. A program that
+// win.ini names without a path is looked for on the PATH only, never beside the document,
+// so a file planted in a folder of documents is never run in its place.
+int associatedProgram(Platform& platform, const std::string& document, std::string& program) {
     if (auto fromIni = winIniProgram(platform.profiles(), extensionOf(document)))
-        return resolveName(platform.paths(), *fromIni, dir, program);
+        return resolveName(platform.paths(), *fromIni, "", program);
     std::optional<std::string> type = mimeTypeOf(document);
     std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
     if (!entry) return kNoAssociation;
@@ -222,9 +228,17 @@ int associatedProgram(Platform& platform, const std::string& document, std::stri
 int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
-    std::optional<std::vector<std::string>> argv = expandExec(*entry, files, entryPath);
-    if (!argv) return kBadFormat;
-    out.argv = std::move(*argv);
+    // A program that takes one file is started once for each.
+    std::vector<std::vector<std::string>> each{files};
+    if (files.size() > 1 && execTakesOneFile(*entry)) {
+        each.clear();
+        for (const std::string& f : files) each.push_back({f});
+    }
+    for (const std::vector<std::string>& some : each) {
+        std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
+        if (!argv) return kBadFormat;
+        (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
+    }
     out.searchPath = true;
     if (out.directory.empty()) out.directory = entry->path;
     return 0;
@@ -232,7 +246,7 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
 
 // The program that runs `unix` of `kind` with `files`.
 int planFor(Platform& platform, const std::string& unix, FileKind kind,
-            std::vector<std::string> files, std::string_view dir, Launch& out) {
+            std::vector<std::string> files, Launch& out) {
     switch (kind) {
         case FileKind::Program:
             out.argv = {unix};
@@ -244,10 +258,10 @@ int planFor(Platform& platform, const std::string& unix, FileKind kind,
             break;
     }
     std::string program;
-    if (int err = associatedProgram(platform, unix, dir, program)) return err;
-    FileKind programKind = kindOf(program);
+    if (int err = associatedProgram(platform, unix, program)) return err;
+    FileKind programKind = fileKindOf(program);
     if (programKind == FileKind::Document) return kNoAssociation;
-    return planFor(platform, program, programKind, {unix}, dir, out);
+    return planFor(platform, program, programKind, {unix}, out);
 }
 
 }  // namespace
@@ -268,7 +282,7 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     std::string unix;
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::vector<std::string> args = toUnixArguments(paths, splitCommandLine(params));
-    return planFor(platform_, unix, kindOf(unix), std::move(args), dir, out);
+    return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
 }
 
 int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
@@ -279,6 +293,11 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     pid_t pid = spawnLaunch(launch);
     if (pid < 0) return -pid;
     children_.add(pid);
+    std::vector<std::vector<std::string>> further = std::move(launch.further);
+    for (std::vector<std::string>& argv : further) {
+        launch.argv = std::move(argv);
+        if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
+    }
     Backend& backend = platform_.backend();
     backend.applyStartState(pid, showCmd);
     backend.waitForFirstWindow(pid, backend.clock().now() + kFirstWindowWait,
@@ -293,7 +312,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
     std::string unix;
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::string found = unix;
-    if (kindOf(unix) == FileKind::Document) {
+    if (fileKindOf(unix) == FileKind::Document) {
         if (auto fromIni = winIniProgram(platform_.profiles(), extensionOf(unix))) {
             program = *fromIni;  // as win.ini names it; the caller may search the PATH for it
             return program.size() <= 127 ? kLaunched : (program.clear(), kNoAssociation);

@@ -3,9 +3,12 @@
 // The file is a DOS path (or an absolute Unix path); a relative name is looked for in the
 // given directory, then, when it holds no separator, as a program on the PATH. What it is:
 // - a directory, or a file that is not executable: a document, opened with its associated
-//   program (shell/associations.h); the program gets the document's path as its argument;
+//   program (shell/associations.h); the program gets the document's path as its argument. A
+//   program that win.ini names without a path is looked for on the PATH only, never beside
+//   the document;
 // - a ".desktop" file: an application entry, run from its Exec line (shell/desktop_entry.h)
-//   with the parameters as its files;
+//   with the parameters as its files, in its Path when no directory is given (Terminal=true
+//   is not honoured: the program runs without a terminal);
 // - any other executable file: run directly, with the parameters as its arguments.
 // The parameter string is split with the Windows rules and its DOS drive paths made Unix
 // paths (shell/command_line.h). Programs are started with posix_spawn, never a shell: in a
@@ -53,6 +56,8 @@ struct Launch {
     std::string directory;  // Unix path; empty: ours
     int showCmd = 1;
     bool searchPath = false;
+    // Further argument vectors started the same way, after argv.
+    std::vector<std::vector<std::string>> further;
 };
 
 // Processes we started, reaped when they end.

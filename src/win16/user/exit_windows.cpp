@@ -67,7 +67,8 @@ bool endSession(Platform& platform) {
     return false;
 }
 
-// Sends to each top-level window that still exists; stops at the first `stop` answer.
+// Sends to each top-level window that still exists; with `stopOnFalse`, stops at the first
+// window that answers FALSE and reports it.
 bool sendToTopLevels(WindowManager& windows, UINT msg, WPARAM wParam, bool stopOnFalse = false) {
     for (HandleValue h : windows.topLevelWindows()) {
         if (!windows.find(h)) continue;

@@ -108,6 +108,7 @@ std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const Win
     w->enabled = (a.style & WS_DISABLED) == 0;
     if (a.style & WS_CHILD) {
         w->parent = a.parent;
+        w->id = static_cast<int>(reinterpret_cast<std::intptr_t>(a.menu));
     } else {
         if (const Window* owner = find(a.parent)) w->owner = topLevelOf(*owner).handle;
         w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);

@@ -124,6 +124,7 @@ class WindowManager {
     Point surfaceOffset(const Window& w) const;
     bool visibleChain(const Window& w) const;
     void paintNonClient(Window& w);
+    void paintCaptionText(const Window& w, const DrawTarget& target);
     void fillOnSurface(Window& w, const Region& clientRegion, Pixel color);
     void invalidateParentUnder(const Window& child, const Rect& frameInParent);
     void invalidateChildrenUnder(const Window& w, const Region& clientRegion);

@@ -67,7 +67,9 @@ HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
     : screen_(settings.headlessScreen),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
-      wake_(std::move(wake)) {}
+      wake_(std::move(wake)) {
+    stats_.rects.reserve(PresentStats::kListed);
+}
 
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -133,7 +135,7 @@ void HeadlessBackend::present(SurfaceId id, const Bitmap& framebuffer, const Rec
     Painter(target).blit({shown.left, shown.top}, framebuffer, shown);
     ++stats_.count;
     stats_.area += static_cast<long long>(shown.width()) * shown.height();
-    stats_.rects.emplace_back(id, shown);
+    if (stats_.rects.size() < PresentStats::kListed) stats_.rects.emplace_back(id, shown);
     presentedSinceShot_ = true;
 }
 
@@ -332,7 +334,9 @@ PresentStats HeadlessBackend::presented() const {
 
 void HeadlessBackend::resetPresented() {
     std::lock_guard lock(mutex_);
-    stats_ = {};
+    stats_.count = 0;
+    stats_.area = 0;
+    stats_.rects.clear();  // keeps its room
 }
 
 PointerState HeadlessBackend::pointer() const {

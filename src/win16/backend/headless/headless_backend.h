@@ -39,7 +39,10 @@
 
 namespace win16 {
 
+// Since the last resetPresented(). A long run keeps counting but lists only the first
+// kListed rectangles, so presenting never allocates and memory stays bounded.
 struct PresentStats {
+    static constexpr std::size_t kListed = 1024;
     int count = 0;                                  // present() calls with something to show
     long long area = 0;                             // pixels sent, summed over all calls
     std::vector<std::pair<SurfaceId, Rect>> rects;  // each call's rectangle, surface pixels
