@@ -3,6 +3,8 @@
 #include <array>
 
 #include "resource/icon_file.h"
+#include "shell/ne_icons.h"
+#include "shell/pe_icons.h"
 
 namespace win16 {
 namespace {
@@ -30,7 +32,7 @@ class IcoSource : public IconSource {
 };
 
 using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
-constexpr std::array<Opener, 1> kSources{&IcoSource::open};
+constexpr std::array<Opener, 3> kSources{&IcoSource::open, &openNeIconSource, &openPeIconSource};
 
 }  // namespace
 
