@@ -63,7 +63,7 @@ bool addIconGroup(IconResources& resources, const Bytes& ico, std::string& error
 }
 
 Bytes dosHeader() {
-    Bytes b(0x40, 0);
+    Bytes b(kNewHeaderAt, 0);
     b[0] = 'M', b[1] = 'Z';
     set16(b, 0x02, kNewHeaderAt);  // bytes in the last page: the whole DOS image
     set16(b, 0x04, 1);             // pages
@@ -73,12 +73,12 @@ Bytes dosHeader() {
     set16(b, 0x18, 0x40);          // relocations at 0x40: a new-style header follows
     set32(b, 0x3C, kNewHeaderAt);
     // push cs; pop ds; mov dx, message; mov ah, 9; int 21h; mov ax, 4C01h; int 21h
-    const std::uint8_t stub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
-                                 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
-    b.insert(b.end(), std::begin(stub), std::end(stub));
-    const char message[] = "This file needs Windows.\r\n$";
-    b.insert(b.end(), message, message + sizeof message - 1);
-    b.resize(kNewHeaderAt, 0);
+    constexpr std::uint8_t kStub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
+                                      0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+    constexpr char kMessage[] = "This file needs Windows.\r\n$";
+    std::size_t at = 0x40;
+    for (std::uint8_t byte : kStub) b[at++] = byte;
+    for (const char* c = kMessage; *c; ++c) b[at++] = static_cast<std::uint8_t>(*c);
     return b;
 }
 

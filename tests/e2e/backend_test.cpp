@@ -326,6 +326,29 @@ TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
     }
 }
 
+// A held key repeats as further presses, with one release at the end, not a release and a
+// press for every repeat.
+TEST_F(BackendTest, HeldKeyRepeatsAsPressesOnly) {
+    Harness h(*session_);
+    Window w = showSurface(h, 14, spec(Rect::fromSize(100, 100, 80, 60), "Repeater"));
+    XSetInputFocus(x(), w, RevertToParent, CurrentTime);
+    XkbSetAutoRepeatRate(x(), XkbUseCoreKbd, 100, 20);
+    KeyCode code = XKeysymToKeycode(x(), XK_b);
+    XTestFakeKeyEvent(x(), code, True, CurrentTime);
+    XSync(x(), False);
+    int downs = 0, ups = 0;
+    auto count = [&](const Event& e) {
+        if (e.key == 'B') (e.kind == EventKind::KeyDown ? downs : ups)++;
+        return false;
+    };
+    h.next(count, 400);
+    XTestFakeKeyEvent(x(), code, False, CurrentTime);
+    XSync(x(), False);
+    h.next(count, 100);
+    EXPECT_GE(downs, 3);
+    EXPECT_EQ(ups, 1);
+}
+
 TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     Harness h(*session_);
     Window w = showSurface(h, 5, spec(Rect::fromSize(50, 50, 80, 60), "Closer"));
@@ -363,6 +386,17 @@ TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
     h.backend().setTopmost(6, true);
     h.pump(20);
     EXPECT_TRUE(e2e::eventually([&] { return hasAbove(x(), w); })) << "set while mapped";
+
+    h.backend().showSurface(6, false);
+    EXPECT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        return !e2e::viewable(x(), w);
+    }));
+    h.backend().showSurface(6, true);
+    EXPECT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        return e2e::viewable(x(), w) && hasAbove(x(), w);
+    })) << "kept through hiding and showing again";
 }
 
 TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
@@ -541,14 +575,21 @@ TEST_F(BackendTest, BeepRingsTheServersBell) {
     EXPECT_TRUE(rang);
 }
 
-TEST_F(BackendTest, SignalDescriptorGivesTerminate) {
+// A termination goes ahead of input that is already waiting.
+TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
     Harness h(*session_);
+    showSurface(h, 15, spec(Rect::fromSize(100, 100, 80, 60), "Signalled"));
+    XTestFakeMotionEvent(x(), 0, 120, 120, CurrentTime);
+    fakeButton(x(), 1);
+    XSync(x(), False);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "x", 1), 1);
-    std::optional<Event> e =
-        h.next([](const Event& e) { return e.kind == EventKind::Terminate; }, 1000, fds[0]);
-    EXPECT_TRUE(e.has_value());
+    std::optional<Event> e = h.backend().waitEvent(h.backend().clock().now() + 1000, fds[0]);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind, EventKind::Terminate);
+    std::optional<Event> click = h.next(EventKind::ButtonDown);
+    EXPECT_TRUE(click.has_value()) << "the input is still there afterwards";
     close(fds[0]);
     close(fds[1]);
 }

@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 // clang-format off
 #include "x_session.h"
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 // clang-format on
 
 #ifdef PELLAMOR_EXE
@@ -21,8 +24,11 @@ constexpr const char* kDockClass = "Pellamor v1.0";
 // A copy of the program with its own home and Windows directory on the session's display.
 class Dock {
   public:
-    explicit Dock(const e2e::XSession& session, const fs::path& home) : home_(home) {
+    // `profile`: the text of pellamor.ini before the start; none when empty.
+    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {})
+        : home_(home) {
         fs::create_directories(windowsDirectory());
+        if (!profile.empty()) std::ofstream(this->profile()) << profile;
         child_.emplace(
             std::vector<std::string>{PELLAMOR_EXE},
             std::map<std::string, std::string>{{"DISPLAY", session.name()},
@@ -80,41 +86,170 @@ class ProgramTest : public ::testing::Test {
 
 std::unique_ptr<e2e::XSession> ProgramTest::session_;
 
-TEST_F(ProgramTest, DockMapsAtTheRightEdgeWithoutAProfile) {
-    Dock dock(*session_, home_.path());
+struct EdgeCase {
+    const char* name;
+    const char* profile;  // empty: no profile file
+    e2e::Geometry frame;  // on the 640 x 480 screen
+};
+
+class EdgeTest : public ProgramTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+// The window reaches past the screen's edges exactly as the dock asks; the window manager
+// neither moves it back on screen nor frames it.
+TEST_P(EdgeTest, DockMapsExactlyAtItsEdge) {
+    Dock dock(*session_, home_.path(), GetParam().profile);
     Window w = waitForDock(x());
     ASSERT_NE(w, None) << "no dock window appeared";
     EXPECT_EQ(e2e::windowName(x(), w), kDockClass);
     EXPECT_EQ(e2e::wmName(x(), w), kDockClass);
-    e2e::Geometry want{602, 0, 40, 482};
+    const e2e::Geometry& want = GetParam().frame;
     EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }, 1000));
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want);
 }
 
-// Slot 0's face lies at screen (603, 1); its right outline column falls past the screen's edge.
+INSTANTIATE_TEST_SUITE_P(
+    Profile, EdgeTest,
+    ::testing::Values(EdgeCase{"RightWithoutAProfile", "", {602, 0, 40, 482}},
+                      EdgeCase{"Bottom", "[Main Options]\nPosition=Bottom\n", {0, 442, 642, 40}},
+                      EdgeCase{"Left", "[Main Options]\nPosition=lEFT\n", {0, 0, 40, 482}},
+                      EdgeCase{"Top", "[Main Options]\nPosition=t\n", {0, 0, 642, 40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+bool above(Display* display, Window w) {
+    Atom state = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    for (Atom a : e2e::atomList(display, w, "_NET_WM_STATE"))
+        if (a == state) return true;
+    return false;
+}
+
+TEST_F(ProgramTest, AlwaysOnTopPutsTheDockAboveOthers) {
+    Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=Yes\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }, 2000));
+}
+
+TEST_F(ProgramTest, WithoutAlwaysOnTopTheDockIsNotAbove) {
+    Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=No\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    e2e::sleepMillis(100);  // time for a wrong request to take effect
+    EXPECT_FALSE(above(x(), w));
+}
+
+// What a slot of the dock on the right edge shows: the button face, or (empty) the plain
+// light grey background. Slot i's square starts at screen (603, 1 + 38 i); its right column
+// falls past the screen's edge. Gives the slot pixels that differ, as "x,y" in the square.
+enum class Shows { Face, Background };
+
+std::vector<std::string> slotMismatches(Display* display, int slot, Shows shows) {
+    constexpr int left = 603, width = 640 - left, height = 38;
+    int top = 1 + 38 * slot;
+    std::vector<unsigned long> screen =
+        e2e::readPixels(display, DefaultRootWindow(display), left, top, width, height);
+    if (screen.empty()) return {"no capture"};
+    std::vector<std::string> wrong;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::optional<unsigned long> want =
+                shows == Shows::Face ? facePixel(x, y) : std::optional<unsigned long>(0xC0C0C0);
+            unsigned long got = screen[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF;
+            if (want && got != *want) wrong.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    return wrong;
+}
+
+// Waits for the slot to show what it should, and reports where it does not.
+::testing::AssertionResult slotShows(Display* display, int slot, Shows shows) {
+    e2e::eventually([&] { return slotMismatches(display, slot, shows).empty(); }, 5000);
+    std::vector<std::string> wrong = slotMismatches(display, slot, shows);
+    if (wrong.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "slot " << slot << ": " << wrong.size() << " pixels differ, first at " << wrong[0];
+}
+
 TEST_F(ProgramTest, SlotZeroShowsTheButtonFace) {
     Dock dock(*session_, home_.path());
     ASSERT_NE(waitForDock(x()), None);
-    constexpr int left = 603, top = 1, width = 640 - left, height = 38;
-    auto mismatches = [&] {
-        std::vector<unsigned long> screen =
-            e2e::readPixels(x(), session_->root(), left, top, width, height);
-        std::vector<std::string> wrong;
-        for (int y = 0; y < height && !screen.empty(); ++y) {
-            for (int xx = 0; xx < width; ++xx) {
-                std::optional<unsigned long> want = facePixel(xx, y);
-                unsigned long got = screen[static_cast<std::size_t>(y * width + xx)] & 0xFFFFFF;
-                if (want && got != *want)
-                    wrong.push_back(std::to_string(xx) + "," + std::to_string(y));
-            }
-        }
-        return screen.empty() ? std::vector<std::string>{"no capture"} : wrong;
-    };
-    e2e::eventually([&] { return mismatches().empty(); }, 5000);
-    std::vector<std::string> wrong = mismatches();
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " face pixels differ, first at " << wrong[0];
+    EXPECT_TRUE(slotShows(x(), 0, Shows::Face));
+    EXPECT_TRUE(slotShows(x(), 1, Shows::Background)) << "an empty slot is flat grey";
 }
+
+// The value of `key` in `section` of a profile file; nothing when either is missing.
+std::optional<std::string> iniValue(const fs::path& file, const std::string& section,
+                                    const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[" + section + "]";
+        } else if (inSection && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// A drag with the left button through XTest, in small steps as a hand would move.
+void drag(Display* display, int fromX, int fromY, int toX, int toY) {
+    XTestFakeMotionEvent(display, 0, fromX, fromY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    e2e::sleepMillis(30);
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(display, 0, fromX + (toX - fromX) * i / steps,
+                             fromY + (toY - fromY) * i / steps, CurrentTime);
+        XSync(display, False);
+        e2e::sleepMillis(15);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+constexpr const char* kOneApplication =
+    "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n";
+
+struct DragCase {
+    const char* name;
+    int toX, toY;  // screen point of the release
+    int landsIn;   // slot that holds the application afterwards; 0: none
+};
+
+class DragTest : public ProgramTest, public ::testing::WithParamInterface<DragCase> {};
+
+// Slot 1's centre is screen (622, 58); slot 3's (622, 134); (300, 200) is off the dock, a
+// point only an active pointer grab delivers.
+// Disabled until the dock's drag handlers exist: the press reaches the dock, but it neither
+// captures the pointer nor moves the slot yet. Remove the prefix when they land.
+TEST_P(DragTest, DISABLED_DraggedSlotMovesOrGoesAndTheSaveKeepsIt) {
+    Dock dock(*session_, home_.path(), kOneApplication);
+    ASSERT_NE(waitForDock(x()), None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    drag(x(), 622, 58, GetParam().toX, GetParam().toY);
+    EXPECT_TRUE(slotShows(x(), 1, Shows::Background));
+    if (GetParam().landsIn) {
+        EXPECT_TRUE(slotShows(x(), GetParam().landsIn, Shows::Face));
+    }
+
+    dock.process().signal(SIGTERM);
+    ASSERT_EQ(dock.process().wait(10000), 0);
+    for (int section = 1; section <= 4; ++section) {
+        std::string name = "Slot " + std::to_string(section);
+        std::string want = section == GetParam().landsIn ? "C:\\TOOLS\\EDIT.EXE" : "";
+        // The save removes the sections of empty slots.
+        EXPECT_EQ(iniValue(dock.profile(), name, "AppName").value_or(""), want) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, DragTest,
+                         ::testing::Values(DragCase{"OntoAnEmptySlot", 622, 134, 3},
+                                           DragCase{"OffTheDock", 300, 200, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     Dock first(*session_, home_.path());

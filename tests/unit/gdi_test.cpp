@@ -358,6 +358,31 @@ TEST_F(GdiCalls, StaleAndForeignHandlesFail) {
     EXPECT_EQ(ReleaseDC(nullptr, memoryDc()), 0);  // a memory context is not released
 }
 
+// A freed context's record serves the next context: the new one starts afresh, and the old
+// handle stays dead.
+TEST_F(GdiCalls, AContextMadeFromAFreedRecordStartsAfresh) {
+    HDC old = memoryDc();
+    HBITMAP bm = bitmap(4, 4);
+    SelectObject(old, bm);
+    SelectObject(old, GetStockObject(BLACK_BRUSH));
+    SetMapMode(old, 8);  // remembered, maps like MM_TEXT
+    ASSERT_TRUE(DeleteDC(old));
+
+    HDC next = memoryDc();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, old);
+    EXPECT_EQ(GetMapMode(next), MM_TEXT);
+    EXPECT_EQ(SelectObject(next, GetStockObject(GRAY_BRUSH)), GetStockObject(WHITE_BRUSH));
+    HGDIOBJ def = SelectObject(next, bm);
+    BITMAP info{};
+    ASSERT_EQ(GetObject(def, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 1) << "the new context holds the default bitmap, not the old one's";
+    EXPECT_EQ(GetMapMode(old), 0);
+    EXPECT_FALSE(DeleteDC(old));
+    EXPECT_TRUE(DeleteDC(next));
+    EXPECT_TRUE(DeleteObject(bm));
+}
+
 TEST_F(GdiCalls, SelectingABrushReturnsThePreviousOne) {
     HDC dc = memoryDc();
     HGDIOBJ gray = GetStockObject(GRAY_BRUSH);
@@ -647,6 +672,25 @@ TEST_F(WindowDcs, ReadingAWindowStopsAtItsEdge) {
     EXPECT_EQ(got.at(19, 19), rgb(192, 192, 192));
     EXPECT_EQ(got.at(37, 37), rgb(192, 192, 192));
     ReleaseDC(hwnd, client);
+}
+
+TEST_F(WindowDcs, AReleasedWindowContextStaysDeadWhenItsRecordIsReused) {
+    HDC first = GetWindowDC(hwnd);
+    ASSERT_TRUE(ReleaseDC(hwnd, first));
+    HDC memory = CreateCompatibleDC(nullptr);  // takes the freed record
+    HDC second = GetWindowDC(hwnd);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(memory, first);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(BitBlt(first, 0, 0, 4, 4, second, 0, 0, SRCCOPY));
+    EXPECT_EQ(ReleaseDC(hwnd, first), 0);
+    EXPECT_EQ(ReleaseDC(hwnd, memory), 0) << "a memory context is not released";
+    RECT r{0, 0, 2, 2};
+    EXPECT_EQ(FillRect(second, &r, brush(BLACK_BRUSH)), 1);
+    EXPECT_EQ(framebuffer().at(1, 1), rgb(0, 0, 0)) << "the whole-window origin, not a bitmap's";
+    EXPECT_TRUE(ReleaseDC(hwnd, second));
+    EXPECT_TRUE(DeleteDC(memory));
 }
 
 TEST_F(WindowDcs, PaintContextIsClippedToItsRegion) {

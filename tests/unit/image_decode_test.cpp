@@ -75,7 +75,8 @@ TEST(BmpDecode, RefusesBrokenHeaders) {
     } cases[] = {
         {"not BM", [](Bytes& b) { b[0] = 'X'; }},
         {"two planes", [](Bytes& b) { b[26] = 2; }},
-        {"16 bpp", [](Bytes& b) { b[28] = 16; }},
+        {"2 bpp", [](Bytes& b) { b[28] = 2; }},
+        {"bit fields at 4 bpp", [](Bytes& b) { b[30] = 3; }},
         {"3 bpp", [](Bytes& b) { b[28] = 3; }},
         {"RLE compressed", [](Bytes& b) { b[30] = 2; }},
         {"zero width", [](Bytes& b) { fixtures::set32(b, 18, 0); }},
@@ -114,6 +115,35 @@ TEST(BmpDecode, PaletteIndexBeyondUsedColoursReadsBlack) {
     EXPECT_EQ(bmp->at(1, 0), 0x00FF00u);
     EXPECT_EQ(bmp->at(2, 0), 0u);
     EXPECT_EQ(bmp->at(3, 0), 0u);
+}
+
+TEST(BmpDecode, SixteenBitsAndBitFieldsScaleEachChannel) {
+    struct Case {
+        const char* what;
+        int bpp;
+        std::vector<std::uint32_t> masks;
+        std::uint32_t stored;
+        Pixel expected;
+    } cases[] = {
+        {"16 bpp 5-5-5", 16, {}, 0x7C00 | 0x0200, rgb(255, 131, 0)},
+        {"16 bpp 5-6-5", 16, {0xF800, 0x07E0, 0x001F}, 0x07E0 | 0x001F, rgb(0, 255, 255)},
+        {"32 bpp fields",
+         32,
+         {0x0000FF00, 0x00FF0000, 0xFF000000},
+         0x12345678,
+         rgb(0x56, 0x34, 0x12)},
+    };
+    for (const Case& c : cases) {
+        DibSpec s{3, 2, c.bpp, true, false, {}, c.masks};
+        std::optional<Bitmap> bmp =
+            decodeBmpFile(fixtures::bmpFile(s, [&](int, int) { return c.stored; }));
+        ASSERT_TRUE(bmp) << c.what;
+        EXPECT_EQ(bmp->at(2, 1), c.expected) << c.what;
+    }
+    DibSpec missingBlue{3, 2, 16, false, false, {}, {0xF800, 0x07E0, 0}};
+    EXPECT_FALSE(decodeBmpFile(fixtures::bmpFile(missingBlue, [](int, int) { return 0u; })));
+    DibSpec fieldsAt24{3, 2, 24, false, false, {}, {0xFF0000, 0xFF00, 0xFF}};
+    EXPECT_FALSE(decodeBmpFile(fixtures::bmpFile(fieldsAt24, [](int, int) { return 0u; })));
 }
 
 // --- Icon and cursor files --------------------------------------------------------------

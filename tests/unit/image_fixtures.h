@@ -41,6 +41,8 @@ inline Bytes packBits(int w, int h, int bpp, bool topDown, const PixelFn& value)
             if (bpp <= 8) {
                 int bit = x * bpp;
                 line[bit / 8] |= static_cast<std::uint8_t>(v << (8 - bpp - bit % 8));
+            } else if (bpp == 16) {
+                line[x * 2] = v & 0xFF, line[x * 2 + 1] = (v >> 8) & 0xFF;
             } else {
                 std::uint8_t* p = line + static_cast<std::size_t>(x * bpp / 8);
                 p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF;
@@ -58,6 +60,7 @@ struct DibSpec {
     bool topDown = false;
     bool coreHeader = false;
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+    std::vector<std::uint32_t> masks;    // red, green, blue: bit fields after the header
 };
 
 inline Bytes dibHeader(const DibSpec& s, int storedHeight) {
@@ -70,8 +73,9 @@ inline Bytes dibHeader(const DibSpec& s, int storedHeight) {
         put32(b, 40), put32(b, static_cast<std::uint32_t>(s.width));
         put32(b, static_cast<std::uint32_t>(s.topDown ? -storedHeight : storedHeight));
         put16(b, 1), put16(b, static_cast<unsigned>(s.bpp));
-        put32(b, 0), put32(b, 0), put32(b, 0), put32(b, 0);
+        put32(b, s.masks.empty() ? 0 : 3), put32(b, 0), put32(b, 0), put32(b, 0);
         put32(b, static_cast<std::uint32_t>(s.palette.size())), put32(b, 0);
+        for (std::uint32_t m : s.masks) put32(b, m);
     }
     for (std::uint32_t c : s.palette) {
         b.push_back(c & 0xFF), b.push_back((c >> 8) & 0xFF), b.push_back((c >> 16) & 0xFF);

@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InputTest, MovesWaitingTogetherMergeIntoTheLatest) {
+    registerClass("c");
+    HWND h = popup("c", 0, 0, 100, 100);
+    pump();
+    pointer(EventKind::PointerMove, 10, 10);
+    pointer(EventKind::PointerMove, 20, 10);
+    pointer(EventKind::PointerMove, 30, 10);
+    pointer(EventKind::ButtonDown, 30, 10, 1);
+    pointer(EventKind::PointerMove, 40, 10);
+    pointer(EventKind::PointerMove, 50, 10);
+    std::vector<MSG> got = pump();
+    std::erase_if(got, [&](const MSG& m) { return m.hwnd != h; });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(29, 9));
+    EXPECT_EQ(got[1].message, WM_LBUTTONDOWN) << "a press keeps its place between the moves";
+    EXPECT_EQ(got[2].lParam, MAKELPARAM(49, 9));
+    EXPECT_EQ(got[2].wParam, MK_LBUTTON);
+}
+
 TEST_F(InputTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     registerClass("c");
     HWND dock = popup("c", 602, 0, 40, 482);
@@ -112,6 +132,62 @@ TEST_F(InputTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     EXPECT_EQ(seen.back().message, WM_LBUTTONDOWN);
     EXPECT_EQ(seen.back().wParam, MK_LBUTTON);
     EXPECT_EQ(seen.back().lParam, MAKELPARAM(49, 29));
+}
+
+// A drag hears when its capture goes, whoever takes it, and only then.
+TEST_F(InputTest, TheWindowLosingTheCaptureHearsWhoTookIt) {
+    registerClass("c");
+    HWND dock = popup("c", 0, 0, 100, 100);
+    HWND box = popup("c", 200, 0, 100, 100);
+    pump();
+    auto changes = [&] {
+        std::vector<std::pair<HWND, LPARAM>> out;
+        for (const Seen& s : seen)
+            if (s.message == WM_CAPTURECHANGED) out.emplace_back(s.hwnd, s.lParam);
+        seen.clear();
+        return out;
+    };
+    using Changes = std::vector<std::pair<HWND, LPARAM>>;
+    auto lose = [&](SurfaceId surface) {
+        Event ev;
+        ev.kind = EventKind::CaptureLost;
+        ev.surface = surface;
+        headless->inject(ev);
+        pump();
+    };
+
+    seen.clear();
+    SetCapture(dock);
+    SetCapture(dock);
+    EXPECT_EQ(changes(), Changes{}) << "taking the capture, or taking it again, says nothing";
+    SetCapture(box);
+    EXPECT_EQ(changes(), (Changes{{dock, reinterpret_cast<LPARAM>(box)}}));
+    lose(toValue(dock));
+    EXPECT_EQ(changes(), Changes{}) << "a loss reported for a surface that no longer holds it";
+    EXPECT_EQ(GetCapture(), box);
+    lose(toValue(box));
+    EXPECT_EQ(changes(), (Changes{{box, 0}}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    lose(0);
+    EXPECT_EQ(changes(), Changes{}) << "nothing held, nothing lost";
+
+    SetCapture(dock);
+    ReleaseCapture();
+    EXPECT_EQ(changes(), Changes{}) << "letting go is the window's own doing";
+
+    // The procedure sees the capture already gone and may take it back.
+    SetCapture(dock);
+    std::vector<HWND> heldDuring;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_CAPTURECHANGED) return std::nullopt;
+        heldDuring.push_back(GetCapture());
+        if (heldDuring.size() == 1) SetCapture(h);
+        return 0;
+    };
+    lose(0);
+    EXPECT_EQ(heldDuring, std::vector<HWND>{nullptr});
+    EXPECT_EQ(GetCapture(), dock);
+    EXPECT_EQ(headless->pointer().grab, toValue(dock));
 }
 
 TEST_F(InputTest, TheClassCursorComesBackOutsideACapture) {

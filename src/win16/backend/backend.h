@@ -4,7 +4,10 @@
 // Nothing above this interface sees a type of a display system.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +48,7 @@ enum class EventKind {
     Terminate,     // a signal or a lost display: the program should close and save
     CaptureLost,   // another program took the pointer
     Wake,          // nothing to deliver; the platform re-examines its queue
+    Drop,          // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
 };
 
 struct Event {
@@ -55,7 +59,13 @@ struct Event {
     int button = 0;
     unsigned key = 0;
     std::string text;
+    std::vector<std::string> paths;
     Millis time = 0;
+};
+
+// A window of another program, as the display names it.
+struct ForeignWindow {
+    std::uint64_t id = 0;
 };
 
 class Backend {
@@ -88,6 +98,47 @@ public:
     // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
     // termination signal arrived; a backend then returns a Terminate event.
     virtual std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) = 0;
+
+    // --- Other programs' windows; a backend that sees none keeps these defaults ----------
+    // Called right after a program was started with ShellExecute's show command (1 normal,
+    // 2 minimized, 3 maximized): the backend applies it to the first top-level window that
+    // process `pid` maps, now or later.
+    virtual void applyStartState(pid_t pid, int showCmd) {
+        (void)pid;
+        (void)showCmd;
+    }
+    // Waits until process `pid` has mapped its first top-level window (true), or `ended()`
+    // says it is gone, or the clock reaches `deadline` (false). The default returns at once.
+    virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
+                                    const std::function<bool()>& ended) {
+        (void)pid;
+        (void)deadline;
+        (void)ended;
+        return false;
+    }
+    // The system's active window when it belongs to another program.
+    virtual std::optional<ForeignWindow> activeForeignWindow() { return std::nullopt; }
+    // Another program's top-level window whose class (any case) and title (exactly) match;
+    // a null name matches any. The backend's own surfaces are not among them. FindWindow
+    // asks this when none of the platform's windows match.
+    virtual std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                           const char* title) {
+        (void)className;
+        (void)title;
+        return std::nullopt;
+    }
+    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
+    // and activated. Returns whether it was visible before.
+    virtual bool showForeignWindow(ForeignWindow window, int showCmd) {
+        (void)window;
+        (void)showCmd;
+        return false;
+    }
+    // A foreign window's parent, or its owner (transient-for) at the top.
+    virtual std::optional<ForeignWindow> foreignParent(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
 };
 
 struct Settings;

@@ -2,32 +2,31 @@
 
 namespace win16 {
 
-namespace {
-constexpr std::size_t kMaxRects = 16;  // beyond this the region becomes its bounding box
-}
-
 void Region::add(const Rect& r) {
     if (r.empty()) return;
-    for (const Rect& have : rects_) {
+    for (const Rect& have : rects()) {
         if (have.intersect(r) == r) return;  // already covered
     }
-    std::erase_if(rects_, [&](const Rect& have) { return r.intersect(have) == have; });
-    rects_.push_back(r);
-    if (rects_.size() > kMaxRects) {
-        Rect all = bounds();
-        rects_.assign(1, all);
+    auto kept = std::remove_if(rects_.begin(), rects_.begin() + count_,
+                               [&](const Rect& have) { return r.intersect(have) == have; });
+    count_ = static_cast<std::size_t>(kept - rects_.begin());
+    if (count_ == kMaxRects) {
+        rects_[0] = bounds().unite(r);
+        count_ = 1;
+        return;
     }
+    rects_[count_++] = r;
 }
 
 Rect Region::bounds() const {
     Rect b;
-    for (const Rect& r : rects_) b = b.unite(r);
+    for (const Rect& r : rects()) b = b.unite(r);
     return b;
 }
 
 Region Region::intersect(const Rect& clip) const {
     Region out;
-    for (const Rect& r : rects_) out.add(r.intersect(clip));
+    for (const Rect& r : rects()) out.add(r.intersect(clip));
     return out;
 }
 

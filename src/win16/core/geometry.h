@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <span>
 
 namespace win16 {
 
@@ -29,7 +31,9 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
-    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     Rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     Rect intersect(const Rect& o) const {
         Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
@@ -46,18 +50,23 @@ struct Rect {
 };
 
 // A region as a short list of rectangles; enough for update regions made of slot squares.
-// Rectangles may overlap; clipping against a region visits each one.
+// Rectangles may overlap; clipping against a region visits each one. The rectangles live
+// inside the object, so making, copying and growing a region never allocates; past
+// kMaxRects the region becomes its bounding box.
 class Region {
-public:
+  public:
+    static constexpr std::size_t kMaxRects = 16;
+
     void add(const Rect& r);
-    void clear() { rects_.clear(); }
-    bool empty() const { return rects_.empty(); }
+    void clear() { count_ = 0; }
+    bool empty() const { return count_ == 0; }
     Rect bounds() const;
-    const std::vector<Rect>& rects() const { return rects_; }
+    std::span<const Rect> rects() const { return {rects_.data(), count_}; }
     Region intersect(const Rect& r) const;
 
-private:
-    std::vector<Rect> rects_;
+  private:
+    std::array<Rect, kMaxRects> rects_{};
+    std::size_t count_ = 0;
 };
 
 }  // namespace win16

@@ -23,15 +23,18 @@ enum class HandleKind : std::uint32_t {
     Cursor = 7,
     Drop = 8,
     Proc = 9,
+    ForeignWindow = 10,  // another program's top-level window (an HWND)
 };
 
 using HandleValue = std::uint32_t;
 
-constexpr HandleKind kindOf(HandleValue v) { return static_cast<HandleKind>(v >> 28); }
+constexpr HandleKind kindOf(HandleValue v) {
+    return static_cast<HandleKind>(v >> 28);
+}
 
 template <typename T>
 class HandleTable {
-public:
+  public:
     explicit HandleTable(HandleKind kind) : kind_(kind) {}
 
     HandleValue add(std::unique_ptr<T> object) {
@@ -64,6 +67,17 @@ public:
         return true;
     }
 
+    // Frees the handle and hands its object to the caller, so the object can be used again;
+    // nullptr when the handle was not live.
+    std::unique_ptr<T> take(HandleValue v) {
+        Slot* s = const_cast<Slot*>(slotOf(v));
+        if (!s) return nullptr;
+        std::unique_ptr<T> object = std::move(s->object);
+        s->generation = (s->generation + 1) & 0xFFF;
+        free_.push_back(v & 0xFFFF);
+        return object;
+    }
+
     template <typename F>
     void forEach(F&& f) const {
         for (std::uint32_t i = 0; i < slots_.size(); ++i) {
@@ -73,7 +87,7 @@ public:
 
     std::size_t size() const { return slots_.size() - free_.size(); }
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<T> object;
         std::uint32_t generation = 1;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "dialog/dialog_classes.h"
 #include "font/font_service.h"
 #include "gdi/gdi.h"
 #include "kernel/kernel.h"
@@ -9,6 +10,7 @@
 #include "profile/profile_service.h"
 #include "resource/icons.h"
 #include "resource/resources.h"
+#include "shell/shell_service.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
 
@@ -31,11 +33,14 @@ Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
     queue_ = std::make_unique<MessageQueue>(*this);
     fonts_ = std::make_unique<FontService>();
     kernel_ = std::make_unique<Kernel>(*this);
+    shell_ = std::make_unique<ShellService>(*this);
+    installDialogs(*this);  // the standard controls, and BWCC's once the program loads it
 }
 
 Platform::~Platform() {
     profiles_->commitAll();
     // Services go in reverse order of creation; windows before the drawing objects they use.
+    shell_.reset();
     kernel_.reset();
     fonts_.reset();
     queue_.reset();
@@ -60,6 +65,7 @@ bool Platform::exists() {
 void Platform::onIdle() {
     windows_->presentDirty();
     profiles_->commitAll();
+    shell_->onIdle();
 }
 
 }  // namespace win16

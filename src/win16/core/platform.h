@@ -19,6 +19,7 @@ class WindowManager;
 class MessageQueue;
 class FontService;
 class Kernel;
+class ShellService;
 
 class Platform {
 public:
@@ -42,6 +43,7 @@ public:
     MessageQueue& queue() { return *queue_; }
     FontService& fonts() { return *fonts_; }
     Kernel& kernel() { return *kernel_; }
+    ShellService& shell() { return *shell_; }
 
     // Work done whenever the message loop is about to wait: profile commits, presenting
     // what was drawn.
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<MessageQueue> queue_;
     std::unique_ptr<FontService> fonts_;
     std::unique_ptr<Kernel> kernel_;
+    std::unique_ptr<ShellService> shell_;
 };
 
 // Runs the program's WinMain on `platform` the way the platform's main() does: the

@@ -68,6 +68,10 @@ Settings Settings::fromEnvironment() {
         s.doubleClickMillis = static_cast<int>(*v);
     }
     s.screenshotPath = env("WIN16_SCREENSHOT");
+    s.exitCommand = env("WIN16_EXIT_COMMAND");
+    s.headlessExitAccepted = env("WIN16_EXIT") == "accept";
+    s.sessionId = env("XDG_SESSION_ID");
+    s.iconTheme = env("WIN16_ICON_THEME");
     return s;
 }
 

@@ -20,6 +20,10 @@ struct Settings {
     int doubleClickMillis = 500;         // WIN16_DBLCLK_MS
     int doubleClickDistance = 4;         // pixels each way
     std::string screenshotPath;          // WIN16_SCREENSHOT: headless writes a PNG when idle
+    std::string exitCommand;             // WIN16_EXIT_COMMAND: ends the desktop session
+    bool headlessExitAccepted = false;   // WIN16_EXIT=accept|refuse, headless without a command
+    std::string sessionId;               // XDG_SESSION_ID: the default exit uses loginctl
+    std::string iconTheme;               // WIN16_ICON_THEME: the desktop's icon theme
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();

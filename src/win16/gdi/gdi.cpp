@@ -15,7 +15,8 @@ constexpr int kMaxBitmapSide = 16384;
 constexpr long long kMaxBitmapArea = 64LL * 1024 * 1024;  // 256 MiB of pixels
 constexpr Pixel kStockColors[] = {rgb(255, 255, 255), rgb(192, 192, 192), rgb(128, 128, 128),
                                   rgb(64, 64, 64), rgb(0, 0, 0)};
-constexpr int kLastMapMode = 8;  // MM_ANISOTROPIC
+constexpr int kLastMapMode = 8;       // MM_ANISOTROPIC
+constexpr std::size_t kSpareDcs = 8;  // more than one drawing pass gets and frees at once
 
 // Coordinates from the caller are any int; they are worked out in 64 bits and brought within
 // ±2^28, far beyond any bitmap, so that no later sum can overflow and nothing visible moves.
@@ -87,6 +88,7 @@ Gdi::Gdi(Platform& platform)
         stockBrushes_[i] = brushes_.add(std::make_unique<BrushObject>(kStockColors[i], true));
     }
     stockBitmap_ = bitmaps_.add(std::make_unique<BitmapObject>(Bitmap(1, 1), 0, true));
+    spareDcs_.reserve(kSpareDcs);
 }
 
 Gdi::~Gdi() = default;
@@ -153,7 +155,7 @@ bool Gdi::isDc(HandleValue hdc) const {
 
 HandleValue Gdi::createMemoryDc(HandleValue compatible) {
     if (compatible != 0 && !isDc(compatible)) return 0;
-    auto dc = std::make_unique<DcObject>();
+    std::unique_ptr<DcObject> dc = newDc();
     aim(*dc, stockBitmap_);
     dc->brush = stockBrushes_[WHITE_BRUSH];
     return dcs_.add(std::move(dc));
@@ -163,13 +165,13 @@ bool Gdi::deleteDc(HandleValue hdc) {
     DcObject* dc = dcs_.get(hdc);
     if (!dc || dc->kind != DcKind::Memory) return false;
     if (BitmapObject* b = bitmaps_.get(dc->bitmap); b && !b->stock) b->selectedIn = 0;
-    return dcs_.remove(hdc);
+    return freeDc(hdc);
 }
 
 HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
     if (kind == DcKind::Memory) return 0;
     if (!platform_.windows().find(hwnd)) return 0;
-    auto dc = std::make_unique<DcObject>();
+    std::unique_ptr<DcObject> dc = newDc();
     dc->kind = kind;
     dc->hwnd = hwnd;
     dc->paintClip = std::move(paintClip);
@@ -180,7 +182,7 @@ HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip)
 bool Gdi::releaseDc(HandleValue hdc) {
     DcObject* dc = dcs_.get(hdc);
     if (!dc || dc->kind == DcKind::Memory) return false;
-    return dcs_.remove(hdc);
+    return freeDc(hdc);
 }
 
 bool Gdi::releaseWindowDc(HandleValue hwnd, HandleValue hdc) {
@@ -188,7 +190,22 @@ bool Gdi::releaseWindowDc(HandleValue hwnd, HandleValue hdc) {
     if (!dc || dc->hwnd != hwnd || (dc->kind != DcKind::Window && dc->kind != DcKind::Client)) {
         return false;
     }
-    return dcs_.remove(hdc);
+    return freeDc(hdc);
+}
+
+std::unique_ptr<Gdi::DcObject> Gdi::newDc() {
+    if (spareDcs_.empty()) return std::make_unique<DcObject>();
+    std::unique_ptr<DcObject> dc = std::move(spareDcs_.back());
+    spareDcs_.pop_back();
+    *dc = DcObject{};
+    return dc;
+}
+
+bool Gdi::freeDc(HandleValue hdc) {
+    std::unique_ptr<DcObject> dc = dcs_.take(hdc);
+    if (!dc) return false;
+    if (spareDcs_.size() < kSpareDcs) spareDcs_.push_back(std::move(dc));
+    return true;
 }
 
 HandleValue Gdi::selectObject(HandleValue hdc, HandleValue object) {

@@ -16,7 +16,9 @@
 //   them, but they map exactly like MM_TEXT.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/handles.h"
 #include "gdi/bitmap.h"
@@ -95,11 +97,16 @@ class Gdi {
     Rect sourceArea(const DcObject& dc, const DrawTarget& target) const;
     HandleValue selectBitmap(DcObject& dc, HandleValue hdc, HandleValue hbitmap);
     HandleValue selectBrush(DcObject& dc, HandleValue hbrush);
+    std::unique_ptr<DcObject> newDc();
+    bool freeDc(HandleValue hdc);
 
     Platform& platform_;
     HandleTable<BitmapObject> bitmaps_;
     HandleTable<BrushObject> brushes_;
     HandleTable<DcObject> dcs_;
+    // Records of freed contexts, kept for the next ones: the contexts that a drag step gets
+    // and frees cost no allocation.
+    std::vector<std::unique_ptr<DcObject>> spareDcs_;
     HandleValue stockBrushes_[5] = {};
     HandleValue stockBitmap_ = 0;
 };

@@ -57,7 +57,7 @@ Pixel blend(Pixel under, Pixel over, unsigned alpha) {
 
 Painter::Painter(const DrawTarget& target) : bitmap_(target.bitmap), origin_(target.origin) {
     if (!bitmap_) return;
-    const std::vector<Rect>& rects = target.clip.rects();
+    std::span<const Rect> rects = target.clip.rects();
     if (rects.size() == 1) {
         single_ = rects[0].intersect(bitmap_->bounds());
         if (!single_.empty()) clip_ = std::span<const Rect>(&single_, 1);

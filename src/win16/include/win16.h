@@ -140,6 +140,8 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -149,6 +151,7 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -156,6 +159,7 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the new capture window, or 0
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
 
@@ -234,6 +238,115 @@ constexpr int SM_CXCURSOR = 13;
 constexpr int SM_CYCURSOR = 14;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
+
+// --- Dialogs and controls ----------------------------------------------------------------
+// Dialog styles.
+constexpr LONG DS_ABSALIGN = 0x01;  // the template position counts from the screen's corner
+constexpr LONG DS_SYSMODAL = 0x02;
+constexpr LONG DS_SETFONT = 0x40;
+constexpr LONG DS_MODALFRAME = 0x80;
+
+// Button styles (the low four bits) and messages.
+constexpr LONG BS_PUSHBUTTON = 0x0;
+constexpr LONG BS_DEFPUSHBUTTON = 0x1;
+constexpr LONG BS_CHECKBOX = 0x2;
+constexpr LONG BS_AUTOCHECKBOX = 0x3;
+constexpr LONG BS_RADIOBUTTON = 0x4;
+constexpr LONG BS_3STATE = 0x5;
+constexpr LONG BS_AUTO3STATE = 0x6;
+constexpr LONG BS_GROUPBOX = 0x7;
+constexpr LONG BS_AUTORADIOBUTTON = 0x9;
+constexpr LONG BS_OWNERDRAW = 0xB;
+constexpr LONG BS_LEFTTEXT = 0x20;
+constexpr UINT BM_GETCHECK = WM_USER + 0;
+constexpr UINT BM_SETCHECK = WM_USER + 1;
+constexpr UINT BM_GETSTATE = WM_USER + 2;
+constexpr UINT BM_SETSTATE = WM_USER + 3;
+constexpr UINT BM_SETSTYLE = WM_USER + 4;
+constexpr WORD BN_CLICKED = 0;
+
+// Static styles (the low four bits) and messages.
+constexpr LONG SS_LEFT = 0x0;
+constexpr LONG SS_CENTER = 0x1;
+constexpr LONG SS_RIGHT = 0x2;
+constexpr LONG SS_ICON = 0x3;
+constexpr LONG SS_BLACKRECT = 0x4;
+constexpr LONG SS_GRAYRECT = 0x5;
+constexpr LONG SS_WHITERECT = 0x6;
+constexpr LONG SS_BLACKFRAME = 0x7;
+constexpr LONG SS_GRAYFRAME = 0x8;
+constexpr LONG SS_WHITEFRAME = 0x9;
+constexpr LONG SS_SIMPLE = 0xB;
+constexpr LONG SS_LEFTNOWORDWRAP = 0xC;
+constexpr LONG SS_NOPREFIX = 0x80;
+constexpr UINT STM_SETICON = WM_USER + 0;
+constexpr UINT STM_GETICON = WM_USER + 1;
+
+// Edit styles and messages. EM_SETSEL takes the start in the low word of lParam and the
+// end in the high word; an end of 0xFFFF reaches the end of the text.
+constexpr LONG ES_LEFT = 0x0000;
+constexpr LONG ES_CENTER = 0x0001;
+constexpr LONG ES_RIGHT = 0x0002;
+constexpr LONG ES_UPPERCASE = 0x0008;
+constexpr LONG ES_LOWERCASE = 0x0010;
+constexpr LONG ES_PASSWORD = 0x0020;
+constexpr LONG ES_AUTOHSCROLL = 0x0080;
+constexpr LONG ES_NOHIDESEL = 0x0100;
+constexpr UINT EM_GETSEL = WM_USER + 0;
+constexpr UINT EM_SETSEL = WM_USER + 1;
+constexpr UINT EM_GETMODIFY = WM_USER + 8;
+constexpr UINT EM_SETMODIFY = WM_USER + 9;
+constexpr UINT EM_REPLACESEL = WM_USER + 18;
+constexpr UINT EM_LIMITTEXT = WM_USER + 21;
+constexpr WORD EN_CHANGE = 0x0300;
+
+// Scroll bars: styles and the codes in wParam of WM_HSCROLL / WM_VSCROLL (whose lParam is
+// the scroll bar's window).
+constexpr LONG SBS_HORZ = 0x0;
+constexpr LONG SBS_VERT = 0x1;
+constexpr WPARAM SB_LINELEFT = 0;
+constexpr WPARAM SB_LINEUP = 0;
+constexpr WPARAM SB_LINERIGHT = 1;
+constexpr WPARAM SB_LINEDOWN = 1;
+constexpr WPARAM SB_PAGELEFT = 2;
+constexpr WPARAM SB_PAGEUP = 2;
+constexpr WPARAM SB_PAGERIGHT = 3;
+constexpr WPARAM SB_PAGEDOWN = 3;
+constexpr WPARAM SB_ENDSCROLL = 8;
+
+// WM_GETDLGCODE answers.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Owner-drawn controls. WM_DRAWITEM carries the control id in wParam and a DRAWITEMSTRUCT
+// in lParam; its hDC draws on the control, origin at the control's top-left corner.
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_FOCUS = 0x0010;
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    DWORD itemData;
+};
 
 // --- Message boxes ------------------------------------------------------------------------
 constexpr UINT MB_OK = 0x0000;
@@ -332,7 +445,38 @@ HWND GetFocus();
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 
+// The desktop (the root window), the active top-level window (NULL when another program's
+// window is active), a child's parent or an owned window's owner.
+HWND GetDesktopWindow();
+HWND GetActiveWindow();
+HWND GetParent(HWND hWnd);
+// Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
+// session. FALSE when a window or the session refused, or no session can be ended; TRUE
+// once the session ends, with WM_CLOSE posted to every top-level window so the program
+// closes and saves as at any session end.
+BOOL ExitWindows(DWORD dwReserved, UINT wReturnCode);
+
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+// Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
+// resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
+// template, a class that is not registered). WM_COMMAND from a control carries its id in
+// wParam and the control's window in lParam, with the notification code above bit 31.
+int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
+BOOL EndDialog(HWND hDlg, int nResult);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+int GetDlgCtrlID(HWND hWnd);
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+int GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount);
+// Numbers are 16-bit, as on the original platform: signed shows the low 16 bits of uValue
+// as -32768 to 32767, unsigned as 0 to 65535. GetDlgItemInt reads such a number (blanks
+// around it allowed); anything else gives 0 with *lpTranslated FALSE.
+void SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 void MessageBeep(UINT uType);
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
@@ -362,3 +506,20 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 
 // --- SHELL ------------------------------------------------------------------------------------
 HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
+
+// "open" (or NULL) starts a program or opens a document with its associated program; the
+// result, taken as a number, is above 32 on success, else an error code (2 file not found,
+// 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
+HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                       LPCSTR lpDirectory, int nShowCmd);
+// The DOS name of the program that opens lpFile into lpResult (at least 128 characters);
+// above 32 on success, else an error code as above and an empty lpResult.
+HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// iFile 0xFFFF: the number of files. Otherwise the file's DOS path and its length; 0 and an
+// empty string for a name that cannot be shown as a DOS path of 127 characters; for a
+// buffer too small, an empty string and the length needed (a result >= cch copied nothing).
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);  // TRUE when the point is in the client area
+void DragFinish(HDROP hDrop);

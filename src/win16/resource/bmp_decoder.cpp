@@ -1,5 +1,7 @@
 #include "resource/bmp_decoder.h"
 
+#include <bit>
+
 #include "resource/byte_reader.h"
 
 namespace win16 {
@@ -7,10 +9,37 @@ namespace {
 
 constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kMaskedHeaderBytes = 52;  // the info header with its three masks
 constexpr std::uint32_t kUncompressed = 0;
+constexpr std::uint32_t kBitFields = 3;
 
 bool supportedDepth(int bpp) {
-    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32;
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+}
+
+// The channel masks of 16 and 32 bpp: given after the info header or inside a longer one, or
+// the 5-5-5 default of 16 bpp. False for a depth that takes none or masks that miss a colour.
+bool readMasks(const ByteReader& r, DibHeader& h, std::uint32_t compression) {
+    if (compression == kUncompressed) {
+        if (h.bpp == 16) h.masks = {0x7C00, 0x03E0, 0x001F, 0};
+        return true;
+    }
+    if (compression != kBitFields || (h.bpp != 16 && h.bpp != 32)) return false;
+    if (h.headerBytes < kMaskedHeaderBytes) {
+        if (!r.has(kInfoHeaderBytes, 12)) return false;
+        h.headerBytes = kMaskedHeaderBytes;  // the palette, if any, follows the masks
+    }
+    h.masks = {r.u32(40), r.u32(44), r.u32(48), h.headerBytes >= 56 ? r.u32(52) : 0};
+    h.bitFields = true;
+    return h.masks[0] && h.masks[1] && h.masks[2];
+}
+
+// One channel scaled to 0-255.
+std::uint8_t channel(std::uint32_t value, std::uint32_t mask) {
+    if (!mask) return 0;
+    int shift = std::countr_zero(mask);
+    std::uint64_t max = mask >> shift;
+    return static_cast<std::uint8_t>(((value & mask) >> shift) * 255 / max);
 }
 
 std::optional<DibHeader> coreHeader(const ByteReader& r) {
@@ -20,7 +49,7 @@ std::optional<DibHeader> coreHeader(const ByteReader& r) {
     h.height = r.u16(6);
     h.bpp = r.u16(10);
     h.paletteEntryBytes = 3;
-    if (r.u16(8) != 1 || !supportedDepth(h.bpp)) return std::nullopt;
+    if (r.u16(8) != 1 || !supportedDepth(h.bpp) || h.bpp == 16 || h.bpp == 32) return std::nullopt;
     h.paletteEntries = h.bpp <= 8 ? (1u << h.bpp) : 0;
     return h;
 }
@@ -30,7 +59,9 @@ std::optional<DibHeader> infoHeader(const ByteReader& r, std::uint32_t size) {
     h.headerBytes = size;
     std::int32_t width = r.i32(4), height = r.i32(8);
     h.bpp = r.u16(14);
-    if (r.u16(12) != 1 || !supportedDepth(h.bpp) || r.u32(16) != kUncompressed) return std::nullopt;
+    if (r.u16(12) != 1 || !supportedDepth(h.bpp) || !readMasks(r, h, r.u32(16))) {
+        return std::nullopt;
+    }
     if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
     h.width = width;
     h.topDown = height < 0;
@@ -51,6 +82,14 @@ void setRow(Bitmap& out, int y, const std::uint8_t* row, const DibHeader& h,
             int bit = x * h.bpp;
             unsigned index = (row[bit / 8] >> (8 - h.bpp - bit % 8)) & ((1u << h.bpp) - 1);
             p = index < palette.size() ? palette[index] : 0;
+        } else if (h.bpp == 16 || h.bitFields) {
+            const std::uint8_t* q = row + static_cast<std::size_t>(x) * (h.bpp / 8);
+            std::uint32_t v = q[0] | q[1] << 8;
+            if (h.bpp == 32)
+                v |= static_cast<std::uint32_t>(q[2]) << 16 | static_cast<std::uint32_t>(q[3])
+                                                                  << 24;
+            p = rgb(channel(v, h.masks[0]), channel(v, h.masks[1]), channel(v, h.masks[2]));
+            a = channel(v, h.masks[3]);
         } else {
             const std::uint8_t* q = row + static_cast<std::size_t>(x) * (h.bpp / 8);
             p = rgb(q[2], q[1], q[0]);

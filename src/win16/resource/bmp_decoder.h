@@ -1,10 +1,11 @@
 // Decoders of device-independent bitmaps (DIBs): .bmp files, and the pictures inside icons
 // and cursors. Headers: the 12-byte core header and the 40-byte info header (and its longer
-// successors, read as far as the info header goes). Depths 1, 4, 8, 24 and 32, uncompressed,
-// rows bottom-up or top-down. Sizes, counts and offsets are checked against the data before
+// successors). Depths 1, 4, 8, 16, 24 and 32, uncompressed or with channel bit fields (16 and
+// 32), rows bottom-up or top-down. Sizes, counts and offsets are checked against the data before
 // anything is read or allocated; bad input gives nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,9 @@ struct DibHeader {
     std::uint64_t headerBytes = 0;
     std::uint64_t paletteEntries = 0;
     std::uint64_t paletteEntryBytes = 4;  // 3 with the core header
+    // Red, green, blue and alpha masks of 16 bpp and of bit-field pictures (alpha 0: none).
+    std::array<std::uint32_t, 4> masks{};
+    bool bitFields = false;
 
     std::uint64_t paletteBytes() const { return paletteEntries * paletteEntryBytes; }
 };

@@ -62,15 +62,7 @@ IconImage fromAlpha(Bitmap color, const std::vector<std::uint8_t>& alpha) {
 std::optional<IconImage> decodePngImage(std::span<const std::uint8_t> data) {
     std::optional<RgbaPicture> png = decodePng(data, kMaxIconSide);
     if (!png) return std::nullopt;
-    Bitmap color(png->width, png->height);
-    std::vector<std::uint8_t> alpha(png->pixels.size());
-    for (std::size_t i = 0; i < png->pixels.size(); ++i) {
-        color.set(static_cast<int>(i % static_cast<std::size_t>(png->width)),
-                  static_cast<int>(i / static_cast<std::size_t>(png->width)),
-                  png->pixels[i] & 0xFFFFFF);
-        alpha[i] = static_cast<std::uint8_t>(png->pixels[i] >> 24);
-    }
-    return fromAlpha(std::move(color), alpha);
+    return iconFromPicture(*png);
 }
 
 // The AND mask: 1 bpp, the same rows as the picture, right after its bits.
@@ -141,6 +133,18 @@ std::optional<IconImage> decodeIconImage(const IconEntry& entry) {
     image->hotspot = {std::clamp(entry.hotspot.x, 0, image->color.width() - 1),
                       std::clamp(entry.hotspot.y, 0, image->color.height() - 1)};
     return image;
+}
+
+IconImage iconFromPicture(const RgbaPicture& picture) {
+    Bitmap color(picture.width, picture.height);
+    std::vector<std::uint8_t> alpha(picture.pixels.size());
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        color.set(static_cast<int>(i % static_cast<std::size_t>(picture.width)),
+                  static_cast<int>(i / static_cast<std::size_t>(picture.width)),
+                  picture.pixels[i] & 0xFFFFFF);
+        alpha[i] = static_cast<std::uint8_t>(picture.pixels[i] >> 24);
+    }
+    return fromAlpha(std::move(color), alpha);
 }
 
 IconImage scaleIconImage(const IconImage& image, int side) {

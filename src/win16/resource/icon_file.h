@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gdi/bitmap.h"
+#include "resource/png_decoder.h"
 
 namespace win16 {
 
@@ -52,6 +53,9 @@ std::optional<IconImage> chooseIconImage(const IconDirectory& directory, int sid
 // Reads the directory and chooses; nothing for a broken file, a file of another type than
 // `type`, or one without a usable image.
 std::optional<IconImage> decodeIconFile(std::span<const std::uint8_t> file, IconFileType type);
+
+// A picture with alpha (0xAARRGGBB pixels) as an icon: what is mostly transparent is masked.
+IconImage iconFromPicture(const RgbaPicture& picture);
 
 // Nearest-neighbour scaling of an image, its mask and its hot spot.
 IconImage scaleIconImage(const IconImage& image, int side);

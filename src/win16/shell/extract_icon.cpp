@@ -13,6 +13,7 @@
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "shell/icon_source.h"
+#include "shell/linux_icon_sources.h"
 #include "win16.h"
 
 namespace win16 {
@@ -20,6 +21,7 @@ namespace {
 
 // Larger files are no icon source anyone would hand the dock.
 constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kHeadBytes = 4096;
 
 struct FileStamp {
     std::uint64_t size = 0;
@@ -53,22 +55,31 @@ std::optional<FileStamp> stampOf(const std::string& path) {
     return stampOf(st);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+// What the sources see of a file: all of it, or for a file over the cap only its head,
+// enough to tell a native program (whose icon lies elsewhere) from the rest.
+struct FileBytes {
+    std::vector<std::uint8_t> bytes;
+    bool whole = true;
+};
+
+std::optional<FileBytes> readFile(const std::string& path) {
     // Non-blocking, so a pipe put in the file's place cannot hang the open.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return std::nullopt;
     auto stamp = stampOf(st);
-    if (!stamp || stamp->size > kMaxFileBytes) return std::nullopt;
-    std::vector<std::uint8_t> bytes(stamp->size);
+    if (!stamp) return std::nullopt;
+    FileBytes file;
+    file.whole = stamp->size <= kMaxFileBytes;
+    file.bytes.resize(file.whole ? stamp->size : kHeadBytes);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    while (done < file.bytes.size()) {
+        ssize_t n = ::read(fd.get(), file.bytes.data() + done, file.bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
         done += static_cast<std::size_t>(n);
     }
-    return bytes;
+    return file;
 }
 
 bool asksForCount(std::uint32_t index) {
@@ -76,9 +87,11 @@ bool asksForCount(std::uint32_t index) {
 }
 
 std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
-    std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
-    if (!bytes) return kNotAnIconFile;
-    std::unique_ptr<IconSource> source = openIconSource({path, *bytes});
+    std::optional<FileBytes> file = readFile(path);
+    if (!file) return kNotAnIconFile;
+    IconSourceFile sourceFile{path, file->bytes};
+    std::unique_ptr<IconSource> source =
+        file->whole ? openIconSource(sourceFile) : openNativeProgramSource(sourceFile);
     if (!source) return kNotAnIconFile;
     if (asksForCount(index)) return static_cast<std::uint32_t>(source->count());
     std::optional<IconImage> image = source->icon(index);

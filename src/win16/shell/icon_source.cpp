@@ -3,6 +3,7 @@
 #include <array>
 
 #include "resource/icon_file.h"
+#include "shell/linux_icon_sources.h"
 #include "shell/ne_icons.h"
 #include "shell/pe_icons.h"
 
@@ -32,7 +33,14 @@ class IcoSource : public IconSource {
 };
 
 using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
-constexpr std::array<Opener, 3> kSources{&IcoSource::open, &openNeIconSource, &openPeIconSource};
+constexpr std::array kSources{
+    Opener{&IcoSource::open},
+    Opener{&openNeIconSource},
+    Opener{&openPeIconSource},
+    Opener{&openPictureSource},
+    Opener{&openDesktopEntrySource},
+    Opener{&openNativeProgramSource},
+};
 
 }  // namespace
 

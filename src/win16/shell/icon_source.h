@@ -1,6 +1,6 @@
 // The kinds of file that ExtractIcon takes icons from. Each kind is one source: it
-// recognises its files and lists their icons. Today: .ico files; programs and libraries
-// (NE, PE) and the desktop's own icon sources are further entries in the same table.
+// recognises its files and lists their icons: .ico files, the desktop's own sources
+// (linux_icon_sources.h), and programs and libraries (NE, PE) as further entries.
 #pragma once
 
 #include <cstddef>

@@ -21,7 +21,7 @@ constexpr std::uint32_t kIconType = 3;
 constexpr std::uint32_t kGroupIconType = 14;
 // Type, name, language: three levels; a little slack for odd but harmless files.
 constexpr int kMaxDepth = 4;
-constexpr std::uint64_t kMaxEntriesRead = 1u << 18;
+constexpr std::uint64_t kMaxEntriesRead = 1u << 16;
 
 struct Section {
     std::uint64_t address = 0;  // relative virtual address

@@ -1,7 +1,7 @@
 // Turns the backend's raw pointer and key events into window messages: the target window
 // (capture, else the topmost enabled window under the point), client coordinates as signed
 // 16-bit values in lParam, the button state in wParam, and double clicks for CS_DBLCLKS
-// classes.
+// classes. Moves that pile up before the program takes them are merged into the latest.
 #pragma once
 
 #include <deque>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "shell/drop.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -86,6 +87,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
         if (!input_.empty()) {
             msg = input_.front().msg;
             lastKey_ = msg;
+            noteKey(msg);
             lastKeyText_ = std::move(input_.front().text);
             input_.pop_front();
             return true;
@@ -107,6 +109,12 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
         if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
             handleEvent(*ev);
     }
+}
+
+void MessageQueue::noteKey(const MSG& msg) {
+    if (msg.wParam >= keysHeld_.size()) return;
+    if (msg.message == WM_KEYDOWN) keysHeld_.set(msg.wParam);
+    if (msg.message == WM_KEYUP) keysHeld_.reset(msg.wParam);
 }
 
 MessageQueue::Pump MessageQueue::pumpOne(bool wait) {
@@ -151,7 +159,10 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::CaptureLost:
-            windows.captureLost();
+            windows.captureLost(ev.surface);
+            break;
+        case EventKind::Drop:
+            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
             break;
         case EventKind::Wake:
             break;

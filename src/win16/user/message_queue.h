@@ -7,6 +7,7 @@
 // Modal loops (dialogs, message boxes) take messages through next() on the same thread.
 #pragma once
 
+#include <bitset>
 #include <deque>
 #include <optional>
 #include <string>
@@ -74,8 +75,15 @@ class MessageQueue {
 
     int signalFd() const { return signals_ ? signals_->fd() : -1; }
 
+    // Whether a key (a virtual key below 256) was down as of the last key message handed
+    // out, so a shifted Tab reads Shift as it was when that Tab was pressed.
+    bool keyHeld(unsigned virtualKey) const {
+        return virtualKey < keysHeld_.size() && keysHeld_[virtualKey];
+    }
+
   private:
     void collectEvents();
+    void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
     void terminate();
     MSG stamp(MSG msg) const;
@@ -88,6 +96,7 @@ class MessageQueue {
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     MSG lastKey_{};
+    std::bitset<256> keysHeld_;
     std::string lastKeyText_;
 };
 

@@ -1,6 +1,7 @@
 // The records behind HWND: window classes, windows and their non-client metrics.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ constexpr Insets nonClientInsets(LONG style) {
     return in;
 }
 
+// State that a built-in class (a control, a dialog) keeps for each of its windows; it goes
+// with the window.
+struct WindowData {
+    virtual ~WindowData() = default;
+};
+
 struct Window {
     HandleValue handle = 0;
     const WindowClass* cls = nullptr;  // classes live as long as the platform
@@ -56,6 +63,7 @@ struct Window {
     HINSTANCE instance = nullptr;
     HandleValue parent = 0;  // WS_CHILD windows only
     HandleValue owner = 0;   // top-level windows owned by another one (dialogs)
+    int id = 0;              // a child's control id, from CreateWindow's menu argument
     // Outer rectangle: screen pixels for a top-level window, the parent's client
     // coordinates for a child.
     Rect frame;
@@ -64,6 +72,7 @@ struct Window {
     bool enabled = true;
     bool topmost = false;
     bool destroying = false;
+    bool acceptFiles = false;  // DragAcceptFiles
 
     Region update;  // client coordinates
     bool erase = false;
@@ -73,6 +82,8 @@ struct Window {
     // last present.
     Bitmap framebuffer;
     Region dirty;
+
+    std::unique_ptr<WindowData> data;  // the class's own state, if it keeps any
 
     bool isChild() const { return parent != 0; }
     Insets insets() const { return nonClientInsets(style); }

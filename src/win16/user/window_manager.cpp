@@ -108,6 +108,7 @@ std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const Win
     w->enabled = (a.style & WS_DISABLED) == 0;
     if (a.style & WS_CHILD) {
         w->parent = a.parent;
+        w->id = static_cast<int>(reinterpret_cast<std::intptr_t>(a.menu));
     } else {
         if (const Window* owner = find(a.parent)) w->owner = topLevelOf(*owner).handle;
         w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);
@@ -449,7 +450,16 @@ HandleValue WindowManager::setCapture(HandleValue hwnd) {
     HandleValue previous = capture();
     capture_ = hwnd;
     platform_.backend().grabPointer(topLevelOf(*w).handle);
+    if (previous && previous != hwnd)
+        send(previous, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
     return previous;
+}
+
+void WindowManager::captureLost(SurfaceId surface) {
+    HandleValue previous = capture();
+    if (!previous || (surface != 0 && topLevelOf(*find(previous)).handle != surface)) return;
+    capture_ = 0;
+    send(previous, WM_CAPTURECHANGED, 0, 0);
 }
 
 void WindowManager::releaseCapture() {

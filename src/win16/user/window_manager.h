@@ -4,7 +4,12 @@
 // Every top-level window owns a framebuffer covering its whole outer rectangle; child
 // windows draw into their top-level window's framebuffer at their offset, clipped to
 // themselves and their parents. What changes is recorded per surface as a short list of
-// rectangles and handed to the backend when the message loop goes idle.
+// rectangles and handed to the backend when the message loop goes idle. A parent paints over
+// its children, so the children under a painted region paint after it.
+//
+// Owned top-level windows (boxes, dialogs) go with their owner and hand activation back to
+// it. Mouse input reaches the capture window, else the topmost window under the pointer if it
+// and its ancestors are visible and enabled; keys reach the focus, else the active window.
 //
 // Window procedures may destroy any window, their own included, while they run: callers
 // keep handles, never references, across a message they send.
@@ -17,6 +22,7 @@
 #include "core/handles.h"
 #include "gdi/draw_target.h"
 #include "user/cursor.h"
+#include "user/foreign_windows.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -87,9 +93,13 @@ class WindowManager {
     void configured(SurfaceId surface, const Rect& frame);
 
     // Input state.
+    // The window losing the capture to another window or to another program hears
+    // WM_CAPTURECHANGED, so it can cancel a drag; ReleaseCapture is its own doing and says
+    // nothing. A loss reported for another surface than the capture's is stale and ignored
+    // (0: whichever surface holds it).
     HandleValue setCapture(HandleValue hwnd);
     void releaseCapture();
-    void captureLost() { capture_ = 0; }
+    void captureLost(SurfaceId surface);
     HandleValue capture() const { return find(capture_) ? capture_ : 0; }
     HandleValue setFocus(HandleValue hwnd);
     HandleValue focus() const { return find(focus_) ? focus_ : 0; }
@@ -101,6 +111,8 @@ class WindowManager {
     HandleValue windowAt(Point screen, SurfaceId surface) const;
     std::optional<Point> screenToClient(HandleValue hwnd, Point screen) const;
     CursorState& cursor() { return cursor_; }
+    // Other programs' windows that the platform has named.
+    ForeignWindows& foreign() { return foreign_; }
 
   private:
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
@@ -115,6 +127,7 @@ class WindowManager {
     Point surfaceOffset(const Window& w) const;
     bool visibleChain(const Window& w) const;
     void paintNonClient(Window& w);
+    void paintCaptionText(const Window& w, const DrawTarget& target);
     void fillOnSurface(Window& w, const Region& clientRegion, Pixel color);
     void invalidateParentUnder(const Window& child, const Rect& frameInParent);
     void invalidateChildrenUnder(const Window& w, const Region& clientRegion);
@@ -135,6 +148,7 @@ class WindowManager {
     HandleValue focus_ = 0;
     HandleValue active_ = 0;
     CursorState cursor_;
+    ForeignWindows foreign_;
 };
 
 }  // namespace win16

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "font/font_service.h"
 #include "gdi/gdi.h"
 #include "user/window_manager.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr Pixel kBorderColor = rgb(0, 0, 0);
 constexpr Pixel kCaptionColor = rgb(0, 0, 128);
+constexpr Pixel kCaptionTextColor = rgb(255, 255, 255);
 
 void fillRect(Bitmap& bitmap, const Rect& rect, Pixel color) {
     Rect r = rect.intersect(bitmap.bounds());
@@ -109,7 +111,8 @@ HandleValue WindowManager::windowNeedingPaint() const {
             found = h;
             return;
         }
-        for (HandleValue c : w->children) self(self, c);
+        // Bottom sibling first, so that a control lying over another paints last.
+        for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) self(self, *c);
     };
     for (HandleValue h : zorder_) visit(visit, h);
     return found;
@@ -133,8 +136,22 @@ void WindowManager::paintNonClient(Window& w) {
         fill({outer.left + 1, top, outer.right - 1, top + kCaptionHeight - 1}, kCaptionColor);
         fill({outer.left + 1, top + kCaptionHeight - 1, outer.right - 1, top + kCaptionHeight},
              kBorderColor);
+        paintCaptionText(w, *target);
     }
     markDirty(target->surface, outer.intersect(clip));
+}
+
+// The title, centred on the caption bar; clipped to the bar so a long one cannot spill.
+void WindowManager::paintCaptionText(const Window& w, const DrawTarget& target) {
+    if (w.title.empty()) return;
+    FontService& fonts = platform_.fonts();
+    const TextMetrics m = fonts.measure(w.title, FontStyle::Bold);
+    const Rect bar{1, kBorderWidth, w.frame.width() - 1, kBorderWidth + kCaptionHeight - 1};
+    DrawTarget clipped = target;
+    clipped.clip = target.clip.intersect(bar.offset(target.origin.x, target.origin.y));
+    const Point at{bar.left + std::max(2, (bar.width() - m.width) / 2),
+                   bar.top + (bar.height() - m.lineHeight) / 2};
+    fonts.drawText(clipped, at, w.title, kCaptionTextColor, FontStyle::Bold);
 }
 
 std::optional<DrawTarget> WindowManager::drawTarget(HandleValue hwnd, DcKind kind,

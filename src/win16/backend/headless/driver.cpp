@@ -124,6 +124,14 @@ void HeadlessRun::terminate() {
     injectAndWait({std::move(e)});
 }
 
+void HeadlessRun::drop(int x, int y, std::vector<std::string> unixPaths) {
+    Event e;
+    e.kind = EventKind::Drop;
+    e.point = {x, y};
+    e.paths = std::move(unixPaths);
+    injectAndWait({std::move(e)});
+}
+
 void HeadlessRun::advanceClock(Millis ms) {
     backend_->advanceClock(ms);
     waitIdle();

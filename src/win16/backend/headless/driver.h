@@ -65,6 +65,8 @@ class HeadlessRun {
     void close(SurfaceId surface);                         // the desktop's close request
     void terminate();                                      // a termination signal
     void advanceClock(Millis ms);
+    // Files (absolute Unix paths) dropped at a screen point by another program.
+    void drop(int x, int y, std::vector<std::string> unixPaths);
     void inject(Event event);  // queues one event; does not wait
     Millis now() const;
 

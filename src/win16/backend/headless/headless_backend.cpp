@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -67,7 +68,9 @@ HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
     : screen_(settings.headlessScreen),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
-      wake_(std::move(wake)) {}
+      wake_(std::move(wake)) {
+    stats_.rects.reserve(PresentStats::kListed);
+}
 
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -133,7 +136,7 @@ void HeadlessBackend::present(SurfaceId id, const Bitmap& framebuffer, const Rec
     Painter(target).blit({shown.left, shown.top}, framebuffer, shown);
     ++stats_.count;
     stats_.area += static_cast<long long>(shown.width()) * shown.height();
-    stats_.rects.emplace_back(id, shown);
+    if (stats_.rects.size() < PresentStats::kListed) stats_.rects.emplace_back(id, shown);
     presentedSinceShot_ = true;
 }
 
@@ -332,7 +335,62 @@ PresentStats HeadlessBackend::presented() const {
 
 void HeadlessBackend::resetPresented() {
     std::lock_guard lock(mutex_);
-    stats_ = {};
+    stats_.count = 0;
+    stats_.area = 0;
+    stats_.rects.clear();  // keeps its room
+}
+
+namespace {
+constexpr int kHide = 0;  // SW_HIDE
+
+bool sameNoCase(const std::string& a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
+                                                                const char* title) {
+    std::lock_guard lock(mutex_);
+    for (const ForeignInfo& w : foreign_) {
+        if ((!className || sameNoCase(w.className, className)) && (!title || w.title == title))
+            return ForeignWindow{w.id};
+    }
+    return std::nullopt;
+}
+
+bool HeadlessBackend::showForeignWindow(ForeignWindow window, int showCmd) {
+    std::lock_guard lock(mutex_);
+    for (ForeignInfo& w : foreign_) {
+        if (w.id != window.id) continue;
+        bool was = w.visible;
+        w.visible = showCmd != kHide;
+        if (w.visible) ++w.raised;
+        return was;
+    }
+    return false;
+}
+
+std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::string title,
+                                                bool visible) {
+    std::lock_guard lock(mutex_);
+    std::uint64_t id = 0x100000 + foreign_.size();
+    foreign_.push_back({id, std::move(className), std::move(title), visible, 0});
+    return id;
+}
+
+std::optional<ForeignInfo> HeadlessBackend::foreignWindow(std::uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    for (const ForeignInfo& w : foreign_) {
+        if (w.id == id) return w;
+    }
+    return std::nullopt;
 }
 
 PointerState HeadlessBackend::pointer() const {

@@ -39,7 +39,10 @@
 
 namespace win16 {
 
+// Since the last resetPresented(). A long run keeps counting but lists only the first
+// kListed rectangles, so presenting never allocates and memory stays bounded.
 struct PresentStats {
+    static constexpr std::size_t kListed = 1024;
     int count = 0;                                  // present() calls with something to show
     long long area = 0;                             // pixels sent, summed over all calls
     std::vector<std::pair<SurfaceId, Rect>> rects;  // each call's rectangle, surface pixels
@@ -52,6 +55,15 @@ struct SurfaceInfo {
     Rect frame;  // screen pixels
     bool visible = false;
     bool topmost = false;
+};
+
+// A window that the test says another program shows.
+struct ForeignInfo {
+    std::uint64_t id = 0;
+    std::string className;
+    std::string title;
+    bool visible = false;
+    int raised = 0;  // times it was shown and raised
 };
 
 struct PointerState {
@@ -105,6 +117,9 @@ class HeadlessBackend final : public Backend {
     void setCursorVisible(bool visible) override;
     void beep() override;
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
+    std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                   const char* title) override;
+    bool showForeignWindow(ForeignWindow window, int showCmd) override;
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
@@ -125,6 +140,9 @@ class HeadlessBackend final : public Backend {
     PresentStats presented() const;
     void resetPresented();
     PointerState pointer() const;
+    // Another program's window, for FindWindow to find; its id.
+    std::uint64_t addForeignWindow(std::string className, std::string title, bool visible);
+    std::optional<ForeignInfo> foreignWindow(std::uint64_t id) const;
 
   private:
     struct Surface {
@@ -156,6 +174,7 @@ class HeadlessBackend final : public Backend {
     std::deque<Event> queue_;
     PresentStats stats_;
     PointerState pointer_;
+    std::vector<ForeignInfo> foreign_;
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;

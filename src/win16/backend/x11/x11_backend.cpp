@@ -390,11 +390,20 @@ X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd)
         int ready = poll(fds.data(), fds.size(), timeout);
         if (ready < 0) continue;  // interrupted by a signal; its descriptor tells the rest
         if (fds[1].revents & POLLIN) return Wake::Signal;
+        if (fds[1].revents) signalFd = -1;  // a broken descriptor would wake us forever
         if (fds[0].revents) return Wake::Ready;
     }
 }
 
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// A pending termination goes ahead of queued input; the platform drains the descriptor.
 std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int signalFd) {
+    if (readable(signalFd)) return Event{.kind = EventKind::Terminate, .time = clock_.now()};
     for (;;) {
         readEvents();
         if (!connection_->alive() && !terminateSent_) {

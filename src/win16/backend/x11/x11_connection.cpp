@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 namespace win16::x11 {
 
@@ -41,24 +42,31 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
     return std::nullopt;
 }
 
+// Every atom of Atoms with its name, interned in one round trip.
+constexpr std::array<std::pair<const char*, Atom Atoms::*>, 12> kAtomNames{{
+    {"WM_PROTOCOLS", &Atoms::wmProtocols},
+    {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
+    {"_NET_WM_PING", &Atoms::netWmPing},
+    {"_NET_WM_NAME", &Atoms::netWmName},
+    {"_NET_WM_PID", &Atoms::netWmPid},
+    {"UTF8_STRING", &Atoms::utf8String},
+    {"_MOTIF_WM_HINTS", &Atoms::motifWmHints},
+    {"_NET_WM_WINDOW_TYPE", &Atoms::netWmWindowType},
+    {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::netWmWindowTypeNormal},
+    {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::netWmWindowTypeDialog},
+    {"_NET_WM_STATE", &Atoms::netWmState},
+    {"_NET_WM_STATE_ABOVE", &Atoms::netWmStateAbove},
+}};
+
 Atoms internAtoms(Display* display) {
-    std::array<const char*, 12> names{"WM_PROTOCOLS",
-                                      "WM_DELETE_WINDOW",
-                                      "_NET_WM_PING",
-                                      "_NET_WM_NAME",
-                                      "_NET_WM_PID",
-                                      "UTF8_STRING",
-                                      "_MOTIF_WM_HINTS",
-                                      "_NET_WM_WINDOW_TYPE",
-                                      "_NET_WM_WINDOW_TYPE_NORMAL",
-                                      "_NET_WM_WINDOW_TYPE_DIALOG",
-                                      "_NET_WM_STATE",
-                                      "_NET_WM_STATE_ABOVE"};
-    std::array<Atom, 12> values{};
-    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False,
-                 values.data());
-    return {values[0], values[1], values[2], values[3], values[4],  values[5],
-            values[6], values[7], values[8], values[9], values[10], values[11]};
+    std::array<char*, kAtomNames.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = const_cast<char*>(kAtomNames[i].first);
+    std::array<Atom, kAtomNames.size()> values{};
+    XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, values.data());
+    Atoms atoms{};
+    for (std::size_t i = 0; i < values.size(); ++i) atoms.*kAtomNames[i].second = values[i];
+    return atoms;
 }
 
 // A display number: one to nine digits, so it always converts.

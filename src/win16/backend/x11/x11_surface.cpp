@@ -46,6 +46,8 @@ Surface::Surface(Connection& connection, const SurfaceSpec& spec, Window owner, 
                             &attributes);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     setNames(spec);
+    setClientProcess();
+    setInputHints();
     setSizeHints();
     setDecorations(spec.decorated);
     setWindowType(spec.transientFor);
@@ -75,10 +77,25 @@ void Surface::setNames(const SurfaceSpec& spec) {
     XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
-    long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, window_, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
+}
 
+// _NET_WM_PID means something only together with the machine the process runs on.
+void Surface::setClientProcess() {
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) == 0) {
+        XTextProperty machine{};
+        char* hostList[] = {host.data()};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display_, window_, &machine);
+            XFree(machine.value);
+        }
+    }
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display_, window_, connection_.atoms().netWmPid, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+void Surface::setInputHints() {
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;

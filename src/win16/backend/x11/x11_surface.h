@@ -47,6 +47,8 @@ class Surface {
     enum class MapState { Withdrawn, Requested, Mapped };
 
     void setNames(const SurfaceSpec& spec);
+    void setClientProcess();
+    void setInputHints();
     void setSizeHints();
     void setDecorations(bool decorated);
     void setWindowType(bool dialog);

@@ -1,0 +1,30 @@
+// The custom control classes of "BWCC.DLL", registered when the program loads that library
+// (through the kernel's library hooks), for the instance of the library:
+// - BorDlg: a dialog class; dialogs made with it work as the platform's own.
+// - BorCheck, BorRadio: check boxes and radio buttons, the BUTTON class's styles.
+// - BorShade: decoration that takes no input and sends nothing: a frame with an optional
+//   title (style 1), a horizontal line (2) or a vertical line (3), etched into the face.
+// - BorBtn: a push button; with BBS_OWNERDRAW its owner draws it through WM_DRAWITEM, and a
+//   click sends WM_COMMAND with its id as for any button.
+// Class names compare without regard to case, as all class names do.
+#pragma once
+
+#include <string_view>
+
+#include "win16.h"
+
+namespace win16 {
+
+class Platform;
+
+constexpr LONG BSS_GROUP = 1;
+constexpr LONG BSS_HDIP = 2;
+constexpr LONG BSS_VDIP = 3;
+constexpr LONG BBS_OWNERDRAW = 0x1000;
+constexpr LONG BBS_PARENTNOTIFY = 0x2000;
+
+constexpr std::string_view kBwccModule = "BWCC.DLL";
+
+void registerBwccClasses(Platform& platform, HINSTANCE library);
+
+}  // namespace win16

@@ -1,0 +1,113 @@
+// What the built-in window classes (the controls and the dialogs) share: their state kept
+// with each window, their place among their siblings, telling the parent, and painting a
+// control's client area in the platform's raised grey look.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/handles.h"
+#include "font/font_service.h"
+#include "gdi/draw_target.h"
+#include "user/window.h"
+#include "win16.h"
+
+namespace win16::controls {
+
+namespace look {
+constexpr Pixel kFace = rgb(192, 192, 192);
+constexpr Pixel kShadow = rgb(128, 128, 128);
+constexpr Pixel kDarkShadow = rgb(64, 64, 64);
+constexpr Pixel kHighlight = rgb(255, 255, 255);
+constexpr Pixel kFrame = rgb(0, 0, 0);
+constexpr Pixel kText = rgb(0, 0, 0);
+constexpr Pixel kGrayText = rgb(128, 128, 128);
+constexpr Pixel kWindow = rgb(255, 255, 255);
+constexpr Pixel kSelection = rgb(0, 0, 128);
+constexpr Pixel kSelectionText = rgb(255, 255, 255);
+constexpr Pixel kWell = rgb(160, 160, 160);  // grey rectangles: a shade below the face
+}  // namespace look
+
+Window* windowOf(HWND hwnd);
+
+// The state a class keeps for `hwnd`, or nullptr when it has none of type T.
+template <typename T>
+T* stateOf(HWND hwnd) {
+    Window* w = windowOf(hwnd);
+    return w ? dynamic_cast<T*>(w->data.get()) : nullptr;
+}
+
+// Gives `hwnd` its state; returns it, or nullptr for a window that is gone.
+template <typename T>
+T* attachState(HWND hwnd, std::unique_ptr<T> state) {
+    Window* w = windowOf(hwnd);
+    if (!w) return nullptr;
+    T* raw = state.get();
+    w->data = std::move(state);
+    return raw;
+}
+
+LONG styleOf(HWND hwnd);
+// The window's own enabled flag: a control looks disabled only when it is, not while a
+// dialog opened over its own has its dialog disabled.
+bool isEnabled(HWND hwnd);
+// Enabled and shown itself, whether or not its dialog is shown yet.
+bool isUsable(HWND hwnd);
+bool hasFocus(HWND hwnd);
+std::string textOf(HWND hwnd);
+HWND parentOf(HWND hwnd);
+// A window's children in the order they were made (template order in a dialog).
+std::vector<HWND> childrenInOrder(HWND parent);
+// Class names compare without regard to case.
+bool classIs(HWND hwnd, std::string_view name);
+
+// WM_COMMAND's lParam for a notification from `control`: the window in the low 32 bits,
+// the code above them.
+LPARAM commandLParam(HWND control, WORD code);
+void notifyParent(HWND control, WORD code);
+
+Point pointOf(LPARAM lParam);
+void redraw(HWND hwnd);
+
+// Paints a control between BeginPaint and EndPaint: shapes through a painter clipped to the
+// update region, text through the platform's fonts. What it wrote reaches the display.
+class Canvas {
+  public:
+    explicit Canvas(HWND hwnd);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool ok() const { return target_.has_value(); }
+    HDC hdc() const { return ps_.hdc; }
+    Rect client() const { return client_; }
+
+    void fill(const Rect& r, Pixel colour);
+    void frame(const Rect& r, Pixel colour);  // one pixel inside r
+    // Two-pixel bevel: white and grey raised, the reverse sunken.
+    void raised(const Rect& r);
+    void sunken(const Rect& r);
+    // An etched line or frame: grey with white one pixel below and right of it.
+    void etched(const Rect& r);
+    void dotted(const Rect& r, Pixel colour);
+    TextMetrics measure(std::string_view text);
+    void text(const Rect& clip, Point at, std::string_view text, Pixel colour);
+    // One line, vertically centred in `box` and placed by `align` (0 left, 1 centre, 2 right).
+    void textIn(const Rect& box, std::string_view text, Pixel colour, int align);
+    void icon(Point at, HICON icon);
+    // An anti-aliased disc of `radius` pixels centred at `centre` (which may be fractional).
+    void disc(double cx, double cy, double radius, Pixel colour);
+
+  private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    std::optional<DrawTarget> target_;
+    Rect client_;
+    Rect touched_;
+};
+
+}  // namespace win16::controls

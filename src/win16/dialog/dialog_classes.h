@@ -1,0 +1,20 @@
+// Installs the platform's dialog class and standard controls (BUTTON, EDIT, STATIC,
+// SCROLLBAR) when the platform starts, and arranges for the custom controls of "BWCC.DLL"
+// to be registered whenever that library is loaded.
+#pragma once
+
+#include "win16.h"
+
+namespace win16 {
+
+class Platform;
+
+void installDialogs(Platform& platform);
+
+enum class ClassLook { Face, Window };  // the background a class erases with
+
+// Registers one class of the platform's own; a class already there is left as it is.
+void registerBuiltInClass(Platform& platform, LPCSTR name, WNDPROC proc, HINSTANCE instance,
+                          ClassLook look, LPCSTR cursor = nullptr);
+
+}  // namespace win16

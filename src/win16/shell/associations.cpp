@@ -1,0 +1,231 @@
+#include "shell/associations.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "profile/profile_service.h"
+#include "shell/desktop_entry.h"
+
+namespace win16 {
+
+namespace {
+
+constexpr std::size_t kMaxListFile = 4 * 1024 * 1024;
+constexpr std::size_t kMaxEntriesScanned = 4096;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string home() {
+    std::string h = env("HOME");
+    return h.empty() ? std::string("/tmp") : h;
+}
+
+// A colon-separated list of absolute directories, or `fallback` when the variable is unset.
+std::vector<std::string> dirList(const char* variable, const char* fallback) {
+    std::string value = env(variable);
+    if (value.empty()) value = fallback;
+    std::vector<std::string> out;
+    std::stringstream in(value);
+    for (std::string item; std::getline(in, item, ':');)
+        if (!item.empty() && item[0] == '/') out.push_back(item);
+    return out;
+}
+
+std::string userDir(const char* variable, const char* underHome) {
+    std::string v = env(variable);
+    return !v.empty() && v[0] == '/' ? v : home() + underHome;
+}
+
+std::vector<std::string> dataDirs() {
+    std::vector<std::string> dirs{userDir("XDG_DATA_HOME", "/.local/share")};
+    for (std::string& d : dirList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        dirs.push_back(std::move(d));
+    return dirs;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxListFile) return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// --- Globs ----------------------------------------------------------------------------------
+
+struct GlobMatch {
+    int weight = -1;
+    std::size_t length = 0;
+    std::string type;
+};
+
+// One line of globs2: "weight:type:pattern[:flags]".
+void matchGlobLine(const std::string& line, const std::string& name, GlobMatch& best) {
+    if (line.empty() || line[0] == '#') return;
+    std::size_t a = line.find(':');
+    std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) return;
+    std::size_t c = line.find(':', b + 1);
+    std::string pattern = line.substr(b + 1, c == std::string::npos ? c : c - b - 1);
+    bool caseSensitive = c != std::string::npos && line.find("cs", c) != std::string::npos;
+    int weight = std::atoi(line.substr(0, a).c_str());
+    if (pattern.empty() || weight < best.weight) return;
+    if (weight == best.weight && pattern.size() <= best.length) return;
+    if (::fnmatch(pattern.c_str(), name.c_str(), caseSensitive ? 0 : FNM_CASEFOLD) != 0) return;
+    best = {weight, pattern.size(), line.substr(a + 1, b - a - 1)};
+}
+
+// --- mimeapps.list and entries -----------------------------------------------------------
+
+std::vector<std::string> mimeappsFiles() {
+    std::vector<std::string> files{userDir("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list"};
+    for (const std::string& d : dirList("XDG_CONFIG_DIRS", "/etc/xdg"))
+        files.push_back(d + "/mimeapps.list");
+    for (const std::string& d : dataDirs()) files.push_back(d + "/applications/mimeapps.list");
+    return files;
+}
+
+// The entries that `section` of a mimeapps.list names for `type`, in order.
+std::vector<std::string> listedEntries(const std::string& text, std::string_view section,
+                                       const std::string& type) {
+    std::vector<std::string> out;
+    bool inSection = false;
+    for (const std::string& line : lines(text)) {
+        if (!line.empty() && line[0] == '[') {
+            inSection = line == "[" + std::string(section) + "]";
+            continue;
+        }
+        if (!inSection || line.compare(0, type.size() + 1, type + "=") != 0) continue;
+        std::stringstream in(line.substr(type.size() + 1));
+        for (std::string id; std::getline(in, id, ';');)
+            if (!id.empty()) out.push_back(id);
+    }
+    return out;
+}
+
+bool isApplication(const std::optional<DesktopEntry>& e) {
+    return e && e->type == "Application" && !e->exec.empty() && !e->hidden;
+}
+
+// The installed entry of a desktop file id, searched in the applications folders.
+std::optional<std::string> installedEntry(const std::string& id) {
+    if (id.find('/') != std::string::npos || id.find("..") != std::string::npos)
+        return std::nullopt;
+    for (const std::string& d : dataDirs()) {
+        std::string path = d + "/applications/" + id;
+        if (isApplication(readDesktopEntry(path))) return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> fromMimeapps(std::string_view section, const std::string& type) {
+    for (const std::string& file : mimeappsFiles()) {
+        std::optional<std::string> text = readSmallFile(file);
+        if (!text) continue;
+        for (const std::string& id : listedEntries(*text, section, type))
+            if (auto path = installedEntry(id)) return path;
+    }
+    return std::nullopt;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// The first application entry (by file name, per folder) that lists the type.
+std::optional<std::string> fromEntryScan(const std::string& type) {
+    std::size_t scanned = 0;
+    for (const std::string& d : dataDirs()) {
+        std::string folder = d + "/applications";
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+        if (!dir) continue;
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(dir.get())) {
+            std::string name = e->d_name;
+            if (name.size() > 8 && name.ends_with(".desktop")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            if (++scanned > kMaxEntriesScanned) return std::nullopt;
+            std::optional<DesktopEntry> e = readDesktopEntry(folder + "/" + name);
+            if (!isApplication(e)) continue;
+            const auto& types = e->mimeTypes;
+            if (std::find(types.begin(), types.end(), type) != types.end())
+                return folder + "/" + name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string extensionOf(std::string_view name) {
+    std::size_t slash = name.find_last_of("\\/");
+    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    std::size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return "";
+    return std::string(base.substr(dot + 1));
+}
+
+std::optional<std::string> winIniProgram(ProfileService& profiles, std::string_view extension) {
+    if (extension.empty()) return std::nullopt;
+    std::optional<std::string> value = profiles.read("win.ini", "Extensions", extension);
+    if (!value) return std::nullopt;
+    std::string_view v(*value);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    v = v.substr(0, v.find(' '));
+    if (v.empty()) return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> mimeTypeOf(const std::string& path) {
+    if (isDirectory(path)) return "inode/directory";
+    std::string name = path.substr(path.rfind('/') + 1);
+    for (const std::string& d : dataDirs()) {
+        std::optional<std::string> text = readSmallFile(d + "/mime/globs2");
+        if (!text) continue;
+        GlobMatch best;
+        for (const std::string& line : lines(*text)) matchGlobLine(line, name, best);
+        if (best.weight >= 0) return best.type;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> defaultApplicationFor(const std::string& mimeType) {
+    if (mimeType.empty() || mimeType.find('=') != std::string::npos) return std::nullopt;
+    if (auto p = fromMimeapps("Default Applications", mimeType)) return p;
+    if (auto p = fromMimeapps("Added Associations", mimeType)) return p;
+    return fromEntryScan(mimeType);
+}
+
+}  // namespace win16

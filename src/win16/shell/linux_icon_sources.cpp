@@ -1,0 +1,137 @@
+#include "shell/linux_icon_sources.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/platform.h"
+#include "resource/icon_file.h"
+#include "resource/xpm_decoder.h"
+#include "shell/desktop_entry.h"
+#include "shell/program_entries.h"
+
+namespace win16 {
+namespace {
+
+// Icon pictures are small; anything larger is refused unread.
+constexpr std::uint64_t kMaxPictureBytes = 4u << 20;
+constexpr std::string_view kElfMagic{
+    "\x7f"
+    "ELF",
+    4};
+
+class SingleIconSource : public IconSource {
+  public:
+    explicit SingleIconSource(std::optional<IconImage> image) : image_(std::move(image)) {}
+
+    std::size_t count() const override { return image_ ? 1 : 0; }
+    std::optional<IconImage> icon(std::size_t index) const override {
+        if (index != 0) return std::nullopt;
+        return image_;
+    }
+
+  private:
+    std::optional<IconImage> image_;
+};
+
+std::optional<std::vector<std::uint8_t>> readPicture(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
+    return bytes;
+}
+
+std::optional<IconImage> loadPicture(const std::string& path) {
+    auto bytes = readPicture(path);
+    if (!bytes) return std::nullopt;
+    return decodeIconPicture(*bytes);
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+std::string_view baseName(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view withoutPictureExtension(std::string_view name) {
+    for (std::string_view ext : {".png", ".xpm", ".svg"}) {
+        if (name.size() > ext.size() && name.ends_with(ext))
+            return name.substr(0, name.size() - ext.size());
+    }
+    return name;
+}
+
+}  // namespace
+
+std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes) {
+    std::optional<RgbaPicture> picture;
+    if (isPng(bytes)) picture = decodePng(bytes, kMaxIconSide);
+    if (isXpm(bytes)) picture = decodeXpm(bytes, kMaxIconSide);
+    if (!picture) return std::nullopt;
+    return scaleIconImage(iconFromPicture(*picture), kIconSide);
+}
+
+std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::string_view icon) {
+    if (!icon.empty() && icon[0] == '/') return loadPicture(std::string(icon));
+    auto file = findThemeIcon(search, withoutPictureExtension(icon), kIconSide);
+    if (!file) return std::nullopt;
+    return loadPicture(file->path);
+}
+
+IconThemeSearch currentIconThemeSearch() {
+    return IconThemeSearch::fromEnvironment(
+        Platform::exists() ? Platform::current().settings().iconTheme : std::string());
+}
+
+std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
+    bool png = isPng(file.bytes) && pngSize(file.bytes);
+    if (!png && !isXpm(file.bytes)) return nullptr;
+    return std::make_unique<SingleIconSource>(decodeIconPicture(file.bytes));
+}
+
+std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
+    if (!file.path.ends_with(".desktop")) return nullptr;
+    std::optional<DesktopEntry> entry = parseDesktopEntry(
+        std::string(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    if (!entry || entry->type != "Application") return nullptr;
+    std::optional<IconImage> image;
+    if (!entry->icon.empty()) image = loadNamedIcon(currentIconThemeSearch(), entry->icon);
+    return std::make_unique<SingleIconSource>(std::move(image));
+}
+
+std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) {
+    bool program = startsWith(file.bytes, kElfMagic) || startsWith(file.bytes, "#!");
+    if (!program || !isExecutableFile(file.path)) return nullptr;
+    IconThemeSearch search = currentIconThemeSearch();
+    for (const DesktopEntry& entry : entriesNaming(file.path, applicationFolders())) {
+        if (entry.icon.empty()) continue;
+        if (auto image = loadNamedIcon(search, entry.icon))
+            return std::make_unique<SingleIconSource>(std::move(image));
+    }
+    std::optional<IconImage> image = loadNamedIcon(search, baseName(file.path));
+    if (!image) return nullptr;
+    return std::make_unique<SingleIconSource>(std::move(image));
+}
+
+}  // namespace win16

@@ -1,0 +1,42 @@
+// The icon sources of the Linux desktop, beside the Windows ones of icon_source.h:
+//
+// - a PNG or XPM picture file: one icon (count 1), or none (count 0) when the picture is
+//   broken or larger than 256 x 256;
+// - a desktop application entry (a ".desktop" file of Type=Application): the icon its Icon
+//   key names, one icon, or none (count 0) when that icon cannot be found or drawn; an
+//   entry of another type is no icon source;
+// - a native program (an ELF file or a "#!" script with an execute bit): the icon of the
+//   first installed entry whose Exec or TryExec names it (program_entries.h), else the
+//   theme icon of its file name; a program with neither is not an icon source, so the
+//   caller shows its fallback icon.
+//
+// Theme icons are looked up at 32 pixels (icon_theme.h) and scaled from the size found.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/icon_source.h"
+#include "shell/icon_theme.h"
+
+namespace win16 {
+
+std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file);
+std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file);
+std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file);
+
+// A PNG or XPM picture ready to draw at 32 x 32; nothing when it is neither or broken.
+std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes);
+
+// The picture that an icon name shows: an absolute path is the file itself; any other name
+// (an extension .png, .xpm or .svg is dropped) goes through the theme look-up.
+std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::string_view icon);
+
+// The look-up as the platform's settings and the environment give it.
+IconThemeSearch currentIconThemeSearch();
+
+}  // namespace win16

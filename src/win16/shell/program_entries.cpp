@@ -1,0 +1,111 @@
+#include "shell/program_entries.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::vector<std::string> splitPaths(std::string_view list) {
+    std::vector<std::string> out;
+    while (!list.empty()) {
+        std::size_t colon = list.find(':');
+        std::string_view item = list.substr(0, colon);
+        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+        if (!item.empty() && item[0] == '/') out.emplace_back(item);
+    }
+    return out;
+}
+
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+std::optional<FileId> idOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The file that a program name in an entry stands for: itself when it holds a slash, else
+// the first match along the PATH.
+std::optional<FileId> resolveProgram(const std::string& name,
+                                     const std::vector<std::string>& path) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) return name[0] == '/' ? idOf(name) : std::nullopt;
+    for (const std::string& dir : path) {
+        if (auto id = idOf(dir + "/" + name)) return id;
+    }
+    return std::nullopt;
+}
+
+std::string execProgram(const DesktopEntry& entry, const std::string& location) {
+    auto argv = expandExec(entry, {}, location);
+    return argv && !argv->empty() ? argv->front() : std::string();
+}
+
+std::vector<std::string> entryFiles(const std::vector<std::string>& folders) {
+    std::vector<std::string> out;
+    for (const std::string& folder : folders) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.ends_with(".desktop")) names.push_back(it->path().string());
+            if (out.size() + names.size() >= kMaxScannedEntries) break;
+        }
+        std::sort(names.begin(), names.end());
+        out.insert(out.end(), names.begin(), names.end());
+        if (out.size() >= kMaxScannedEntries) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> applicationFolders() {
+    std::string home = env("HOME");
+    std::string dataHome = env("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome[0] != '/') dataHome = home + "/.local/share";
+    std::vector<std::string> folders;
+    if (dataHome[0] == '/') folders.push_back(dataHome + "/applications");
+    std::string dirs = env("XDG_DATA_DIRS");
+    for (const std::string& d : splitPaths(dirs.empty() ? "/usr/local/share:/usr/share" : dirs))
+        folders.push_back(d + "/applications");
+    return folders;
+}
+
+std::vector<DesktopEntry> entriesNaming(const std::string& program,
+                                        const std::vector<std::string>& folders) {
+    std::optional<FileId> target = idOf(program);
+    if (!target) return {};
+    std::vector<std::string> path = splitPaths(env("PATH"));
+    std::vector<DesktopEntry> out;
+    for (const std::string& file : entryFiles(folders)) {
+        if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
+        std::optional<DesktopEntry> entry = readDesktopEntry(file);
+        if (!entry || entry->type != "Application" || entry->hidden) continue;
+        if (resolveProgram(execProgram(*entry, file), path) == target ||
+            resolveProgram(entry->tryExec, path) == target) {
+            out.push_back(std::move(*entry));
+        }
+    }
+    return out;
+}
+
+}  // namespace win16

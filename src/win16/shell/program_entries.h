@@ -1,0 +1,26 @@
+// The installed desktop entries that name a native program, for its icon.
+//
+// The applications folders are $XDG_DATA_HOME/applications (~/.local/share/applications),
+// then each $XDG_DATA_DIRS/applications (/usr/local/share:/usr/share), each read one level
+// deep in name order, at most kMaxScannedEntries files in all. An Application entry names
+// a program when its Exec line's program or its TryExec is that file: an absolute path that
+// is the same file (links followed), or a bare name that the PATH search finds as it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "shell/desktop_entry.h"
+
+namespace win16 {
+
+constexpr std::size_t kMaxScannedEntries = 4096;
+
+std::vector<std::string> applicationFolders();
+
+// The entries naming `program` (a Unix path), in folder order.
+std::vector<DesktopEntry> entriesNaming(const std::string& program,
+                                        const std::vector<std::string>& folders);
+
+}  // namespace win16

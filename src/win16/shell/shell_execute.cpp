@@ -1,0 +1,338 @@
+#include "shell/shell_execute.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "core/platform.h"
+#include "paths/paths.h"
+#include "shell/associations.h"
+#include "shell/command_line.h"
+#include "shell/desktop_entry.h"
+
+extern char** environ;
+
+namespace win16 {
+
+// --- Children -----------------------------------------------------------------------------
+
+bool ChildProcesses::ended(pid_t pid) {
+    auto it = std::find(pids_.begin(), pids_.end(), pid);
+    if (it == pids_.end()) return true;
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == 0) return false;
+    pids_.erase(it);  // reaped, or no longer ours to wait for
+    return true;
+}
+
+void ChildProcesses::reap() {
+    std::erase_if(pids_, [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+// --- Spawning ---------------------------------------------------------------------------------
+
+namespace {
+
+int codeOfErrno(int e) {
+    switch (e) {
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+            return kPathNotFound;
+        case EACCES:
+        case EPERM:
+            return kAccessDenied;
+        case ENOMEM:
+        case EAGAIN:
+            return kOutOfMemory;
+        case ENOEXEC:
+            return kBadFormat;
+        default:
+            return kFileNotFound;
+    }
+}
+
+class SpawnAttributes {
+  public:
+    SpawnAttributes() {
+        ::posix_spawnattr_init(&attr_);
+        ::posix_spawn_file_actions_init(&actions_);
+    }
+    ~SpawnAttributes() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attr_);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    // A fresh session, default signal handling, an empty mask, nothing of ours beyond 0-2.
+    int prepare(const std::string& directory) {
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        int r = ::posix_spawnattr_setflags(&attr_, flags);
+        if (r == 0) r = ::posix_spawnattr_setsigmask(&attr_, &none);
+        if (r == 0) r = ::posix_spawnattr_setsigdefault(&attr_, &all);
+        if (r == 0) r = ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+        if (r == 0 && !directory.empty())
+            r = ::posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
+        return r;
+    }
+    const posix_spawnattr_t* attr() const { return &attr_; }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+  private:
+    posix_spawnattr_t attr_;
+    posix_spawn_file_actions_t actions_;
+};
+
+std::vector<std::string> childEnvironment(int showCmd) {
+    static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!std::string_view(*e).starts_with(kShow)) env.emplace_back(*e);
+    env.push_back(std::string(kShow) + std::to_string(showCmd));
+    return env;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+pid_t spawnLaunch(const Launch& launch) {
+    if (launch.argv.empty() || launch.argv.front().empty()) return -kFileNotFound;
+    SpawnAttributes sa;
+    if (int r = sa.prepare(launch.directory)) return -codeOfErrno(r);
+    std::vector<std::string> args = launch.argv;
+    std::vector<std::string> env = childEnvironment(launch.showCmd);
+    std::vector<char*> argv = pointersTo(args);
+    std::vector<char*> envp = pointersTo(env);
+    pid_t pid = -1;
+    int r = launch.searchPath
+                ? ::posix_spawnp(&pid, argv[0], sa.actions(), sa.attr(), argv.data(), envp.data())
+                : ::posix_spawn(&pid, argv[0], sa.actions(), sa.attr(), argv.data(), envp.data());
+    return r == 0 ? pid : -codeOfErrno(r);
+}
+
+// --- What a name stands for ---------------------------------------------------------------
+
+namespace {
+
+enum class FileKind { Program, Entry, Document };
+
+bool hasSeparator(std::string_view s) {
+    return s.find_first_of("\\/") != std::string_view::npos;
+}
+
+// A name with a drive ("C:\\X", "C:X") or from a root; anything else is relative.
+bool isAbsolute(std::string_view s) {
+    return (s.size() >= 2 && s[1] == ':') || (!s.empty() && (s[0] == '\\' || s[0] == '/'));
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> onSearchPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream in(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(in, dir, ':');) {
+        if (dir.empty() || dir[0] != '/') continue;
+        std::string candidate = dir + "/" + std::string(name);
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+// The Unix path a name (absolute, or relative to `dir`) stands for; an error code when it
+// names nothing that exists.
+int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
+                std::string& unix) {
+    if (name.empty()) return kFileNotFound;
+    std::optional<std::string> mapped;
+    if (isAbsolute(name)) {
+        mapped = paths.toUnix(name);
+    } else if (!dir.empty()) {
+        std::string joined(dir);
+        if (!joined.ends_with('\\') && !joined.ends_with('/')) joined += '\\';
+        mapped = paths.toUnix(joined + std::string(name));
+    }
+    struct stat st;
+    if (mapped && ::stat(mapped->c_str(), &st) == 0) {
+        unix = *mapped;
+        return 0;
+    }
+    if (!isAbsolute(name) && !hasSeparator(name)) {
+        if (auto found = onSearchPath(name)) {
+            unix = *found;
+            return 0;
+        }
+    }
+    if (!mapped) return isAbsolute(name) ? kPathNotFound : kFileNotFound;
+    std::string parent = mapped->substr(0, mapped->rfind('/'));
+    return ::stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 ? kFileNotFound : kPathNotFound;
+}
+
+// ASCII only: the names compared are protocol and file-type words.
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
+                      [](char a, char b) { return lower(a) == lower(b); });
+}
+
+FileKind fileKindOf(const std::string& unix) {
+    struct stat st;
+    bool regular = ::stat(unix.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && endsWithNoCase(unix, ".desktop")) return FileKind::Entry;
+    if (regular && ::access(unix.c_str(), X_OK) == 0) return FileKind::Program;
+    return FileKind::Document;
+}
+
+// The extension that win.ini is asked about: none for a folder, whatever its name.
+std::string documentExtension(const std::string& unix) {
+    struct stat st;
+    if (::stat(unix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
+    return extensionOf(unix);
+}
+
+// The associated program of a document: its Unix path, or an error code. A program that
+// win.ini names without a path is looked for on the PATH only, never beside the document,
+// so a file planted in a folder of documents is never run in its place.
+int associatedProgram(Platform& platform, const std::string& document, std::string& program) {
+    if (auto fromIni = winIniProgram(platform.profiles(), documentExtension(document)))
+        return resolveName(platform.paths(), *fromIni, "", program);
+    std::optional<std::string> type = mimeTypeOf(document);
+    std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
+    if (!entry) return kNoAssociation;
+    program = *entry;
+    return 0;
+}
+
+int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
+    std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
+    if (!entry || entry->type != "Application") return kNoAssociation;
+    // A program that takes one file is started once for each.
+    std::vector<std::vector<std::string>> each{files};
+    if (files.size() > 1 && execTakesOneFile(*entry)) {
+        each.clear();
+        for (const std::string& f : files) each.push_back({f});
+    }
+    for (const std::vector<std::string>& some : each) {
+        std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
+        if (!argv) return kBadFormat;
+        (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
+    }
+    out.searchPath = true;
+    if (out.directory.empty()) out.directory = entry->path;
+    return 0;
+}
+
+// The program that runs `unix` of `kind` with `files`.
+int planFor(Platform& platform, const std::string& unix, FileKind kind,
+            std::vector<std::string> files, Launch& out) {
+    switch (kind) {
+        case FileKind::Program:
+            out.argv = {unix};
+            out.argv.insert(out.argv.end(), files.begin(), files.end());
+            return 0;
+        case FileKind::Entry:
+            return planEntry(unix, files, out);
+        case FileKind::Document:
+            break;
+    }
+    std::string program;
+    if (int err = associatedProgram(platform, unix, program)) return err;
+    FileKind programKind = fileKindOf(program);
+    if (programKind == FileKind::Document) return kNoAssociation;
+    return planFor(platform, program, programKind, {unix}, out);
+}
+
+}  // namespace
+
+// --- The calls ------------------------------------------------------------------------------
+
+int ShellExecutor::plan(std::string_view file, std::string_view params, std::string_view dir,
+                        int showCmd, Launch& out) {
+    Paths& paths = platform_.paths();
+    out = Launch{};
+    out.showCmd = showCmd;
+    if (!dir.empty()) {
+        std::optional<std::string> d = paths.toUnix(dir);
+        struct stat st;
+        if (!d || ::stat(d->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+        out.directory = *d;
+    }
+    std::string unix;
+    if (int err = resolveName(paths, file, dir, unix)) return err;
+    std::vector<std::string> args = toUnixArguments(paths, splitCommandLine(params));
+    return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
+}
+
+int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
+                        int showCmd) {
+    children_.reap();
+    Launch launch;
+    if (int err = plan(file, params, dir, showCmd, launch)) return err;
+    pid_t pid = spawnLaunch(launch);
+    if (pid < 0) return -pid;
+    children_.add(pid);
+    std::vector<std::vector<std::string>> further = std::move(launch.further);
+    for (std::vector<std::string>& argv : further) {
+        launch.argv = std::move(argv);
+        if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
+    }
+    Backend& backend = platform_.backend();
+    backend.applyStartState(pid, showCmd);
+    backend.waitForFirstWindow(pid, backend.clock().now() + kFirstWindowWait,
+                               [this, pid] { return children_.ended(pid); });
+    return kLaunched;
+}
+
+int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
+                                  std::string& program) {
+    program.clear();
+    Paths& paths = platform_.paths();
+    std::string unix;
+    if (int err = resolveName(paths, file, dir, unix)) return err;
+    std::string found = unix;
+    if (fileKindOf(unix) == FileKind::Document) {
+        if (auto fromIni = winIniProgram(platform_.profiles(), documentExtension(unix))) {
+            program = *fromIni;  // as win.ini names it; the caller may search the PATH for it
+            return program.size() <= 127 ? kLaunched : (program.clear(), kNoAssociation);
+        }
+        std::optional<std::string> type = mimeTypeOf(unix);
+        std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
+        if (!entry) return kNoAssociation;
+        found = *entry;
+    }
+    std::optional<std::string> dos = paths.toDos(found);
+    if (!dos) return kNoAssociation;
+    program = *dos;
+    return kLaunched;
+}
+
+}  // namespace win16

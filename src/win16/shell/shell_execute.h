@@ -1,0 +1,99 @@
+// ShellExecute "open" and FindExecutable: what a file name stands for, and starting it.
+//
+// The file is a DOS path (or an absolute Unix path); a relative name is looked for in the
+// given directory, then, when it holds no separator, as a program on the PATH. What it is:
+// - a directory, or a file that is not executable: a document, opened with its associated
+//   program (shell/associations.h); the program gets the document's path as its argument. A
+//   program that win.ini names without a path is looked for on the PATH only, never beside
+//   the document;
+// - a ".desktop" file: an application entry, run from its Exec line (shell/desktop_entry.h)
+//   with the parameters as its files, in its Path when no directory is given (Terminal=true
+//   is not honoured: the program runs without a terminal);
+// - any other executable file: run directly, with the parameters as its arguments.
+// The parameter string is split with the Windows rules and its DOS drive paths made Unix
+// paths (shell/command_line.h). Programs are started with posix_spawn, never a shell: in a
+// session of their own, with default signal handling, no descriptor of ours beyond 0-2, the
+// directory set in the child, and the show command in the environment as
+// WIN16_SHOW_STATE=<nShowCmd> (1 normal, 2 minimized, 3 maximized).
+//
+// After the start the backend is told the show command (applyStartState) and asked to wait
+// until the process maps its first window, ends, or 2 s pass (on headless it returns at
+// once). Started processes are reaped when they end (reapChildren, called at idle), so none
+// is left a zombie; they are never waited for or killed otherwise.
+//
+// Results keep their Win16 meaning: above 32 success, else kFileNotFound (the file, or the
+// associated program, does not exist), kPathNotFound (no drive maps it, or the directory is
+// missing), kAccessDenied, kOutOfMemory, kBadFormat (a program the system cannot run, or a
+// desktop entry whose Exec line is malformed), kNoAssociation.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/backend.h"
+
+namespace win16 {
+
+class Platform;
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kOutOfMemory = 8;
+constexpr int kBadFormat = 11;
+constexpr int kNoAssociation = 31;
+constexpr int kLaunched = 33;  // a success value; it names no instance
+
+constexpr Millis kFirstWindowWait = 2000;
+
+// A program to start: argv[0] is a path, or (searchPath) a name looked up on the PATH.
+struct Launch {
+    std::vector<std::string> argv;
+    std::string directory;  // Unix path; empty: ours
+    int showCmd = 1;
+    bool searchPath = false;
+    // Further argument vectors started the same way, after argv.
+    std::vector<std::vector<std::string>> further;
+};
+
+// Processes we started, reaped when they end.
+class ChildProcesses {
+  public:
+    void add(pid_t pid) { pids_.push_back(pid); }
+    // True when the process has ended (it is reaped then) or is not ours.
+    bool ended(pid_t pid);
+    void reap();
+    std::size_t running() const { return pids_.size(); }
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
+// Starts `launch`; the process id, or the Win16 error code as a negative number.
+pid_t spawnLaunch(const Launch& launch);
+
+class ShellExecutor {
+  public:
+    explicit ShellExecutor(Platform& platform) : platform_(platform) {}
+
+    // ShellExecute(…, "open", file, params, dir, showCmd).
+    int open(std::string_view file, std::string_view params, std::string_view dir, int showCmd);
+    // What open() would run for `file`: a Launch, or the error code.
+    int plan(std::string_view file, std::string_view params, std::string_view dir, int showCmd,
+             Launch& out);
+    // FindExecutable: the DOS name of the program that opens `file`, at most 127 characters.
+    int findExecutable(std::string_view file, std::string_view dir, std::string& program);
+
+    void reapChildren() { children_.reap(); }
+    ChildProcesses& children() { return children_; }
+
+  private:
+    Platform& platform_;
+    ChildProcesses children_;
+};
+
+}  // namespace win16

@@ -1,0 +1,23 @@
+// The shell's state in the platform: started programs and dropped-files records.
+#pragma once
+
+#include "shell/drop.h"
+#include "shell/shell_execute.h"
+
+namespace win16 {
+
+class ShellService {
+  public:
+    explicit ShellService(Platform& platform) : executor_(platform) {}
+
+    ShellExecutor& executor() { return executor_; }
+    DropTable& drops() { return drops_; }
+    // Reaps the started programs that have ended.
+    void onIdle() { executor_.reapChildren(); }
+
+  private:
+    ShellExecutor executor_;
+    DropTable drops_;
+};
+
+}  // namespace win16

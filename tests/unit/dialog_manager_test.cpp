@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "bwcc/bwcc.h"
+#include "dialog_run_fixture.h"
+#include "user/window_manager.h"
+
+namespace win16::test {
+namespace {
+
+TEST_F(DialogRun, InitDialogTrueFocusesTheFirstTabStopWithItsTextSelected) {
+    start();
+    EXPECT_EQ(script.initFocusArg, control(101));
+    EXPECT_EQ(GetFocus(), control(101));
+    EXPECT_EQ(SendMessage(control(101), EM_GETSEL, 0, 0), MAKELPARAM(0, 5));
+    run->key(VK_RETURN);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(script.result, 42);
+}
+
+TEST_F(DialogRun, InitDialogFalseKeepsTheFocusTheProcedureChose) {
+    script.initResult = FALSE;
+    script.focusInInit = 11;
+    start();
+    EXPECT_EQ(GetFocus(), control(11));
+    run->key(VK_RETURN);  // Enter on a focused push button sends that button's id
+    EXPECT_EQ(script.commands, std::vector<WPARAM>{11});
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DialogRun, TabAndShiftTabVisitTheEnabledTabStopsInTemplateOrder) {
+    start();
+    const std::vector<int> forward = {102, 11, 10, 101, 102};  // 103 is disabled
+    for (int id : forward) {
+        run->key(VK_TAB);
+        EXPECT_EQ(GetFocus(), control(id)) << "forward to " << id;
+    }
+    const std::vector<int> backward = {101, 10, 11, 102};
+    shiftDown();
+    for (int id : backward) {
+        run->key(VK_TAB);
+        EXPECT_EQ(GetFocus(), control(id)) << "back to " << id;
+    }
+    shiftUp();
+    // Tab into the edit selects its whole text.
+    run->key(VK_TAB);
+    run->key(VK_TAB);
+    run->key(VK_TAB);
+    ASSERT_EQ(GetFocus(), control(101));
+    EXPECT_EQ(SendMessage(control(101), EM_GETSEL, 0, 0), MAKELPARAM(0, 5));
+    EXPECT_TRUE(script.commands.empty()) << "moving the focus sends no command";
+    run->key(VK_RETURN);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DialogRun, EnterSendsTheDefaultButtonAndEscapeSendsIdCancel) {
+    script.endOn = 11;  // only Cancel ends it
+    start();
+    run->key(VK_ESCAPE);
+    run->key(VK_RETURN);
+    EXPECT_EQ(script.commands, (std::vector<WPARAM>{IDCANCEL, 10}));
+    ASSERT_TRUE(IsWindow(script.dialog)) << "commands the procedure ignores leave it open";
+    // The desktop's close request is Close from the system menu: IDCANCEL too.
+    run->close(toValue(script.dialog));
+    EXPECT_EQ(script.commands.back(), static_cast<WPARAM>(IDCANCEL));
+    clickOn(11);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(script.commands, (std::vector<WPARAM>{IDCANCEL, 10, IDCANCEL, 11}));
+}
+
+TEST_F(DialogRun, OwnerIsDisabledWhileTheDialogRunsAndGetsTheFocusBackAfter) {
+    script.endWith = 5;
+    start();
+    EXPECT_FALSE(IsWindowEnabled(script.owner));
+    run->click(620, 100);  // the disabled owner takes no click
+    EXPECT_TRUE(script.commands.empty());
+    EXPECT_EQ(Platform::current().windows().active(), toValue(script.dialog));
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(script.result, 5);
+    EXPECT_TRUE(script.ownerEnabledAfter);
+    EXPECT_EQ(script.focusAfter, script.owner);
+    EXPECT_TRUE(script.dialogGoneAfter);
+}
+
+TEST_F(DialogRun, EndDialogDuringInitDialogNeverShowsTheDialog) {
+    script.onInit = [](HWND hDlg) { EndDialog(hDlg, 9); };
+    currentScript() = &script;
+    Settings settings;
+    settings.windowsDirectory = ::testing::TempDir();
+    run = std::make_unique<HeadlessRun>(settings,
+                                        [this](Platform&) { return scriptProgram(script); });
+    EXPECT_EQ(run->join(), 0);
+    EXPECT_EQ(script.result, 9);
+    EXPECT_TRUE(script.ownerEnabledAfter);
+    for (const SurfaceInfo& s : run->surfaces()) EXPECT_NE(s.title, "Sample");
+}
+
+TEST_F(DialogRun, AQuitRequestEndsTheDialogAndStillEndsTheOuterLoop) {
+    script.quitOnTimer = true;
+    start();
+    run->advanceClock(150);
+    EXPECT_EQ(finish(), 7) << "the outer loop got the quit request and its code";
+    EXPECT_TRUE(script.dialogGoneAfter);
+    EXPECT_TRUE(script.ownerEnabledAfter);
+}
+
+TEST_F(DialogRun, AMissingTemplateOrClassFailsWithMinusOne) {
+    script.handler = [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; };
+    currentScript() = &script;
+    struct Outcome {
+        int missing = 0, badItem = 0, badClass = 0, notDialogClass = 0;
+    } outcome;
+    Settings settings;
+    settings.windowsDirectory = ::testing::TempDir();
+    run = std::make_unique<HeadlessRun>(settings, [&](Platform& p) {
+        const HINSTANCE inst = fromValue<HINSTANCE>(p.kernel().programInstance());
+        outcome.missing = DialogBox(inst, "NOSUCHDLG", nullptr, scriptDialogProc);
+        DialogTemplate t = sampleTemplate();
+        t.items.push_back(item("NoSuchControl", "", 5, 0, 0, 10, 10, 0));
+        outcome.badItem = dialogBoxIndirect(inst, t, nullptr, scriptDialogProc);
+        t = sampleTemplate();
+        t.className = "BorDlg";  // BWCC.DLL is not loaded in this program
+        outcome.badClass = dialogBoxIndirect(inst, t, nullptr, scriptDialogProc);
+        t.className = "BUTTON";
+        outcome.notDialogClass = dialogBoxIndirect(inst, t, nullptr, scriptDialogProc);
+        return 0;
+    });
+    EXPECT_EQ(run->join(), 0);
+    EXPECT_EQ(outcome.missing, -1);
+    EXPECT_EQ(outcome.badItem, -1);
+    EXPECT_EQ(outcome.badClass, -1);
+    EXPECT_EQ(outcome.notDialogClass, -1);
+    EXPECT_EQ(script.dialog, nullptr) << "no procedure heard WM_INITDIALOG";
+    EXPECT_TRUE(run->surfaces().empty()) << "nothing was left behind";
+}
+
+TEST(DialogPlacement, CountsFromTheOwnersClientAreaThenStaysOnTheScreen) {
+    struct Case {
+        const char* name;
+        int x, y, cx, cy;
+        Point origin;
+        Rect expected;
+    };
+    const Insets captioned{1, 20, 1, 1};
+    const Size screen{640, 480};
+    const std::vector<Case> cases = {
+        {"inside", 10, 20, 100, 50, {100, 50}, Rect::fromSize(120, 90, 202, 121)},
+        {"past the right edge", 9, 33, 100, 50, {603, 1}, Rect::fromSize(438, 67, 202, 121)},
+        {"past the bottom", 0, 200, 100, 50, {0, 0}, Rect::fromSize(0, 359, 202, 121)},
+        {"left of the screen", -50, -50, 10, 10, {0, 0}, Rect::fromSize(0, 0, 22, 41)},
+        {"larger than the screen", 5, 5, 400, 300, {10, 10}, Rect::fromSize(0, 0, 802, 621)},
+    };
+    for (const Case& c : cases) {
+        DialogTemplate t;
+        t.x = c.x;
+        t.y = c.y;
+        t.cx = c.cx;
+        t.cy = c.cy;
+        EXPECT_EQ(placeDialog(t, c.origin, captioned, screen), c.expected) << c.name;
+    }
+}
+
+TEST_F(DialogRun, ADialogBesideARightDockIsMovedOntoTheScreenWithItsClientBelowTheCaption) {
+    script.tmpl.x = 9;
+    script.tmpl.y = 33;
+    start();
+    const Rect frame = screenRect(script.dialog);
+    EXPECT_EQ(frame, Rect::fromSize(640 - 402, 1 + 66, 402, 221));
+    // A press at client (3, 4) reaches the dialog there: 1 pixel right, 20 below the corner.
+    script.handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
+        if (msg == WM_LBUTTONDOWN) script.hscrolls.push_back(static_cast<WPARAM>(lParam));
+        return FALSE;
+    };
+    run->click(frame.left + 1 + 3, frame.top + 20 + 4);
+    EXPECT_EQ(script.hscrolls, std::vector<WPARAM>{static_cast<WPARAM>(MAKELPARAM(3, 4))});
+    script.handler = nullptr;
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(DialogRun, BwccClassesExistOnceTheLibraryIsLoadedWhateverTheCase) {
+    script.tmpl.className = "bordlg";
+    script.tmpl.items.push_back(item("borcheck", "Bor", 300, 10, 60, 40, 10, BS_AUTOCHECKBOX));
+    script.tmpl.items.push_back(item("BORSHADE", "Frame", 301, 130, 30, 60, 30, BSS_GROUP));
+    start();
+    clickOn(300);
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 300), 1u);
+    clickOn(301);  // decoration: no command
+    EXPECT_EQ(script.commands, std::vector<WPARAM>{300});
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(script.result, 42);
+}
+
+}  // namespace
+}  // namespace win16::test

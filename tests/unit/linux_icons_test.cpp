@@ -1,0 +1,491 @@
+// The desktop's icon sources: the icon-theme look-up in a theme tree made by each test
+// (temporary XDG base directories, PNG icons written with libpng), native programs, PNG and
+// XPM files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "icon_test_platform.h"
+#include "image_fixtures.h"
+#include "paths/paths.h"
+#include "resource/icons.h"
+#include "resource/xpm_decoder.h"
+#include "shell/icon_theme.h"
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+constexpr UINT kCount = 0xFFFF;
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+// Sets environment variables for one test and puts the old values back.
+class EnvOverride {
+  public:
+    void set(const char* name, const std::string& value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvOverride() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+Bytes solidPng(int side, std::uint32_t rgb) {
+    return fixtures::pngFile(side, side, [rgb](int, int) { return kOpaque | rgb; });
+}
+
+// Left half one colour, right half another: shows where a scaled picture came from.
+Bytes halvesPng(int side, std::uint32_t left, std::uint32_t right) {
+    return fixtures::pngFile(side, side,
+                             [=](int x, int) { return kOpaque | (x < side / 2 ? left : right); });
+}
+
+class LinuxIconsTest : public HeadlessPlatformTest {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "linux-icons-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        env_.set("HOME", (root_ / "home").string());
+        env_.set("XDG_DATA_HOME", (root_ / "home/.local/share").string());
+        env_.set("XDG_CONFIG_HOME", (root_ / "home/.config").string());
+        env_.set("XDG_DATA_DIRS", (root_ / "usr/share").string());
+        HeadlessPlatformTest::SetUp();
+    }
+    void TearDown() override {
+        HeadlessPlatformTest::TearDown();
+        fs::remove_all(root_);
+    }
+
+    fs::path write(const fs::path& relative, const Bytes& bytes,
+                   fs::perms perms = fs::perms(0644)) {
+        fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        fs::permissions(path, perms);
+        return path;
+    }
+    fs::path writeText(const fs::path& relative, const std::string& text,
+                       fs::perms perms = fs::perms(0644)) {
+        return write(relative, Bytes(text.begin(), text.end()), perms);
+    }
+    // A theme below the system data directory: an index of fixed-size directories.
+    void theme(const std::string& name, const std::string& inherits,
+               const std::vector<int>& sizes) {
+        std::string index = "[Icon Theme]\nName=" + name + "\n";
+        if (!inherits.empty()) index += "Inherits=" + inherits + "\n";
+        index += "Directories=";
+        for (int s : sizes) index += std::to_string(s) + "x" + std::to_string(s) + "/apps,";
+        index += "\n";
+        for (int s : sizes) {
+            index += "\n[" + std::to_string(s) + "x" + std::to_string(s) +
+                     "/apps]\nType=Fixed\nSize=" + std::to_string(s) + "\n";
+        }
+        writeText("usr/share/icons/" + name + "/index.theme", index);
+    }
+    void icon(const std::string& themeName, int size, const std::string& name, const Bytes& png) {
+        write("usr/share/icons/" + themeName + "/" + std::to_string(size) + "x" +
+                  std::to_string(size) + "/apps/" + name + ".png",
+              png);
+    }
+
+    std::string dos(const fs::path& path) {
+        auto name = platform_->paths().toDos(path.string());
+        EXPECT_TRUE(name.has_value());
+        return name.value_or("");
+    }
+    std::uintptr_t extract(const fs::path& path, UINT index) {
+        return reinterpret_cast<std::uintptr_t>(
+            ExtractIcon(programInstance(), dos(path).c_str(), index));
+    }
+    const IconImage* image(std::uintptr_t handle) {
+        return platform_->icons().icon(static_cast<HandleValue>(handle));
+    }
+    // The colour at (x, y) of the 32 x 32 icon that ExtractIcon gives for index 0.
+    std::optional<Pixel> pixelOf(const fs::path& path, int x, int y) {
+        const IconImage* icon = image(extract(path, 0));
+        if (!icon || icon->color.width() != 32 || icon->color.height() != 32) return std::nullopt;
+        return icon->color.at(x, y);
+    }
+    fs::path program(const std::string& name, const std::string& head =
+                                                  "\x7f"
+                                                  "ELF\2\1\1") {
+        return writeText("usr/bin/" + name, head + std::string(64, '\0'), fs::perms(0755));
+    }
+    IconThemeSearch search(const std::string& themeName) {
+        return IconThemeSearch::fromEnvironment(themeName);
+    }
+
+    fs::path root_;
+    EnvOverride env_;
+};
+
+TEST_F(LinuxIconsTest, ThemeLookUpPrefers32PixelsThenTheNearestSize) {
+    struct Case {
+        const char* name;
+        std::vector<int> sizes;
+        int found;
+    } cases[] = {
+        {"exact", {16, 32, 48}, 32},    {"nearer-below", {22, 64}, 22},
+        {"nearer-above", {16, 40}, 40}, {"tie-takes-larger", {16, 48}, 48},
+        {"only-one", {256}, 256},
+    };
+    theme("hicolor", "", {16, 22, 32, 40, 48, 64, 256});
+    for (const Case& c : cases) {
+        for (int s : c.sizes) icon("hicolor", s, c.name, solidPng(4, 0x000000));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = findThemeIcon(search(""), c.name, 32);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->nominalSize, c.found);
+        EXPECT_NE(found->path.find(std::to_string(c.found) + "x"), std::string::npos);
+    }
+    EXPECT_FALSE(findThemeIcon(search(""), "absent", 32));
+}
+
+TEST_F(LinuxIconsTest, UserThemeFirstThenWhatItInheritsThenHicolor) {
+    theme("hicolor", "", {32, 48});
+    theme("Mine", "Base", {48});
+    theme("Base", "Mine", {16});  // a loop back to Mine ends the chain
+    icon("Mine", 48, "in-mine", solidPng(4, 0));
+    icon("hicolor", 32, "in-mine", solidPng(4, 0));
+    icon("Base", 16, "in-base", solidPng(4, 0));
+    icon("hicolor", 32, "in-base", solidPng(4, 0));
+    icon("hicolor", 48, "in-hicolor", solidPng(4, 0));
+    write("usr/share/pixmaps/bare.png", solidPng(4, 0));
+    struct Case {
+        const char* name;
+        const char* pathPart;
+    } cases[] = {
+        {"in-mine", "/Mine/48x48/"},
+        {"in-base", "/Base/16x16/"},
+        {"in-hicolor", "/hicolor/48x48/"},
+        {"bare", "/pixmaps/bare.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = findThemeIcon(IconThemeSearch{"Mine",
+                                                   {(root_ / "usr/share/icons").string(),
+                                                    (root_ / "usr/share/pixmaps").string()}},
+                                   c.name, 32);
+        ASSERT_TRUE(found);
+        EXPECT_NE(found->path.find(c.pathPart), std::string::npos) << found->path;
+    }
+    auto withoutTheme = findThemeIcon(search("NoSuchTheme"), "in-mine", 32);
+    ASSERT_TRUE(withoutTheme) << "an unknown theme falls back to hicolor";
+    EXPECT_NE(withoutTheme->path.find("/hicolor/32x32/"), std::string::npos);
+}
+
+TEST_F(LinuxIconsTest, UserDirectoriesComeBeforeTheSystemsAndThemeComesFromTheDesktop) {
+    theme("hicolor", "", {32});
+    theme("Desk", "", {32});
+    icon("hicolor", 32, "app", solidPng(4, 0));
+    icon("Desk", 32, "app", solidPng(4, 0));
+    write("home/.local/share/icons/hicolor/32x32/apps/app.png", solidPng(4, 0));
+
+    auto found = findThemeIcon(search(""), "app", 32);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->path.find("/home/.local/share/icons/hicolor/"), std::string::npos);
+
+    writeText("home/.config/gtk-3.0/settings.ini",
+              "[Settings]\ngtk-theme-name=Other\ngtk-icon-theme-name = Desk\n");
+    EXPECT_EQ(search("").theme, "Desk");
+    EXPECT_EQ(search("Chosen").theme, "Chosen") << "the platform setting wins";
+    found = findThemeIcon(search(""), "app", 32);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->path.find("/icons/Desk/32x32/"), std::string::npos);
+}
+
+TEST_F(LinuxIconsTest, ThemeIndexDirectoriesAndLimits) {
+    auto index = parseThemeIndex(
+        "# comment\n[Icon Theme]\nInherits = a, b ,c\n"
+        "Directories=fixed,scalable,thresh,double,../up,missing,nosize\n"
+        "[fixed]\nSize=32\nType=Fixed\n"
+        "[scalable]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n"
+        "[thresh]\nSize=30\nThreshold=3\n"
+        "[double]\nSize=16\nScale=2\n"
+        "[../up]\nSize=32\n"
+        "[nosize]\nType=Fixed\n");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->inherits, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(index->directories.size(), 3u) << "other scales, escapes and bad sizes are left out";
+    const ThemeDirectory &fixed = index->directories[0], &scalable = index->directories[1],
+                         &thresh = index->directories[2];
+    EXPECT_TRUE(fixed.matches(32));
+    EXPECT_FALSE(fixed.matches(31));
+    EXPECT_EQ(fixed.distance(24), 8);
+    EXPECT_TRUE(scalable.matches(32));
+    EXPECT_EQ(scalable.distance(600), 88);
+    EXPECT_TRUE(thresh.matches(33));
+    EXPECT_FALSE(thresh.matches(34));
+    EXPECT_EQ(thresh.distance(22), 5);
+
+    EXPECT_FALSE(parseThemeIndex("[Other]\nSize=3\n")) << "no [Icon Theme]";
+    EXPECT_FALSE(parseThemeIndex("[Icon Theme]\nName=" + std::string(kMaxThemeLine, 'x')));
+    EXPECT_FALSE(findThemeIcon(search(""), "../etc/passwd", 32));
+    EXPECT_FALSE(findThemeIcon(search(""), "", 32));
+}
+
+TEST_F(LinuxIconsTest, NativeProgramsTakeTheThemeIconOfTheirName) {
+    theme("hicolor", "", {16, 24, 32, 48});
+    icon("hicolor", 16, "editor", solidPng(16, 0xFF0000));
+    icon("hicolor", 32, "editor", solidPng(32, 0x00FF00));
+    icon("hicolor", 48, "editor", solidPng(48, 0x0000FF));
+    icon("hicolor", 24, "viewer", halvesPng(24, 0x112233, 0x445566));
+    icon("hicolor", 32, "script", solidPng(32, 0x808080));
+    icon("hicolor", 32, "plain", solidPng(32, 0x808080));
+
+    fs::path editor = program("editor");
+    EXPECT_EQ(extract(editor, kCount), 1u);
+    EXPECT_EQ(pixelOf(editor, 5, 5), 0x00FF00u) << "the 32-pixel icon";
+    EXPECT_EQ(extract(editor, 1), 0u);
+
+    fs::path viewer = program("viewer");
+    EXPECT_EQ(pixelOf(viewer, 2, 30), 0x112233u) << "scaled up from 24 pixels";
+    EXPECT_EQ(pixelOf(viewer, 29, 30), 0x445566u);
+
+    EXPECT_EQ(pixelOf(program("script", "#!/bin/sh\n"), 0, 0), 0x808080u);
+
+    fs::path notExecutable = writeText("usr/bin/plain",
+                                       "\x7f"
+                                       "ELF",
+                                       fs::perms(0644));
+    fs::path noIcon = program("unknown-tool");
+    for (const fs::path& p : {notExecutable, noIcon}) {
+        SCOPED_TRACE(p.string());
+        EXPECT_EQ(extract(p, kCount), 1u);
+        EXPECT_EQ(extract(p, 0), 1u) << "so the caller shows its fallback icon";
+    }
+}
+
+TEST_F(LinuxIconsTest, ALargeProgramIsNotReadWhole) {
+    theme("hicolor", "", {32});
+    icon("hicolor", 32, "big", solidPng(32, 0x00FF00));
+    fs::path big = program("big");
+    fs::resize_file(big, 100u << 20);  // sparse: costs no disk
+    EXPECT_EQ(pixelOf(big, 5, 5), 0x00FF00u);
+}
+
+TEST_F(LinuxIconsTest, PngFilesHoldOneIcon) {
+    fs::path small = write("pics/small.png", fixtures::pngFile(32, 32, [](int x, int) {
+                               return x < 8 ? 0x00000000u : kOpaque | 0x336699;
+                           }));
+    EXPECT_EQ(extract(small, kCount), 1u);
+    const IconImage* icon = image(extract(small, 0));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->color.at(20, 3), 0x336699u);
+    EXPECT_EQ(icon->mask[3 * 32 + 20], 0);
+    EXPECT_EQ(icon->mask[3 * 32 + 2], 1) << "transparent pixels show the screen";
+    EXPECT_EQ(extract(small, 1), 0u);
+
+    EXPECT_EQ(pixelOf(write("pics/big.png", halvesPng(64, 0xAA0000, 0x00AA00)), 60, 1), 0x00AA00u);
+
+    Bytes cut = solidPng(32, 0x123456);
+    cut.resize(cut.size() - 20);
+    Bytes badSignature = solidPng(32, 0x123456);
+    badSignature[1] = 'X';
+    Bytes eight = solidPng(8, 0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uintptr_t count;
+    } cases[] = {
+        {"cut.png", cut, 0},
+        {"huge.png", solidPng(257, 0), 0},
+        {"header-only.png", Bytes(eight.begin(), eight.begin() + 33), 0},
+        {"bad-signature.png", badSignature, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path p = write(fs::path("pics") / c.name, c.bytes);
+        EXPECT_EQ(extract(p, kCount), c.count);
+        EXPECT_EQ(extract(p, 0), c.count) << "0: no such icon, 1: no icon file";
+    }
+}
+
+TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
+    theme("hicolor", "", {32});
+    icon("hicolor", 32, "writer", solidPng(32, 0x00FF00));
+    fs::path own = write("pics/own.png", solidPng(16, 0x0000FF));
+    auto entry = [&](const std::string& name, const std::string& body) {
+        return writeText("entries/" + name, "[Desktop Entry]\n" + body);
+    };
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::uintptr_t count;
+        std::optional<Pixel> colour;
+    } cases[] = {
+        {"theme icon", entry("a.desktop", "Type=Application\nExec=writer\nIcon=writer\n"), 1,
+         0x00FF00},
+        {"with extension", entry("b.desktop", "Type=Application\nIcon=writer.png\n"), 1, 0x00FF00},
+        {"absolute path", entry("c.desktop", "Type=Application\nIcon=" + own.string() + "\n"), 1,
+         0x0000FF},
+        {"icon not found", entry("d.desktop", "Type=Application\nIcon=nowhere\n"), 0, {}},
+        {"no icon key", entry("e.desktop", "Type=Application\nExec=writer\n"), 0, {}},
+        {"escaping name", entry("f.desktop", "Type=Application\nIcon=../../x\n"), 0, {}},
+        {"a link", entry("g.desktop", "Type=Link\nIcon=writer\n"), 1, {}},
+        {"no entry group", writeText("entries/h.desktop", "[Other]\nType=Application\n"), 1, {}},
+        {"other extension", entry("i.txt", "Type=Application\nIcon=writer\n"), 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extract(c.file, kCount), c.count);
+        if (c.colour) {
+            EXPECT_EQ(pixelOf(c.file, 7, 7), c.colour);
+        } else {
+            EXPECT_EQ(extract(c.file, 0), c.count);
+        }
+    }
+}
+
+TEST_F(LinuxIconsTest, NativeProgramsTakeTheIconOfTheEntryThatNamesThem) {
+    theme("hicolor", "", {32});
+    for (const char* name : {"by-exec", "by-tryexec", "by-link"})
+        icon("hicolor", 32, name, solidPng(32, 0x0000FF));
+    icon("hicolor", 32, "hidden-icon", solidPng(32, 0x777777));
+    icon("hicolor", 32, "theirs", solidPng(32, 0x777777));
+    icon("hicolor", 32, "mail", solidPng(32, 0x00FF00));
+    icon("hicolor", 32, "tool", solidPng(32, 0xFF0000));
+    fs::path mail = program("mail");
+    fs::path tool = program("tool");
+    fs::path helper = program("helper");
+    fs::path real = program("real");
+    fs::create_symlink(real, root_ / "usr/bin/linked");
+    env_.set("PATH", (root_ / "usr/bin").string());
+
+    auto entry = [&](const std::string& name, const std::string& body) {
+        writeText("usr/share/applications/" + name, "[Desktop Entry]\nType=Application\n" + body);
+    };
+    entry("a-hidden.desktop", "Exec=mail\nIcon=hidden-icon\nHidden=true\n");
+    entry("b-mail.desktop", "Exec=mail --compose %u\nIcon=by-exec\n");
+    entry("c-helper.desktop",
+          "Exec=sh -c helper\nTryExec=" + helper.string() + "\nIcon=by-tryexec\n");
+    entry("d-real.desktop", "Exec=\"linked\" %F\nIcon=by-link\n");
+    entry("e-tool.desktop", "Exec=tool\nIcon=no-such-icon\n");
+    writeText("usr/share/applications/f-unrelated.desktop",
+              "[Desktop Entry]\nType=Application\nExec=" + tool.string() + "x\nIcon=theirs\n");
+
+    EXPECT_EQ(pixelOf(mail, 3, 3), 0x0000FFu) << "Exec, hidden entries skipped";
+    EXPECT_EQ(pixelOf(helper, 3, 3), 0x0000FFu) << "TryExec";
+    EXPECT_EQ(pixelOf(real, 3, 3), 0x0000FFu) << "through a link";
+    EXPECT_EQ(pixelOf(tool, 3, 3), 0xFF0000u) << "the entry's icon is missing: its own name";
+    EXPECT_EQ(extract(program("stranger"), 0), 1u);
+}
+
+constexpr const char* kGoodXpm =
+    "/* XPM */\n"
+    "static char * face[] = {\n"
+    "/* columns rows colours chars-per-pixel */\n"
+    "\"4 2 4 2\",\n"
+    "\"   c None\",\n"
+    "\"r. c #F00\",\n"
+    "\"gg s green c #00FF00 m white\",\n"
+    "\"bb c #00000000FFFF\",\n"
+    "/* pixels */\n"
+    "\"  r.ggbb\",\n"
+    "\"bbggr.  \"};\n";
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+TEST(XpmDecoder, ColoursTransparencyAndRows) {
+    auto picture = decodeXpm(text(kGoodXpm), 256);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 4);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->pixels,
+              (std::vector<std::uint32_t>{0x00000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                          0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x00000000}));
+    auto named = decodeXpm(text("/* XPM */\n\"1 1 1 1\",\"x c Light Grey\",\"x\""), 256);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->pixels[0], 0xFFD3D3D3u);
+    for (auto [grey, rgb] :
+         {std::pair{"gray0", 0x000000u}, {"grey50", 0x808080u}, {"gray100", 0xFFFFFFu}}) {
+        std::string xpm = std::string("/* XPM */\n\"1 1 1 1\",\"x c ") + grey + "\",\"x\"";
+        auto picture = decodeXpm(text(xpm), 256);
+        ASSERT_TRUE(picture) << grey;
+        EXPECT_EQ(picture->pixels[0], 0xFF000000 | rgb) << grey;
+    }
+}
+
+TEST(XpmDecoder, RefusesBrokenPictures) {
+    std::string good = kGoodXpm;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"no magic", replaced("/* XPM */", "/* PNG */")},
+        {"row too short", replaced("\"  r.ggbb\"", "\"  r.gg\"")},
+        {"row too long", replaced("\"  r.ggbb\"", "\"  r.ggbbbb\"")},
+        {"unknown key in a row", replaced("\"  r.ggbb\"", "\"  r.ggzz\"")},
+        {"a row missing", replaced("\"bbggr.  \"", "")},
+        {"a colour missing", replaced("\"bb c #00000000FFFF\",", "")},
+        {"more colours than lines", replaced("\"4 2 4 2\"", "\"4 2 4000 2\"")},
+        {"unknown colour name", replaced("#F00", "mauvish")},
+        {"bad hex", replaced("#F00", "#F0")},
+        {"grey over 100", replaced("#F00", "gray101")},
+        {"grey without a level", replaced("#F00", "gray-5")},
+        {"only symbolic", replaced("c #F00", "s red")},
+        {"five chars per pixel", replaced("\"4 2 4 2\"", "\"4 2 4 5\"")},
+        {"too wide", replaced("\"4 2 4 2\"", "\"257 2 4 2\"")},
+        {"zero height", replaced("\"4 2 4 2\"", "\"4 0 4 2\"")},
+        {"negative width", replaced("\"4 2 4 2\"", "\"-4 2 4 2\"")},
+        {"too many colours", replaced("\"4 2 4 2\"", "\"4 2 5000 2\"")},
+        {"values not numbers", replaced("\"4 2 4 2\"", "\"4 two 4 2\"")},
+        {"unterminated string", good.substr(0, good.find("r.ggbb"))},
+        {"unterminated comment", replaced("/* pixels */", "/* pixels")},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decodeXpm(text(c.text), 256));
+    }
+    EXPECT_FALSE(decodeXpm(text(kGoodXpm), 3)) << "wider than the caller's limit";
+}
+
+TEST_F(LinuxIconsTest, XpmFilesAndXpmThemeIcons) {
+    fs::path file = writeText("pics/face.xpm", kGoodXpm);
+    EXPECT_EQ(extract(file, kCount), 1u);
+    EXPECT_EQ(pixelOf(file, 9, 0), 0xFF0000u) << "scaled from 4 x 2";
+    EXPECT_EQ(extract(writeText("pics/bad.xpm", "/* XPM */\n\"4 2 4 2\""), 0), 0u);
+
+    theme("hicolor", "", {32});
+    writeText("usr/share/icons/hicolor/32x32/apps/oldtool.xpm", kGoodXpm);
+    EXPECT_EQ(pixelOf(program("oldtool"), 20, 31), 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace win16

@@ -1,0 +1,404 @@
+// ShellExecute and FindExecutable with real files and real processes: a small helper program
+// records the arguments, working directory and show state it was started with.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "backend/headless/headless_backend.h"
+#include "core/platform.h"
+#include "shell/desktop_entry.h"
+#include "shell/shell_service.h"
+#include "win16.h"
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+// --- Exec lines ---------------------------------------------------------------------------
+
+TEST(DesktopExec, ExpandsFieldCodesAfterUnquoting) {
+    DesktopEntry e;
+    e.name = "Viewer";
+    e.icon = "viewer-icon";
+    const Args two{"/d/a b.txt", "/d/c.txt"};
+    struct Case {
+        const char* exec;
+        Args files;
+        std::optional<Args> argv;
+    };
+    const Case cases[] = {
+        {"view %f", two, Args{"view", "/d/a b.txt"}},
+        {"view %F", two, Args{"view", "/d/a b.txt", "/d/c.txt"}},  // one file per argument
+        {"view %U --", two, Args{"view", "/d/a b.txt", "/d/c.txt", "--"}},
+        {"view --file=%u", two, Args{"view", "--file=/d/a b.txt"}},
+        {"view %f", {}, Args{"view"}},  // no file: the code stands for nothing
+        {"view %F", {}, Args{"view"}},
+        {"view", two, Args{"view", "/d/a b.txt", "/d/c.txt"}},  // no code: files appended
+        {"view %i %c %k", {}, Args{"view", "--icon", "viewer-icon", "Viewer", "/apps/v.desktop"}},
+        {"view 100%%", {}, Args{"view", "100%"}},
+        {"view %d %D %n %N %v %m x", {}, Args{"view", "x"}},  // deprecated codes dropped
+        {R"("/opt/my app/view" "a \"quoted\" \$HOME \\ \`x\`" "")",
+         {},
+         Args{"/opt/my app/view", R"(a "quoted" $HOME \ `x`)", ""}},
+        {R"(sh -c "echo %f")", {"/d/$(id)"}, Args{"sh", "-c", "echo /d/$(id)"}},
+        {R"(view "unbalanced)", {}, std::nullopt},
+        {R"(view "bad \q escape")", {}, std::nullopt},
+        {"view %x", {}, std::nullopt},         // unknown code
+        {"view --all=%F", two, std::nullopt},  // a list inside other text
+        {"view 100%", {}, std::nullopt},       // a lone percent
+        {"", {}, std::nullopt},
+        {"%f", {}, std::nullopt},  // no program left
+    };
+    for (const Case& c : cases) {
+        e.exec = c.exec;
+        EXPECT_EQ(expandExec(e, c.files, "/apps/v.desktop"), c.argv) << c.exec;
+    }
+}
+
+TEST(DesktopExec, ReadsTheDesktopEntryGroupOnly) {
+    auto e = parseDesktopEntry(
+        "# comment\n[Other]\nExec=wrong\n[Desktop Entry]\nType=Application\nName=Two\\sWords\n"
+        "Name[de]=Zwei\nExec=first\nExec=second\nMimeType=text/plain;image/png;\n\n"
+        "[Desktop Action New]\nExec=action\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->type, "Application");
+    EXPECT_EQ(e->name, "Two Words");
+    EXPECT_EQ(e->exec, "first");
+    EXPECT_EQ(e->mimeTypes, (Args{"text/plain", "image/png"}));
+    EXPECT_FALSE(parseDesktopEntry("[Desktop Action]\nExec=x\n"));
+    EXPECT_FALSE(parseDesktopEntry("[Desktop Entry]\nExec=" + std::string(kMaxDesktopLine, 'x')));
+}
+
+// --- Launching ------------------------------------------------------------------------------
+
+struct Record {
+    std::string cwd;
+    std::string show;
+    Args argv;
+};
+
+class ShellExecuteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "shellexec-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = fs::canonical(pattern).string();
+        home_ = root_ + "/home";
+        for (const char* d : {"/Tools", "/work", "/docs", "/Apps", "/.config/pellamor"})
+            fs::create_directories(home_ + d);
+        fs::create_directories(root_ + "/data/applications");
+        fs::create_directories(root_ + "/data/mime");
+        fs::create_directories(root_ + "/config");
+        helper_ = home_ + "/Tools/record";
+        fs::copy_file(RECORD_LAUNCH_PATH, helper_);
+        for (const char* f : {"a.txt", "b c.txt", "note.foo", "paper.pltest", "plain.xyz"})
+            write(home_ + "/docs/" + f, "x");
+        recordFile_ = root_ + "/record";
+        setEnv("RECORD_LAUNCH_FILE", recordFile_);
+        setEnv("XDG_DATA_HOME", root_ + "/data");
+        setEnv("XDG_DATA_DIRS", root_ + "/nothing");
+        setEnv("XDG_CONFIG_HOME", root_ + "/config");
+        setEnv("XDG_CONFIG_DIRS", root_ + "/nothing");
+
+        Settings settings;
+        settings.drives['C'] = home_;
+        settings.drives['Z'] = "/";
+        settings.windowsDirectory = home_ + "/.config/pellamor";
+        std::string error;
+        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
+        ASSERT_TRUE(backend) << error;
+        backend->attachDriver();
+        platform_.emplace(settings, std::move(backend));
+    }
+    void TearDown() override {
+        platform_.reset();
+        for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
+            const auto& [name, old] = *it;
+            if (old)
+                ::setenv(name.c_str(), old->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(root_);
+    }
+
+    void setEnv(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    int open(const char* file, const char* params = "", const char* dir = "",
+             int show = SW_SHOWNORMAL) {
+        HINSTANCE r = ShellExecute(GetDesktopWindow(), "open", file, params, dir, show);
+        return static_cast<int>(reinterpret_cast<std::uintptr_t>(r));
+    }
+    int find(const char* file, std::string& result, const char* dir = "") {
+        char buffer[128] = "unchanged";
+        HINSTANCE r = FindExecutable(file, dir, buffer);
+        result = buffer;
+        return static_cast<int>(reinterpret_cast<std::uintptr_t>(r));
+    }
+
+    // What the helper recorded; waits for the started process to write it.
+    std::optional<Record> record() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(recordFile_) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(recordFile_, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::vector<std::string> fields;
+        for (std::string f; std::getline(in, f, '\0');) fields.push_back(f);
+        fs::remove(recordFile_);
+        if (fields.size() < 3) return std::nullopt;
+        return Record{fields[0], fields[1], Args(fields.begin() + 2, fields.end())};
+    }
+    // Nothing was started: no record appears within a while.
+    bool nothingRecorded() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return !fs::exists(recordFile_);
+    }
+    std::string desktopEntry(const std::string& path, const std::string& exec,
+                             const std::string& extra = "") {
+        write(path, "[Desktop Entry]\nType=Application\nName=Recorder\nIcon=rec\nExec=" + exec +
+                        "\n" + extra);
+        return path;
+    }
+
+    std::string root_, home_, helper_, recordFile_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+    std::optional<Platform> platform_;
+};
+
+TEST_F(ShellExecuteTest, ProgramGetsEachParameterAsOneArgumentWithoutAShell) {
+    const std::string params = std::string(
+        R"x("C:\DOCS\B C.TXT" C:\DOCS\A.TXT. C:\Docs\README. plain "semi;colon" "$(touch pwned)" )x"
+        R"x("quote\"d" )x"
+        "Gr\xC3\xB6\xC3\x9F"
+        "e.txt \"line\nbreak\" \"\" `id`");
+    EXPECT_GT(open("C:\\TOOLS\\RECORD", params.c_str(), "C:\\WORK", SW_SHOWMINIMIZED), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->cwd, home_ + "/work");
+    EXPECT_EQ(r->show, "2");
+    const Args expected{helper_,
+                        home_ + "/docs/b c.txt",
+                        home_ + "/docs/a.txt",   // "A.TXT." is A.TXT with an empty extension
+                        home_ + "/docs/README",  // not there: the name without its "."
+                        "plain",
+                        "semi;colon",
+                        "$(touch pwned)",
+                        "quote\"d",
+                        "Gr\xC3\xB6\xC3\x9F"
+                        "e.txt",
+                        "line\nbreak",
+                        "",
+                        "`id`"};
+    EXPECT_EQ(r->argv, expected);
+    EXPECT_FALSE(fs::exists(home_ + "/work/pwned"));
+}
+
+TEST_F(ShellExecuteTest, RelativeNamesAreFoundInTheDirectoryAndOnThePath) {
+    EXPECT_GT(open("RECORD", "", "C:\\TOOLS", SW_SHOWMAXIMIZED), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, Args{helper_});
+    EXPECT_EQ(r->cwd, home_ + "/Tools");
+    EXPECT_EQ(r->show, "3");
+
+    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    EXPECT_GT(open("record", "x"), 32);
+    r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, "x"}));
+}
+
+TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {
+    desktopEntry(home_ + "/Apps/rec.desktop",
+                 "\"" + helper_ + "\" --name=%c %F --entry %k %i --literal \"100%% \\$x\"",
+                 "Path=" + home_ + "/work\n");
+    EXPECT_GT(
+        open("C:\\APPS\\REC.DESKTOP", R"(C:\DOCS\A.TXT "C:\DOCS\B C.TXT")", "", SW_SHOWMAXIMIZED),
+        32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->cwd, home_ + "/work");  // the entry's Path when no directory is given
+    EXPECT_EQ(r->show, "3");
+    const Args expected{helper_,
+                        "--name=Recorder",
+                        home_ + "/docs/a.txt",
+                        home_ + "/docs/b c.txt",
+                        "--entry",
+                        home_ + "/Apps/rec.desktop",
+                        "--icon",
+                        "rec",
+                        "--literal",
+                        "100% $x"};
+    EXPECT_EQ(r->argv, expected);
+}
+
+TEST_F(ShellExecuteTest, DesktopEntryThatTakesOneFileStartsOncePerFile) {
+    std::string records = root_ + "/records/";
+    fs::create_directories(records);
+    setEnv("RECORD_LAUNCH_FILE", records);
+    desktopEntry(home_ + "/Apps/one.desktop", helper_ + " --one %f");
+    EXPECT_GT(open("C:\\APPS\\ONE.DESKTOP", R"(C:\DOCS\A.TXT "C:\DOCS\B C.TXT")"), 32);
+    std::multiset<Args> seen;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 2 && std::chrono::steady_clock::now() < until) {
+        seen.clear();
+        for (const auto& f : fs::directory_iterator(records)) {
+            if (f.path().extension() == ".part") continue;
+            std::ifstream in(f.path(), std::ios::binary);
+            std::vector<std::string> fields;
+            for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
+            if (fields.size() > 2) seen.insert(Args(fields.begin() + 2, fields.end()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(seen, (std::multiset<Args>{{helper_, "--one", home_ + "/docs/a.txt"},
+                                         {helper_, "--one", home_ + "/docs/b c.txt"}}));
+}
+
+TEST_F(ShellExecuteTest, MalformedDesktopEntriesAreRefused) {
+    for (const char* exec : {"\"unbalanced %f", "prog %z", "prog --x=%F"}) {
+        desktopEntry(home_ + "/Apps/bad.desktop", helper_ + " " + exec);
+        EXPECT_EQ(open("C:\\APPS\\BAD.DESKTOP", "C:\\DOCS\\A.TXT"), 11) << exec;
+    }
+    write(home_ + "/Apps/link.desktop", "[Desktop Entry]\nType=Link\nURL=http://x\n");
+    EXPECT_EQ(open("C:\\APPS\\LINK.DESKTOP"), 31);
+    EXPECT_TRUE(nothingRecorded());
+}
+
+TEST_F(ShellExecuteTest, DocumentOpensWithTheProgramThatWinIniNames) {
+    write(home_ + "/.config/pellamor/win.ini",
+          "[Extensions]\nfoo=C:\\TOOLS\\RECORD ^.foo\nxyz=C:\\TOOLS\\MISSING.EXE ^.xyz\n");
+    EXPECT_GT(open("C:\\DOCS\\NOTE.FOO", "", "C:\\DOCS"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, home_ + "/docs/note.foo"}));
+    EXPECT_EQ(r->cwd, home_ + "/docs");
+    EXPECT_EQ(r->show, "1");
+
+    std::string program;
+    EXPECT_GT(find("C:\\DOCS\\NOTE.FOO", program), 32);
+    EXPECT_EQ(program, "C:\\TOOLS\\RECORD");
+    EXPECT_EQ(open("C:\\DOCS\\PLAIN.XYZ"), 2);  // the associated program is missing
+}
+
+TEST_F(ShellExecuteTest, AProgramNamedWithoutAPathIsNeverTakenFromBesideTheDocument) {
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nbar=record ^.bar\n");
+    write(home_ + "/Tools/planted.bar", "x");  // beside a program called "record"
+    setEnv("PATH", "/usr/bin:/bin");
+    EXPECT_EQ(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 2);
+    EXPECT_TRUE(nothingRecorded());
+
+    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    EXPECT_GT(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, home_ + "/Tools/planted.bar"}));
+}
+
+TEST_F(ShellExecuteTest, DocumentOpensWithTheDesktopsMimeDefault) {
+    write(root_ + "/data/mime/globs2",
+          "# globs\n50:application/x-pellamor-test:*.pltest\n10:text/plain:*.txt\n");
+    desktopEntry(root_ + "/data/applications/rec-mime.desktop", helper_ + " --mime %f");
+    desktopEntry(root_ + "/data/applications/other.desktop", helper_ + " --other %f",
+                 "MimeType=text/plain;\n");
+    write(root_ + "/config/mimeapps.list",
+          "[Default Applications]\n"
+          "application/x-pellamor-test=gone.desktop;hidden.desktop;rec-mime.desktop;\n");
+    desktopEntry(root_ + "/data/applications/hidden.desktop", helper_ + " --hidden %f",
+                 "Hidden=true\n");
+
+    EXPECT_GT(open("C:\\DOCS\\PAPER.PLTEST"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, "--mime", home_ + "/docs/paper.pltest"}));
+
+    // No default listed: the entry that declares the type.
+    EXPECT_GT(open("C:\\DOCS\\A.TXT"), 32);
+    r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, "--other", home_ + "/docs/a.txt"}));
+
+    std::string program;
+    EXPECT_GT(find("C:\\DOCS\\PAPER.PLTEST", program), 32);
+    std::string entry = "Z:" + root_ + "/data/applications/rec-mime.desktop";
+    std::replace(entry.begin(), entry.end(), '/', '\\');
+    EXPECT_EQ(program, entry);
+}
+
+TEST_F(ShellExecuteTest, FolderOpensWithTheDesktopsFileManager) {
+    fs::create_directories(home_ + "/docs/old.txt");  // a folder, whatever its name says
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\ntxt=C:\\TOOLS\\RECORD ^.txt\n");
+    desktopEntry(root_ + "/data/applications/files.desktop", helper_ + " --folder %U",
+                 "MimeType=inode/directory;\n");
+    EXPECT_GT(open("C:\\DOCS\\OLD.TXT"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, "--folder", home_ + "/docs/old.txt"}));
+}
+
+TEST_F(ShellExecuteTest, FailuresGiveTheirCodesAndStartNothing) {
+    struct Case {
+        const char* file;
+        const char* dir;
+        int code;
+    };
+    const Case cases[] = {
+        {"C:\\TOOLS\\NOSUCH.EXE", "", 2},
+        {"C:\\NODIR\\PROG.EXE", "", 3},
+        {"Q:\\PROG.EXE", "", 3},  // no drive Q:
+        {"", "", 2},
+        {"nosuchprogram-pellamor", "", 2},
+        {"C:\\DOCS\\PLAIN.XYZ", "", 31},  // no association anywhere
+        {"C:\\TOOLS\\RECORD", "C:\\NOSUCHDIR", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(open(c.file, "", c.dir), c.code) << c.file;
+    EXPECT_EQ(static_cast<int>(reinterpret_cast<std::uintptr_t>(
+                  ShellExecute(nullptr, "print", "C:\\TOOLS\\RECORD", "", "", SW_SHOWNORMAL))),
+              31);
+
+    std::string program;
+    EXPECT_EQ(find("C:\\DOCS\\PLAIN.XYZ", program), 31);
+    EXPECT_EQ(program, "");
+    EXPECT_EQ(find("C:\\DOCS\\NOSUCH.XYZ", program), 2);
+    EXPECT_EQ(program, "");
+    EXPECT_TRUE(nothingRecorded());
+}
+
+TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
+    std::string program;
+    EXPECT_GT(find("C:\\TOOLS\\RECORD", program), 32);
+    EXPECT_EQ(program, "C:\\Tools\\record");
+}
+
+TEST_F(ShellExecuteTest, EndedProgramsAreReaped) {
+    ASSERT_GT(open("C:\\TOOLS\\RECORD"), 32);
+    ASSERT_TRUE(record());
+    ChildProcesses& children = platform_->shell().executor().children();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (children.running() > 0 && std::chrono::steady_clock::now() < until) {
+        platform_->onIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(children.running(), 0u);
+}
+
+}  // namespace
+}  // namespace win16
