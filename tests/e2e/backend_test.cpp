@@ -733,6 +733,39 @@ TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
     close(fds[1]);
 }
 
+TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
+    Harness h(*session_);
+    Window other = XCreateSimpleWindow(x(), session_->root(), 10, 300, 50, 50, 0, 0, 0);
+    Window dialog = XCreateSimpleWindow(x(), session_->root(), 20, 310, 30, 30, 0, 0, 0);
+    XSetTransientForHint(x(), dialog, other);
+    XMapWindow(x(), other);
+    XSync(x(), False);
+    EXPECT_TRUE(e2e::eventually([&] {
+        std::optional<ForeignWindow> active = h.backend().activeForeignWindow();
+        return active && active->id == other;
+    })) << "the window manager activates the new window";
+    std::optional<ForeignWindow> owner = h.backend().foreignParent({dialog});
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->id, other);
+    EXPECT_FALSE(h.backend().foreignParent({other}).has_value());
+
+    Window ours = showSurface(h, 17, spec(Rect::fromSize(200, 300, 50, 50), "Ours"));
+    XSetInputFocus(x(), ours, RevertToParent, CurrentTime);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = ours;
+    e.xclient.message_type = XInternAtom(x(), "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // a pager's request, which the window manager follows
+    XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x());
+    EXPECT_TRUE(e2e::eventually([&] { return !h.backend().activeForeignWindow(); }))
+        << "our own active window is no foreign one";
+    XDestroyWindow(x(), dialog);
+    XDestroyWindow(x(), other);
+    XSync(x(), False);
+}
+
 TEST_F(BackendTest, DeadlineEndsTheWait) {
     Harness h(*session_);
     Millis deadline = h.backend().clock().now() + 50;

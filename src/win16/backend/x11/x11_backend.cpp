@@ -58,6 +58,9 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
+    std::optional<ForeignWindow> activeForeignWindow() override;
+    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
+
   private:
     using Handler = void (X11Backend::*)(XEvent&);
     static const std::array<Handler, LASTEvent>& handlers();
@@ -436,6 +439,33 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
                 break;
         }
     }
+}
+
+// --- Other programs' windows --------------------------------------------------------------
+
+std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
+    if (!connection_->alive()) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
+        !raw)
+        return std::nullopt;
+    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
+    XFree(raw);
+    if (active == None || ids_.count(active)) return std::nullopt;
+    return ForeignWindow{active};
+}
+
+std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
+    if (!connection_->alive() || window.id == 0) return std::nullopt;
+    Window owner = None;
+    if (!XGetTransientForHint(display_, static_cast<Window>(window.id), &owner) || owner == None ||
+        owner == connection_->root())
+        return std::nullopt;
+    return ForeignWindow{owner};
 }
 
 }  // namespace

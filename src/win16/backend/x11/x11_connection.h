@@ -41,6 +41,7 @@ struct Atoms {
     Atom xdndActionCopy;
     Atom uriList;
     Atom dropData;  // where a drop's data is delivered on the target window
+    Atom netActiveWindow;
 };
 
 class Connection {
