@@ -43,7 +43,7 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
 }
 
 // Every atom of Atoms with its name, interned in one round trip.
-constexpr std::array<std::pair<const char*, Atom Atoms::*>, 24> kAtomNames{{
+constexpr std::array<std::pair<const char*, Atom Atoms::*>, 28> kAtomNames{{
     {"WM_PROTOCOLS", &Atoms::wmProtocols},
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"_NET_WM_PING", &Atoms::netWmPing},
@@ -68,6 +68,10 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 24> kAtomNames{{
     {"XdndActionCopy", &Atoms::xdndActionCopy},
     {"text/uri-list", &Atoms::uriList},
     {"WIN16_XDND_DATA", &Atoms::dropData},
+    {"_NET_ACTIVE_WINDOW", &Atoms::netActiveWindow},
+    {"WM_STATE", &Atoms::wmState},
+    {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
+    {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
 }};
 
 Atoms internAtoms(Display* display) {

@@ -41,6 +41,10 @@ struct Atoms {
     Atom xdndActionCopy;
     Atom uriList;
     Atom dropData;  // where a drop's data is delivered on the target window
+    Atom netActiveWindow;
+    Atom wmState;
+    Atom netWmStateMaximizedVert;
+    Atom netWmStateMaximizedHorz;
 };
 
 class Connection {
