@@ -1,5 +1,22 @@
-// The dock window procedure. Its drawing objects live from WM_CREATE to WM_DESTROY; the
-// configuration is saved when the window is closed and again when it is destroyed.
+// The dock window procedure: painting, clicks, dragging slots, dropped files and the mail
+// checker. Its drawing objects live from WM_CREATE to WM_DESTROY; the configuration is saved
+// when the window is closed and again when it is destroyed.
+//
+// Dragging. A press on an application slot marks the slot empty, hides the cursor and takes
+// the mouse capture at once, so the release always comes back here. The first move repaints
+// the vacated square, saves the screen under the floating square (hdcUnderIcon) and draws the
+// floating slot at the press point. Each later move builds the next background off screen:
+// the screen under the new square, with the old square's saved background laid over it where
+// the two overlap (hdcNewUnderIcon); it draws the floating slot into the old background at the
+// new offset, so that where the squares overlap that picture already shows the slot in its new
+// place; then it copies the face to the new square and the old background to the old square.
+// Every screen pixel that changes is written once with its final value, and only the two
+// squares are touched. The release puts the saved background back and decides where the
+// record goes. Whatever ends a drag early (a lost capture, a close, a save, a drop) puts the
+// slot back first, so a slot marked empty for a drag is never saved or filled as empty.
+#include <cstdio>
+#include <cstring>
+
 #include "pellamor.h"
 
 namespace {
@@ -12,9 +29,31 @@ HBITMAP hbmTmp;
 HDC hdcUnderIcon;
 HDC hdcNewUnderIcon;
 HDC hdcTmp;
+
+// Drag state.
+short OrigSlot;
+short OldX;
+short OldY;
 short bDragIcon;
+short bSlotMove;
+short bRemoveSlot;
+short bSlotOffDock;
+HCURSOR hRemCur;
 
 constexpr UINT MAIL_TIMER = 1;
+constexpr int HALF_SLOT = SLOT_SIZE / 2;
+constexpr int COMMAND_LINE_SIZE = 256;  // the parameter string: at most 255 characters
+constexpr int MESSAGE_SIZE = 512;       // long enough for every message with its names
+constexpr int NOT_DONE_SIZE = 192;      // a program's name and what was not done with it
+
+bool IsSlotIndex(short i) {
+    return i >= 0 && i < DockOptions.DockSize;
+}
+
+short SlotAt(LPARAM lParam) {
+    return FindSlotHit(DockOptions.Position, static_cast<short>(GET_X_LPARAM(lParam)),
+                       static_cast<short>(GET_Y_LPARAM(lParam)));
+}
 
 void MakeDragBuffers(HWND hwnd) {
     HDC hdc = GetWindowDC(hwnd);
@@ -47,10 +86,464 @@ UINT MailPeriod() {
     return static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u;
 }
 
+// --- Dragging ---------------------------------------------------------------------------------
+
+void BlitSquare(HDC hdcDest, int x, int y, HDC hdcSrc) {
+    BitBlt(hdcDest, x, y, SLOT_SIZE, SLOT_SIZE, hdcSrc, 0, 0, SRCCOPY);
+}
+
+void DrawFloatingSlot(HDC hdc, int x, int y) {
+    DrawBitmap(hdc, hBlank, x, y);
+    DrawIcon(hdc, x + 3, y + 3, Slot[OrigSlot].IconHandle);
+}
+
+void ShowRemoveCursor() {
+    bSlotOffDock = 0;
+    bRemoveSlot = 1;
+    ShowCursor(TRUE);
+    hRemCur = LoadCursor(hAppInst, "RemoveSlot");
+    SetCursor(hRemCur);
+}
+
+void HideArrowCursor() {
+    bRemoveSlot = 0;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ShowCursor(FALSE);
+    DestroyCursor(hRemCur);
+}
+
+// Puts the slot of an unfinished drag back in its place, the screen and the cursor as they
+// were before the press.
+void CancelDrag(HWND hwnd) {
+    if (!bDragIcon) return;
+    bDragIcon = 0;
+    if (bSlotMove) {
+        HDC hdc = GetWindowDC(hwnd);
+        BlitSquare(hdc, OldX - HALF_SLOT, OldY - HALF_SLOT, hdcUnderIcon);
+        ReleaseDC(hwnd, hdc);
+    }
+    Slot[OrigSlot].SlotType = SLOT_APPLICATION;
+    if (bSlotMove) RePaintSlot(OrigSlot, FALSE);
+    if (bRemoveSlot) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        DestroyCursor(hRemCur);
+    } else {
+        ShowCursor(TRUE);
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+LRESULT OnLButtonDown(HWND hwnd, LPARAM lParam) {
+    OldX = static_cast<short>(GET_X_LPARAM(lParam));
+    OldY = static_cast<short>(GET_Y_LPARAM(lParam));
+    OrigSlot = SlotAt(lParam);
+    if (IsSlotIndex(OrigSlot) && Slot[OrigSlot].SlotType == SLOT_APPLICATION) {
+        Slot[OrigSlot].SlotType = SLOT_EMPTY;
+        ShowCursor(FALSE);
+        bDragIcon = 1;
+        bSlotMove = 0;
+        SetCapture(hwnd);
+    } else {
+        bDragIcon = 0;
+    }
+    bRemoveSlot = 0;
+    return 0;
+}
+
+// The vacated square goes back to the background before the screen under the floating
+// slot is saved.
+LRESULT StartFloating(HWND hwnd) {
+    HDC hdc = GetWindowDC(hwnd);
+    RePaintSlot(OrigSlot, TRUE);
+    SendMessage(hwnd, WM_PAINT, 0, 0);
+    BitBlt(hdcUnderIcon, 0, 0, SLOT_SIZE, SLOT_SIZE, hdc, OldX - HALF_SLOT, OldY - HALF_SLOT,
+           SRCCOPY);
+    DrawFloatingSlot(hdc, OldX - HALF_SLOT, OldY - HALF_SLOT);
+    ReleaseDC(hwnd, hdc);
+    bSlotMove = 1;
+    return 1;
+}
+
+LRESULT DragStep(HWND hwnd, short NewX, short NewY) {
+    HDC hdc = GetWindowDC(hwnd);
+    int dx = NewX - OldX;
+    int dy = NewY - OldY;
+    BitBlt(hdcNewUnderIcon, 0, 0, SLOT_SIZE, SLOT_SIZE, hdc, NewX - HALF_SLOT, NewY - HALF_SLOT,
+           SRCCOPY);
+    BlitSquare(hdcNewUnderIcon, -dx, -dy, hdcUnderIcon);
+    DrawFloatingSlot(hdcTmp, 0, 0);
+    DrawFloatingSlot(hdcUnderIcon, dx, dy);
+    BlitSquare(hdc, NewX - HALF_SLOT, NewY - HALF_SLOT, hdcTmp);
+    BlitSquare(hdc, OldX - HALF_SLOT, OldY - HALF_SLOT, hdcUnderIcon);
+    BlitSquare(hdcUnderIcon, 0, 0, hdcNewUnderIcon);
+    OldX = NewX;
+    OldY = NewY;
+    bSlotOffDock = 1;
+    ReleaseDC(hwnd, hdc);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, LPARAM lParam) {
+    if (!bDragIcon) return 0;
+    short x = static_cast<short>(GET_X_LPARAM(lParam));
+    short y = static_cast<short>(GET_Y_LPARAM(lParam));
+    if (IsCursorOutOfDock(x, y)) {
+        if (!bRemoveSlot) ShowRemoveCursor();
+        if (bSlotOffDock) return 1;
+    } else if (bRemoveSlot) {
+        HideArrowCursor();
+    }
+    if (!bSlotMove) return StartFloating(hwnd);
+    return DragStep(hwnd, x, y);
+}
+
+void SwapSlots(short a, short b) {
+    SLOT_ENTRY Scratch = Slot[a];
+    Slot[a] = Slot[b];
+    Slot[b] = Scratch;
+}
+
+// Where the released slot goes; the result is the erase flag of the origin's repaint.
+BOOL PlaceReleasedSlot(short SlotHit) {
+    if (bRemoveSlot) {
+        Slot[OrigSlot] = SLOT_ENTRY{};
+        return TRUE;
+    }
+    // Past the last slot of the array there is nothing to move to.
+    WORD Target = IsSlotIndex(SlotHit) ? Slot[SlotHit].SlotType : SLOT_DOCKOPTIONS;
+    if (Target == SLOT_APPLICATION) {
+        Slot[OrigSlot].SlotType = SLOT_APPLICATION;
+        SwapSlots(OrigSlot, SlotHit);
+        return FALSE;
+    }
+    if (Target == SLOT_EMPTY) {
+        Slot[SlotHit] = Slot[OrigSlot];
+        Slot[SlotHit].SlotType = SLOT_APPLICATION;
+        return TRUE;
+    }
+    Slot[OrigSlot].SlotType = SLOT_APPLICATION;
+    return FALSE;
+}
+
+LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
+    if (!bDragIcon) return 0;
+    if (bSlotMove) {
+        HDC hdc = GetWindowDC(hwnd);
+        BlitSquare(hdc, OldX - HALF_SLOT, OldY - HALF_SLOT, hdcUnderIcon);
+        ReleaseDC(hwnd, hdc);
+    }
+    short SlotHit = SlotAt(lParam);
+    BOOL bErase = PlaceReleasedSlot(SlotHit);
+    if (bSlotMove) {
+        RePaintSlot(OrigSlot, bErase);
+        RePaintSlot(SlotHit - 1, TRUE);
+        RePaintSlot(SlotHit, TRUE);
+        RePaintSlot(SlotHit + 1, TRUE);
+    }
+    if (!bRemoveSlot) ShowCursor(TRUE);
+    bDragIcon = 0;
+    ReleaseCapture();
+    return 0;
+}
+
+// Another window or program took the pointer: the release will never come.
+LRESULT OnCaptureChanged(HWND hwnd, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(lParam) != hwnd) CancelDrag(hwnd);
+    return 0;
+}
+
+// --- Saving -------------------------------------------------------------------------------------
+
+void SaveDock(HWND hwnd) {
+    CancelDrag(hwnd);
+    WriteINIFile(Slot, DockOptions.DockSize);
+}
+
+// --- Clicks
+// ---------------------------------------------------------------------------------------
+
+// On the confirmed path the file is written only when the exit was refused; unconfirmed, it
+// is written before Windows is asked to end.
+void ExitWindowsSlot(HWND hwnd) {
+    if (DockOptions.WinExitConfirm) {
+        if (MessageBox(hwnd, "Do you really want to exit Windows ?", "Pellamor",
+                       MB_OKCANCEL | MB_ICONHAND) == IDOK) {
+            ExitWindows(0, 0);
+            SaveDock(hwnd);
+        }
+    } else {
+        SaveDock(hwnd);
+        ExitWindows(0, 0);
+    }
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
+    short SlotHit = SlotAt(lParam);
+    if (!IsSlotIndex(SlotHit)) return 0;
+    switch (Slot[SlotHit].SlotType) {
+        case SLOT_APPLICATION:
+            ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+            break;
+        case SLOT_WINEXIT:
+            ExitWindowsSlot(hwnd);
+            break;
+        case SLOT_MAIL:
+            Slot[SlotHit].IconHandle = LoadIcon(hAppInst, "NOMAILICON");
+            RePaintSlot(SlotHit, FALSE);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// --- Dropped files ------------------------------------------------------------------------------
+
+bool EndsWithNoCase(const char* Name, const char* Ending) {
+    std::size_t n = std::strlen(Name);
+    std::size_t e = std::strlen(Ending);
+    if (n < e) return false;
+    for (std::size_t i = 0; i < e; i++) {
+        char c = Name[n - e + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != Ending[i]) return false;
+    }
+    return true;
+}
+
+// A root directory keeps its backslash ("C:\"); any other directory loses it.
+void CutToDirectory(char* RunTimeDir) {
+    char* Last = std::strrchr(RunTimeDir, '\\');
+    if (!Last) {
+        RunTimeDir[0] = '\0';
+        return;
+    }
+    if (Last > RunTimeDir && Last[-1] == ':')
+        Last[1] = '\0';
+    else
+        Last[0] = '\0';
+}
+
+void UseProgmanIcon(SLOT_ENTRY* Entry) {
+    char WinDir[TEXT_SIZE];
+    GetWindowsDirectory(WinDir, sizeof WinDir);
+    std::size_t n = std::strlen(WinDir);
+    const char* Tail = n > 0 && WinDir[n - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
+    if (n == 0 || n + std::strlen(Tail) >= sizeof Entry->IconFile) {
+        Entry->IconFile[0] = '\0';  // no fallback icon rather than a cut name
+    } else {
+        std::strcpy(Entry->IconFile, WinDir);
+        std::strcat(Entry->IconFile, Tail);
+    }
+    Entry->IconPos = 1;
+    Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 1);
+}
+
+// The associated program, made a full path when the current directory or the PATH holds it.
+void FindDocumentProgram(HWND hwnd, SLOT_ENTRY* Entry) {
+    char Found[TEXT_SIZE];
+    char TmpBuffer[MESSAGE_SIZE];
+    short Status = static_cast<short>(reinterpret_cast<std::uintptr_t>(
+        FindExecutable(Entry->CmdLine, Entry->RunTimeDir, Entry->AppName)));
+    _searchenv(Entry->AppName, "PATH", Found);
+    if (Found[0]) std::strcpy(Entry->AppName, Found);
+    if (Status <= 32) {
+        std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not an executable or an associated file",
+                      Entry->CmdLine);
+        MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+        Entry->SlotType = SLOT_EMPTY;
+        return;
+    }
+    std::strcpy(Entry->IconFile, Entry->AppName);
+    Entry->IconPos = 0;
+    Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
+}
+
+void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) {
+    Entry->SlotType = SLOT_APPLICATION;
+    Entry->StartState = START_NORMAL;
+    Entry->WinX = 0;
+    Entry->WinY = 0;
+    Entry->WinWidth = 400;
+    Entry->WinHeight = 200;
+    std::strcpy(Entry->AppName, DroppedFileName);
+    std::strcpy(Entry->RunTimeDir, DroppedFileName);
+    std::strcpy(Entry->IconFile, DroppedFileName);
+    Entry->IconPos = 0;
+    CutToDirectory(Entry->RunTimeDir);
+    if (EndsWithNoCase(DroppedFileName, ".PIF") || EndsWithNoCase(DroppedFileName, ".COM") ||
+        EndsWithNoCase(DroppedFileName, ".BAT")) {
+        Entry->CmdLine[0] = '\0';
+        UseProgmanIcon(Entry);
+    } else if (EndsWithNoCase(DroppedFileName, ".EXE")) {
+        Entry->CmdLine[0] = '\0';
+        Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
+        if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) == 1) UseProgmanIcon(Entry);
+    } else {
+        std::strcpy(Entry->CmdLine, DroppedFileName);
+        FindDocumentProgram(hwnd, Entry);
+    }
+}
+
+// The name of one dropped file; false, with the user told, when it does not fit.
+bool FetchDroppedName(HWND hwnd, HDROP hDrop, UINT FileIndex, char* DroppedFileName,
+                      const char* NotDone) {
+    UINT Length = DragQueryFile(hDrop, FileIndex, DroppedFileName, TEXT_SIZE);
+    if (Length > 0 && Length < TEXT_SIZE) return true;
+    char TmpBuffer[MESSAGE_SIZE];
+    std::snprintf(TmpBuffer, sizeof TmpBuffer,
+                  "The name of a dropped file is longer than 127 characters\n"
+                  "or cannot be written as a DOS path.\n%s",
+                  NotDone);
+    MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+    return false;
+}
+
+// Slot 0 is never filled; the search stops when it comes back to the slot of the drop.
+short NextEmptySlot(short SlotIndex, short nDropSlot) {
+    do {
+        SlotIndex = static_cast<short>(SlotIndex + 1 < DockOptions.DockSize ? SlotIndex + 1 : 1);
+    } while (SlotIndex != nDropSlot && Slot[SlotIndex].SlotType != SLOT_EMPTY);
+    return SlotIndex;
+}
+
+void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
+    char DroppedFileName[TEXT_SIZE];
+    short nDropSlot = SlotHit;
+    short SlotIndex = SlotHit;
+    for (UINT FileIndex = 0; FileIndex < nNumDropped; FileIndex++) {
+        if (!FetchDroppedName(hwnd, hDrop, FileIndex, DroppedFileName,
+                              "It was not put on the dock.")) {
+            continue;
+        }
+        FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
+        RePaintSlot(SlotIndex, FALSE);
+        SlotIndex = NextEmptySlot(SlotIndex, nDropSlot);
+        if (SlotIndex == nDropSlot) break;
+    }
+    SaveDock(hwnd);
+}
+
+// A name with blanks or quotes is quoted so that it stays one argument: inside the quotes a
+// quote is escaped with a backslash, and the backslashes before a quote or the closing quote
+// are doubled.
+void QuoteArgument(const char* Name, char* Arg) {
+    bool bQuote = Name[0] == '\0' || std::strpbrk(Name, " \t\"") != nullptr;
+    std::size_t Out = 0;
+    std::size_t Backslashes = 0;
+    if (bQuote) Arg[Out++] = '"';
+    for (const char* p = Name; *p; p++) {
+        if (*p == '\\') {
+            Backslashes++;
+        } else {
+            if (*p == '"')
+                for (std::size_t i = 0; i <= Backslashes; i++) Arg[Out++] = '\\';
+            Backslashes = 0;
+        }
+        Arg[Out++] = *p;
+    }
+    if (bQuote) {
+        for (std::size_t i = 0; i < Backslashes; i++) Arg[Out++] = '\\';
+        Arg[Out++] = '"';
+    }
+    Arg[Out] = '\0';
+}
+
+// Appends a dropped name to the parameters, after one blank; a name without an extension
+// gets a "." so that it reaches the program as the file it names. False when the parameters
+// would pass 255 characters.
+bool AppendDroppedName(char* CommandLine, const char* DroppedFileName, bool bFirst) {
+    char Name[TEXT_SIZE + 1];
+    char Arg[3 * TEXT_SIZE + 4];
+    std::size_t n = std::strlen(DroppedFileName);
+    std::size_t Start = n > 4 ? n - 4 : 0;
+    bool bDot = std::memchr(DroppedFileName + Start, '.', n - Start) != nullptr;
+    std::snprintf(Name, sizeof Name, "%s%s", DroppedFileName, bDot ? "" : ".");
+    QuoteArgument(Name, Arg);
+    std::size_t Used = std::strlen(CommandLine);
+    const char* Blank = bFirst ? "" : " ";
+    if (Used + std::strlen(Blank) + std::strlen(Arg) >= COMMAND_LINE_SIZE) return false;
+    std::snprintf(CommandLine + Used, COMMAND_LINE_SIZE - Used, "%s%s", Blank, Arg);
+    return true;
+}
+
+void DropOnApplication(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
+    char DroppedFileName[TEXT_SIZE];
+    char CommandLine[COMMAND_LINE_SIZE];
+    char NotDone[NOT_DONE_SIZE];
+    std::snprintf(CommandLine, sizeof CommandLine, "%s ", Slot[SlotHit].CmdLine);
+    std::snprintf(NotDone, sizeof NotDone, "%s\nwas not started.", Slot[SlotHit].AppName);
+    for (UINT FileIndex = 0; FileIndex < nNumDropped; FileIndex++) {
+        if (!FetchDroppedName(hwnd, hDrop, FileIndex, DroppedFileName, NotDone)) return;
+        if (!AppendDroppedName(CommandLine, DroppedFileName, FileIndex == 0)) {
+            char TmpBuffer[MESSAGE_SIZE];
+            std::snprintf(TmpBuffer, sizeof TmpBuffer,
+                          "The dropped names make the parameters longer than 255 characters.\n%s",
+                          NotDone);
+            MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+            return;
+        }
+    }
+    ExecSlot(SlotHit, CommandLine);
+}
+
+LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
+    HDROP hDrop = reinterpret_cast<HDROP>(wParam);
+    char DroppedFileName[TEXT_SIZE];
+    POINT DropPoint;
+    CancelDrag(hwnd);  // the dragged slot is marked empty and must not be filled
+    UINT nNumDropped = DragQueryFile(hDrop, 0xFFFF, DroppedFileName, TEXT_SIZE);
+    DragQueryPoint(hDrop, &DropPoint);
+    short SlotHit = FindSlotHit(DockOptions.Position, static_cast<short>(DropPoint.x),
+                                static_cast<short>(DropPoint.y));
+    if (IsSlotIndex(SlotHit)) {
+        if (Slot[SlotHit].SlotType == SLOT_EMPTY) {
+            DropOnEmptySlot(hwnd, hDrop, nNumDropped, SlotHit);
+        } else if (Slot[SlotHit].SlotType == SLOT_APPLICATION) {
+            DropOnApplication(hwnd, hDrop, nNumDropped, SlotHit);
+        }
+    }
+    DragFinish(hDrop);
+    return 0;
+}
+
+// --- Mail checker -------------------------------------------------------------------------------
+
+short FindMailSlot() {
+    for (short i = 0; i < 5 && i < DockOptions.DockSize; i++) {
+        if (Slot[i].SlotType == SLOT_MAIL) return i;
+    }
+    return -1;
+}
+
+// A mail box that cannot be examined gives nothing to compare: the tick changes nothing.
+LRESULT CheckMail() {
+    struct _stat StatBuf;
+    if (_stat(DockOptions.MailPath, &StatBuf) != 0 || StatBuf.st_size < 0) return 0;
+    DWORD S = StatBuf.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(StatBuf.st_size);
+    if (S > DockOptions.MailBoxSize) {
+        DockOptions.MailBoxSize = S;
+        short MailSlot = FindMailSlot();
+        if (MailSlot < 0) {
+            KillTimer(hwndDock, MAIL_TIMER);
+            return 0;
+        }
+        Slot[MailSlot].IconHandle = LoadIcon(hAppInst, "MAILICON");
+        if (DockOptions.MailSound) MessageBeep(MB_ICONHAND);
+        RePaintSlot(MailSlot, FALSE);
+    } else if (S < DockOptions.MailBoxSize) {
+        DockOptions.MailBoxSize = S;
+    }
+    return 0;
+}
+
+// --- Creation, painting, closing ----------------------------------------------------------------
+
 LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     hInst = reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance;
     hBlank = LoadBitmap(hInst, "SlotButton");
     MakeDragBuffers(hwnd);
+    DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
     if (DockOptions.AlwaysOnTop) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -83,22 +576,28 @@ LRESULT OnPaint(HWND hwnd) {
 }
 
 LRESULT OnClose(HWND hwnd) {
-    WriteINIFile(Slot, DockOptions.DockSize);
+    SaveDock(hwnd);
     DestroyWindow(hwnd);
     return 0;
 }
 
 // WM_QUIT sent to the window does the same, but leaves the drawing objects to the window's
 // destruction, since the window still stands and may paint.
-void EndDock() {
-    WriteINIFile(Slot, DockOptions.DockSize);
+void EndDock(HWND hwnd) {
+    SaveDock(hwnd);
     KillTimer(hwndDock, MAIL_TIMER);
     PostQuitMessage(0);
 }
 
-LRESULT OnDestroy() {
-    EndDock();
+LRESULT OnDestroy(HWND hwnd) {
+    EndDock(hwnd);
     FreeDrawingObjects();
+    return 0;
+}
+
+// The session may end the process without a close: a drag must not be lost with it.
+LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
+    if (wParam) SaveDock(hwnd);
     return 0;
 }
 
@@ -113,10 +612,26 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             return OnClose(hwnd);
         case WM_DESTROY:
-            return OnDestroy();
+            return OnDestroy(hwnd);
         case WM_QUIT:
-            EndDock();
+            EndDock(hwnd);
             return 0;
+        case WM_ENDSESSION:
+            return OnEndSession(hwnd, wParam);
+        case WM_TIMER:
+            return wParam == MAIL_TIMER ? CheckMail() : 0;
+        case WM_MOUSEMOVE:
+            return OnMouseMove(hwnd, lParam);
+        case WM_LBUTTONDOWN:
+            return OnLButtonDown(hwnd, lParam);
+        case WM_LBUTTONUP:
+            return OnLButtonUp(hwnd, lParam);
+        case WM_LBUTTONDBLCLK:
+            return OnLButtonDblClk(hwnd, lParam);
+        case WM_CAPTURECHANGED:
+            return OnCaptureChanged(hwnd, lParam);
+        case WM_DROPFILES:
+            return OnDropFiles(hwnd, wParam);
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -78,6 +78,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* Slot, short DockSize);
 short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize);
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
+void ExecSlot(short SlotHit, const char* CmdLine);
 
 // --- drawbmp.cpp ------------------------------------------------------------------------------
 void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart);

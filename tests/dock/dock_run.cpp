@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "core/run.h"
 #include "resource/icons.h"
+#include "user/window_manager.h"
 
 namespace dock_test {
 
@@ -58,6 +59,7 @@ void DockRun::Start(const DockSetup& setup) {
     settings.drives['C'] = dir_->path().string();
     settings.drives['Z'] = "/";
     settings.allocLimit = setup.allocLimit;
+    settings.headlessExitAccepted = setup.exitAccepted;
     cmdShow_ = setup.cmdShow;
     g_current = this;
     run_ = std::make_unique<win16::HeadlessRun>(settings, [](win16::Platform& platform) {
@@ -115,6 +117,14 @@ win16::Bitmap DockRun::DockImage() const {
 
 win16::Pixel DockRun::ClientPixel(int x, int y) const {
     return DockImage().at(x + 1, y + 1);
+}
+
+int DockRun::CursorCount() {
+    return run_->platform().windows().cursor().count();
+}
+
+HWND DockRun::Capture() {
+    return win16::fromValue<HWND>(run_->platform().windows().capture());
 }
 
 int DockRun::CloseAndJoin() {

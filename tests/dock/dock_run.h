@@ -26,6 +26,7 @@ struct DockSetup {
     int height = 480;
     std::optional<std::string> ini;  // pellamor.ini as it stands before the start
     std::optional<std::size_t> allocLimit;
+    bool exitAccepted = false;    // what the headless session answers ExitWindows
     int cmdShow = SW_SHOWNORMAL;  // what WinMain is asked for
 };
 
@@ -59,6 +60,9 @@ class DockRun {
     // A pixel of the dock's client area as presented (the 1-pixel border skipped).
     win16::Pixel ClientPixel(int x, int y) const;
     win16::Bitmap DockImage() const;
+    // The cursor's display count (below 0 hidden) and the window holding the mouse capture.
+    int CursorCount();
+    HWND Capture();
 
     // The desktop's close request to the dock, then the program's exit status.
     int CloseAndJoin();

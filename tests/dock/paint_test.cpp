@@ -6,65 +6,10 @@
 
 #include "core/handles.h"
 #include "dock_run.h"
+#include "pictures.h"
 
 namespace dock_test {
 namespace {
-
-std::string Hex(win16::Pixel p) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06X", p & 0xFFFFFFu);
-    return text;
-}
-
-// Compares the square of 38 x 38 client pixels at (left, top) with the face, skipping the
-// 32 x 32 icon area when `iconArea` is false. Returns the first difference.
-std::string FaceDifference(const win16::Bitmap& image, int left, int top, bool withIconArea) {
-    for (int y = 0; y < 38; ++y) {
-        for (int x = 0; x < 38; ++x) {
-            bool inIcon = x >= 3 && x <= 34 && y >= 3 && y <= 34;
-            if (inIcon && !withIconArea) continue;
-            win16::Pixel got = image.at(left + x + 1, top + y + 1) & 0xFFFFFFu;
-            if (got != ExpectedFace(x, y)) {
-                return "face pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       Hex(got) + ", expected " + Hex(ExpectedFace(x, y));
-            }
-        }
-    }
-    return "";
-}
-
-// The first client pixel of the rectangle that is not `colour`.
-std::string AreaDifference(const win16::Bitmap& image, int left, int top, int width, int height,
-                           win16::Pixel colour) {
-    for (int y = top; y < top + height; ++y) {
-        for (int x = left; x < left + width; ++x) {
-            win16::Pixel got = image.at(x + 1, y + 1) & 0xFFFFFFu;
-            if (got != colour) {
-                return "client pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       Hex(got) + ", expected " + Hex(colour);
-            }
-        }
-    }
-    return "";
-}
-
-std::string IconDifference(const win16::Bitmap& image, int left, int top,
-                           const win16::Bitmap& icon) {
-    for (int y = 0; y < icon.height(); ++y) {
-        for (int x = 0; x < icon.width(); ++x) {
-            win16::Pixel got = image.at(left + x + 1, top + y + 1) & 0xFFFFFFu;
-            if (got != icon.at(x, y)) {
-                return "icon pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       Hex(got) + ", expected " + Hex(icon.at(x, y));
-            }
-        }
-    }
-    return "";
-}
-
-bool IsIcon(HICON h) {
-    return win16::toValue(h) > 1;
-}
 
 DockSetup TopDock(const std::string& more = "") {
     DockSetup setup;

@@ -430,6 +430,19 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 void* farcalloc(std::size_t count, std::size_t size);
 void farfree(void* block);
 
+// The C runtime's file status of a DOS path, through the drive mapping: 0 with the record
+// filled, -1 when no drive maps the name or the file cannot be examined. Sizes are 64-bit.
+struct _stat {
+    std::int64_t st_size;
+};
+int _stat(LPCSTR lpPath, struct _stat* lpBuffer);
+// The C runtime's search for `lpFile` in the current directory, then in each directory of the
+// environment variable `lpVarName` (a list of Unix directories): the first file found, as a
+// DOS path of at most 127 characters, into lpResult (128 characters); an empty lpResult when
+// none is found or it cannot be shown so. A name that holds a drive or a separator is not
+// searched for.
+void _searchenv(LPCSTR lpFile, LPCSTR lpVarName, LPSTR lpResult);
+
 // --- USER -------------------------------------------------------------------------------------
 WORD RegisterClass(const WNDCLASS* lpWndClass);  // 0 on failure
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y,

@@ -1,0 +1,208 @@
+// Launching a slot's program: the show command of each start state, the directory and the
+// parameters that the started program gets, the states that launch nothing, and the
+// "Stored" placement of the window that is active after the launch. On headless, windows of
+// the test stand for the started program's windows and for other programs' windows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dock_run.h"
+#include "launch_record.h"
+#include "pictures.h"
+
+namespace dock_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SlotSpec {
+    int startState;  // -1: the key is missing
+    int x, y, width, height;
+};
+
+// A top dock with one application slot per spec from index 1 on, each starting the recording
+// program in C:\RUN with two parameters.
+std::string ExecIni(const std::vector<SlotSpec>& slots) {
+    std::string ini = "[Main Options]\nPosition=Top\n";
+    int n = 1;
+    for (const SlotSpec& s : slots) {
+        ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + RecordLaunchDos() +
+               "\nCmdLine=-p \"two words\"\nRunTimeDir=C:\\RUN\n";
+        if (s.startState >= 0) ini += "StartState=" + std::to_string(s.startState) + "\n";
+        ini += "WinX=" + std::to_string(s.x) + "\nWinY=" + std::to_string(s.y) +
+               "\nWinWidth=" + std::to_string(s.width) + "\nWinHeight=" + std::to_string(s.height) +
+               "\n";
+    }
+    return ini;
+}
+
+class ExecTest : public testing::Test {
+  protected:
+    void Start(const std::vector<SlotSpec>& slots) {
+        auto dir = std::make_shared<TempDir>();
+        std::filesystem::create_directory(dir->path() / "RUN");
+        runDir_ = std::filesystem::canonical(dir->path() / "RUN").string();
+        DockSetup setup;
+        setup.ini = ExecIni(slots);
+        dock_ = std::make_unique<DockRun>(setup, dir);
+        dock_->OnLoop([this] {
+            arrow_ = LoadCursor(nullptr, IDC_ARROW);
+            remove_ = LoadCursor(hAppInst, "RemoveSlot");
+            WNDCLASS wc{};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.hInstance = hAppInst;
+            wc.lpszClassName = "StandIn";
+            RegisterClass(&wc);
+        });
+    }
+
+    void DoubleClick(int slot) {
+        dock_->run().advanceClock(1000);
+        dock_->run().doubleClick(38 * slot + 20, 20);
+    }
+
+    // A window standing for another program's; made on the program's thread.
+    static HWND StandIn(HWND owner = nullptr) {
+        HWND hwnd = CreateWindow("StandIn", "stand-in", WS_POPUP | WS_VISIBLE | WS_BORDER, 300, 300,
+                                 100, 80, owner, nullptr, hAppInst, nullptr);
+        ShowWindow(hwnd, SW_SHOW);
+        return hwnd;
+    }
+
+    static RECT RectOf(HWND hwnd) {
+        RECT rc{};
+        GetWindowRect(hwnd, &rc);
+        return rc;
+    }
+
+    LaunchRecorder recorder_;
+    std::unique_ptr<DockRun> dock_;
+    std::string runDir_;
+    HCURSOR arrow_ = nullptr;
+    HCURSOR remove_ = nullptr;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Text(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
+    Start({{0, 0, 0, 400, 200}, {1, 0, 0, 400, 200}, {2, 0, 0, 400, 200}, {3, 0, 0, 400, 200}});
+    const char* expected[] = {"2", "3", "1", "1"};
+    for (int state = 0; state < 4; ++state) {
+        SCOPED_TRACE(state);
+        DoubleClick(1 + state);
+        std::optional<LaunchRecord> record = recorder_.Wait();
+        ASSERT_TRUE(record) << "the program was started";
+        EXPECT_EQ(record->showState, expected[state]);
+        EXPECT_EQ(record->directory, runDir_);
+        EXPECT_EQ(record->args, (std::vector<std::string>{"-p", "two words"}));
+    }
+}
+
+TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {
+    Start({{4, 0, 0, 400, 200}, {-1, 0, 0, 400, 200}, {2, 0, 0, 400, 200}});
+    ASSERT_EQ(Slot[2].StartState, 65535);
+    for (short slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        dock_->OnLoop([&] {
+            SetCursor(remove_);
+            ExecSlot(slot, Slot[slot].CmdLine);
+        });
+        EXPECT_TRUE(ShowsCursor(dock_->run().pointer(), remove_)) << "the cursor is not changed";
+        DoubleClick(slot);
+        EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    }
+    dock_->OnLoop([&] {
+        SetCursor(remove_);
+        ExecSlot(3, Slot[3].CmdLine);
+    });
+    EXPECT_TRUE(ShowsCursor(dock_->run().pointer(), arrow_)) << "a launch ends with the arrow";
+    EXPECT_TRUE(recorder_.Wait());
+}
+
+TEST_F(ExecTest, StoredPlacesTheActiveWindowAndKeepsItsStackingOrder) {
+    Start({{3, 10, 20, 400, 200}});
+    HWND started = nullptr;
+    std::vector<win16::SurfaceInfo> before;
+    dock_->OnLoop([&] { started = StandIn(); });
+    before = dock_->run().surfaces();
+    dock_->OnLoop([&] { ExecSlot(1, Slot[1].CmdLine); });
+    EXPECT_EQ(Text(RectOf(started)), "10,20,410,220");
+    std::vector<win16::SurfaceInfo> after = dock_->run().surfaces();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].id, before[i].id) << i;
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->showState, "1");
+}
+
+TEST_F(ExecTest, StoredWithAnOwnedPopUpActivePlacesItsOwner) {
+    Start({{3, 10, 20, 400, 200}});
+    HWND owner = nullptr, popup = nullptr;
+    RECT popupBefore{};
+    dock_->OnLoop([&] {
+        owner = StandIn();
+        popup = StandIn(owner);
+        popupBefore = RectOf(popup);
+        ExecSlot(1, Slot[1].CmdLine);
+    });
+    EXPECT_EQ(Text(RectOf(owner)), "10,20,410,220");
+    EXPECT_TRUE(SameRect(RectOf(popup), popupBefore)) << Text(RectOf(popup));
+    EXPECT_TRUE(recorder_.Wait());
+}
+
+// Files dropped from another program's window leave that window active; it is taken.
+TEST_F(ExecTest, StoredWithAnotherProgramsWindowActivePlacesThatWindow) {
+    Start({{3, 10, 20, 400, 200}});
+    HWND other = nullptr;
+    dock_->OnLoop([&] { other = StandIn(); });
+    std::filesystem::path file = dock_->dir()->path() / "RUN" / "dropped.txt";
+    WriteFileText(file, "x");
+    dock_->run().drop(38 + 20, 20, {file.string()});
+    EXPECT_EQ(Text(RectOf(other)), "10,20,410,220");
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args,
+              (std::vector<std::string>{"-p", "two words", std::filesystem::canonical(file)}));
+}
+
+TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
+    Start({{3, 10, 20, 400, 200}});
+    HWND other = nullptr;
+    RECT before{};
+    dock_->OnLoop([&] {
+        other = StandIn();
+        before = RectOf(other);
+    });
+    DoubleClick(1);  // the click makes the dock the active window
+    EXPECT_TRUE(recorder_.Wait()) << "the program was started all the same";
+    EXPECT_TRUE(SameRect(RectOf(other), before)) << Text(RectOf(other));
+    RECT dock{};
+    dock_->OnLoop([&] { GetWindowRect(hwndDock, &dock); });
+    EXPECT_EQ(Text(dock), "0,0,642,40") << "the dock is not placed either";
+}
+
+TEST_F(ExecTest, StoredTakesNegativeCoordinates) {
+    Start({{3, -4, -4, 648, 488}});
+    ASSERT_EQ(Slot[1].WinX, 65532);
+    HWND started = nullptr;
+    dock_->OnLoop([&] {
+        started = StandIn();
+        ExecSlot(1, "");
+    });
+    EXPECT_EQ(Text(RectOf(started)), "-4,-4,644,484");
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->args.empty()) << "an empty parameter string";
+}
+
+}  // namespace
+}  // namespace dock_test

@@ -1,0 +1,44 @@
+// Launches checked for real: the tests' record_launch program writes the directory, show
+// state and arguments it was started with to the file that RECORD_LAUNCH_FILE names.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini_text.h"
+
+namespace dock_test {
+
+struct LaunchRecord {
+    std::string directory;          // Unix path
+    std::string showState;          // WIN16_SHOW_STATE: "1" normal, "2" minimized, "3" maximized
+    std::vector<std::string> args;  // after argv[0]
+};
+
+// Points RECORD_LAUNCH_FILE at a fresh file for its lifetime (one recorder at a time).
+class LaunchRecorder {
+  public:
+    LaunchRecorder();
+    ~LaunchRecorder();
+    LaunchRecorder(const LaunchRecorder&) = delete;
+    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
+
+    // The record of the next launch, or nothing when none came within `limit`. The file is
+    // taken away, so the launch after it can be waited for in turn.
+    std::optional<LaunchRecord> Wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  private:
+    TempDir dir_;
+    std::filesystem::path file_;
+};
+
+// The recording program as the dock names it: a DOS path through drive Z:, the root.
+std::string RecordLaunchDos();
+
+// A Unix path as a DOS path through drive Z:.
+std::string ZDrive(const std::filesystem::path& unix);
+
+}  // namespace dock_test
