@@ -3,7 +3,6 @@
 #include "bwcc/bwcc.h"
 #include "controls/button.h"
 #include "controls/edit.h"
-#include "controls/list_box.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_control.h"
 #include "core/platform.h"
@@ -16,9 +15,8 @@
 namespace win16 {
 
 void registerBuiltInClass(Platform& platform, LPCSTR name, WNDPROC proc, HINSTANCE instance,
-                          ClassLook look, LPCSTR cursor, UINT style) {
+                          ClassLook look, LPCSTR cursor) {
     WNDCLASS wc{};
-    wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hbrBackground = fromValue<HBRUSH>(
@@ -38,8 +36,6 @@ void installDialogs(Platform& platform) {
                          ClassLook::Face);
     registerBuiltInClass(platform, controls::kScrollBarClass, controls::scrollBarProc, nullptr,
                          ClassLook::Face);
-    registerBuiltInClass(platform, controls::kListBoxClass, controls::listBoxProc, nullptr,
-                         ClassLook::Window, nullptr, CS_DBLCLKS);
     platform.kernel().onLibraryLoaded([&platform](std::string_view module, HandleValue library) {
         if (module == kBwccModule) registerBwccClasses(platform, fromValue<HINSTANCE>(library));
     });

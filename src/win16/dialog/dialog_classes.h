@@ -1,5 +1,5 @@
 // Installs the platform's dialog class and standard controls (BUTTON, EDIT, STATIC,
-// SCROLLBAR, LISTBOX) when the platform starts, and arranges for the custom controls of "BWCC.DLL"
+// SCROLLBAR) when the platform starts, and arranges for the custom controls of "BWCC.DLL"
 // to be registered whenever that library is loaded.
 #pragma once
 
@@ -15,6 +15,6 @@ enum class ClassLook { Face, Window };  // the background a class erases with
 
 // Registers one class of the platform's own; a class already there is left as it is.
 void registerBuiltInClass(Platform& platform, LPCSTR name, WNDPROC proc, HINSTANCE instance,
-                          ClassLook look, LPCSTR cursor = nullptr, UINT style = 0);
+                          ClassLook look, LPCSTR cursor = nullptr);
 
 }  // namespace win16

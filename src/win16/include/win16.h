@@ -300,28 +300,6 @@ constexpr UINT EM_REPLACESEL = WM_USER + 18;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
 constexpr WORD EN_CHANGE = 0x0300;
 
-// List boxes: styles, messages (LB_ERR, -1, for a bad index) and notifications.
-constexpr LONG WS_VSCROLL = 0x00200000;
-constexpr LONG LBS_NOTIFY = 0x0001;
-constexpr LONG LBS_SORT = 0x0002;
-constexpr UINT LB_ADDSTRING = WM_USER + 1;
-constexpr UINT LB_INSERTSTRING = WM_USER + 2;
-constexpr UINT LB_DELETESTRING = WM_USER + 3;
-constexpr UINT LB_RESETCONTENT = WM_USER + 5;
-constexpr UINT LB_SETCURSEL = WM_USER + 7;
-constexpr UINT LB_GETCURSEL = WM_USER + 9;
-constexpr UINT LB_GETTEXT = WM_USER + 10;
-constexpr UINT LB_GETTEXTLEN = WM_USER + 11;
-constexpr UINT LB_GETCOUNT = WM_USER + 12;
-constexpr UINT LB_GETTOPINDEX = WM_USER + 15;
-constexpr UINT LB_FINDSTRING = WM_USER + 16;
-constexpr UINT LB_SETTOPINDEX = WM_USER + 24;
-constexpr LRESULT LB_ERR = -1;
-constexpr WORD LBN_SELCHANGE = 1;
-constexpr WORD LBN_DBLCLK = 2;
-constexpr WPARAM VK_PRIOR = 0x21;
-constexpr WPARAM VK_NEXT = 0x22;
-
 // Scroll bars: styles and the codes in wParam of WM_HSCROLL / WM_VSCROLL (whose lParam is
 // the scroll bar's window).
 constexpr LONG SBS_HORZ = 0x0;
