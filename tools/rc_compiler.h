@@ -45,6 +45,7 @@ class Compiler {
 
     bool statement();
     bool fileStatement(const rc::Token& name, const std::string& type);
+    bool dialogStatement(const rc::Token& name);  // rc_dialog.cpp
     bool add(const rc::Token& name, const std::string& type, Bytes bytes);
     bool readFile(const std::string& file, Bytes& out);
     bool fail(int line, const std::string& message);
@@ -60,6 +61,7 @@ class Compiler {
         {"BITMAP", [this](const rc::Token& n) { return fileStatement(n, "Bitmap"); }},
         {"ICON", [this](const rc::Token& n) { return fileStatement(n, "Icon"); }},
         {"CURSOR", [this](const rc::Token& n) { return fileStatement(n, "Cursor"); }},
+        {"DIALOG", [this](const rc::Token& n) { return dialogStatement(n); }},
     };
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -366,6 +368,143 @@ TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     EXPECT_TRUE(e2e::viewable(x(), w)) << "closing is the program's decision";
 }
 
+// Another program dragging files onto a surface over XDND, played by the test's connection.
+class XdndSource {
+  public:
+    XdndSource(Display* d, Window target) : d_(d), target_(target) {
+        source_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d_, atom("XdndSelection"), source_, CurrentTime);
+        XSync(d_, False);
+    }
+    ~XdndSource() { XDestroyWindow(d_, source_); }
+
+    void enter(const std::vector<std::string>& types) {
+        std::vector<Atom> atoms;
+        for (const auto& t : types) atoms.push_back(atom(t.c_str()));
+        long more = atoms.size() > 3 ? 1 : 0;
+        if (more)
+            XChangeProperty(d_, source_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()),
+                            static_cast<int>(atoms.size()));
+        atoms.resize(3, None);
+        send("XdndEnter",
+             {static_cast<long>(source_), more | (5L << 24), static_cast<long>(atoms[0]),
+              static_cast<long>(atoms[1]), static_cast<long>(atoms[2])});
+    }
+    void position(int x, int y) {
+        send("XdndPosition", {static_cast<long>(source_), 0, (long(x) << 16) | y, CurrentTime,
+                              static_cast<long>(atom("XdndActionCopy"))});
+    }
+    void drop() { send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0}); }
+
+    // Answers selection requests with `uris`; returns the XDND replies that arrived.
+    std::vector<XClientMessageEvent> serve(const std::string& uris) {
+        std::vector<XClientMessageEvent> replies;
+        while (XPending(d_) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (e.type == ClientMessage && e.xclient.window == source_) {
+                replies.push_back(e.xclient);
+            } else if (e.type == SelectionRequest) {
+                const XSelectionRequestEvent& r = e.xselectionrequest;
+                XChangeProperty(d_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uris.data()),
+                                static_cast<int>(uris.size()));
+                XEvent n{};
+                n.xselection = {SelectionNotify, 0,        True,       d_,    r.requestor,
+                                r.selection,     r.target, r.property, r.time};
+                XSendEvent(d_, r.requestor, False, NoEventMask, &n);
+            }
+        }
+        XFlush(d_);
+        return replies;
+    }
+    Atom atom(const char* name) { return XInternAtom(d_, name, False); }
+
+  private:
+    void send(const char* type, std::array<long, 5> l) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target_;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = l[static_cast<std::size_t>(i)];
+        XSendEvent(d_, target_, False, NoEventMask, &e);
+        XFlush(d_);
+    }
+
+    Display* d_;
+    Window target_;
+    Window source_;
+};
+
+struct DropCase {
+    const char* name;
+    std::vector<std::string> types;
+    std::string uris;
+    std::vector<std::string> paths;  // empty: no drop arrives, and the drop is refused
+};
+
+class DropTest : public BackendTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
+    const DropCase& c = GetParam();
+    Harness h(*session_);
+    Window w = showSurface(h, 16, spec(Rect::fromSize(300, 50, 40, 100), "DropTarget"));
+    ASSERT_NE(w, None);
+    EXPECT_FALSE(e2e::atomList(x(), w, "XdndAware").empty());
+    XdndSource source(x(), w);
+    source.enter(c.types);
+    source.position(310, 70);
+    std::vector<XClientMessageEvent> replies;
+    std::optional<Event> drop;
+    bool dropped = false;
+    auto finished = [&] {
+        for (const auto& r : replies)
+            if (r.message_type == source.atom("XdndFinished")) return &r;
+        return static_cast<const XClientMessageEvent*>(nullptr);
+    };
+    e2e::eventually([&] {
+        if (!drop) drop = h.next(EventKind::Drop, 10);
+        for (const auto& r : source.serve(c.uris)) replies.push_back(r);
+        bool statusSeen = !replies.empty();
+        if (statusSeen && !dropped) {
+            source.drop();
+            dropped = true;
+        }
+        return finished() != nullptr && (drop || c.paths.empty());
+    });
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies[0].message_type, source.atom("XdndStatus"));
+    bool offered = std::find(c.types.begin(), c.types.end(), "text/uri-list") != c.types.end();
+    EXPECT_EQ(replies[0].data.l[1] & 1, offered ? 1 : 0) << "accepted while dragging";
+    ASSERT_NE(finished(), nullptr);
+    EXPECT_EQ(finished()->data.l[1] & 1, c.paths.empty() ? 0 : 1);
+    if (c.paths.empty()) {
+        EXPECT_FALSE(h.next(EventKind::Drop, 100).has_value());
+        return;
+    }
+    ASSERT_TRUE(drop.has_value());
+    EXPECT_EQ(drop->surface, 16u);
+    EXPECT_EQ(drop->point, (Point{310, 70}));
+    EXPECT_EQ(drop->paths, c.paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xdnd, DropTest,
+    ::testing::Values(
+        DropCase{"TwoFiles",
+                 {"text/uri-list"},
+                 "file:///tmp/a%20b.txt\r\nfile://localhost/usr/bin/ed\r\n",
+                 {"/tmp/a b.txt", "/usr/bin/ed"}},
+        DropCase{"ManyTypesOnTheList",
+                 {"text/plain", "UTF8_STRING", "STRING", "text/uri-list"},
+                 "# a comment\nfile:///etc/hosts\n",
+                 {"/etc/hosts"}},
+        DropCase{"NoFilesOffered", {"text/plain"}, "", {}},
+        DropCase{"OnlyRemoteFiles", {"text/uri-list"}, "file://elsewhere/etc/hosts\r\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 bool hasAbove(Display* d, Window w) {
     Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
     for (Atom a : e2e::atomList(d, w, "_NET_WM_STATE"))
@@ -592,6 +731,39 @@ TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
     EXPECT_TRUE(click.has_value()) << "the input is still there afterwards";
     close(fds[0]);
     close(fds[1]);
+}
+
+TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
+    Harness h(*session_);
+    Window other = XCreateSimpleWindow(x(), session_->root(), 10, 300, 50, 50, 0, 0, 0);
+    Window dialog = XCreateSimpleWindow(x(), session_->root(), 20, 310, 30, 30, 0, 0, 0);
+    XSetTransientForHint(x(), dialog, other);
+    XMapWindow(x(), other);
+    XSync(x(), False);
+    EXPECT_TRUE(e2e::eventually([&] {
+        std::optional<ForeignWindow> active = h.backend().activeForeignWindow();
+        return active && active->id == other;
+    })) << "the window manager activates the new window";
+    std::optional<ForeignWindow> owner = h.backend().foreignParent({dialog});
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->id, other);
+    EXPECT_FALSE(h.backend().foreignParent({other}).has_value());
+
+    Window ours = showSurface(h, 17, spec(Rect::fromSize(200, 300, 50, 50), "Ours"));
+    XSetInputFocus(x(), ours, RevertToParent, CurrentTime);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = ours;
+    e.xclient.message_type = XInternAtom(x(), "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // a pager's request, which the window manager follows
+    XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x());
+    EXPECT_TRUE(e2e::eventually([&] { return !h.backend().activeForeignWindow(); }))
+        << "our own active window is no foreign one";
+    XDestroyWindow(x(), dialog);
+    XDestroyWindow(x(), other);
+    XSync(x(), False);
 }
 
 TEST_F(BackendTest, DeadlineEndsTheWait) {

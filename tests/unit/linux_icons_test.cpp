@@ -427,6 +427,13 @@ TEST(XpmDecoder, ColoursTransparencyAndRows) {
     auto named = decodeXpm(text("/* XPM */\n\"1 1 1 1\",\"x c Light Grey\",\"x\""), 256);
     ASSERT_TRUE(named);
     EXPECT_EQ(named->pixels[0], 0xFFD3D3D3u);
+    for (auto [grey, rgb] :
+         {std::pair{"gray0", 0x000000u}, {"grey50", 0x808080u}, {"gray100", 0xFFFFFFu}}) {
+        std::string xpm = std::string("/* XPM */\n\"1 1 1 1\",\"x c ") + grey + "\",\"x\"";
+        auto picture = decodeXpm(text(xpm), 256);
+        ASSERT_TRUE(picture) << grey;
+        EXPECT_EQ(picture->pixels[0], 0xFF000000 | rgb) << grey;
+    }
 }
 
 TEST(XpmDecoder, RefusesBrokenPictures) {
@@ -449,6 +456,8 @@ TEST(XpmDecoder, RefusesBrokenPictures) {
         {"more colours than lines", replaced("\"4 2 4 2\"", "\"4 2 4000 2\"")},
         {"unknown colour name", replaced("#F00", "mauvish")},
         {"bad hex", replaced("#F00", "#F0")},
+        {"grey over 100", replaced("#F00", "gray101")},
+        {"grey without a level", replaced("#F00", "gray-5")},
         {"only symbolic", replaced("c #F00", "s red")},
         {"five chars per pixel", replaced("\"4 2 4 2\"", "\"4 2 4 5\"")},
         {"too wide", replaced("\"4 2 4 2\"", "\"257 2 4 2\"")},

@@ -343,6 +343,17 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheDesktopsMimeDefault) {
     EXPECT_EQ(program, entry);
 }
 
+TEST_F(ShellExecuteTest, FolderOpensWithTheDesktopsFileManager) {
+    fs::create_directories(home_ + "/docs/old.txt");  // a folder, whatever its name says
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\ntxt=C:\\TOOLS\\RECORD ^.txt\n");
+    desktopEntry(root_ + "/data/applications/files.desktop", helper_ + " --folder %U",
+                 "MimeType=inode/directory;\n");
+    EXPECT_GT(open("C:\\DOCS\\OLD.TXT"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, "--folder", home_ + "/docs/old.txt"}));
+}
+
 TEST_F(ShellExecuteTest, FailuresGiveTheirCodesAndStartNothing) {
     struct Case {
         const char* file;

@@ -118,6 +118,22 @@ public:
     }
     // The system's active window when it belongs to another program.
     virtual std::optional<ForeignWindow> activeForeignWindow() { return std::nullopt; }
+    // Another program's top-level window whose class (any case) and title (exactly) match;
+    // a null name matches any. The backend's own surfaces are not among them. FindWindow
+    // asks this when none of the platform's windows match.
+    virtual std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                           const char* title) {
+        (void)className;
+        (void)title;
+        return std::nullopt;
+    }
+    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
+    // and activated. Returns whether it was visible before.
+    virtual bool showForeignWindow(ForeignWindow window, int showCmd) {
+        (void)window;
+        (void)showCmd;
+        return false;
+    }
     // A foreign window's parent, or its owner (transient-for) at the top.
     virtual std::optional<ForeignWindow> foreignParent(ForeignWindow window) {
         (void)window;

@@ -23,6 +23,7 @@ enum class HandleKind : std::uint32_t {
     Cursor = 7,
     Drop = 8,
     Proc = 9,
+    ForeignWindow = 10,  // another program's top-level window (an HWND)
 };
 
 using HandleValue = std::uint32_t;

@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,6 +18,26 @@ std::optional<long long> parseNumber(const std::string& text) {
     long long v = std::strtoll(text.c_str(), &end, 10);
     if (*end != '\0' || v < 0) return std::nullopt;
     return v;
+}
+
+// "WxH", each side 1 to 16384 pixels in plain digits; anything else is unusable.
+std::optional<Size> parseScreen(const std::string& text) {
+    std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto side = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5) return std::nullopt;
+        int v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        return v >= 1 && v <= 16384 ? std::optional<int>(v) : std::nullopt;
+    };
+    std::string_view all(text);
+    auto w = side(all.substr(0, x));
+    auto h = side(all.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return Size{*w, *h};
 }
 
 std::string defaultWindowsDirectory() {
@@ -49,12 +68,7 @@ void parseDrives(const std::string& spec, std::map<char, std::string>& drives) {
 Settings Settings::fromEnvironment() {
     Settings s;
     s.backend = env("WIN16_BACKEND");
-    int w = 0, h = 0;
-    std::string screen = env("WIN16_SCREEN");
-    if (std::sscanf(screen.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 &&
-        h <= 16384) {
-        s.headlessScreen = {w, h};
-    }
+    if (auto screen = parseScreen(env("WIN16_SCREEN"))) s.headlessScreen = *screen;
     s.windowsDirectory = env("WIN16_WINDIR");
     if (s.windowsDirectory.empty() || s.windowsDirectory[0] != '/') {
         s.windowsDirectory = defaultWindowsDirectory();

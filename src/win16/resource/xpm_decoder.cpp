@@ -127,6 +127,15 @@ std::optional<std::uint32_t> hexColour(std::string_view spec) {
     return rgb;
 }
 
+// X's "gray0" to "gray100" (or "grey"), from black to white in percent.
+std::optional<std::uint32_t> greyLevel(std::string_view name) {
+    if (!name.starts_with("gray") && !name.starts_with("grey")) return std::nullopt;
+    std::string_view digits = name.substr(4);
+    auto percent = number(digits);
+    if (digits.empty() || digits[0] == '-' || !percent || *percent > 100) return std::nullopt;
+    return static_cast<std::uint32_t>((*percent * 255 + 50) / 100);
+}
+
 std::optional<std::uint32_t> colourValue(std::string_view spec) {
     if (spec.empty()) return std::nullopt;
     if (spec[0] == '#') {
@@ -139,6 +148,7 @@ std::optional<std::uint32_t> colourValue(std::string_view spec) {
         if (ch != ' ') name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     }
     if (name == "none") return kTransparent;
+    if (auto level = greyLevel(name)) return kOpaque | *level * 0x010101u;
     for (const NamedColour& c : kNamedColours) {
         if (c.name == name) return kOpaque | c.rgb;
     }

@@ -4,8 +4,9 @@
 // "width height colours chars-per-pixel [hot-x hot-y]", one line per colour (its key of
 // chars-per-pixel characters, then context/colour pairs: "c" colour, "g" grey, "g4", "m"
 // mono, "s" symbolic name), then one line per pixel row. The colour is taken from the "c"
-// context, else "g", "g4", "m"; "None" is transparent; #RGB, #RRGGBB, #RRRRGGGGBBBB and a
-// small table of X colour names are understood, any other name refuses the picture.
+// context, else "g", "g4", "m"; "None" is transparent; #RGB, #RRGGBB, #RRRRGGGGBBBB, a
+// small table of X colour names and gray0 to gray100 are understood, any other name refuses
+// the picture.
 //
 // Limits, checked before anything is allocated by them: the file size (kMaxXpmBytes), sides
 // up to `maxSide`, 1 to 4 chars per pixel, at most kMaxXpmColours colours, and exactly the

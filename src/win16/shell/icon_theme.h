@@ -28,8 +28,8 @@
 namespace win16 {
 
 constexpr std::size_t kMaxThemeIndexBytes = 1u << 20;
-constexpr std::size_t kMaxThemeLine = 8 * 1024;
-constexpr std::size_t kMaxThemeDirectories = 1024;
+constexpr std::size_t kMaxThemeLine = 64 * 1024;
+constexpr std::size_t kMaxThemeDirectories = 4096;
 constexpr std::size_t kMaxThemes = 16;
 
 struct ThemeDirectory {

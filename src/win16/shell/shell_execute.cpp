@@ -212,11 +212,18 @@ FileKind fileKindOf(const std::string& unix) {
     return FileKind::Document;
 }
 
+// The extension that win.ini is asked about: none for a folder, whatever its name.
+std::string documentExtension(const std::string& unix) {
+    struct stat st;
+    if (::stat(unix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
+    return extensionOf(unix);
+}
+
 // The associated program of a document: its Unix path, or an error code. A program that
 // win.ini names without a path is looked for on the PATH only, never beside the document,
 // so a file planted in a folder of documents is never run in its place.
 int associatedProgram(Platform& platform, const std::string& document, std::string& program) {
-    if (auto fromIni = winIniProgram(platform.profiles(), extensionOf(document)))
+    if (auto fromIni = winIniProgram(platform.profiles(), documentExtension(document)))
         return resolveName(platform.paths(), *fromIni, "", program);
     std::optional<std::string> type = mimeTypeOf(document);
     std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
@@ -313,7 +320,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::string found = unix;
     if (fileKindOf(unix) == FileKind::Document) {
-        if (auto fromIni = winIniProgram(platform_.profiles(), extensionOf(unix))) {
+        if (auto fromIni = winIniProgram(platform_.profiles(), documentExtension(unix))) {
             program = *fromIni;  // as win.ini names it; the caller may search the PATH for it
             return program.size() <= 127 ? kLaunched : (program.clear(), kNoAssociation);
         }

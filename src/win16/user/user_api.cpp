@@ -97,7 +97,10 @@ BOOL DestroyWindow(HWND hWnd) {
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     auto* wm = windows();
-    return wm && wm->show(toValue(hWnd), nCmdShow) ? TRUE : FALSE;
+    if (!wm) return FALSE;
+    if (auto other = wm->foreign().find(toValue(hWnd)))
+        return Platform::current().backend().showForeignWindow(*other, nCmdShow) ? TRUE : FALSE;
+    return wm->show(toValue(hWnd), nCmdShow) ? TRUE : FALSE;
 }
 
 void UpdateWindow(HWND hWnd) {
@@ -136,9 +139,14 @@ BOOL IsWindow(HWND hWnd) {
     return wm && wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
+// The platform's own windows first, then other programs' (another copy's dock).
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
     auto* wm = windows();
-    return wm ? fromValue<HWND>(wm->findTopLevel(lpClassName, lpWindowName)) : nullptr;
+    if (!wm) return nullptr;
+    if (HandleValue own = wm->findTopLevel(lpClassName, lpWindowName)) return fromValue<HWND>(own);
+    if (reinterpret_cast<std::uintptr_t>(lpClassName) - 1 < 0xFFFF) return nullptr;  // our atom
+    auto other = Platform::current().backend().findForeignWindow(lpClassName, lpWindowName);
+    return other ? fromValue<HWND>(wm->foreign().handleFor(*other)) : nullptr;
 }
 
 int GetSystemMetrics(int nIndex) {

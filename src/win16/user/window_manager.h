@@ -22,6 +22,7 @@
 #include "core/handles.h"
 #include "gdi/draw_target.h"
 #include "user/cursor.h"
+#include "user/foreign_windows.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -110,6 +111,8 @@ class WindowManager {
     HandleValue windowAt(Point screen, SurfaceId surface) const;
     std::optional<Point> screenToClient(HandleValue hwnd, Point screen) const;
     CursorState& cursor() { return cursor_; }
+    // Other programs' windows that the platform has named.
+    ForeignWindows& foreign() { return foreign_; }
 
   private:
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
@@ -145,6 +148,7 @@ class WindowManager {
     HandleValue focus_ = 0;
     HandleValue active_ = 0;
     CursorState cursor_;
+    ForeignWindows foreign_;
 };
 
 }  // namespace win16

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -337,6 +338,59 @@ void HeadlessBackend::resetPresented() {
     stats_.count = 0;
     stats_.area = 0;
     stats_.rects.clear();  // keeps its room
+}
+
+namespace {
+constexpr int kHide = 0;  // SW_HIDE
+
+bool sameNoCase(const std::string& a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
+                                                                const char* title) {
+    std::lock_guard lock(mutex_);
+    for (const ForeignInfo& w : foreign_) {
+        if ((!className || sameNoCase(w.className, className)) && (!title || w.title == title))
+            return ForeignWindow{w.id};
+    }
+    return std::nullopt;
+}
+
+bool HeadlessBackend::showForeignWindow(ForeignWindow window, int showCmd) {
+    std::lock_guard lock(mutex_);
+    for (ForeignInfo& w : foreign_) {
+        if (w.id != window.id) continue;
+        bool was = w.visible;
+        w.visible = showCmd != kHide;
+        if (w.visible) ++w.raised;
+        return was;
+    }
+    return false;
+}
+
+std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::string title,
+                                                bool visible) {
+    std::lock_guard lock(mutex_);
+    std::uint64_t id = 0x100000 + foreign_.size();
+    foreign_.push_back({id, std::move(className), std::move(title), visible, 0});
+    return id;
+}
+
+std::optional<ForeignInfo> HeadlessBackend::foreignWindow(std::uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    for (const ForeignInfo& w : foreign_) {
+        if (w.id == id) return w;
+    }
+    return std::nullopt;
 }
 
 PointerState HeadlessBackend::pointer() const {

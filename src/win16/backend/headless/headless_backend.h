@@ -57,6 +57,15 @@ struct SurfaceInfo {
     bool topmost = false;
 };
 
+// A window that the test says another program shows.
+struct ForeignInfo {
+    std::uint64_t id = 0;
+    std::string className;
+    std::string title;
+    bool visible = false;
+    int raised = 0;  // times it was shown and raised
+};
+
 struct PointerState {
     SurfaceId grab = 0;  // the surface holding the pointer grab, 0 for none
     bool cursorVisible = true;
@@ -108,6 +117,9 @@ class HeadlessBackend final : public Backend {
     void setCursorVisible(bool visible) override;
     void beep() override;
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
+    std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                   const char* title) override;
+    bool showForeignWindow(ForeignWindow window, int showCmd) override;
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
@@ -128,6 +140,9 @@ class HeadlessBackend final : public Backend {
     PresentStats presented() const;
     void resetPresented();
     PointerState pointer() const;
+    // Another program's window, for FindWindow to find; its id.
+    std::uint64_t addForeignWindow(std::string className, std::string title, bool visible);
+    std::optional<ForeignInfo> foreignWindow(std::uint64_t id) const;
 
   private:
     struct Surface {
@@ -159,6 +174,7 @@ class HeadlessBackend final : public Backend {
     std::deque<Event> queue_;
     PresentStats stats_;
     PointerState pointer_;
+    std::vector<ForeignInfo> foreign_;
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;

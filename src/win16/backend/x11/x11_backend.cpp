@@ -15,6 +15,7 @@
 
 #include "backend/x11/x11_connection.h"
 #include "backend/x11/x11_cursors.h"
+#include "backend/x11/x11_dnd.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
 #include "backend/x11/x11_surface.h"
@@ -57,6 +58,9 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
+    std::optional<ForeignWindow> activeForeignWindow() override;
+    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
+
   private:
     using Handler = void (X11Backend::*)(XEvent&);
     static const std::array<Handler, LASTEvent>& handlers();
@@ -80,6 +84,7 @@ class X11Backend : public Backend {
     void onMap(XEvent& e);
     void onUnmap(XEvent& e);
     void onClientMessage(XEvent& e);
+    void onSelectionNotify(XEvent& e);
 
     std::unique_ptr<x11::Connection> connection_;
     Display* display_;
@@ -87,6 +92,7 @@ class X11Backend : public Backend {
     x11::ServerTime serverTime_;
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
+    x11::DropTarget drops_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -105,7 +111,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection)
     : connection_(std::move(connection)),
       display_(connection_->display()),
       writer_(display_, connection_->visual()),
-      cursors_(*connection_) {
+      cursors_(*connection_),
+      drops_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -129,6 +136,7 @@ const std::array<X11Backend::Handler, LASTEvent>& X11Backend::handlers() {
         t[MapNotify] = &X11Backend::onMap;
         t[UnmapNotify] = &X11Backend::onUnmap;
         t[ClientMessage] = &X11Backend::onClientMessage;
+        t[SelectionNotify] = &X11Backend::onSelectionNotify;
         return t;
     }();
     return table;
@@ -157,6 +165,7 @@ void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& spec) {
     if (x11::Surface* o = surface(spec.owner)) owner = o->window();
     if (appliedCursor_ == None) appliedCursor_ = currentCursor();
     auto created = std::make_unique<x11::Surface>(*connection_, spec, owner, appliedCursor_);
+    if (connection_->alive()) drops_.makeAware(created->window());
     ids_[created->window()] = id;
     surfaces_[id] = std::move(created);
 }
@@ -353,6 +362,7 @@ void X11Backend::onUnmap(XEvent& e) {
 
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
+    if (drops_.onClientMessage(m, idOf(m.window))) return;
     const x11::Atoms& atoms = connection_->atoms();
     if (m.message_type != atoms.wmProtocols || m.format != 32) return;
     auto protocol = static_cast<Atom>(m.data.l[0]);
@@ -364,6 +374,10 @@ void X11Backend::onClientMessage(XEvent& e) {
         XSendEvent(display_, connection_->root(), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &e);
     }
+}
+
+void X11Backend::onSelectionNotify(XEvent& e) {
+    if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
 }
 
 void X11Backend::readEvents() {
@@ -425,6 +439,33 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
                 break;
         }
     }
+}
+
+// --- Other programs' windows --------------------------------------------------------------
+
+std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
+    if (!connection_->alive()) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
+        !raw)
+        return std::nullopt;
+    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
+    XFree(raw);
+    if (active == None || ids_.count(active)) return std::nullopt;
+    return ForeignWindow{active};
+}
+
+std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
+    if (!connection_->alive() || window.id == 0) return std::nullopt;
+    Window owner = None;
+    if (!XGetTransientForHint(display_, static_cast<Window>(window.id), &owner) || owner == None ||
+        owner == connection_->root())
+        return std::nullopt;
+    return ForeignWindow{owner};
 }
 
 }  // namespace

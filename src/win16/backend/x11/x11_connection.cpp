@@ -43,7 +43,7 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
 }
 
 // Every atom of Atoms with its name, interned in one round trip.
-constexpr std::array<std::pair<const char*, Atom Atoms::*>, 12> kAtomNames{{
+constexpr std::array<std::pair<const char*, Atom Atoms::*>, 25> kAtomNames{{
     {"WM_PROTOCOLS", &Atoms::wmProtocols},
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"_NET_WM_PING", &Atoms::netWmPing},
@@ -56,6 +56,19 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 12> kAtomNames{{
     {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::netWmWindowTypeDialog},
     {"_NET_WM_STATE", &Atoms::netWmState},
     {"_NET_WM_STATE_ABOVE", &Atoms::netWmStateAbove},
+    {"XdndAware", &Atoms::xdndAware},
+    {"XdndEnter", &Atoms::xdndEnter},
+    {"XdndPosition", &Atoms::xdndPosition},
+    {"XdndStatus", &Atoms::xdndStatus},
+    {"XdndLeave", &Atoms::xdndLeave},
+    {"XdndDrop", &Atoms::xdndDrop},
+    {"XdndFinished", &Atoms::xdndFinished},
+    {"XdndSelection", &Atoms::xdndSelection},
+    {"XdndTypeList", &Atoms::xdndTypeList},
+    {"XdndActionCopy", &Atoms::xdndActionCopy},
+    {"text/uri-list", &Atoms::uriList},
+    {"WIN16_XDND_DATA", &Atoms::dropData},
+    {"_NET_ACTIVE_WINDOW", &Atoms::netActiveWindow},
 }};
 
 Atoms internAtoms(Display* display) {

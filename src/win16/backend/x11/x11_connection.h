@@ -29,6 +29,19 @@ struct Atoms {
     Atom netWmWindowTypeDialog;
     Atom netWmState;
     Atom netWmStateAbove;
+    Atom xdndAware;
+    Atom xdndEnter;
+    Atom xdndPosition;
+    Atom xdndStatus;
+    Atom xdndLeave;
+    Atom xdndDrop;
+    Atom xdndFinished;
+    Atom xdndSelection;
+    Atom xdndTypeList;
+    Atom xdndActionCopy;
+    Atom uriList;
+    Atom dropData;  // where a drop's data is delivered on the target window
+    Atom netActiveWindow;
 };
 
 class Connection {

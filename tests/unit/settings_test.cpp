@@ -1,0 +1,101 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+#include "backend/backend.h"
+
+namespace win16 {
+namespace {
+
+// Sets one environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        if (value) {
+            ::setenv(name_.c_str(), value, 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+struct ScreenCase {
+    const char* value;
+    Size expected;
+};
+
+TEST(Settings, ScreenSizeIsTakenOnlyWhenItIsPlainWidthByHeight) {
+    const Size fallback{640, 480};
+    const ScreenCase cases[] = {
+        {"800x600", {800, 600}},     {"1x16384", {1, 16384}},
+        {nullptr, fallback},         {"", fallback},
+        {"800x", fallback},          {"x600", fallback},
+        {"0x600", fallback},         {"16385x10", fallback},
+        {"99999999999x1", fallback}, {"800x600junk", fallback},
+        {"-5x10", fallback},         {"+800x600", fallback},
+        {" 800x600", fallback},      {"800X600", fallback},
+        {"800x600x2", fallback},
+    };
+    for (const ScreenCase& c : cases) {
+        ScopedEnv screen("WIN16_SCREEN", c.value);
+        EXPECT_EQ(Settings::fromEnvironment().headlessScreen, c.expected)
+            << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(Settings, DoubleClickTimeKeepsItsDefaultUnlessUsable) {
+    const std::pair<const char*, int> cases[] = {
+        {"250", 250}, {"9999", 9999}, {"0", 500}, {"10000", 500}, {"abc", 500}, {"-3", 500},
+    };
+    for (const auto& [value, expected] : cases) {
+        ScopedEnv ms("WIN16_DBLCLK_MS", value);
+        EXPECT_EQ(Settings::fromEnvironment().doubleClickMillis, expected) << value;
+    }
+}
+
+// The backend follows WIN16_BACKEND; without it a display means X11.
+TEST(Settings, TheBackendIsChosenByNameElseByTheDisplay) {
+    ScopedEnv noBackend("WIN16_BACKEND", nullptr);
+    std::string error;
+    {
+        ScopedEnv display("DISPLAY", nullptr);
+        std::unique_ptr<Backend> b = createBackend(Settings::fromEnvironment(), error);
+        ASSERT_TRUE(b) << error;
+        EXPECT_EQ(b->name(), "headless");
+    }
+    {
+        ScopedEnv display("DISPLAY", ":98765");  // no server there
+        error.clear();
+        EXPECT_FALSE(createBackend(Settings::fromEnvironment(), error));
+        EXPECT_NE(error.find(":98765"), std::string::npos) << error;
+        ScopedEnv headless("WIN16_BACKEND", "headless");
+        std::unique_ptr<Backend> b = createBackend(Settings::fromEnvironment(), error);
+        ASSERT_TRUE(b) << error;
+        EXPECT_EQ(b->name(), "headless");
+    }
+    ScopedEnv bogus("WIN16_BACKEND", "wayland");
+    error.clear();
+    EXPECT_FALSE(createBackend(Settings::fromEnvironment(), error));
+    EXPECT_NE(error.find("wayland"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace win16
