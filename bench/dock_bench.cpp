@@ -14,7 +14,6 @@
 #include <string>
 
 #include "backend/headless/driver.h"
-#include "counting_new.h"
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "counting_new.h"
@@ -184,10 +183,10 @@ struct DockWindowFixture {
     }
 };
 
-// One step of the program's own drag (DOCKWINPROC's WM_MOUSEMOVE), 7 pixels at a time back and
-// forth between slots 3 and 20: the blits, the composition off screen and the presentation of
-// what changed.
-void BM_DockDragStep(benchmark::State& state) {
+// One step of the program's own drag handled by DOCKWINPROC alone (no message loop), 7 pixels
+// at a time back and forth between slots 3 and 20: the blits, the composition off screen and
+// the presentation of what changed.
+void BM_DockWindowDragStep(benchmark::State& state) {
     DockWindowFixture f;
     int x = 3 * SLOT_SIZE + 19;
     int dx = 7;
@@ -210,7 +209,7 @@ void BM_DockDragStep(benchmark::State& state) {
     state.counters["pixels_per_step"] = static_cast<double>(stats.area) / steps;
     state.counters["goal_pixels"] = 2.0 * SLOT_SIZE * SLOT_SIZE;
 }
-BENCHMARK(BM_DockDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DockWindowDragStep)->Unit(benchmark::kMicrosecond);
 
 // A paint of every slot of the dock: the erase, 27 faces and 27 icons, and the presentation.
 void BM_PaintWholeDock(benchmark::State& state) {
@@ -225,8 +224,6 @@ void BM_PaintWholeDock(benchmark::State& state) {
         static_cast<double>(f.backend->presented().area) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PaintWholeDock)->Unit(benchmark::kMicrosecond);
-
-}  // namespace
 
 // The dock's own drag through the message loop: each step is one pointer move injected by
 // the driver and handled by the program. The allocations counted are the whole process's,
@@ -260,3 +257,5 @@ void BM_DockDragStep(benchmark::State& state) {
     run.join();
 }
 BENCHMARK(BM_DockDragStep);
+
+}  // namespace
