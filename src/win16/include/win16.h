@@ -405,7 +405,7 @@ constexpr int MM_TEXT = 1;
 
 // --- Resources ----------------------------------------------------------------------------
 // A numeric resource id travels in a name pointer below 0x10000, as on the original platform.
-constexpr LPCSTR MAKEINTRESOURCE(unsigned id) {
+inline LPCSTR MAKEINTRESOURCE(unsigned id) {
     return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id & 0xFFFFu));
 }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
