@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backend/headless/driver.h"
+#include "counting_new.h"
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "kernel/kernel.h"
@@ -147,3 +148,36 @@ void BM_WriteINIFile(benchmark::State& state) {
 BENCHMARK(BM_WriteINIFile)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace
+
+// The dock's own drag through the message loop: each step is one pointer move injected by
+// the driver and handled by the program. The allocations counted are the whole process's,
+// the driver's queueing of the move included.
+void BM_DockDragStep(benchmark::State& state) {
+    BenchDir dir;
+    WriteText(dir.path() / "pellamor.ini", FullDockIni());
+    win16::HeadlessRun run(BenchSettings(dir.path(), 1024, 768),
+                           [](win16::Platform& p) { return win16::runProgram(p); });
+    run.waitIdle();
+    const int y = 768 - SLOT_SIZE + 1 + SLOT_SIZE / 2;
+    int x = 1 + SLOT_SIZE + SLOT_SIZE / 2, dx = 5;
+    run.press(x, y);
+    run.move(x += dx, y);  // the slot starts floating
+    run.move(x += dx, y);  // the first step
+    run.resetPresented();
+    std::size_t before = win16::test::allocationCount();
+    long long steps = 0;
+    for (auto _ : state) {
+        if (x + dx < 20 || x + dx > 1000) dx = -dx;
+        run.move(x += dx, y);
+        ++steps;
+    }
+    std::size_t allocations = win16::test::allocationCount() - before;
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["pixels_per_step"] =
+        static_cast<double>(run.presented().area) / static_cast<double>(steps);
+    run.release(x, y);
+    run.terminate();
+    run.join();
+}
+BENCHMARK(BM_DockDragStep);

@@ -3,6 +3,8 @@
 #include "core/platform.h"
 #include "core/run.h"
 #include "kernel/kernel.h"
+#include "kernel/progman_library.h"
+#include "paths/paths.h"
 #include "profile/profile_service.h"
 
 namespace win16 {
@@ -13,6 +15,7 @@ HINSTANCE otherCopyInstance() {
 }
 
 int runEntryPoint(Platform& platform, EntryPoint entry) {
+    installProgmanLibrary(platform.paths().windowsDirectoryUnix());  // the fallback icons
     HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
     bool first = platform.kernel().acquireInstanceLock(platform.backend().displayId());
     HINSTANCE previous = first ? nullptr : otherCopyInstance();

@@ -4,6 +4,8 @@
 
 #include "resource/icon_file.h"
 #include "shell/linux_icon_sources.h"
+#include "shell/ne_icons.h"
+#include "shell/pe_icons.h"
 
 namespace win16 {
 namespace {
@@ -33,6 +35,8 @@ class IcoSource : public IconSource {
 using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
 constexpr std::array kSources{
     Opener{&IcoSource::open},
+    Opener{&openNeIconSource},
+    Opener{&openPeIconSource},
     Opener{&openPictureSource},
     Opener{&openDesktopEntrySource},
     Opener{&openNativeProgramSource},
