@@ -200,6 +200,7 @@ constexpr LONG WS_CAPTION = 0x00C00000;
 constexpr LONG WS_BORDER = 0x00800000;
 constexpr LONG WS_DLGFRAME = 0x00400000;
 constexpr LONG WS_SYSMENU = 0x00080000;
+constexpr LONG WS_VSCROLL = 0x00200000;
 constexpr LONG WS_TABSTOP = 0x00010000;
 constexpr LONG WS_GROUP = 0x00020000;
 
@@ -404,7 +405,7 @@ constexpr int MM_TEXT = 1;
 
 // --- Resources ----------------------------------------------------------------------------
 // A numeric resource id travels in a name pointer below 0x10000, as on the original platform.
-constexpr LPCSTR MAKEINTRESOURCE(unsigned id) {
+inline LPCSTR MAKEINTRESOURCE(unsigned id) {
     return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id & 0xFFFFu));
 }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
