@@ -40,6 +40,13 @@ short bRemoveSlot;
 short bSlotOffDock;
 HCURSOR hRemCur;
 
+// The dialog procedures' instances, made at creation and released at destruction.
+FARPROC lpfnExitDockDlgProc;
+FARPROC lpfnWinExitOptionsDlgProc;
+FARPROC lpfnMailOptionsDlgProc;
+FARPROC lpfnMainOptionsDlgProc;
+FARPROC lpfnClockOptionsDlgProc;
+
 constexpr UINT MAIL_TIMER = 1;
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
 constexpr int COMMAND_LINE_SIZE = 256;  // the parameter string: at most 255 characters
@@ -284,12 +291,38 @@ LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
         case SLOT_APPLICATION:
             ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
             break;
+        case SLOT_DOCKOPTIONS:
+            DialogBox(hInst, "EXITDOCKDLG", hwnd, lpfnExitDockDlgProc);
+            break;
         case SLOT_WINEXIT:
             ExitWindowsSlot(hwnd);
             break;
         case SLOT_MAIL:
             Slot[SlotHit].IconHandle = LoadIcon(hAppInst, "NOMAILICON");
             RePaintSlot(SlotHit, FALSE);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// A right click opens the slot's dialog; a drag in progress keeps the mouse to itself.
+LRESULT OnRButtonDown(HWND hwnd, LPARAM lParam) {
+    short SlotHit = SlotAt(lParam);
+    if (bDragIcon || !IsSlotIndex(SlotHit)) return 0;
+    switch (Slot[SlotHit].SlotType) {
+        case SLOT_DOCKOPTIONS:
+            DialogBox(hInst, "MAINOPTIONSDLG", hwnd, lpfnMainOptionsDlgProc);
+            break;
+        case SLOT_WINEXIT:
+            DialogBox(hInst, "WINEXITOPTIONSDLG", hwnd, lpfnWinExitOptionsDlgProc);
+            break;
+        case SLOT_CLOCK:
+            DialogBox(hInst, "CLOCKOPTIONSDLG", hwnd, lpfnClockOptionsDlgProc);
+            break;
+        case SLOT_MAIL:
+            DialogBox(hInst, "MAILOPTIONSDLG", hwnd, lpfnMailOptionsDlgProc);
             break;
         default:
             break;
@@ -549,6 +582,11 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     MakeDragBuffers(hwnd);
     DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
+    lpfnExitDockDlgProc = MakeProcInstance(EXITDOCKDLGPROC, hInst);
+    lpfnWinExitOptionsDlgProc = MakeProcInstance(WINEXITOPTIONSDLGPROC, hInst);
+    lpfnMailOptionsDlgProc = MakeProcInstance(MAILOPTIONSDLGPROC, hInst);
+    lpfnMainOptionsDlgProc = MakeProcInstance(MAINOPTIONSDLGPROC, hInst);
+    lpfnClockOptionsDlgProc = MakeProcInstance(CLOCKOPTIONSDLGPROC, hInst);
     if (DockOptions.AlwaysOnTop) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
@@ -585,10 +623,19 @@ LRESULT OnClose(HWND hwnd) {
     return 0;
 }
 
+void FreeDialogInstances() {
+    FreeProcInstance(lpfnExitDockDlgProc);
+    FreeProcInstance(lpfnWinExitOptionsDlgProc);
+    FreeProcInstance(lpfnMailOptionsDlgProc);
+    FreeProcInstance(lpfnMainOptionsDlgProc);
+    FreeProcInstance(lpfnClockOptionsDlgProc);
+}
+
 // WM_QUIT sent to the window does the same, but leaves the drawing objects to the window's
 // destruction, since the window still stands and may paint.
 void EndDock(HWND hwnd) {
     SaveDock(hwnd);
+    FreeDialogInstances();
     KillTimer(hwndDock, MAIL_TIMER);
     PostQuitMessage(0);
 }
@@ -632,6 +679,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnLButtonUp(hwnd, lParam);
         case WM_LBUTTONDBLCLK:
             return OnLButtonDblClk(hwnd, lParam);
+        case WM_RBUTTONDOWN:
+            return OnRButtonDown(hwnd, lParam);
         case WM_CAPTURECHANGED:
             return OnCaptureChanged(hwnd, lParam);
         case WM_DROPFILES:
