@@ -1,7 +1,8 @@
 // fuzz_seeds: writes the seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe DIR
+//   fuzz_seeds ico|ne|pe|desktop DIR
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
-// bits per pixel and as PNG. Programs: NE and PE libraries holding those icons.
+// bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. Desktop
+// entries: a few applications with quoted Exec lines and field codes.
 #include <png.h>
 
 #include <filesystem>
@@ -95,10 +96,32 @@ void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
 
 }  // namespace
 
+void putText(const fs::path& dir, const std::string& name, const std::string& text) {
+    put(dir, name, Bytes(text.begin(), text.end()));
+}
+
+void desktopEntries(const fs::path& dir) {
+    putText(dir, "editor.desktop",
+            "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
+            "Exec=editor --new-window %F\nTryExec=editor\nIcon=accessories-text-editor\n"
+            "MimeType=text/plain;text/x-c;\nPath=/tmp\n");
+    putText(dir, "quoted.desktop",
+            "# a comment\r\n[Desktop Entry]\r\nType=Application\r\nName=Quoted\\sName\r\n"
+            "Exec=\"/opt/my tools/run\" --title=%c %i --file %f --self %k %%\r\n"
+            "Icon=/usr/share/pixmaps/run.png\r\n[Desktop Action New]\r\nExec=run --new\r\n");
+    putText(dir, "link.desktop",
+            "[Desktop Entry]\nType=Link\nName=Home page\nURL=file:///\nHidden=true\n"
+            "Exec=sh -c \"echo \\\"\\$HOME\\\"\" %u %d %m\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string name = argv[1];
     const fs::path dir = argv[2];
+    if (name == "desktop") {
+        desktopEntries(dir);
+        return 0;
+    }
     std::vector<Bytes> icons = smallIcons();
     std::vector<Bytes> cursors;
     for (const art::Picture& p : pictures(PELLAMOR_ART_DIR)) {
