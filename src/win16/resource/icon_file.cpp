@@ -173,6 +173,7 @@ std::optional<IconImage> chooseIconImage(const IconDirectory& directory, int sid
     std::stable_sort(order.begin(), order.end(), [side](const IconEntry* a, const IconEntry* b) {
         return rank(*a, side) < rank(*b, side);
     });
+    if (order.size() > kMaxDecodeAttempts) order.resize(kMaxDecodeAttempts);
     for (const IconEntry* e : order) {
         if (std::optional<IconImage> image = decodeIconImage(*e))
             return scaleIconImage(*image, side);
