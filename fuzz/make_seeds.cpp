@@ -1,12 +1,13 @@
 // fuzz_seeds: writes the seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe|desktop DIR
+//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme DIR
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
-// bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. Desktop
-// entries: a few applications with quoted Exec lines and field codes.
+// bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
+// text formats: a few files written out below.
 #include <png.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -94,32 +95,36 @@ void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// The text formats of the desktop: a few files of each, one per feature they use.
+const std::map<std::string, std::vector<std::string>> kTextSeeds{
+    {"desktop_entry",
+     {"[Desktop Entry]\nType=Application\nName=Writer\nExec=writer --new \"%f\" %U %i %c %k\n"
+      "TryExec=writer\nIcon=writer\nMimeType=text/plain;text/x-c;\n",
+      "# comment\n[Desktop Entry]\nName[de]=Schreiber\nExec=\"/opt/my app/run\" \\\\$HOME %% %d\n"
+      "Path=/tmp\nHidden=true\n[Desktop Action new]\nExec=other\n",
+      "[Desktop Entry]\nType=Link\nName=A\\sB\\n\nURL=file:///tmp\n"}},
+    {"xpm",
+     {"/* XPM */\nstatic char * face[] = {\n/* values */\n\"4 2 4 2\",\n\"   c None\",\n"
+      "\"r. c #F00\",\n\"gg s green c #00FF00 m white\",\n\"bb c gray50\",\n"
+      "/* pixels */\n\"  r.ggbb\",\n\"bbggr.  \"};\n",
+      "/* XPM */\n\"2 2 2 1 0 0\",\"a c Light Grey\",\"b c #000000000000\",\"ab\",\"ba\"\n"}},
+    {"icon_theme",
+     {"[Icon Theme]\nName=Mine\nInherits=Base,hicolor\nDirectories=32x32/apps,scalable/apps,"
+      "16x16@2/apps,t\n[32x32/apps]\nSize=32\nType=Fixed\n[scalable/apps]\nSize=48\n"
+      "Type=Scalable\nMinSize=8\nMaxSize=512\n[16x16@2/apps]\nSize=16\nScale=2\n"
+      "[t]\nSize=22\nThreshold=3\n"}},
+};
+
 }  // namespace
-
-void putText(const fs::path& dir, const std::string& name, const std::string& text) {
-    put(dir, name, Bytes(text.begin(), text.end()));
-}
-
-void desktopEntries(const fs::path& dir) {
-    putText(dir, "editor.desktop",
-            "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
-            "Exec=editor --new-window %F\nTryExec=editor\nIcon=accessories-text-editor\n"
-            "MimeType=text/plain;text/x-c;\nPath=/tmp\n");
-    putText(dir, "quoted.desktop",
-            "# a comment\r\n[Desktop Entry]\r\nType=Application\r\nName=Quoted\\sName\r\n"
-            "Exec=\"/opt/my tools/run\" --title=%c %i --file %f --self %k %%\r\n"
-            "Icon=/usr/share/pixmaps/run.png\r\n[Desktop Action New]\r\nExec=run --new\r\n");
-    putText(dir, "link.desktop",
-            "[Desktop Entry]\nType=Link\nName=Home page\nURL=file:///\nHidden=true\n"
-            "Exec=sh -c \"echo \\\"\\$HOME\\\"\" %u %d %m\n");
-}
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string name = argv[1];
     const fs::path dir = argv[2];
-    if (name == "desktop") {
-        desktopEntries(dir);
+    if (auto seeds = kTextSeeds.find(name); seeds != kTextSeeds.end()) {
+        for (std::size_t i = 0; i < seeds->second.size(); ++i)
+            put(dir, "seed" + std::to_string(i),
+                Bytes(seeds->second[i].begin(), seeds->second[i].end()));
         return 0;
     }
     std::vector<Bytes> icons = smallIcons();

@@ -70,7 +70,8 @@ const std::map<std::string, long>& symbols() {
         {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
         {"ES_NOHIDESEL", ES_NOHIDESEL},
         {"SBS_HORZ", SBS_HORZ},
-        {"SBS_VERT", SBS_VERT},
+        {"SBS_VERT", SBS_VERT},           {"WS_VSCROLL", WS_VSCROLL},
+        {"LBS_NOTIFY", LBS_NOTIFY},       {"LBS_SORT", LBS_SORT},
         {"BSS_GROUP", win16::BSS_GROUP},
         {"BSS_HDIP", win16::BSS_HDIP},
         {"BSS_VDIP", win16::BSS_VDIP},
@@ -102,6 +103,7 @@ const std::map<std::string, ShortForm>& shortForms() {
         {"GROUPBOX", {"BUTTON", BS_GROUPBOX, true}},
         {"EDITTEXT", {"EDIT", ES_LEFT | WS_BORDER | WS_TABSTOP, false}},
         {"SCROLLBAR", {"SCROLLBAR", SBS_HORZ, false}},
+        {"LISTBOX", {"LISTBOX", LBS_NOTIFY | WS_BORDER, false}},
     };
     return table;
 }

@@ -463,7 +463,8 @@ bool AppendDroppedName(char* CommandLine, const char* DroppedFileName, bool bFir
     std::size_t Used = std::strlen(CommandLine);
     const char* Blank = bFirst ? "" : " ";
     if (Used + std::strlen(Blank) + std::strlen(Arg) >= COMMAND_LINE_SIZE) return false;
-    std::snprintf(CommandLine + Used, COMMAND_LINE_SIZE - Used, "%s%s", Blank, Arg);
+    std::strcat(CommandLine, Blank);
+    std::strcat(CommandLine, Arg);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // than the two squares it touches. This binary counts every global operator new.
 #include <gtest/gtest.h>
 
+#include "core/ring_queue.h"
 #include "counting_new.h"
 #include "drag_scene.h"
 
@@ -50,6 +51,22 @@ INSTANTIATE_TEST_SUITE_P(Drag, DragStepTest,
                          ::testing::Values(Move{"Overlapping", 5, 0}, Move{"Apart", 40, 0},
                                            Move{"Diagonal", 7, 3}, Move{"OffTheDock", 3, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The queues that carry each move from the backend to the window procedure.
+TEST(RingQueueAllocations, ARefilledQueueAllocatesNothing) {
+    RingQueue<Event> q;
+    for (int i = 0; i < 5; ++i) q.push_back(Event{});
+    while (!q.empty()) q.pop_front();
+    std::size_t before = allocationCount();
+    for (int i = 0; i < 1000; ++i) {
+        q.push_back(Event{.kind = EventKind::PointerMove, .point = {i, 0}});
+        q.push_back(Event{.kind = EventKind::ButtonUp});
+        EXPECT_EQ(q.front().point.x, i);
+        q.pop_front();
+        q.pop_front();
+    }
+    EXPECT_EQ(allocationCount() - before, 0u);
+}
 
 }  // namespace
 }  // namespace win16::test

@@ -2,6 +2,8 @@
 // from a second connection.
 // gtest and the platform first: Xlib's macros (None, Bool, Expose) would break them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -764,6 +766,110 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     XDestroyWindow(x(), dialog);
     XDestroyWindow(x(), other);
     XSync(x(), False);
+}
+
+// Another program, in a child process: maps one resizable top-level window naming its
+// process (unless told not to), then waits to be killed.
+class Launched {
+  public:
+    Launched(const std::string& display, bool mapsWindow) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        if (mapsWindow) {
+            Display* d = XOpenDisplay(display.c_str());
+            if (!d) _exit(1);
+            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 120, 80, 0, 0, 0);
+            long pid = getpid();
+            XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+            e2e::sleepMillis(100);  // the launcher asks for the state before the window exists
+            XMapWindow(d, w);
+            XFlush(d);
+            e2e::sleepMillis(10000);
+        }
+        _exit(0);
+    }
+    ~Launched() {
+        if (!ended_) kill(pid_, SIGKILL);
+        if (!ended_) waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+    bool ended() {
+        if (!ended_ && waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+
+  private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+// The client window of process `pid`, below any frame; None when it has none.
+Window windowOf(Display* d, Window w, pid_t pid) {
+    std::vector<long> p = e2e::cardinalList(d, w, "_NET_WM_PID");
+    if (!p.empty() && p[0] == pid) return w;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) found = windowOf(d, children[i], pid);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+struct StartCase {
+    const char* name;
+    int showCmd;
+    std::function<bool(Display*, Window)> shows;
+};
+
+class StartTest : public BackendTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, LaunchedProgramsFirstWindowTakesTheStartState) {
+    Harness h(*session_);
+    Launched child(session_->name(), true);
+    h.backend().applyStartState(child.pid(), GetParam().showCmd);
+    EXPECT_TRUE(h.backend().waitForFirstWindow(child.pid(), h.backend().clock().now() + 5000,
+                                               [&] { return child.ended(); }));
+    EXPECT_TRUE(e2e::eventually([&] {
+        Window w = windowOf(x(), session_->root(), child.pid());
+        return w != None && GetParam().shows(x(), w);
+    }));
+}
+
+bool iconic(Display* d, Window w) {
+    std::vector<long> state = e2e::cardinalList(d, w, "WM_STATE");
+    return !state.empty() && state[0] == IconicState;
+}
+
+bool maximized(Display* d, Window w) {
+    Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    std::vector<Atom> state = e2e::atomList(d, w, "_NET_WM_STATE");
+    return std::count(state.begin(), state.end(), vert) +
+               std::count(state.begin(), state.end(), horz) ==
+           2;
+}
+
+bool normal(Display* d, Window w) {
+    std::vector<long> state = e2e::cardinalList(d, w, "WM_STATE");
+    return !state.empty() && state[0] == NormalState && !maximized(d, w);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest,
+                         ::testing::Values(StartCase{"Normal", 1, normal},
+                                           StartCase{"Minimized", 2, iconic},
+                                           StartCase{"Maximized", 3, maximized}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
+    Harness h(*session_);
+    Launched child(session_->name(), false);
+    Millis deadline = h.backend().clock().now() + 5000;
+    EXPECT_FALSE(
+        h.backend().waitForFirstWindow(child.pid(), deadline, [&] { return child.ended(); }));
+    EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
 }
 
 TEST_F(BackendTest, DeadlineEndsTheWait) {

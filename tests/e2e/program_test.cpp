@@ -224,9 +224,7 @@ class DragTest : public ProgramTest, public ::testing::WithParamInterface<DragCa
 
 // Slot 1's centre is screen (622, 58); slot 3's (622, 134); (300, 200) is off the dock, a
 // point only an active pointer grab delivers.
-// Disabled until the dock's drag handlers exist: the press reaches the dock, but it neither
-// captures the pointer nor moves the slot yet. Remove the prefix when they land.
-TEST_P(DragTest, DISABLED_DraggedSlotMovesOrGoesAndTheSaveKeepsIt) {
+TEST_P(DragTest, DraggedSlotMovesOrGoesAndTheSaveKeepsIt) {
     Dock dock(*session_, home_.path(), kOneApplication);
     ASSERT_NE(waitForDock(x()), None);
     ASSERT_TRUE(slotShows(x(), 1, Shows::Face));

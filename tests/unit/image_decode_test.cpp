@@ -262,6 +262,19 @@ TEST(IconFile, BrokenOrOversizedPngFallsBackToTheNextImage) {
     }
 }
 
+TEST(IconFile, OnlyTheEightBestImagesAreTried) {
+    Bytes broken = fixtures::pngFile(32, 32, [](int, int) { return 0xFF00FF00u; });
+    broken[broken.size() / 2] ^= 0x5A;
+    for (std::size_t brokenCount : {7u, 8u}) {
+        SCOPED_TRACE(brokenCount);
+        std::vector<fixtures::IconEntrySpec> entries(brokenCount, {32, 32, 32, 0, 0, broken});
+        entries.push_back(fixtures::solidEntry(16, 4, 0x777777));
+        std::optional<IconImage> icon =
+            decodeIconFile(fixtures::iconFile(1, entries), IconFileType::Icon);
+        EXPECT_EQ(icon.has_value(), brokenCount < 8) << "a file of broken images costs 8 decodes";
+    }
+}
+
 TEST(IconFile, CursorHotSpotComesFromTheDirectoryAndScales) {
     fixtures::IconEntrySpec e32 = fixtures::solidEntry(32, 1, 0xFFFFFF);
     e32.hotX = 7, e32.hotY = 27;

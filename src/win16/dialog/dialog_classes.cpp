@@ -2,6 +2,7 @@
 
 #include "bwcc/bwcc.h"
 #include "controls/button.h"
+#include "controls/combo_box.h"
 #include "controls/edit.h"
 #include "controls/scroll_bar.h"
 #include "controls/static_control.h"
@@ -36,6 +37,7 @@ void installDialogs(Platform& platform) {
                          ClassLook::Face);
     registerBuiltInClass(platform, controls::kScrollBarClass, controls::scrollBarProc, nullptr,
                          ClassLook::Face);
+    controls::registerListClasses(platform);
     platform.kernel().onLibraryLoaded([&platform](std::string_view module, HandleValue library) {
         if (module == kBwccModule) registerBwccClasses(platform, fromValue<HINSTANCE>(library));
     });

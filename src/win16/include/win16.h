@@ -175,6 +175,8 @@ constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_CONTROL = 0x11;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
+constexpr WPARAM VK_NEXT = 0x22;   // Page Down
 constexpr WPARAM VK_END = 0x23;
 constexpr WPARAM VK_HOME = 0x24;
 constexpr WPARAM VK_LEFT = 0x25;
@@ -182,6 +184,7 @@ constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
 constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_F4 = 0x73;
 
 // --- Window classes and styles ----------------------------------------------------------
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -197,6 +200,7 @@ constexpr LONG WS_CAPTION = 0x00C00000;
 constexpr LONG WS_BORDER = 0x00800000;
 constexpr LONG WS_DLGFRAME = 0x00400000;
 constexpr LONG WS_SYSMENU = 0x00080000;
+constexpr LONG WS_VSCROLL = 0x00200000;
 constexpr LONG WS_TABSTOP = 0x00010000;
 constexpr LONG WS_GROUP = 0x00020000;
 
@@ -314,6 +318,38 @@ constexpr WPARAM SB_PAGERIGHT = 3;
 constexpr WPARAM SB_PAGEDOWN = 3;
 constexpr WPARAM SB_ENDSCROLL = 8;
 
+// List boxes: styles, messages (LB_ERR for a bad index or an empty list) and the
+// notifications that LBS_NOTIFY sends in WM_COMMAND.
+constexpr LONG LBS_NOTIFY = 0x0001;
+constexpr LONG LBS_SORT = 0x0002;  // items kept in order, ignoring letter case
+constexpr UINT LB_ADDSTRING = WM_USER + 1;  // returns the new item's index
+constexpr UINT LB_RESETCONTENT = WM_USER + 5;
+constexpr UINT LB_SETCURSEL = WM_USER + 7;  // wParam -1 clears the selection
+constexpr UINT LB_GETCURSEL = WM_USER + 9;
+constexpr UINT LB_GETTEXT = WM_USER + 10;  // lParam a buffer of LB_GETTEXTLEN + 1 bytes
+constexpr UINT LB_GETTEXTLEN = WM_USER + 11;
+constexpr UINT LB_GETCOUNT = WM_USER + 12;
+constexpr UINT LB_GETTOPINDEX = WM_USER + 15;
+constexpr UINT LB_SETTOPINDEX = WM_USER + 24;
+constexpr LRESULT LB_ERR = -1;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
+
+// Combo boxes: the drop-down list kind (a field showing the choice, a button that drops a
+// list below it). A template's height is the field and the dropped list together.
+constexpr LONG CBS_DROPDOWNLIST = 0x0003;
+constexpr LONG CBS_SORT = 0x0100;
+constexpr UINT CB_ADDSTRING = WM_USER + 3;
+constexpr UINT CB_GETCOUNT = WM_USER + 6;
+constexpr UINT CB_GETCURSEL = WM_USER + 7;
+constexpr UINT CB_GETLBTEXT = WM_USER + 8;  // wParam the index, lParam the buffer
+constexpr UINT CB_GETLBTEXTLEN = WM_USER + 9;
+constexpr UINT CB_RESETCONTENT = WM_USER + 11;
+constexpr UINT CB_SETCURSEL = WM_USER + 14;
+constexpr UINT CB_SHOWDROPDOWN = WM_USER + 15;  // wParam TRUE drops the list, FALSE closes it
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+
 // WM_GETDLGCODE answers.
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
@@ -369,7 +405,7 @@ constexpr int MM_TEXT = 1;
 
 // --- Resources ----------------------------------------------------------------------------
 // A numeric resource id travels in a name pointer below 0x10000, as on the original platform.
-constexpr LPCSTR MAKEINTRESOURCE(unsigned id) {
+inline LPCSTR MAKEINTRESOURCE(unsigned id) {
     return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id & 0xFFFFu));
 }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);

@@ -25,7 +25,7 @@ WPARAM flagOf(int button) {
 
 }  // namespace
 
-void InputRouter::route(const Event& ev, std::deque<InputMessage>& out) {
+void InputRouter::route(const Event& ev, RingQueue<InputMessage>& out) {
     if (ev.kind == EventKind::KeyDown || ev.kind == EventKind::KeyUp)
         key(ev, out);
     else
@@ -50,7 +50,7 @@ UINT InputRouter::buttonMessage(const Event& ev, HandleValue target, Millis now)
     return left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
 }
 
-void InputRouter::pointer(const Event& ev, std::deque<InputMessage>& out) {
+void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     WindowManager& windows = platform_.windows();
     WPARAM flag = flagOf(ev.button);
     if (ev.kind != EventKind::PointerMove && !flag) return;  // middle and wheel buttons
@@ -104,7 +104,7 @@ void InputRouter::pointer(const Event& ev, std::deque<InputMessage>& out) {
     out.push_back({msg, {}});
 }
 
-void InputRouter::key(const Event& ev, std::deque<InputMessage>& out) {
+void InputRouter::key(const Event& ev, RingQueue<InputMessage>& out) {
     WindowManager& windows = platform_.windows();
     HandleValue target = windows.focus();
     if (!target) target = windows.active();

@@ -4,11 +4,11 @@
 // classes. Moves that pile up before the program takes them are merged into the latest.
 #pragma once
 
-#include <deque>
 #include <string>
 
 #include "backend/backend.h"
 #include "core/handles.h"
+#include "core/ring_queue.h"
 #include "win16.h"
 
 namespace win16 {
@@ -25,11 +25,11 @@ class InputRouter {
     explicit InputRouter(Platform& platform) : platform_(platform) {}
 
     // Appends the messages that `ev` (a pointer or key event) makes to `out`.
-    void route(const Event& ev, std::deque<InputMessage>& out);
+    void route(const Event& ev, RingQueue<InputMessage>& out);
 
   private:
-    void pointer(const Event& ev, std::deque<InputMessage>& out);
-    void key(const Event& ev, std::deque<InputMessage>& out);
+    void pointer(const Event& ev, RingQueue<InputMessage>& out);
+    void key(const Event& ev, RingQueue<InputMessage>& out);
     UINT buttonMessage(const Event& ev, HandleValue target, Millis now);
 
     struct Click {

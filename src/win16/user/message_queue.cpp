@@ -176,9 +176,8 @@ void MessageQueue::terminate() {
     if (signals_) signals_->drain();
     for (HandleValue h : platform_.windows().topLevelWindows()) {
         HWND hwnd = fromValue<HWND>(h);
-        bool queued = std::any_of(posted_.begin(), posted_.end(), [&](const MSG& m) {
-            return m.hwnd == hwnd && m.message == WM_CLOSE;
-        });
+        bool queued =
+            posted_.anyOf([&](const MSG& m) { return m.hwnd == hwnd && m.message == WM_CLOSE; });
         if (!queued) post(h, WM_CLOSE, 0, 0);
     }
 }
@@ -259,8 +258,8 @@ bool MessageQueue::killTimer(HandleValue hwnd, UINT id) {
 void MessageQueue::forgetWindow(HandleValue hwnd) {
     timers_.forgetWindow(hwnd);
     HWND h = fromValue<HWND>(hwnd);
-    std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == h; });
-    std::erase_if(input_, [&](const InputMessage& m) { return m.msg.hwnd == h; });
+    posted_.eraseIf([&](const MSG& m) { return m.hwnd == h; });
+    input_.eraseIf([&](const InputMessage& m) { return m.msg.hwnd == h; });
 }
 
 }  // namespace win16

@@ -8,13 +8,13 @@
 #pragma once
 
 #include <bitset>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backend/backend.h"
 #include "core/handles.h"
+#include "core/ring_queue.h"
 #include "core/signals.h"
 #include "user/input_router.h"
 #include "win16.h"
@@ -89,10 +89,10 @@ class MessageQueue {
     MSG stamp(MSG msg) const;
 
     Platform& platform_;
-    std::deque<MSG> posted_;
+    RingQueue<MSG> posted_;
     std::optional<int> quit_;
     InputRouter router_;
-    std::deque<InputMessage> input_;
+    RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     MSG lastKey_{};

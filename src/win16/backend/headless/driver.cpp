@@ -68,9 +68,11 @@ void HeadlessRun::inject(Event event) {
     backend_->inject(std::move(event));
 }
 
+// A drag is a long run of moves; each goes straight to the backend, with no list to build.
 void HeadlessRun::move(int x, int y) {
     pointer_ = {x, y};
-    injectAndWait({pointerEvent(EventKind::PointerMove, x, y)});
+    backend_->inject(pointerEvent(EventKind::PointerMove, x, y));
+    waitIdle();
 }
 
 void HeadlessRun::press(int x, int y, int button) {

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +34,7 @@
 
 #include "backend/backend.h"
 #include "backend/headless/virtual_clock.h"
+#include "core/ring_queue.h"
 #include "core/settings.h"
 
 namespace win16 {
@@ -171,7 +171,7 @@ class HeadlessBackend final : public Backend {
     std::map<SurfaceId, Surface> surfaces_;
     std::vector<SurfaceId> stacking_;  // top to bottom, from restack()
     long long created_ = 0;
-    std::deque<Event> queue_;
+    RingQueue<Event> queue_;
     PresentStats stats_;
     PointerState pointer_;
     std::vector<ForeignInfo> foreign_;

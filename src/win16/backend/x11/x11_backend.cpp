@@ -18,6 +18,7 @@
 #include "backend/x11/x11_dnd.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
+#include "backend/x11/x11_start.h"
 #include "backend/x11/x11_surface.h"
 #include "backend/x11/x11_xlib.h"
 
@@ -58,6 +59,9 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
+    void applyStartState(pid_t pid, int showCmd) override;
+    bool waitForFirstWindow(pid_t pid, Millis deadline,
+                            const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeForeignWindow() override;
     std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
 
@@ -68,6 +72,7 @@ class X11Backend : public Backend {
     x11::Surface* surface(SurfaceId id);
     SurfaceId idOf(Window window) const;
     void readEvents();
+    void dispatchNext();
     enum class Wake { Ready, Signal, Timeout };
     Wake sleep(std::optional<Millis> deadline, int signalFd);
     Cursor currentCursor();
@@ -93,6 +98,7 @@ class X11Backend : public Backend {
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
+    x11::StartStates starts_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -112,7 +118,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection)
       display_(connection_->display()),
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
-      drops_(*connection_) {
+      drops_(*connection_),
+      starts_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -346,7 +353,10 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (x11::Surface* s = surface(idOf(e.xmap.window))) s->onMapped();
+    if (x11::Surface* s = surface(idOf(e.xmap.window)))
+        s->onMapped();
+    else if (e.xmap.event == connection_->root())
+        starts_.onRootChildMapped(e.xmap.window);
 }
 
 void X11Backend::onUnmap(XEvent& e) {
@@ -380,14 +390,16 @@ void X11Backend::onSelectionNotify(XEvent& e) {
     if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
 }
 
-void X11Backend::readEvents() {
-    while (pending_.empty() && connection_->alive() && XPending(display_) > 0) {
-        XEvent e;
-        XNextEvent(display_, &e);
-        if (e.type >= 0 && e.type < LASTEvent) {
-            if (Handler h = handlers()[static_cast<std::size_t>(e.type)]) (this->*h)(e);
-        }
+void X11Backend::dispatchNext() {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type >= 0 && e.type < LASTEvent) {
+        if (Handler h = handlers()[static_cast<std::size_t>(e.type)]) (this->*h)(e);
     }
+}
+
+void X11Backend::readEvents() {
+    while (pending_.empty() && connection_->alive() && XPending(display_) > 0) dispatchNext();
 }
 
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
@@ -442,6 +454,24 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
 }
 
 // --- Other programs' windows --------------------------------------------------------------
+
+void X11Backend::applyStartState(pid_t pid, int showCmd) {
+    starts_.expect(pid, showCmd);
+}
+
+// Our own events keep arriving meanwhile; they wait in the queue for the next waitEvent.
+bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
+                                    const std::function<bool()>& ended) {
+    constexpr Millis kRecheck = 20;
+    for (;;) {
+        if (starts_.shown(pid)) return true;
+        if (!connection_->alive() || ended() || clock_.now() >= deadline) return false;
+        while (connection_->alive() && XPending(display_) > 0) dispatchNext();
+        pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
+        poll(&p, 1,
+             static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
+    }
+}
 
 std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
     if (!connection_->alive()) return std::nullopt;

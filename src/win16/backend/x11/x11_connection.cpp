@@ -43,7 +43,7 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
 }
 
 // Every atom of Atoms with its name, interned in one round trip.
-constexpr std::array<std::pair<const char*, Atom Atoms::*>, 25> kAtomNames{{
+constexpr std::array<std::pair<const char*, Atom Atoms::*>, 28> kAtomNames{{
     {"WM_PROTOCOLS", &Atoms::wmProtocols},
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"_NET_WM_PING", &Atoms::netWmPing},
@@ -69,6 +69,9 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 25> kAtomNames{{
     {"text/uri-list", &Atoms::uriList},
     {"WIN16_XDND_DATA", &Atoms::dropData},
     {"_NET_ACTIVE_WINDOW", &Atoms::netActiveWindow},
+    {"WM_STATE", &Atoms::wmState},
+    {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
+    {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
 }};
 
 Atoms internAtoms(Display* display) {

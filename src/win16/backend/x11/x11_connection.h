@@ -42,6 +42,9 @@ struct Atoms {
     Atom uriList;
     Atom dropData;  // where a drop's data is delivered on the target window
     Atom netActiveWindow;
+    Atom wmState;
+    Atom netWmStateMaximizedVert;
+    Atom netWmStateMaximizedHorz;
 };
 
 class Connection {

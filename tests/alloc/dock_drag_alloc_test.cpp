@@ -1,0 +1,74 @@
+// The dock's own drag through the message loop: once under way, a step (the move carried
+// from the backend to DOCKWINPROC, the drawing, the present) allocates nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backend/headless/driver.h"
+#include "counting_new.h"
+#include "pellamor.h"
+
+namespace win16::test {
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = std::filesystem::temp_directory_path() / "pellamor-alloc-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+short FirstApplicationSlot() {
+    for (short i = 0; i < DockOptions.DockSize; ++i)
+        if (Slot[i].SlotType == SLOT_APPLICATION) return i;
+    return -1;
+}
+
+TEST(DockDragAllocations, StepsAlongTheDockAllocateNothing) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() / "pellamor.ini")
+        << "[Main Options]\nPosition=Bottom\n[Slot 1]\nAppName=C:\\ONE.EXE\n";
+    Settings settings;
+    settings.backend = "headless";
+    settings.headlessScreen = {640, 480};
+    settings.windowsDirectory = dir.path().string();
+    settings.drives['C'] = dir.path().string();
+    HeadlessRun run(settings, [](Platform& p) { return runProgram(p); });
+    run.waitIdle();
+    short slot = FirstApplicationSlot();
+    ASSERT_GE(slot, 0);
+
+    const int y = 480 - SLOT_SIZE + 1 + SLOT_SIZE / 2;
+    int x = 1 + slot * SLOT_SIZE + SLOT_SIZE / 2;
+    run.press(x, y);
+    run.move(x += 4, y);  // the slot starts floating
+    run.move(x += 4, y);  // the first step
+    run.resetPresented();
+    std::size_t before = allocationCount();
+    constexpr int kSteps = 60;
+    for (int i = 0; i < kSteps; ++i) run.move(x += (i < kSteps / 2 ? 7 : -7), y);
+    std::size_t allocations = allocationCount() - before;
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_LE(run.presented().area, kSteps * 2LL * SLOT_SIZE * SLOT_SIZE);
+    EXPECT_GT(run.presented().count, 0) << "the steps drew";
+
+    run.release(x, y);
+    run.close(run.findSurface("Pellamor v1.0").value());
+    EXPECT_EQ(run.join(), 0);
+}
+
+}  // namespace
+}  // namespace win16::test
