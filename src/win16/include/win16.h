@@ -510,7 +510,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
 // template, a class that is not registered). WM_COMMAND from a control carries its id in
-// wParam and the control's window in lParam, with the notification code above bit 31.
+// wParam and the control's window in the low 32 bits of lParam, the notification code
+// in the 16 bits above them.
 int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
@@ -572,3 +573,40 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);  // TRUE when the point is in the client area
 void DragFinish(HDROP hDrop);
+
+// --- COMMDLG ----------------------------------------------------------------------------------
+// GetOpenFileName runs the platform's modal open-file dialog. lpstrFilter is a list of
+// description and pattern texts, each ending with a zero byte, and one more zero byte ending
+// the list ("Executables (*.EXE)\0*.EXE\0\0"); a pattern may hold several, split by ';'.
+// nFilterIndex (1-based; 0 the first) chooses the type shown first and is set to the type in
+// use on return. lpstrFile (nMaxFile bytes) holds the initial name, whose directory part, if
+// any, is the starting directory; else lpstrInitialDir (a DOS path; "D:" is that drive's
+// root, a relative name counts from the current directory), else the platform's current
+// directory, else C:\. On TRUE lpstrFile holds the chosen file's full DOS path and
+// lpstrFileTitle (nMaxFileTitle bytes, may be NULL) its bare name; a name that does not fit
+// either buffer with its ending zero is refused in the dialog, never cut. nFileOffset and
+// nFileExtension are the offsets of the name and of its extension (after the dot; the
+// ending zero when there is none) in lpstrFile. FALSE (lpstrFile untouched) when the user
+// cancels, or when the record is bad (lStructSize, no lpstrFile or nMaxFile 0).
+constexpr DWORD OFN_READONLY = 0x0001;      // the Read Only box: its state in and out
+constexpr DWORD OFN_HIDEREADONLY = 0x0004;  // no Read Only box
+constexpr DWORD OFN_PATHMUSTEXIST = 0x0800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+
+struct OPENFILENAME {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    LPCSTR lpstrFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;  // NULL: "Open"
+    DWORD Flags;
+    UINT nFileOffset;
+    UINT nFileExtension;
+};
+
+BOOL GetOpenFileName(OPENFILENAME* lpofn);
