@@ -510,7 +510,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
 // template, a class that is not registered). WM_COMMAND from a control carries its id in
-// wParam and the control's window in lParam, with the notification code above bit 31.
+// wParam and the control's window in the low 32 bits of lParam, the notification code
+// in the 16 bits above them.
 int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
