@@ -458,7 +458,10 @@ bool AppendDroppedName(char* CommandLine, const char* DroppedFileName, bool bFir
     std::size_t n = std::strlen(DroppedFileName);
     std::size_t Start = n > 4 ? n - 4 : 0;
     bool bDot = std::memchr(DroppedFileName + Start, '.', n - Start) != nullptr;
-    std::snprintf(Name, sizeof Name, "%s%s", DroppedFileName, bDot ? "" : ".");
+    if (std::snprintf(Name, sizeof Name, "%s%s", DroppedFileName, bDot ? "" : ".") >=
+        static_cast<int>(sizeof Name)) {
+        return false;
+    }
     QuoteArgument(Name, Arg);
     std::size_t Used = std::strlen(CommandLine);
     const char* Blank = bFirst ? "" : " ";

@@ -72,8 +72,9 @@ SurfaceSpec spec(const Rect& frame, const std::string& cls, const std::string& t
 
 class BackendTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { session_ = std::make_unique<e2e::XSession>(); }
+    static void SetUpTestSuite() { session_.start(); }
     static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
     // Creates, paints and shows a surface, and waits until the server shows it.
@@ -98,10 +99,10 @@ class BackendTest : public ::testing::Test {
         return w;
     }
 
-    static std::unique_ptr<e2e::XSession> session_;
+    static e2e::SuiteSession session_;
 };
 
-std::unique_ptr<e2e::XSession> BackendTest::session_;
+e2e::SuiteSession BackendTest::session_;
 
 TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
     setenv("DISPLAY", ":9999", 1);
@@ -135,6 +136,7 @@ TEST_P(PlacementTest, UndecoratedSurfaceMapsExactlyAtItsFrame) {
     Window w = showSurface(h, 1, spec(f, cls, "Dock \u00fc"));
     ASSERT_NE(w, None);
     Geometry want{f.left, f.top, f.width(), f.height()};
+    e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; });
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want) << "the window manager added a frame";
     EXPECT_EQ(e2e::windowName(x(), w), "Dock \u00fc");
@@ -565,7 +567,7 @@ TEST_F(BackendTest, GrabRefusedOrBrokenGivesCaptureLost) {
                  None, CurrentTime);
     XSync(x(), False);
     h.backend().grabPointer(9);
-    std::optional<Event> refused = h.next(EventKind::CaptureLost, 1000);
+    std::optional<Event> refused = h.next(EventKind::CaptureLost, 5000);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->surface, 9u);
     XUngrabPointer(x(), CurrentTime);
@@ -686,13 +688,11 @@ TEST_F(BackendTest, RestackOrdersTheSurfaces) {
         h.backend().restack(order);
         std::vector<Window> want =
             order[0] == 12 ? std::vector<Window>{a, b} : std::vector<Window>{b, a};
-        EXPECT_TRUE(e2e::eventually(
-            [&] {
-                h.pump(10);
-                return stacking(x(), {a, b}) == want;
-            },
-            1000))
-            << "top " << order[0];
+        EXPECT_TRUE(e2e::eventually([&] {
+            h.pump(10);
+            return stacking(x(), {a, b}) == want;
+        })) << "top "
+            << order[0];
     }
 }
 

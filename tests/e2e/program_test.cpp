@@ -76,15 +76,16 @@ Window waitForDock(Display* display, int millis = 10000) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { session_ = std::make_unique<e2e::XSession>(); }
+    static void SetUpTestSuite() { session_.start(); }
     static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
     e2e::TempDir home_;
-    static std::unique_ptr<e2e::XSession> session_;
+    static e2e::SuiteSession session_;
 };
 
-std::unique_ptr<e2e::XSession> ProgramTest::session_;
+e2e::SuiteSession ProgramTest::session_;
 
 struct EdgeCase {
     const char* name;
@@ -103,7 +104,7 @@ TEST_P(EdgeTest, DockMapsExactlyAtItsEdge) {
     EXPECT_EQ(e2e::windowName(x(), w), kDockClass);
     EXPECT_EQ(e2e::wmName(x(), w), kDockClass);
     const e2e::Geometry& want = GetParam().frame;
-    EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }, 1000));
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }));
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want);
 }
@@ -127,7 +128,7 @@ TEST_F(ProgramTest, AlwaysOnTopPutsTheDockAboveOthers) {
     Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=Yes\n");
     Window w = waitForDock(x());
     ASSERT_NE(w, None);
-    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }, 2000));
+    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }));
 }
 
 TEST_F(ProgramTest, WithoutAlwaysOnTopTheDockIsNotAbove) {
@@ -194,21 +195,21 @@ std::optional<std::string> iniValue(const fs::path& file, const std::string& sec
     return std::nullopt;
 }
 
-// A drag with the left button through XTest, in small steps as a hand would move.
-void drag(Display* display, int fromX, int fromY, int toX, int toY) {
-    XTestFakeMotionEvent(display, 0, fromX, fromY, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
+// A drag with the left button from one screen point to another, in small steps as a hand
+// would move. Returns once the dock has taken the release: the source slot shows empty
+// while the drag runs, and the dock lets go of the pointer (its capture) at the release.
+::testing::AssertionResult drag(Display* display, int fromX, int fromY, int toX, int toY,
+                                int sourceSlot) {
+    e2e::movePointer(display, fromX, fromY);
+    e2e::pressButton(display, 1, true);
     e2e::sleepMillis(30);
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        XTestFakeMotionEvent(display, 0, fromX + (toX - fromX) * i / steps,
-                             fromY + (toY - fromY) * i / steps, CurrentTime);
-        XSync(display, False);
-        e2e::sleepMillis(15);
-    }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    e2e::glidePointer(display, fromX, fromY, toX, toY);
+    ::testing::AssertionResult began = slotShows(display, sourceSlot, Shows::Background);
+    e2e::pressButton(display, 1, false);
+    if (!began) return began << " (the drag never began)";
+    if (!e2e::eventually([&] { return !e2e::pointerGrabbed(display); }))
+        return ::testing::AssertionFailure() << "the dock kept the pointer after the release";
+    return ::testing::AssertionSuccess();
 }
 
 constexpr const char* kOneApplication =
@@ -228,7 +229,7 @@ TEST_P(DragTest, DraggedSlotMovesOrGoesAndTheSaveKeepsIt) {
     Dock dock(*session_, home_.path(), kOneApplication);
     ASSERT_NE(waitForDock(x()), None);
     ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
-    drag(x(), 622, 58, GetParam().toX, GetParam().toY);
+    ASSERT_TRUE(drag(x(), 622, 58, GetParam().toX, GetParam().toY, 1));
     EXPECT_TRUE(slotShows(x(), 1, Shows::Background));
     if (GetParam().landsIn) {
         EXPECT_TRUE(slotShows(x(), GetParam().landsIn, Shows::Face));
