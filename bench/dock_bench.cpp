@@ -1,5 +1,6 @@
-// The dock program's costs: start-up to the first painted dock, and loading and saving the
-// configuration of a 1024-pixel dock full of application slots.
+// The dock program's costs: start-up to the first painted dock, loading and saving the
+// configuration of a 1024-pixel dock full of application slots, one step of a slot drag and a
+// paint of the whole dock, with the pixels each sends to the display.
 #include <benchmark/benchmark.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -13,9 +14,9 @@
 #include <string>
 
 #include "backend/headless/driver.h"
-#include "counting_new.h"
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
+#include "counting_new.h"
 #include "kernel/kernel.h"
 #include "pellamor.h"
 #include "profile/profile_service.h"
@@ -147,7 +148,82 @@ void BM_WriteINIFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteINIFile)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
-}  // namespace
+// The dock window on a platform without a running loop: its messages are sent on this
+// thread, and each presentation is what the loop would do on going idle.
+struct DockWindowFixture {
+    ConfigFixture config;
+    win16::HeadlessBackend* backend = nullptr;
+    HWND hwnd = nullptr;
+
+    DockWindowFixture() {
+        backend = static_cast<win16::HeadlessBackend*>(&config.platform->backend());
+        Slot = config.slots;
+        ReadINIFile(hAppInst, Slot, DockOptions.DockSize);
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = DOCKWINPROC;
+        wc.hInstance = hAppInst;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        wc.lpszClassName = szAppName;
+        RegisterClass(&wc);
+        hwndDock = hwnd = CreateWindow(szAppName, szAppName, WS_POPUP | WS_VISIBLE | WS_BORDER, 0,
+                                       768 - SLOT_SIZE, 1024 + 2, SLOT_SIZE + 2, nullptr, nullptr,
+                                       hAppInst, nullptr);
+        UpdateWindow(hwnd);
+        config.platform->onIdle();
+    }
+    ~DockWindowFixture() {
+        DestroyWindow(hwnd);
+        hwndDock = nullptr;
+        Slot = nullptr;
+    }
+    void Send(UINT message, int x, int y) {
+        SendMessage(hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    }
+};
+
+// One step of the program's own drag handled by DOCKWINPROC alone (no message loop), 7 pixels
+// at a time back and forth between slots 3 and 20: the blits, the composition off screen and
+// the presentation of what changed.
+void BM_DockWindowDragStep(benchmark::State& state) {
+    DockWindowFixture f;
+    int x = 3 * SLOT_SIZE + 19;
+    int dx = 7;
+    f.Send(WM_LBUTTONDOWN, x, 19);
+    f.Send(WM_MOUSEMOVE, x, 19);  // the first move only sets the floating slot up
+    f.config.platform->onIdle();
+    f.backend->resetPresented();
+    std::size_t allocationsBefore = win16::test::allocationCount();
+    for (auto _ : state) {
+        if (x + dx > 20 * SLOT_SIZE || x + dx < 3 * SLOT_SIZE) dx = -dx;
+        x += dx;
+        f.Send(WM_MOUSEMOVE, x, 19);
+        f.config.platform->onIdle();
+    }
+    std::size_t allocations = win16::test::allocationCount() - allocationsBefore;
+    win16::PresentStats stats = f.backend->presented();
+    f.Send(WM_LBUTTONUP, x, 19);
+    double steps = static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
+    state.counters["pixels_per_step"] = static_cast<double>(stats.area) / steps;
+    state.counters["goal_pixels"] = 2.0 * SLOT_SIZE * SLOT_SIZE;
+}
+BENCHMARK(BM_DockWindowDragStep)->Unit(benchmark::kMicrosecond);
+
+// A paint of every slot of the dock: the erase, 27 faces and 27 icons, and the presentation.
+void BM_PaintWholeDock(benchmark::State& state) {
+    DockWindowFixture f;
+    f.backend->resetPresented();
+    for (auto _ : state) {
+        InvalidateRect(f.hwnd, nullptr, TRUE);
+        UpdateWindow(f.hwnd);
+        f.config.platform->onIdle();
+    }
+    state.counters["pixels_per_paint"] =
+        static_cast<double>(f.backend->presented().area) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PaintWholeDock)->Unit(benchmark::kMicrosecond);
 
 // The dock's own drag through the message loop: each step is one pointer move injected by
 // the driver and handled by the program. The allocations counted are the whole process's,
@@ -181,3 +257,5 @@ void BM_DockDragStep(benchmark::State& state) {
     run.join();
 }
 BENCHMARK(BM_DockDragStep);
+
+}  // namespace

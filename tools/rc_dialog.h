@@ -6,7 +6,7 @@
 //       CONTROL "text", id, class, style, x, y, cx, cy
 //       LTEXT "text", id, x, y, cx, cy [, style]       (CTEXT, RTEXT, PUSHBUTTON,
 //           DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX, RADIOBUTTON, AUTORADIOBUTTON, GROUPBOX)
-//       EDITTEXT id, x, y, cx, cy [, style]            (SCROLLBAR)
+//       EDITTEXT id, x, y, cx, cy [, style]            (SCROLLBAR, LISTBOX)
 //       ICON "name", id, x, y [, cx, cy [, style]]
 //   END                                    (or })
 //

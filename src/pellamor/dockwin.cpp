@@ -458,12 +458,16 @@ bool AppendDroppedName(char* CommandLine, const char* DroppedFileName, bool bFir
     std::size_t n = std::strlen(DroppedFileName);
     std::size_t Start = n > 4 ? n - 4 : 0;
     bool bDot = std::memchr(DroppedFileName + Start, '.', n - Start) != nullptr;
-    std::snprintf(Name, sizeof Name, "%s%s", DroppedFileName, bDot ? "" : ".");
+    if (std::snprintf(Name, sizeof Name, "%s%s", DroppedFileName, bDot ? "" : ".") >=
+        static_cast<int>(sizeof Name)) {
+        return false;
+    }
     QuoteArgument(Name, Arg);
     std::size_t Used = std::strlen(CommandLine);
     const char* Blank = bFirst ? "" : " ";
     if (Used + std::strlen(Blank) + std::strlen(Arg) >= COMMAND_LINE_SIZE) return false;
-    std::snprintf(CommandLine + Used, COMMAND_LINE_SIZE - Used, "%s%s", Blank, Arg);
+    std::strcat(CommandLine, Blank);
+    std::strcat(CommandLine, Arg);
     return true;
 }
 

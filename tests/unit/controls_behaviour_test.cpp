@@ -214,3 +214,37 @@ TEST_F(DialogRun, TheCaptionShowsTheTitleAndTheClientAreaIsGrey) {
 
 }  // namespace
 }  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+TEST_F(DialogRun, ArrowsMoveThroughTheGroupAndCheckAutomaticRadioButtons) {
+    script.initResult = FALSE;
+    script.focusInInit = 201;
+    start();
+    run->key(VK_DOWN);
+    EXPECT_EQ(GetFocus(), control(202));
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 202), 1u);
+    run->key(VK_RIGHT);
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 203), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 202), 0u);
+    run->key(VK_UP);
+    run->key(VK_LEFT);
+    EXPECT_EQ(GetFocus(), control(201));
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 201), 1u);
+    run->key(VK_UP);  // past the text (skipped) and the disabled button to the check box
+    EXPECT_EQ(GetFocus(), control(102));
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 0u) << "a check box is only focused";
+    EXPECT_EQ(script.commands, (std::vector<WPARAM>{202, 203, 202, 201}));
+    run->key(VK_UP);
+    EXPECT_EQ(GetFocus(), control(101));
+    run->key(VK_END);
+    run->key(VK_LEFT);  // the edit keeps its arrows
+    EXPECT_EQ(GetFocus(), control(101));
+    EXPECT_EQ(SendMessage(control(101), EM_GETSEL, 0, 0), MAKELPARAM(4, 4));
+    run->key(VK_RETURN);
+    EXPECT_EQ(finish(), 0);
+}
+
+}  // namespace
+}  // namespace win16::test

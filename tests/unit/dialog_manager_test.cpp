@@ -195,3 +195,62 @@ TEST_F(DialogRun, BwccClassesExistOnceTheLibraryIsLoadedWhateverTheCase) {
 
 }  // namespace
 }  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+struct Inner {
+    HWND dialog = nullptr;
+    int result = 0;
+    bool outerDisabledDuring = false;
+};
+
+Inner*& currentInner() {
+    static Inner* inner = nullptr;
+    return inner;
+}
+
+BOOL innerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        currentInner()->dialog = hwnd;
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && wParam == 10) EndDialog(hwnd, 77);
+    return msg == WM_COMMAND;
+}
+
+TEST_F(DialogRun, ADialogOpenedFromADialogDisablesItAndHandsBackItsResult) {
+    Inner inner;
+    currentInner() = &inner;
+    script.handler = [&](HWND hDlg, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg != WM_COMMAND || wParam != 11) return FALSE;
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION;
+        t.cx = 60;
+        t.cy = 40;
+        t.caption = "Inner";
+        t.items = {item("BUTTON", "OK", 10, 10, 10, 40, 20, BS_DEFPUSHBUTTON | WS_TABSTOP)};
+        inner.result = dialogBoxIndirect(nullptr, t, hDlg, innerProc);
+        return TRUE;
+    };
+    start();
+    clickOn(11);
+    ASSERT_NE(inner.dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(script.dialog)) << "the outer dialog waits";
+    EXPECT_TRUE(IsWindowEnabled(script.owner) == FALSE) << "and its owner still";
+    clickOn(10);  // the outer OK: disabled, so nothing
+    EXPECT_TRUE(IsWindow(script.dialog));
+    run->key(VK_RETURN);  // the inner dialog has the focus
+    EXPECT_EQ(inner.result, 77);
+    EXPECT_FALSE(IsWindow(inner.dialog));
+    EXPECT_TRUE(IsWindowEnabled(script.dialog));
+    EXPECT_EQ(GetFocus(), control(11)) << "the focus is back where it was";
+    run->key(VK_TAB);
+    run->key(VK_RETURN);  // OK of the outer dialog
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(script.result, 42);
+    currentInner() = nullptr;
+}
+
+}  // namespace
+}  // namespace win16::test

@@ -87,6 +87,7 @@ FONT 10, "System"
     CTEXT "of", -1, 40, 112, 9, 8, NOT WS_GROUP
     AUTOCHECKBOX "Sound for new mail", 432, 8, 40, 76, 10, WS_DISABLED
     ICON "", 211, 10, 101, 16, 16
+    LISTBOX 501, 1, 2, 30, 40, LBS_SORT | WS_VSCROLL
 }
 )"),
               "");
@@ -104,6 +105,7 @@ FONT 10, "System"
         {"BUTTON", "Sound for new mail", 432, 8, 40, 76, 10,
          base | BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED},
         {"STATIC", "", 211, 10, 101, 16, 16, base | SS_ICON},
+        {"LISTBOX", "", 501, 1, 2, 30, 40, base | LBS_NOTIFY | WS_BORDER | LBS_SORT | WS_VSCROLL},
     };
     EXPECT_EQ(t.items, expected);
 }

@@ -257,6 +257,12 @@ LRESULT keyUp(HWND hwnd, ButtonState& s, WPARAM key) {
 
 }  // namespace
 
+bool clickButton(HWND hwnd) {
+    if (!stateOf<ButtonState>(hwnd)) return false;
+    click(hwnd);
+    return true;
+}
+
 ButtonKind buttonKindOf(LONG style) {
     switch (style & 0xF) {
         case BS_DEFPUSHBUTTON:

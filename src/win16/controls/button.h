@@ -44,4 +44,7 @@ constexpr char kButtonClass[] = "BUTTON";
 
 LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Clicks the button as the mouse or Space would; false for a window that is no button.
+bool clickButton(HWND hwnd);
+
 }  // namespace win16::controls

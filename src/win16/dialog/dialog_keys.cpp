@@ -2,9 +2,13 @@
 // with WS_TABSTOP in template order, Shift+Tab to the one before, both wrapping around; a
 // field that keeps a selection (an edit) gets its whole text selected. Enter sends the id
 // of the focused push button, else of the default push button, else IDOK; Escape sends
-// IDCANCEL. Keys for other windows, and every other key, go on to their window.
+// IDCANCEL. The arrow keys move the focus within the group of the focused control (from
+// its WS_GROUP control up to the next), unless it wants them itself (an edit); landing on
+// an automatic radio button checks it. Keys for other windows, and every other key, go on
+// to their window.
 #include <algorithm>
 
+#include "controls/button.h"
 #include "controls/control_window.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
@@ -55,6 +59,40 @@ void tab(HWND dialog, bool backwards) {
     }
 }
 
+LRESULT codeOf(HWND c) {
+    return SendMessage(c, WM_GETDLGCODE, 0, 0);
+}
+
+// The focused control's group, in template order.
+std::vector<HWND> groupOf(HWND dialog, HWND focused) {
+    const std::vector<HWND> all = childrenInOrder(dialog);
+    auto at = std::find(all.begin(), all.end(), focused);
+    if (at == all.end()) return {};
+    auto first = at;
+    while (first != all.begin() && !(styleOf(*first) & WS_GROUP)) --first;
+    auto last = at + 1;
+    while (last != all.end() && !(styleOf(*last) & WS_GROUP)) ++last;
+    return {first, last};
+}
+
+bool arrow(HWND dialog, bool backwards) {
+    const HWND focused = focusedChild(dialog);
+    if (!focused || (codeOf(focused) & DLGC_WANTARROWS)) return false;
+    std::vector<HWND> group = groupOf(dialog, focused);
+    if (backwards) std::reverse(group.begin(), group.end());
+    const std::size_t at =
+        static_cast<std::size_t>(std::find(group.begin(), group.end(), focused) - group.begin());
+    for (std::size_t step = 1; step < group.size(); ++step) {
+        const HWND c = group[(at + step) % group.size()];
+        if (!controls::isUsable(c) || (codeOf(c) & DLGC_STATIC)) continue;
+        SetFocus(c);
+        const bool autoRadio = (styleOf(c) & 0xF) == BS_AUTORADIOBUTTON;
+        if ((codeOf(c) & DLGC_RADIOBUTTON) && autoRadio) controls::clickButton(c);
+        break;
+    }
+    return true;
+}
+
 bool isPushButton(HWND c) {
     return c && (SendMessage(c, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
 }
@@ -96,6 +134,12 @@ bool dialogKey(HWND dialog, const MSG& msg) {
             }
             return true;
         }
+        case VK_LEFT:
+        case VK_UP:
+            return arrow(dialog, true);
+        case VK_RIGHT:
+        case VK_DOWN:
+            return arrow(dialog, false);
         case VK_ESCAPE:
             command(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
             return true;

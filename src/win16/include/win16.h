@@ -200,6 +200,7 @@ constexpr LONG WS_CAPTION = 0x00C00000;
 constexpr LONG WS_BORDER = 0x00800000;
 constexpr LONG WS_DLGFRAME = 0x00400000;
 constexpr LONG WS_SYSMENU = 0x00080000;
+constexpr LONG WS_VSCROLL = 0x00200000;
 constexpr LONG WS_TABSTOP = 0x00010000;
 constexpr LONG WS_GROUP = 0x00020000;
 
@@ -245,7 +246,6 @@ constexpr int SM_CYDOUBLECLK = 37;
 // --- Dialogs and controls ----------------------------------------------------------------
 // Dialog styles.
 constexpr LONG DS_ABSALIGN = 0x01;  // the template position counts from the screen's corner
-constexpr LONG DS_SYSMODAL = 0x02;
 constexpr LONG DS_SETFONT = 0x40;
 constexpr LONG DS_MODALFRAME = 0x80;
 
@@ -260,7 +260,6 @@ constexpr LONG BS_AUTO3STATE = 0x6;
 constexpr LONG BS_GROUPBOX = 0x7;
 constexpr LONG BS_AUTORADIOBUTTON = 0x9;
 constexpr LONG BS_OWNERDRAW = 0xB;
-constexpr LONG BS_LEFTTEXT = 0x20;
 constexpr UINT BM_GETCHECK = WM_USER + 0;
 constexpr UINT BM_SETCHECK = WM_USER + 1;
 constexpr UINT BM_GETSTATE = WM_USER + 2;
@@ -288,11 +287,6 @@ constexpr UINT STM_GETICON = WM_USER + 1;
 // Edit styles and messages. EM_SETSEL takes the start in the low word of lParam and the
 // end in the high word; an end of 0xFFFF reaches the end of the text.
 constexpr LONG ES_LEFT = 0x0000;
-constexpr LONG ES_CENTER = 0x0001;
-constexpr LONG ES_RIGHT = 0x0002;
-constexpr LONG ES_UPPERCASE = 0x0008;
-constexpr LONG ES_LOWERCASE = 0x0010;
-constexpr LONG ES_PASSWORD = 0x0020;
 constexpr LONG ES_AUTOHSCROLL = 0x0080;
 constexpr LONG ES_NOHIDESEL = 0x0100;
 constexpr UINT EM_GETSEL = WM_USER + 0;
@@ -404,7 +398,7 @@ constexpr int MM_TEXT = 1;
 
 // --- Resources ----------------------------------------------------------------------------
 // A numeric resource id travels in a name pointer below 0x10000, as on the original platform.
-constexpr LPCSTR MAKEINTRESOURCE(unsigned id) {
+inline LPCSTR MAKEINTRESOURCE(unsigned id) {
     return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id & 0xFFFFu));
 }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
@@ -509,7 +503,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
 // template, a class that is not registered). WM_COMMAND from a control carries its id in
-// wParam and the control's window in lParam, with the notification code above bit 31.
+// wParam and the control's window in the low 32 bits of lParam, the notification code
+// in the 16 bits above them.
 int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);

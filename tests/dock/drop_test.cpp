@@ -1,0 +1,323 @@
+// Files dropped onto the dock by another program: new slots on empty slots (programs,
+// documents with and without an associated program, the search for the next empty slot),
+// names handed to an application slot's program, and names that do not fit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dock_run.h"
+#include "launch_record.h"
+#include "pictures.h"
+
+namespace dock_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The files that the tests drop, in a directory that is drive C: and the Windows directory.
+// EDIT.EXE holds icons (an icon file under a program's name); NOTES.EXE holds none.
+std::shared_ptr<TempDir> DropFiles() {
+    auto dir = std::make_shared<TempDir>();
+    fs::path root = dir->path();
+    for (const char* sub : {"TOOLS", "DOCS", "bin"}) fs::create_directory(root / sub);
+    fs::copy_file(fs::path(DOCK_PICTURES_DIR) / "clockicon.ico", root / "TOOLS" / "EDIT.EXE");
+    fs::copy_file(fs::path(DOCK_PICTURES_DIR) / "clockicon.ico", root / "ROOT.EXE");
+    for (const char* name : {"TOOLS/NOTES.EXE", "TOOLS/RUN.bat", "TOOLS/tool.CoM", "TOOLS/Dos.Pif",
+                             "DOCS/README.TXT", "DOCS/NOTE.LST", "DOCS/odd.qqzz", "bin/EDITOR.EXE"})
+        WriteFileText(root / name, "text\n");
+    WriteFileText(root / "win.ini",
+                  "[Extensions]\ntxt=C:\\TOOLS\\EDIT.EXE ^.txt\nlst=EDITOR.EXE ^.lst\n");
+    return dir;
+}
+
+class DropTest : public testing::Test {
+  protected:
+    // A top dock; `ini` after the position.
+    void Start(const std::string& ini, int width = 640, int height = 480,
+               const char* position = "Top") {
+        DockSetup setup;
+        setup.width = width;
+        setup.height = height;
+        setup.ini = std::string("[Main Options]\nPosition=") + position + "\n" + ini;
+        dock_ = std::make_unique<DockRun>(setup, DropFiles());
+        iniBefore_ = dock_->IniText();
+    }
+
+    fs::path Path(const std::string& name) const { return dock_->dir()->path() / name; }
+
+    void Drop(int slot, const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(Path(name).string());
+        dock_->run().drop(38 * slot + 20, 20, paths);
+    }
+
+    bool BoxShown() const {
+        for (const win16::SurfaceInfo& info : dock_->run().surfaces()) {
+            if (info.title == "Pellamor" && info.visible) return true;
+        }
+        return false;
+    }
+
+    HICON Extract(const std::string& file, UINT index) {
+        HICON icon = nullptr;
+        dock_->OnLoop([&] { icon = ExtractIcon(hAppInst, file.c_str(), index); });
+        return icon;
+    }
+
+    std::map<int, std::string> AppNames() const {
+        std::map<int, std::string> names;
+        for (int i = 0; i < DockOptions.DockSize; ++i) {
+            if (Slot[i].SlotType == SLOT_APPLICATION) names[i] = Slot[i].AppName;
+        }
+        return names;
+    }
+
+    void ExpectNewSlot(int i, const std::string& appName, const std::string& runTimeDir) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        EXPECT_EQ(Slot[i].SlotType, SLOT_APPLICATION);
+        EXPECT_EQ(std::string(Slot[i].AppName), appName);
+        EXPECT_EQ(std::string(Slot[i].RunTimeDir), runTimeDir);
+        EXPECT_EQ(Slot[i].StartState, START_NORMAL);
+        EXPECT_EQ(Slot[i].WinX, 0);
+        EXPECT_EQ(Slot[i].WinY, 0);
+        EXPECT_EQ(Slot[i].WinWidth, 400);
+        EXPECT_EQ(Slot[i].WinHeight, 200);
+        EXPECT_EQ(SlotDifference(dock_->DockImage(), i), "") << "painted";
+    }
+
+    void ExpectProgmanIcon(int i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        EXPECT_EQ(std::string(Slot[i].IconFile), "C:\\PROGMAN.EXE")
+            << "the Windows directory is C:\\, which ends in a backslash";
+        EXPECT_EQ(Slot[i].IconPos, 1);
+        EXPECT_EQ(Slot[i].IconHandle, Extract("C:\\PROGMAN.EXE", 1));
+    }
+
+    std::string SavedAppName(int section) const {
+        IniSections saved = dock_->Ini();
+        std::string name = "Slot " + std::to_string(section);
+        return saved.count(name) ? KeyMap(saved.at(name))["AppName"] : "";
+    }
+
+    std::unique_ptr<DockRun> dock_;
+    std::string iniBefore_;
+};
+
+// --- New slots ---------------------------------------------------------------------------------
+
+TEST_F(DropTest, AProgramBecomesASlotWithItsFirstIcon) {
+    Start("ClockActive=Yes\n");
+    dock_->OnLoop([] { std::strcpy(Slot[5].CmdLine, "left by an earlier slot"); });
+    Drop(5, {"TOOLS/EDIT.EXE"});
+    ExpectNewSlot(5, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");
+    EXPECT_EQ(std::string(Slot[5].IconFile), "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(Slot[5].IconPos, 0);
+    EXPECT_TRUE(IsIcon(Slot[5].IconHandle));
+    EXPECT_EQ(Slot[5].IconHandle, Extract("C:\\TOOLS\\EDIT.EXE", 0));
+    EXPECT_EQ(Slot[5].CmdLine[0], '\0') << "a new program slot starts without parameters";
+    EXPECT_EQ(SavedAppName(4), "C:\\TOOLS\\EDIT.EXE") << "the drop saves";
+}
+
+TEST_F(DropTest, BatComAndPifInAnyCaseTakeTheProgramManagersIcon) {
+    Start("");
+    Drop(3, {"TOOLS/RUN.bat", "TOOLS/tool.CoM", "TOOLS/Dos.Pif"});
+    ExpectNewSlot(3, "C:\\TOOLS\\RUN.bat", "C:\\TOOLS");
+    ExpectNewSlot(4, "C:\\TOOLS\\tool.CoM", "C:\\TOOLS");
+    ExpectNewSlot(5, "C:\\TOOLS\\Dos.Pif", "C:\\TOOLS");
+    for (int i : {3, 4, 5}) ExpectProgmanIcon(i);
+}
+
+TEST_F(DropTest, AnExeThatIsNoProgramFileTakesTheProgramManagersIcon) {
+    Start("");
+    Drop(3, {"TOOLS/NOTES.EXE"});
+    ExpectNewSlot(3, "C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS");
+    ExpectProgmanIcon(3);
+}
+
+TEST_F(DropTest, ARootDirectoryKeepsItsBackslash) {
+    Start("");
+    Drop(3, {"ROOT.EXE"});
+    ExpectNewSlot(3, "C:\\ROOT.EXE", "C:\\");
+}
+
+TEST_F(DropTest, ADocumentOpensWithItsAssociatedProgram) {
+    Start("");
+    Drop(3, {"DOCS/README.TXT"});
+    ExpectNewSlot(3, "C:\\TOOLS\\EDIT.EXE", "C:\\DOCS");
+    EXPECT_EQ(std::string(Slot[3].CmdLine), "C:\\DOCS\\README.TXT");
+    EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(Slot[3].IconPos, 0);
+    EXPECT_TRUE(IsIcon(Slot[3].IconHandle));
+}
+
+TEST_F(DropTest, AnAssociatedProgramGivenByNameIsFoundOnThePath) {
+    Start("");
+    const char* old = std::getenv("PATH");
+    std::string saved = old ? old : "";
+    ::setenv("PATH", (Path("bin").string() + ":" + saved).c_str(), 1);
+    Drop(3, {"DOCS/NOTE.LST"});
+    ::setenv("PATH", saved.c_str(), 1);
+    ExpectNewSlot(3, "C:\\bin\\EDITOR.EXE", "C:\\DOCS");
+    EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\bin\\EDITOR.EXE");
+}
+
+TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {
+    Start("");
+    Drop(3, {"DOCS/odd.qqzz", "TOOLS/EDIT.EXE"});
+    EXPECT_TRUE(BoxShown()) << "the message";
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(SlotDifference(dock_->DockImage(), 3), "");
+    ExpectNewSlot(4, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file goes on
+    EXPECT_EQ(SavedAppName(3), "");
+    EXPECT_EQ(SavedAppName(4), "C:\\TOOLS\\EDIT.EXE");
+}
+
+// --- The search for the next empty slot
+// ------------------------------------------------------------
+
+std::string Sections(const std::vector<int>& numbers) {
+    std::string ini;
+    for (int n : numbers) {
+        ini += "[Slot " + std::to_string(n) + "]\nAppName=C:\\OLD" + std::to_string(n) + ".EXE\n";
+    }
+    return ini;
+}
+
+TEST_F(DropTest, FilesGoOnToTheNextEmptySlots) {
+    Start(Sections({9, 10}));
+    Drop(8, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
+    std::map<int, std::string> names = AppNames();
+    EXPECT_EQ(names[8], "C:\\ROOT.EXE");
+    EXPECT_EQ(names[9], "C:\\OLD9.EXE");
+    EXPECT_EQ(names[10], "C:\\OLD10.EXE");
+    EXPECT_EQ(names[11], "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(names[12], "C:\\TOOLS\\RUN.bat");
+}
+
+TEST_F(DropTest, FilesDroppedOnTheLastSlotWrapToSlotOne) {
+    Start("");
+    Drop(16, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
+    EXPECT_EQ(AppNames(),
+              (std::map<int, std::string>{
+                  {1, "C:\\TOOLS\\EDIT.EXE"}, {2, "C:\\TOOLS\\RUN.bat"}, {16, "C:\\ROOT.EXE"}}));
+}
+
+TEST_F(DropTest, ADockWithTwoEmptySlotsTakesTwoFilesOfFive) {
+    std::vector<int> full;
+    for (int n = 1; n <= 16; ++n) {
+        if (n != 4 && n != 9) full.push_back(n);
+    }
+    Start(Sections(full));
+    Drop(4, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat", "TOOLS/tool.CoM", "TOOLS/Dos.Pif"});
+    std::map<int, std::string> names = AppNames();
+    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(names[4], "C:\\ROOT.EXE");
+    EXPECT_EQ(names[9], "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(names[1], "C:\\OLD1.EXE");
+    EXPECT_EQ(names[16], "C:\\OLD16.EXE");
+}
+
+// --- Drops that change nothing
+// -----------------------------------------------------------------------
+
+TEST_F(DropTest, DropsOnTheBuiltInSlotsAreIgnored) {
+    Start("WinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\n");
+    for (int slot : {0, 1, 2, 3}) Drop(slot, {"TOOLS/EDIT.EXE"});
+    EXPECT_TRUE(AppNames().empty());
+    EXPECT_EQ(dock_->IniText(), iniBefore_) << "nothing is written";
+}
+
+TEST_F(DropTest, ADropPastTheLastSlotTouchesNothing) {
+    Start("", 480, 640, "Left");
+    ASSERT_EQ(DockOptions.DockSize, 13);
+    dock_->run().drop(20, 14 * 38 + 20, {Path("TOOLS/EDIT.EXE").string()});
+    EXPECT_TRUE(AppNames().empty());
+    EXPECT_EQ(dock_->IniText(), iniBefore_);
+}
+
+TEST_F(DropTest, NamesThatDoNotFitAreRefusedAndTheRestGoOn) {
+    Start("");
+    std::string longDir = "DOCS/" + std::string(130, 'd');
+    fs::create_directory(Path(longDir));
+    WriteFileText(Path(longDir + "/X.EXE"), "text\n");
+    WriteFileText(Path("DOCS/line\nbreak.EXE"), "text\n");
+    for (const std::string& bad : {longDir + "/X.EXE", std::string("DOCS/line\nbreak.EXE")}) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        Drop(3, {bad, "ROOT.EXE"});
+        EXPECT_TRUE(BoxShown()) << "the user is told";
+        dock_->run().key(VK_RETURN);
+        EXPECT_EQ(AppNames(), (std::map<int, std::string>{{3, "C:\\ROOT.EXE"}}))
+            << "the refused name took no slot";
+        dock_->OnLoop([] {
+            Slot[3] = SLOT_ENTRY{};
+            RePaintSlot(3, TRUE);
+        });
+    }
+}
+
+// --- Names handed to an application slot's program ---------------------------------------------
+
+class DropOnApplicationTest : public DropTest {
+  protected:
+    void StartWithRecorder(const std::string& cmdLine) {
+        Start("[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=" + cmdLine +
+              "\nRunTimeDir=C:\\DOCS\nStartState=2\n");
+        ASSERT_EQ(Slot[2].SlotType, SLOT_APPLICATION);
+    }
+    LaunchRecorder recorder_;
+};
+
+// Each name stays one argument whatever it holds; a name without an extension gets a "."
+// on the way, so the program still gets the file itself.
+TEST_F(DropOnApplicationTest, EachNameReachesTheProgramAsOneArgument) {
+    StartWithRecorder("-x");
+    std::vector<std::string> names = {"DOCS/README", "DOCS/A.TXT", "DOCS/My File.txt",
+                                      "DOCS/say \"hi\" now.txt", "DOCS/$(x);y"};
+    for (const std::string& name : names) WriteFileText(Path(name), "x");
+    Drop(2, names);
+    EXPECT_FALSE(BoxShown()) << "every name fits";
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    std::vector<std::string> expected = {"-x"};
+    for (const std::string& name : names) expected.push_back(Path(name).string());
+    EXPECT_EQ(record->args, expected);
+    EXPECT_EQ(record->directory, fs::canonical(Path("DOCS")).string());
+    EXPECT_EQ(std::string(Slot[2].CmdLine), "-x") << "the slot does not change";
+    EXPECT_EQ(dock_->IniText(), iniBefore_) << "nothing is written";
+}
+
+TEST_F(DropOnApplicationTest, ParametersLongerThan255CharactersStartNothing) {
+    StartWithRecorder("-x");
+    std::vector<std::string> names;
+    for (char c : {'a', 'b', 'c'}) {
+        names.push_back("DOCS/" + std::string(90, c) + ".TXT");
+        WriteFileText(Path(names.back()), "x");
+    }
+    Drop(2, names);
+    EXPECT_TRUE(BoxShown()) << "the user is told";
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(recorder_.Wait(300ms));
+    names.pop_back();  // two of them fit
+    Drop(2, names);
+    EXPECT_TRUE(recorder_.Wait());
+}
+
+TEST_F(DropOnApplicationTest, ANameThatDoesNotFitStartsNothing) {
+    StartWithRecorder("");
+    Drop(2, {"DOCS/A.TXT", "DOCS/" + std::string(130, 'n') + ".TXT"});
+    EXPECT_TRUE(BoxShown());
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(recorder_.Wait(300ms));
+}
+
+}  // namespace
+}  // namespace dock_test

@@ -1,0 +1,70 @@
+// The C runtime's file calls: file status and the search along a path list, through the
+// drive mapping.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "backend/headless/headless_backend.h"
+#include "core/platform.h"
+#include "win16.h"
+
+namespace win16 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CRuntimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "c-runtime-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        root_ = pattern;
+        fs::create_directories(root_ / "bin");
+        std::ofstream(root_ / "Mail.Box") << std::string(1234, 'm');
+        std::ofstream(root_ / "bin" / "EDITOR.EXE") << "x";
+        settings_.drives['C'] = root_.string();
+        settings_.windowsDirectory = root_.string();
+        std::string error;
+        platform_.emplace(settings_, createHeadlessBackend(settings_, error));
+    }
+    void TearDown() override {
+        platform_.reset();
+        fs::remove_all(root_);
+    }
+
+    fs::path root_;
+    Settings settings_;
+    std::optional<Platform> platform_;
+};
+
+TEST_F(CRuntimeTest, StatGivesTheSizeOfAFileNamedByItsDosPath) {
+    struct _stat st {};
+    ASSERT_EQ(_stat("C:\\MAIL.BOX", &st), 0) << "any case, as DOS names are";
+    EXPECT_EQ(st.st_size, 1234);
+    for (const char* missing : {"C:\\NONE.BOX", "Q:\\MAIL.BOX", "MAIL.BOX", ""}) {
+        EXPECT_EQ(_stat(missing, &st), -1) << missing;
+    }
+    EXPECT_EQ(_stat(nullptr, &st), -1);
+}
+
+TEST_F(CRuntimeTest, SearchEnvFindsANameAlongTheListAsADosPath) {
+    ::setenv("C_RUNTIME_TEST_PATH", ("relative:/nowhere:" + (root_ / "bin").string()).c_str(), 1);
+    char found[128];
+    _searchenv("EDITOR.EXE", "C_RUNTIME_TEST_PATH", found);
+    EXPECT_STREQ(found, "C:\\bin\\EDITOR.EXE");
+    for (const char* name : {"MISSING.EXE", "bin\\EDITOR.EXE", "C:EDITOR.EXE", ""}) {
+        _searchenv(name, "C_RUNTIME_TEST_PATH", found);
+        EXPECT_STREQ(found, "") << name;
+    }
+    _searchenv("EDITOR.EXE", "C_RUNTIME_TEST_UNSET", found);
+    EXPECT_STREQ(found, "");
+    ::unsetenv("C_RUNTIME_TEST_PATH");
+}
+
+}  // namespace
+}  // namespace win16
