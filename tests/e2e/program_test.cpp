@@ -76,15 +76,16 @@ Window waitForDock(Display* display, int millis = 10000) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { session_ = std::make_unique<e2e::XSession>(); }
+    static void SetUpTestSuite() { session_.start(); }
     static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
     e2e::TempDir home_;
-    static std::unique_ptr<e2e::XSession> session_;
+    static e2e::SuiteSession session_;
 };
 
-std::unique_ptr<e2e::XSession> ProgramTest::session_;
+e2e::SuiteSession ProgramTest::session_;
 
 struct EdgeCase {
     const char* name;
@@ -103,7 +104,7 @@ TEST_P(EdgeTest, DockMapsExactlyAtItsEdge) {
     EXPECT_EQ(e2e::windowName(x(), w), kDockClass);
     EXPECT_EQ(e2e::wmName(x(), w), kDockClass);
     const e2e::Geometry& want = GetParam().frame;
-    EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }, 1000));
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; }));
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want);
 }
@@ -127,7 +128,7 @@ TEST_F(ProgramTest, AlwaysOnTopPutsTheDockAboveOthers) {
     Dock dock(*session_, home_.path(), "[Main Options]\nAlwaysOnTop=Yes\n");
     Window w = waitForDock(x());
     ASSERT_NE(w, None);
-    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }, 2000));
+    EXPECT_TRUE(e2e::eventually([&] { return above(x(), w); }));
 }
 
 TEST_F(ProgramTest, WithoutAlwaysOnTopTheDockIsNotAbove) {
@@ -194,21 +195,21 @@ std::optional<std::string> iniValue(const fs::path& file, const std::string& sec
     return std::nullopt;
 }
 
-// A drag with the left button through XTest, in small steps as a hand would move.
-void drag(Display* display, int fromX, int fromY, int toX, int toY) {
-    XTestFakeMotionEvent(display, 0, fromX, fromY, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
+// A drag with the left button from one screen point to another, in small steps as a hand
+// would move. Returns once the dock has taken the release: the source slot shows empty
+// while the drag runs, and the dock lets go of the pointer (its capture) at the release.
+::testing::AssertionResult drag(Display* display, int fromX, int fromY, int toX, int toY,
+                                int sourceSlot) {
+    e2e::movePointer(display, fromX, fromY);
+    e2e::pressButton(display, 1, true);
     e2e::sleepMillis(30);
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        XTestFakeMotionEvent(display, 0, fromX + (toX - fromX) * i / steps,
-                             fromY + (toY - fromY) * i / steps, CurrentTime);
-        XSync(display, False);
-        e2e::sleepMillis(15);
-    }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    e2e::glidePointer(display, fromX, fromY, toX, toY);
+    ::testing::AssertionResult began = slotShows(display, sourceSlot, Shows::Background);
+    e2e::pressButton(display, 1, false);
+    if (!began) return began << " (the drag never began)";
+    if (!e2e::eventually([&] { return !e2e::pointerGrabbed(display); }))
+        return ::testing::AssertionFailure() << "the dock kept the pointer after the release";
+    return ::testing::AssertionSuccess();
 }
 
 constexpr const char* kOneApplication =
@@ -228,7 +229,7 @@ TEST_P(DragTest, DraggedSlotMovesOrGoesAndTheSaveKeepsIt) {
     Dock dock(*session_, home_.path(), kOneApplication);
     ASSERT_NE(waitForDock(x()), None);
     ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
-    drag(x(), 622, 58, GetParam().toX, GetParam().toY);
+    ASSERT_TRUE(drag(x(), 622, 58, GetParam().toX, GetParam().toY, 1));
     EXPECT_TRUE(slotShows(x(), 1, Shows::Background));
     if (GetParam().landsIn) {
         EXPECT_TRUE(slotShows(x(), GetParam().landsIn, Shows::Face));
@@ -260,6 +261,59 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
     EXPECT_FALSE(fs::exists(first.profile())) << "nobody saved yet";
 }
+
+// How the first dock waits when a second copy starts: under another program's window, on
+// top of everything, or iconified by the window manager.
+enum class Waiting { Covered, AlwaysOnTop, Iconic };
+
+struct SecondCase {
+    const char* name;
+    Waiting waiting;
+};
+
+class SecondStartTest : public ProgramTest, public ::testing::WithParamInterface<SecondCase> {};
+
+// The second copy ends with -1 and brings the running dock into view: raised above the other
+// window, active, its above state kept, mapped again when it was iconic.
+TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
+    Waiting waiting = GetParam().waiting;
+    Dock first(*session_, home_.path(),
+               waiting == Waiting::AlwaysOnTop ? "[Main Options]\nAlwaysOnTop=Yes\n"
+                                               : "[Main Options]\nAlwaysOnTop=No\n");
+    Window dock = waitForDock(x());
+    ASSERT_NE(dock, None);
+    if (waiting == Waiting::AlwaysOnTop) {
+        ASSERT_TRUE(e2e::eventually([&] { return above(x(), dock); }));
+    }
+    e2e::OtherWindow cover(x(), "Cover", "cover", {560, 0, 80, 300});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), cover.id()) && e2e::activeWindow(x()) == cover.id();
+    })) << "the other window is shown and active";
+    if (waiting == Waiting::Covered) {
+        ASSERT_EQ(e2e::stackingOrder(x(), {dock, cover.id()}).front(), cover.id());
+    } else if (waiting == Waiting::Iconic) {
+        XIconifyWindow(x(), dock, DefaultScreen(x()));
+        XSync(x(), False);
+        ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dock); })) << "iconified";
+    }
+
+    Dock second(*session_, home_.path());
+    EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), dock) &&
+               e2e::stackingOrder(x(), {dock, cover.id()}).front() == dock &&
+               e2e::activeWindow(x()) == dock;
+    })) << "the running dock is shown, on top and active";
+    EXPECT_EQ(above(x(), dock), waiting == Waiting::AlwaysOnTop);
+    EXPECT_TRUE(first.process().running());
+    EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Running, SecondStartTest,
+                         ::testing::Values(SecondCase{"UnderAnotherWindow", Waiting::Covered},
+                                           SecondCase{"AlwaysOnTop", Waiting::AlwaysOnTop},
+                                           SecondCase{"Iconic", Waiting::Iconic}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every way the desktop ends the dock lets it save first and end normally.
 enum class Ending { Sigterm, Sighup, WindowManagerClose };

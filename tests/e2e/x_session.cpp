@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -94,19 +97,22 @@ TempDir::~TempDir() {
 
 namespace {
 
-std::string readDisplayNumber(int fd) {
+using SteadyClock = std::chrono::steady_clock;
+
+// The display number the server writes once it accepts connections; empty when it ended
+// first or stayed silent for `millis`.
+std::string readDisplayNumber(int fd, int millis) {
     std::string number;
-    for (int waited = 0; waited < 10000;) {
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(millis);
+    while (SteadyClock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) {
-            waited += 100;
-            continue;
-        }
+        if (poll(&p, 1, 100) <= 0) continue;
         char c;
-        if (read(fd, &c, 1) != 1 || c == '\n') break;
+        if (read(fd, &c, 1) != 1) return {};  // the server ended
+        if (c == '\n') return number;
         number += c;
     }
-    return number;
+    return {};
 }
 
 std::string findXvfb() {
@@ -115,39 +121,87 @@ std::string findXvfb() {
     throw std::runtime_error("Xvfb is not installed");
 }
 
-}  // namespace
+// A display number no server seems to hold, drawn at random from a range that the servers
+// which pick their own (from 0 up) seldom reach, so parallel suites do not race for one.
+int freshDisplayNumber(std::mt19937& random) {
+    std::uniform_int_distribution<int> pick(100, 2999);
+    for (;;) {
+        int n = pick(random);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) return n;
+    }
+}
 
-namespace {
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }  // windows come and go under our look-ups
+
 }  // namespace
 
 XSession::XSession(SessionOptions options) {
     XSetErrorHandler(ignoreXError);
+    std::mt19937 random(std::random_device{}());
+    std::string failures;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        std::string why = start(options, freshDisplayNumber(random));
+        if (why.empty()) return;
+        failures += "\n  attempt " + std::to_string(attempt) + ": " + why;
+        stop();
+        sleepMillis(100 * attempt);
+    }
+    throw std::runtime_error("no X session after " + std::to_string(kAttempts) +
+                             " attempts:" + failures);
+}
+
+std::string XSession::start(const SessionOptions& options, int displayNumber) {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) return "pipe failed";
     std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
                          "x" + std::to_string(options.depth);
+    std::string wanted = ":" + std::to_string(displayNumber);
     server_.emplace(
-        std::vector<std::string>{findXvfb(), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{findXvfb(), wanted, "-displayfd", std::to_string(fds[1]),
+                                 "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, fds[1]);
     close(fds[1]);
-    std::string number = readDisplayNumber(fds[0]);
+    std::string number = readDisplayNumber(fds[0], kServerStartMillis);
     close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    if (number.empty()) {
+        std::optional<int> ended = server_->wait(0);
+        return "Xvfb on " + wanted +
+               (ended ? " ended with " + std::to_string(*ended) + " before it was ready"
+                      : " was not ready within " + std::to_string(kServerStartMillis) + " ms");
+    }
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
-    if (!display_) throw std::runtime_error("cannot connect to " + name_);
-    if (!options.windowManager) return;
+    if (!display_) return "cannot connect to " + name_;
+    if (!options.windowManager) return {};
     windowManager_.emplace(
         std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
         std::map<std::string, std::string>{{"DISPLAY", name_},
                                            {"HOME", home().string()},
                                            {"XDG_CONFIG_HOME", (home() / ".config").string()}},
         -1, true);
-    if (!waitForWindowManager()) throw std::runtime_error("openbox did not start");
+    if (!waitForWindowManager()) return "openbox did not take on a window on " + name_;
+    return {};
+}
+
+void SuiteSession::start(SessionOptions options) {
+    try {
+        session_ = std::make_unique<XSession>(options);
+        error_.clear();
+    } catch (const std::exception& e) {
+        session_.reset();
+        error_ = e.what();
+    }
+}
+
+void XSession::stop() {
+    windowManager_.reset();
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    server_.reset();
 }
 
 // The window manager is ready when it takes on a window: a map request made while it is
@@ -168,9 +222,7 @@ bool XSession::waitForWindowManager() {
 }
 
 XSession::~XSession() {
-    windowManager_.reset();
-    if (display_) XCloseDisplay(display_);
-    server_.reset();
+    stop();
 }
 
 void XSession::killServer() {
@@ -272,7 +324,10 @@ Geometry rootGeometry(Display* display, Window w) {
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-Geometry frameGeometry(Display* display, Window w) {
+namespace {
+
+// The window's ancestor just below the root: the window manager's frame, or the window.
+Window frameOf(Display* display, Window w) {
     Window frame = w;
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
@@ -282,7 +337,85 @@ Geometry frameGeometry(Display* display, Window w) {
         if (parent == root || parent == None) break;
         frame = parent;
     }
-    return rootGeometry(display, frame);
+    return frame;
+}
+
+}  // namespace
+
+Geometry frameGeometry(Display* display, Window w) {
+    return rootGeometry(display, frameOf(display, w));
+}
+
+OtherWindow::OtherWindow(Display* display, const char* cls, const char* title, Geometry at,
+                         bool map)
+    : display_(display) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), at.x, at.y,
+                                  static_cast<unsigned>(at.width), static_cast<unsigned>(at.height),
+                                  0, 0, 0xFFFFFF);
+    std::string name = cls;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(display_, window_, &hint);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    if (map) XMapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+}
+
+bool OtherWindow::managed() const {
+    return !cardinalList(display_, window_, "WM_STATE").empty();
+}
+
+Window activeWindow(Display* display) {
+    std::vector<long> active =
+        cardinalList(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.size() == 1 ? static_cast<Window>(active[0]) : None;
+}
+
+std::vector<Window> stackingOrder(Display* display, const std::vector<Window>& clients) {
+    std::vector<std::pair<Window, Window>> frames;  // frame, client
+    for (Window c : clients) frames.emplace_back(frameOf(display, c), c);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    std::vector<Window> order;
+    for (unsigned i = count; i-- > 0;)
+        for (const auto& [frame, client] : frames)
+            if (children[i] == frame) order.push_back(client);
+    if (children) XFree(children);
+    return order;
+}
+
+void movePointer(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void pressButton(Display* display, unsigned button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        movePointer(display, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+        sleepMillis(15);
+    }
+}
+
+bool pointerGrabbed(Display* display) {
+    int status = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                              GrabModeAsync, None, None, CurrentTime);
+    if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return status == AlreadyGrabbed;
 }
 
 std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h) {

@@ -16,6 +16,7 @@
 #include "backend/x11/x11_connection.h"
 #include "backend/x11/x11_cursors.h"
 #include "backend/x11/x11_dnd.h"
+#include "backend/x11/x11_foreign.h"
 #include "backend/x11/x11_foreign_geometry.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
@@ -68,6 +69,9 @@ class X11Backend : public Backend {
     std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
     bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
     std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+    std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                   const char* title) override;
+    bool showForeignWindow(ForeignWindow window, int showCmd) override;
 
   private:
     using Handler = void (X11Backend::*)(XEvent&);
@@ -103,6 +107,7 @@ class X11Backend : public Backend {
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
     x11::StartStates starts_;
+    x11::ForeignClients foreign_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -123,7 +128,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection)
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
       drops_(*connection_),
-      starts_(*connection_) {
+      starts_(*connection_),
+      foreign_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -518,6 +524,20 @@ std::optional<ForeignWindow> X11Backend::foreignWindowAt(Point screen) {
     });
     if (client == None) return std::nullopt;
     return ForeignWindow{client};
+}
+
+std::optional<ForeignWindow> X11Backend::findForeignWindow(const char* className,
+                                                           const char* title) {
+    std::optional<Window> found =
+        foreign_.find(className, title, [this](Window w) { return ids_.count(w) > 0; });
+    if (!found) return std::nullopt;
+    return ForeignWindow{*found};
+}
+
+bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
+    constexpr int kHide = 0;
+    if (window.id == 0 || ids_.count(static_cast<Window>(window.id))) return false;
+    return foreign_.show(static_cast<Window>(window.id), showCmd != kHide);
 }
 
 }  // namespace
