@@ -487,11 +487,16 @@ HWND GetFocus();
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 
-// The desktop (the root window), the active top-level window (NULL when another program's
-// window is active), a child's parent or an owned window's owner.
+// The desktop (the root window), the active top-level window (another program's window
+// when that one is active), a child's parent or an owned window's owner (for another
+// program's pop-up, the window it is transient for). GetWindowRect and SetWindowPos work on
+// other programs' windows by their outer rectangle, the window manager's frame included.
 HWND GetDesktopWindow();
 HWND GetActiveWindow();
 HWND GetParent(HWND hWnd);
+// Our own window under a screen point, else another program's window there, else the
+// desktop window.
+HWND WindowFromPoint(POINT Point);
 // Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
 // session. FALSE when a window or the session refused, or no session can be ended; TRUE
 // once the session ends, with WM_CLOSE posted to every top-level window so the program
