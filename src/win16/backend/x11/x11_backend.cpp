@@ -17,6 +17,7 @@
 #include "backend/x11/x11_cursors.h"
 #include "backend/x11/x11_dnd.h"
 #include "backend/x11/x11_foreign.h"
+#include "backend/x11/x11_foreign_geometry.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
 #include "backend/x11/x11_start.h"
@@ -65,6 +66,9 @@ class X11Backend : public Backend {
                             const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeForeignWindow() override;
     std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
+    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
+    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
     std::optional<ForeignWindow> findForeignWindow(const char* className,
                                                    const char* title) override;
     bool showForeignWindow(ForeignWindow window, int showCmd) override;
@@ -502,6 +506,24 @@ std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
         owner == connection_->root())
         return std::nullopt;
     return ForeignWindow{owner};
+}
+
+std::optional<Rect> X11Backend::foreignWindowRect(ForeignWindow window) {
+    if (ids_.count(static_cast<Window>(window.id))) return std::nullopt;
+    return x11::ForeignGeometry(*connection_).outerRect(static_cast<Window>(window.id));
+}
+
+bool X11Backend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
+    if (ids_.count(static_cast<Window>(window.id))) return false;
+    return x11::ForeignGeometry(*connection_).move(static_cast<Window>(window.id), frame, raise);
+}
+
+std::optional<ForeignWindow> X11Backend::foreignWindowAt(Point screen) {
+    Window client = x11::ForeignGeometry(*connection_).clientAt(screen, [this](Window w) {
+        return ids_.count(w) > 0;
+    });
+    if (client == None) return std::nullopt;
+    return ForeignWindow{client};
 }
 
 std::optional<ForeignWindow> X11Backend::findForeignWindow(const char* className,
