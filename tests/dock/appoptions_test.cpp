@@ -150,6 +150,20 @@ class AppOptionsTest : public testing::Test {
     HWND dlg_ = nullptr;
 };
 
+TEST_F(AppOptionsTest, NoDialogOnAnEmptySlotNorDuringADrag) {
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
+    std::string before = dock().IniText();
+    run().click(38 * 2 + 20, 20, 3);
+    EXPECT_FALSE(IsOpen()) << "an empty slot";
+    run().press(38 + 20, 20);
+    run().move(38 + 30, 22);
+    run().click(38 + 30, 22, 3);
+    EXPECT_FALSE(IsOpen()) << "a drag under way";
+    run().release(38 + 20, 20);
+    EXPECT_EQ(Slot[1].SlotType, SLOT_APPLICATION) << "the drag went on and put the slot back";
+    EXPECT_EQ(dock().IniText(), before);
+}
+
 // --- Start state --------------------------------------------------------------------------
 
 struct StartCase {
