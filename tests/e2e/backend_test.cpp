@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -651,32 +652,6 @@ TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
     EXPECT_EQ(e->rect, Rect::fromSize(30, 40, 20, 10));
 }
 
-// The stacking order of the frames below the root, top first.
-std::vector<Window> stacking(Display* d, const std::vector<Window>& clients) {
-    std::vector<std::pair<Window, Window>> frames;  // frame, client
-    for (Window c : clients) {
-        Window frame = c;
-        for (;;) {
-            Window root = None, parent = None, *children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(d, frame, &root, &parent, &children, &count)) break;
-            if (children) XFree(children);
-            if (parent == root || parent == None) break;
-            frame = parent;
-        }
-        frames.emplace_back(frame, c);
-    }
-    Window root = None, parent = None, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    std::vector<Window> order;
-    for (unsigned i = count; i-- > 0;)
-        for (const auto& [frame, client] : frames)
-            if (children[i] == frame) order.push_back(client);
-    if (children) XFree(children);
-    return order;
-}
-
 TEST_F(BackendTest, RestackOrdersTheSurfaces) {
     Harness h(*session_);
     Window a = showSurface(h, 12, spec(Rect::fromSize(100, 100, 60, 60), "StackA"));
@@ -690,7 +665,7 @@ TEST_F(BackendTest, RestackOrdersTheSurfaces) {
             order[0] == 12 ? std::vector<Window>{a, b} : std::vector<Window>{b, a};
         EXPECT_TRUE(e2e::eventually([&] {
             h.pump(10);
-            return stacking(x(), {a, b}) == want;
+            return e2e::stackingOrder(x(), {a, b}) == want;
         })) << "top "
             << order[0];
     }
@@ -766,6 +741,77 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     XDestroyWindow(x(), dialog);
     XDestroyWindow(x(), other);
     XSync(x(), False);
+}
+
+struct FindCase {
+    const char* name;
+    const char* cls;    // nullptr: any
+    const char* title;  // nullptr: any
+    int found;          // 0 none, 1 the mapped window, 2 the withdrawn one
+};
+
+class FindForeignTest : public BackendTest, public ::testing::WithParamInterface<FindCase> {};
+
+// Two other programs' windows, one framed by the window manager and one never mapped, beside
+// a surface of ours with the same class and title, which FindWindow finds on its own.
+TEST_P(FindForeignTest, FindsOtherProgramsClientsByClassAndTitle) {
+    Harness h(*session_);
+    e2e::OtherWindow shown(x(), "Pellamor v1.0", "Pellamor v1.0", {50, 50, 80, 60});
+    e2e::OtherWindow withdrawn(x(), "Notes", "Caf\u00e9", {50, 150, 80, 60}, false);
+    ASSERT_TRUE(e2e::eventually([&] { return shown.managed(); })) << "openbox took it on";
+    ASSERT_NE(
+        showSurface(h, 18, spec(Rect::fromSize(300, 50, 40, 40), "Pellamor v1.0", "Pellamor v1.0")),
+        None);
+    const FindCase& c = GetParam();
+    std::optional<ForeignWindow> found = h.backend().findForeignWindow(c.cls, c.title);
+    Window want = c.found == 1 ? shown.id() : c.found == 2 ? withdrawn.id() : None;
+    EXPECT_EQ(found ? static_cast<Window>(found->id) : None, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreign, FindForeignTest,
+    ::testing::Values(FindCase{"ClassAndTitle", "Pellamor v1.0", "Pellamor v1.0", 1},
+                      FindCase{"ClassInAnyCase", "PELLAMOR V1.0", "Pellamor v1.0", 1},
+                      FindCase{"TitleIsExact", "Pellamor v1.0", "pellamor v1.0", 0},
+                      FindCase{"AnyTitle", "notes", nullptr, 2},
+                      FindCase{"AnyClassUtf8Title", nullptr, "Caf\u00e9", 2},
+                      FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Showing another program's window brings it up from under a cover, from iconic, from
+// withdrawn; hiding withdraws it. The result says whether it was visible.
+TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
+    Harness h(*session_);
+    e2e::OtherWindow target(x(), "Target", "target", {100, 100, 80, 80});
+    ASSERT_TRUE(
+        e2e::eventually([&] { return target.managed() && e2e::viewable(x(), target.id()); }));
+    e2e::OtherWindow cover(x(), "Cover", "cover", {90, 90, 120, 120});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), cover.id()) &&
+               e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == cover.id();
+    })) << "the cover lies on top";
+    std::optional<ForeignWindow> found = h.backend().findForeignWindow("Target", nullptr);
+    ASSERT_TRUE(found.has_value());
+
+    EXPECT_TRUE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == target.id() &&
+               e2e::activeWindow(x()) == target.id();
+    })) << "raised and active";
+
+    XIconifyWindow(x(), target.id(), DefaultScreen(x()));
+    XSync(x(), False);
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); }));
+    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5)) << "it was iconic";
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::viewable(x(), target.id()); }));
+
+    EXPECT_TRUE(h.backend().showForeignWindow(*found, 0));
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); })) << "hidden";
+    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), target.id()) && e2e::activeWindow(x()) == target.id();
+    })) << "shown again from withdrawn";
+    EXPECT_FALSE(h.backend().showForeignWindow(ForeignWindow{0}, 5)) << "no window";
 }
 
 // Another program, in a child process: maps one resizable top-level window naming its

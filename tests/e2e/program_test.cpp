@@ -262,6 +262,59 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     EXPECT_FALSE(fs::exists(first.profile())) << "nobody saved yet";
 }
 
+// How the first dock waits when a second copy starts: under another program's window, on
+// top of everything, or iconified by the window manager.
+enum class Waiting { Covered, AlwaysOnTop, Iconic };
+
+struct SecondCase {
+    const char* name;
+    Waiting waiting;
+};
+
+class SecondStartTest : public ProgramTest, public ::testing::WithParamInterface<SecondCase> {};
+
+// The second copy ends with -1 and brings the running dock into view: raised above the other
+// window, active, its above state kept, mapped again when it was iconic.
+TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
+    Waiting waiting = GetParam().waiting;
+    Dock first(*session_, home_.path(),
+               waiting == Waiting::AlwaysOnTop ? "[Main Options]\nAlwaysOnTop=Yes\n"
+                                               : "[Main Options]\nAlwaysOnTop=No\n");
+    Window dock = waitForDock(x());
+    ASSERT_NE(dock, None);
+    if (waiting == Waiting::AlwaysOnTop) {
+        ASSERT_TRUE(e2e::eventually([&] { return above(x(), dock); }));
+    }
+    e2e::OtherWindow cover(x(), "Cover", "cover", {560, 0, 80, 300});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), cover.id()) && e2e::activeWindow(x()) == cover.id();
+    })) << "the other window is shown and active";
+    if (waiting == Waiting::Covered) {
+        ASSERT_EQ(e2e::stackingOrder(x(), {dock, cover.id()}).front(), cover.id());
+    } else if (waiting == Waiting::Iconic) {
+        XIconifyWindow(x(), dock, DefaultScreen(x()));
+        XSync(x(), False);
+        ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dock); })) << "iconified";
+    }
+
+    Dock second(*session_, home_.path());
+    EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), dock) &&
+               e2e::stackingOrder(x(), {dock, cover.id()}).front() == dock &&
+               e2e::activeWindow(x()) == dock;
+    })) << "the running dock is shown, on top and active";
+    EXPECT_EQ(above(x(), dock), waiting == Waiting::AlwaysOnTop);
+    EXPECT_TRUE(first.process().running());
+    EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Running, SecondStartTest,
+                         ::testing::Values(SecondCase{"UnderAnotherWindow", Waiting::Covered},
+                                           SecondCase{"AlwaysOnTop", Waiting::AlwaysOnTop},
+                                           SecondCase{"Iconic", Waiting::Iconic}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every way the desktop ends the dock lets it save first and end normally.
 enum class Ending { Sigterm, Sighup, WindowManagerClose };
 

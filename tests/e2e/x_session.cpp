@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -323,7 +324,10 @@ Geometry rootGeometry(Display* display, Window w) {
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-Geometry frameGeometry(Display* display, Window w) {
+namespace {
+
+// The window's ancestor just below the root: the window manager's frame, or the window.
+Window frameOf(Display* display, Window w) {
     Window frame = w;
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
@@ -333,7 +337,60 @@ Geometry frameGeometry(Display* display, Window w) {
         if (parent == root || parent == None) break;
         frame = parent;
     }
-    return rootGeometry(display, frame);
+    return frame;
+}
+
+}  // namespace
+
+Geometry frameGeometry(Display* display, Window w) {
+    return rootGeometry(display, frameOf(display, w));
+}
+
+OtherWindow::OtherWindow(Display* display, const char* cls, const char* title, Geometry at,
+                         bool map)
+    : display_(display) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), at.x, at.y,
+                                  static_cast<unsigned>(at.width), static_cast<unsigned>(at.height),
+                                  0, 0, 0xFFFFFF);
+    std::string name = cls;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(display_, window_, &hint);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    if (map) XMapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+}
+
+bool OtherWindow::managed() const {
+    return !cardinalList(display_, window_, "WM_STATE").empty();
+}
+
+Window activeWindow(Display* display) {
+    std::vector<long> active =
+        cardinalList(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.size() == 1 ? static_cast<Window>(active[0]) : None;
+}
+
+std::vector<Window> stackingOrder(Display* display, const std::vector<Window>& clients) {
+    std::vector<std::pair<Window, Window>> frames;  // frame, client
+    for (Window c : clients) frames.emplace_back(frameOf(display, c), c);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    std::vector<Window> order;
+    for (unsigned i = count; i-- > 0;)
+        for (const auto& [frame, client] : frames)
+            if (children[i] == frame) order.push_back(client);
+    if (children) XFree(children);
+    return order;
 }
 
 void movePointer(Display* display, int x, int y) {

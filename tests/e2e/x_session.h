@@ -137,6 +137,28 @@ void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int 
 // Whether some client holds the pointer grabbed (a program's capture, a window manager's move).
 bool pointerGrabbed(Display* display);
 
+// A top-level window of another program, played by the test's connection: its class and
+// _NET_WM_NAME set, mapped unless told not to; destroyed with the object.
+class OtherWindow {
+  public:
+    OtherWindow(Display* display, const char* cls, const char* title, Geometry at, bool map = true);
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    Window id() const { return window_; }
+    bool managed() const;  // the window manager took it on (WM_STATE)
+
+  private:
+    Display* display_;
+    Window window_;
+};
+
+// The root's _NET_ACTIVE_WINDOW; None when it names none.
+Window activeWindow(Display* display);
+
+// `clients` ordered by the stacking of their frames below the root, top first.
+std::vector<Window> stackingOrder(Display* display, const std::vector<Window>& clients);
+
 // 0x00RRGGBB pixels of a screen or window area, read with XGetImage.
 std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h);
 
