@@ -41,6 +41,7 @@ short bSlotOffDock;
 HCURSOR hRemCur;
 
 // The dialog procedures' instances, made at creation and released at destruction.
+FARPROC lpfnAppOptionsDlgProc;
 FARPROC lpfnExitDockDlgProc;
 FARPROC lpfnWinExitOptionsDlgProc;
 FARPROC lpfnMailOptionsDlgProc;
@@ -312,6 +313,12 @@ LRESULT OnRButtonDown(HWND hwnd, LPARAM lParam) {
     short SlotHit = SlotAt(lParam);
     if (bDragIcon || !IsSlotIndex(SlotHit)) return 0;
     switch (Slot[SlotHit].SlotType) {
+        case SLOT_APPLICATION: {
+            CurSlot = SlotHit;
+            int Status = DialogBox(hInst, "APPOPTIONSDLG", hwnd, lpfnAppOptionsDlgProc);
+            if (Status) SaveDock(hwnd);
+            break;
+        }
         case SLOT_DOCKOPTIONS:
             DialogBox(hInst, "MAINOPTIONSDLG", hwnd, lpfnMainOptionsDlgProc);
             break;
@@ -582,6 +589,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     MakeDragBuffers(hwnd);
     DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
+    lpfnAppOptionsDlgProc = MakeProcInstance(APPOPTIONSDLGPROC, hInst);
     lpfnExitDockDlgProc = MakeProcInstance(EXITDOCKDLGPROC, hInst);
     lpfnWinExitOptionsDlgProc = MakeProcInstance(WINEXITOPTIONSDLGPROC, hInst);
     lpfnMailOptionsDlgProc = MakeProcInstance(MAILOPTIONSDLGPROC, hInst);
@@ -624,6 +632,7 @@ LRESULT OnClose(HWND hwnd) {
 }
 
 void FreeDialogInstances() {
+    FreeProcInstance(lpfnAppOptionsDlgProc);
     FreeProcInstance(lpfnExitDockDlgProc);
     FreeProcInstance(lpfnWinExitOptionsDlgProc);
     FreeProcInstance(lpfnMailOptionsDlgProc);

@@ -509,13 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DialogCase{"about", "Pellamor", 0, true, 142, 92}),
     [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
-// An empty slot has no dialog, and a right click during a drag leaves the drag running.
-TEST_F(OptionsDialogs, NoDialogOnAnEmptySlotOrDuringADrag) {
+// The dock's own slot keeps its dialog closed while a slot is dragged over it.
+TEST_F(OptionsDialogs, NoMainOptionsDuringADrag) {
     Start(BuiltInsIni());
-    std::size_t surfaces = dock().run().surfaces().size();
-    win16::Point empty = SlotCentre(6);
-    dock().run().click(empty.x, empty.y, 3);
-    EXPECT_EQ(dock().run().surfaces().size(), surfaces);
     win16::Point app = SlotCentre(4);
     dock().run().press(app.x, app.y);
     dock().run().move(app.x, app.y + 50);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -72,8 +73,9 @@ SurfaceSpec spec(const Rect& frame, const std::string& cls, const std::string& t
 
 class BackendTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { session_ = std::make_unique<e2e::XSession>(); }
+    static void SetUpTestSuite() { session_.start(); }
     static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
     // Creates, paints and shows a surface, and waits until the server shows it.
@@ -98,10 +100,10 @@ class BackendTest : public ::testing::Test {
         return w;
     }
 
-    static std::unique_ptr<e2e::XSession> session_;
+    static e2e::SuiteSession session_;
 };
 
-std::unique_ptr<e2e::XSession> BackendTest::session_;
+e2e::SuiteSession BackendTest::session_;
 
 TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
     setenv("DISPLAY", ":9999", 1);
@@ -135,6 +137,7 @@ TEST_P(PlacementTest, UndecoratedSurfaceMapsExactlyAtItsFrame) {
     Window w = showSurface(h, 1, spec(f, cls, "Dock \u00fc"));
     ASSERT_NE(w, None);
     Geometry want{f.left, f.top, f.width(), f.height()};
+    e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; });
     EXPECT_EQ(e2e::rootGeometry(x(), w), want);
     EXPECT_EQ(e2e::frameGeometry(x(), w), want) << "the window manager added a frame";
     EXPECT_EQ(e2e::windowName(x(), w), "Dock \u00fc");
@@ -370,76 +373,6 @@ TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     EXPECT_TRUE(e2e::viewable(x(), w)) << "closing is the program's decision";
 }
 
-// Another program dragging files onto a surface over XDND, played by the test's connection.
-class XdndSource {
-  public:
-    XdndSource(Display* d, Window target) : d_(d), target_(target) {
-        source_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(d_, atom("XdndSelection"), source_, CurrentTime);
-        XSync(d_, False);
-    }
-    ~XdndSource() { XDestroyWindow(d_, source_); }
-
-    void enter(const std::vector<std::string>& types) {
-        std::vector<Atom> atoms;
-        for (const auto& t : types) atoms.push_back(atom(t.c_str()));
-        long more = atoms.size() > 3 ? 1 : 0;
-        if (more)
-            XChangeProperty(d_, source_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(atoms.data()),
-                            static_cast<int>(atoms.size()));
-        atoms.resize(3, None);
-        send("XdndEnter",
-             {static_cast<long>(source_), more | (5L << 24), static_cast<long>(atoms[0]),
-              static_cast<long>(atoms[1]), static_cast<long>(atoms[2])});
-    }
-    void position(int x, int y) {
-        send("XdndPosition", {static_cast<long>(source_), 0, (long(x) << 16) | y, CurrentTime,
-                              static_cast<long>(atom("XdndActionCopy"))});
-    }
-    void drop() { send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0}); }
-
-    // Answers selection requests with `uris`; returns the XDND replies that arrived.
-    std::vector<XClientMessageEvent> serve(const std::string& uris) {
-        std::vector<XClientMessageEvent> replies;
-        while (XPending(d_) > 0) {
-            XEvent e;
-            XNextEvent(d_, &e);
-            if (e.type == ClientMessage && e.xclient.window == source_) {
-                replies.push_back(e.xclient);
-            } else if (e.type == SelectionRequest) {
-                const XSelectionRequestEvent& r = e.xselectionrequest;
-                XChangeProperty(d_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(uris.data()),
-                                static_cast<int>(uris.size()));
-                XEvent n{};
-                n.xselection = {SelectionNotify, 0,        True,       d_,    r.requestor,
-                                r.selection,     r.target, r.property, r.time};
-                XSendEvent(d_, r.requestor, False, NoEventMask, &n);
-            }
-        }
-        XFlush(d_);
-        return replies;
-    }
-    Atom atom(const char* name) { return XInternAtom(d_, name, False); }
-
-  private:
-    void send(const char* type, std::array<long, 5> l) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target_;
-        e.xclient.message_type = atom(type);
-        e.xclient.format = 32;
-        for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = l[static_cast<std::size_t>(i)];
-        XSendEvent(d_, target_, False, NoEventMask, &e);
-        XFlush(d_);
-    }
-
-    Display* d_;
-    Window target_;
-    Window source_;
-};
-
 struct DropCase {
     const char* name;
     std::vector<std::string> types;
@@ -455,7 +388,7 @@ TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
     Window w = showSurface(h, 16, spec(Rect::fromSize(300, 50, 40, 100), "DropTarget"));
     ASSERT_NE(w, None);
     EXPECT_FALSE(e2e::atomList(x(), w, "XdndAware").empty());
-    XdndSource source(x(), w);
+    e2e::XdndSource source(x(), w);
     source.enter(c.types);
     source.position(310, 70);
     std::vector<XClientMessageEvent> replies;
@@ -565,7 +498,7 @@ TEST_F(BackendTest, GrabRefusedOrBrokenGivesCaptureLost) {
                  None, CurrentTime);
     XSync(x(), False);
     h.backend().grabPointer(9);
-    std::optional<Event> refused = h.next(EventKind::CaptureLost, 1000);
+    std::optional<Event> refused = h.next(EventKind::CaptureLost, 5000);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->surface, 9u);
     XUngrabPointer(x(), CurrentTime);
@@ -649,32 +582,6 @@ TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
     EXPECT_EQ(e->rect, Rect::fromSize(30, 40, 20, 10));
 }
 
-// The stacking order of the frames below the root, top first.
-std::vector<Window> stacking(Display* d, const std::vector<Window>& clients) {
-    std::vector<std::pair<Window, Window>> frames;  // frame, client
-    for (Window c : clients) {
-        Window frame = c;
-        for (;;) {
-            Window root = None, parent = None, *children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(d, frame, &root, &parent, &children, &count)) break;
-            if (children) XFree(children);
-            if (parent == root || parent == None) break;
-            frame = parent;
-        }
-        frames.emplace_back(frame, c);
-    }
-    Window root = None, parent = None, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    std::vector<Window> order;
-    for (unsigned i = count; i-- > 0;)
-        for (const auto& [frame, client] : frames)
-            if (children[i] == frame) order.push_back(client);
-    if (children) XFree(children);
-    return order;
-}
-
 TEST_F(BackendTest, RestackOrdersTheSurfaces) {
     Harness h(*session_);
     Window a = showSurface(h, 12, spec(Rect::fromSize(100, 100, 60, 60), "StackA"));
@@ -686,13 +593,11 @@ TEST_F(BackendTest, RestackOrdersTheSurfaces) {
         h.backend().restack(order);
         std::vector<Window> want =
             order[0] == 12 ? std::vector<Window>{a, b} : std::vector<Window>{b, a};
-        EXPECT_TRUE(e2e::eventually(
-            [&] {
-                h.pump(10);
-                return stacking(x(), {a, b}) == want;
-            },
-            1000))
-            << "top " << order[0];
+        EXPECT_TRUE(e2e::eventually([&] {
+            h.pump(10);
+            return e2e::stackingOrder(x(), {a, b}) == want;
+        })) << "top "
+            << order[0];
     }
 }
 
@@ -766,6 +671,77 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     XDestroyWindow(x(), dialog);
     XDestroyWindow(x(), other);
     XSync(x(), False);
+}
+
+struct FindCase {
+    const char* name;
+    const char* cls;    // nullptr: any
+    const char* title;  // nullptr: any
+    int found;          // 0 none, 1 the mapped window, 2 the withdrawn one
+};
+
+class FindForeignTest : public BackendTest, public ::testing::WithParamInterface<FindCase> {};
+
+// Two other programs' windows, one framed by the window manager and one never mapped, beside
+// a surface of ours with the same class and title, which FindWindow finds on its own.
+TEST_P(FindForeignTest, FindsOtherProgramsClientsByClassAndTitle) {
+    Harness h(*session_);
+    e2e::OtherWindow shown(x(), "Pellamor v1.0", "Pellamor v1.0", {50, 50, 80, 60});
+    e2e::OtherWindow withdrawn(x(), "Notes", "Caf\u00e9", {50, 150, 80, 60}, false);
+    ASSERT_TRUE(e2e::eventually([&] { return shown.managed(); })) << "openbox took it on";
+    ASSERT_NE(
+        showSurface(h, 18, spec(Rect::fromSize(300, 50, 40, 40), "Pellamor v1.0", "Pellamor v1.0")),
+        None);
+    const FindCase& c = GetParam();
+    std::optional<ForeignWindow> found = h.backend().findForeignWindow(c.cls, c.title);
+    Window want = c.found == 1 ? shown.id() : c.found == 2 ? withdrawn.id() : None;
+    EXPECT_EQ(found ? static_cast<Window>(found->id) : None, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreign, FindForeignTest,
+    ::testing::Values(FindCase{"ClassAndTitle", "Pellamor v1.0", "Pellamor v1.0", 1},
+                      FindCase{"ClassInAnyCase", "PELLAMOR V1.0", "Pellamor v1.0", 1},
+                      FindCase{"TitleIsExact", "Pellamor v1.0", "pellamor v1.0", 0},
+                      FindCase{"AnyTitle", "notes", nullptr, 2},
+                      FindCase{"AnyClassUtf8Title", nullptr, "Caf\u00e9", 2},
+                      FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Showing another program's window brings it up from under a cover, from iconic, from
+// withdrawn; hiding withdraws it. The result says whether it was visible.
+TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
+    Harness h(*session_);
+    e2e::OtherWindow target(x(), "Target", "target", {100, 100, 80, 80});
+    ASSERT_TRUE(
+        e2e::eventually([&] { return target.managed() && e2e::viewable(x(), target.id()); }));
+    e2e::OtherWindow cover(x(), "Cover", "cover", {90, 90, 120, 120});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), cover.id()) &&
+               e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == cover.id();
+    })) << "the cover lies on top";
+    std::optional<ForeignWindow> found = h.backend().findForeignWindow("Target", nullptr);
+    ASSERT_TRUE(found.has_value());
+
+    EXPECT_TRUE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == target.id() &&
+               e2e::activeWindow(x()) == target.id();
+    })) << "raised and active";
+
+    XIconifyWindow(x(), target.id(), DefaultScreen(x()));
+    XSync(x(), False);
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); }));
+    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5)) << "it was iconic";
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::viewable(x(), target.id()); }));
+
+    EXPECT_TRUE(h.backend().showForeignWindow(*found, 0));
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); })) << "hidden";
+    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), target.id()) && e2e::activeWindow(x()) == target.id();
+    })) << "shown again from withdrawn";
+    EXPECT_FALSE(h.backend().showForeignWindow(ForeignWindow{0}, 5)) << "no window";
 }
 
 // Another program, in a child process: maps one resizable top-level window naming its

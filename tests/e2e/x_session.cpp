@@ -2,14 +2,18 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -94,19 +98,22 @@ TempDir::~TempDir() {
 
 namespace {
 
-std::string readDisplayNumber(int fd) {
+using SteadyClock = std::chrono::steady_clock;
+
+// The display number the server writes once it accepts connections; empty when it ended
+// first or stayed silent for `millis`.
+std::string readDisplayNumber(int fd, int millis) {
     std::string number;
-    for (int waited = 0; waited < 10000;) {
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(millis);
+    while (SteadyClock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) {
-            waited += 100;
-            continue;
-        }
+        if (poll(&p, 1, 100) <= 0) continue;
         char c;
-        if (read(fd, &c, 1) != 1 || c == '\n') break;
+        if (read(fd, &c, 1) != 1) return {};  // the server ended
+        if (c == '\n') return number;
         number += c;
     }
-    return number;
+    return {};
 }
 
 std::string findXvfb() {
@@ -115,39 +122,87 @@ std::string findXvfb() {
     throw std::runtime_error("Xvfb is not installed");
 }
 
-}  // namespace
+// A display number no server seems to hold, drawn at random from a range that the servers
+// which pick their own (from 0 up) seldom reach, so parallel suites do not race for one.
+int freshDisplayNumber(std::mt19937& random) {
+    std::uniform_int_distribution<int> pick(100, 2999);
+    for (;;) {
+        int n = pick(random);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) return n;
+    }
+}
 
-namespace {
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }  // windows come and go under our look-ups
+
 }  // namespace
 
 XSession::XSession(SessionOptions options) {
     XSetErrorHandler(ignoreXError);
+    std::mt19937 random(std::random_device{}());
+    std::string failures;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        std::string why = start(options, freshDisplayNumber(random));
+        if (why.empty()) return;
+        failures += "\n  attempt " + std::to_string(attempt) + ": " + why;
+        stop();
+        sleepMillis(100 * attempt);
+    }
+    throw std::runtime_error("no X session after " + std::to_string(kAttempts) +
+                             " attempts:" + failures);
+}
+
+std::string XSession::start(const SessionOptions& options, int displayNumber) {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) return "pipe failed";
     std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
                          "x" + std::to_string(options.depth);
+    std::string wanted = ":" + std::to_string(displayNumber);
     server_.emplace(
-        std::vector<std::string>{findXvfb(), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{findXvfb(), wanted, "-displayfd", std::to_string(fds[1]),
+                                 "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, fds[1]);
     close(fds[1]);
-    std::string number = readDisplayNumber(fds[0]);
+    std::string number = readDisplayNumber(fds[0], kServerStartMillis);
     close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    if (number.empty()) {
+        std::optional<int> ended = server_->wait(0);
+        return "Xvfb on " + wanted +
+               (ended ? " ended with " + std::to_string(*ended) + " before it was ready"
+                      : " was not ready within " + std::to_string(kServerStartMillis) + " ms");
+    }
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
-    if (!display_) throw std::runtime_error("cannot connect to " + name_);
-    if (!options.windowManager) return;
+    if (!display_) return "cannot connect to " + name_;
+    if (!options.windowManager) return {};
     windowManager_.emplace(
         std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
         std::map<std::string, std::string>{{"DISPLAY", name_},
                                            {"HOME", home().string()},
                                            {"XDG_CONFIG_HOME", (home() / ".config").string()}},
         -1, true);
-    if (!waitForWindowManager()) throw std::runtime_error("openbox did not start");
+    if (!waitForWindowManager()) return "openbox did not take on a window on " + name_;
+    return {};
+}
+
+void SuiteSession::start(SessionOptions options) {
+    try {
+        session_ = std::make_unique<XSession>(options);
+        error_.clear();
+    } catch (const std::exception& e) {
+        session_.reset();
+        error_ = e.what();
+    }
+}
+
+void XSession::stop() {
+    windowManager_.reset();
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    server_.reset();
 }
 
 // The window manager is ready when it takes on a window: a map request made while it is
@@ -168,9 +223,7 @@ bool XSession::waitForWindowManager() {
 }
 
 XSession::~XSession() {
-    windowManager_.reset();
-    if (display_) XCloseDisplay(display_);
-    server_.reset();
+    stop();
 }
 
 void XSession::killServer() {
@@ -272,7 +325,10 @@ Geometry rootGeometry(Display* display, Window w) {
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-Geometry frameGeometry(Display* display, Window w) {
+namespace {
+
+// The window's ancestor just below the root: the window manager's frame, or the window.
+Window frameOf(Display* display, Window w) {
     Window frame = w;
     for (;;) {
         Window root = None, parent = None, *children = nullptr;
@@ -282,7 +338,197 @@ Geometry frameGeometry(Display* display, Window w) {
         if (parent == root || parent == None) break;
         frame = parent;
     }
-    return rootGeometry(display, frame);
+    return frame;
+}
+
+}  // namespace
+
+Geometry frameGeometry(Display* display, Window w) {
+    return rootGeometry(display, frameOf(display, w));
+}
+
+OtherWindow::OtherWindow(Display* display, const char* cls, const char* title, Geometry at,
+                         bool map)
+    : display_(display) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), at.x, at.y,
+                                  static_cast<unsigned>(at.width), static_cast<unsigned>(at.height),
+                                  0, 0, 0xFFFFFF);
+    std::string name = cls;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(display_, window_, &hint);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    if (map) XMapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+}
+
+bool OtherWindow::managed() const {
+    return !cardinalList(display_, window_, "WM_STATE").empty();
+}
+
+XdndSource::XdndSource(Display* display, Window target) : display_(display), target_(target) {
+    source_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom("XdndSelection"), source_, CurrentTime);
+    XSync(display_, False);
+}
+
+XdndSource::~XdndSource() {
+    vanish();
+}
+
+void XdndSource::vanish() {
+    if (source_ == None) return;
+    XDestroyWindow(display_, source_);
+    XSync(display_, False);
+    source_ = None;
+}
+
+void XdndSource::enter(const std::vector<std::string>& types) {
+    std::vector<Atom> atoms;
+    for (const auto& t : types) atoms.push_back(atom(t.c_str()));
+    long more = atoms.size() > 3 ? 1 : 0;
+    if (more)
+        XChangeProperty(display_, source_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()),
+                        static_cast<int>(atoms.size()));
+    atoms.resize(3, None);
+    send("XdndEnter", {static_cast<long>(source_), more | (5L << 24), static_cast<long>(atoms[0]),
+                       static_cast<long>(atoms[1]), static_cast<long>(atoms[2])});
+}
+
+void XdndSource::position(int rootX, int rootY) {
+    send("XdndPosition", {static_cast<long>(source_), 0, (long(rootX) << 16) | rootY, CurrentTime,
+                          static_cast<long>(atom("XdndActionCopy"))});
+}
+
+void XdndSource::drop() {
+    send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0});
+}
+
+std::vector<XClientMessageEvent> XdndSource::serve(const std::string& uris) {
+    std::vector<XClientMessageEvent> replies;
+    while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == ClientMessage && e.xclient.window == source_ && source_ != None) {
+            replies.push_back(e.xclient);
+        } else if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XChangeProperty(display_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uris.data()),
+                            static_cast<int>(uris.size()));
+            XEvent n{};
+            n.xselection = {SelectionNotify, 0,        True,       display_, r.requestor,
+                            r.selection,     r.target, r.property, r.time};
+            XSendEvent(display_, r.requestor, False, NoEventMask, &n);
+        }
+    }
+    XFlush(display_);
+    return replies;
+}
+
+Atom XdndSource::atom(const char* name) {
+    return XInternAtom(display_, name, False);
+}
+
+void XdndSource::send(const char* type, const std::vector<long>& l) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target_;
+    e.xclient.message_type = atom(type);
+    e.xclient.format = 32;
+    for (std::size_t i = 0; i < 5 && i < l.size(); ++i) e.xclient.data.l[i] = l[i];
+    XSendEvent(display_, target_, False, NoEventMask, &e);
+    XFlush(display_);
+}
+
+DropOutcome dragFiles(Display* display, Window target, int rootX, int rootY,
+                      const std::string& uris) {
+    XdndSource source(display, target);
+    source.enter({"text/uri-list"});
+    source.position(rootX, rootY);
+    DropOutcome outcome;
+    eventually([&] {
+        for (const XClientMessageEvent& r : source.serve(uris)) {
+            if (r.message_type == source.atom("XdndStatus") && !outcome.statusSeen) {
+                outcome.statusSeen = true;
+                source.drop();
+            } else if (r.message_type == source.atom("XdndFinished")) {
+                outcome.finished = true;
+                outcome.accepted = (r.data.l[1] & 1) != 0;
+            }
+        }
+        return outcome.finished;
+    });
+    return outcome;
+}
+
+std::string fileUri(const std::filesystem::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+Window activeWindow(Display* display) {
+    std::vector<long> active =
+        cardinalList(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.size() == 1 ? static_cast<Window>(active[0]) : None;
+}
+
+std::vector<Window> stackingOrder(Display* display, const std::vector<Window>& clients) {
+    std::vector<std::pair<Window, Window>> frames;  // frame, client
+    for (Window c : clients) frames.emplace_back(frameOf(display, c), c);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    std::vector<Window> order;
+    for (unsigned i = count; i-- > 0;)
+        for (const auto& [frame, client] : frames)
+            if (children[i] == frame) order.push_back(client);
+    if (children) XFree(children);
+    return order;
+}
+
+void movePointer(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void pressButton(Display* display, unsigned button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        movePointer(display, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+        sleepMillis(15);
+    }
+}
+
+bool pointerGrabbed(Display* display) {
+    int status = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                              GrabModeAsync, None, None, CurrentTime);
+    if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return status == AlreadyGrabbed;
 }
 
 std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ struct SessionOptions {
     bool windowManager = true;
 };
 
-// Xvfb on a free display (chosen by the server through -displayfd), optionally with openbox,
-// and a connection of the test's own to drive and inspect it.
+// Xvfb on a free display, optionally with openbox, and a connection of the test's own to drive
+// and inspect it. Many suites start servers at once (ctest -j, two builds' suites), and a
+// server may lose the race for its sockets: start-up is tried a few times, each on another
+// display number drawn at random, every step with a time limit. Throws, saying what each
+// attempt met, when none succeeds.
 class XSession {
   public:
     explicit XSession(SessionOptions options = {});
@@ -68,6 +72,11 @@ class XSession {
     void killServer();
 
   private:
+    static constexpr int kAttempts = 5;
+    static constexpr int kServerStartMillis = 10000;
+
+    std::string start(const SessionOptions& options, int displayNumber);  // why it failed
+    void stop();
     bool waitForWindowManager();
 
     std::string name_;
@@ -77,9 +86,30 @@ class XSession {
     Display* display_ = nullptr;
 };
 
+// A session for a whole suite: started in SetUpTestSuite; when it could not start, every test
+// of the suite fails in SetUp with the reason (`SESSION_OR_FAIL`).
+class SuiteSession {
+  public:
+    void start(SessionOptions options = {});
+    void reset() { session_.reset(); }
+    XSession* get() const { return session_.get(); }
+    XSession& operator*() const { return *session_; }
+    XSession* operator->() const { return session_.get(); }
+    const std::string& error() const { return error_; }
+
+  private:
+    std::unique_ptr<XSession> session_;
+    std::string error_;
+};
+
+#define SESSION_OR_FAIL(suite)                                                   \
+    do {                                                                         \
+        if (!(suite).get()) GTEST_FAIL() << "no X session: " << (suite).error(); \
+    } while (0)
+
 // Polls `condition` every few milliseconds until it holds or `millis` pass.
 template <typename F>
-bool eventually(F condition, int millis = 3000);
+bool eventually(F condition, int millis = 10000);
 void sleepMillis(int millis);
 
 // Top-level client windows (below any window-manager frame) whose WM_CLASS class is `cls`.
@@ -98,6 +128,74 @@ struct Geometry {
 // around it (the window's ancestor just below the root).
 Geometry rootGeometry(Display* display, Window w);
 Geometry frameGeometry(Display* display, Window w);
+
+// The pointer through XTest, as a hand moves it: each call waits until the server has it.
+void movePointer(Display* display, int x, int y);
+void pressButton(Display* display, unsigned button, bool down);
+// Moves from (fromX, fromY) to (toX, toY) in `steps` even steps, a few milliseconds apart.
+void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int steps = 8);
+// Whether some client holds the pointer grabbed (a program's capture, a window manager's move).
+bool pointerGrabbed(Display* display);
+
+// A top-level window of another program, played by the test's connection: its class and
+// _NET_WM_NAME set, mapped unless told not to; destroyed with the object.
+class OtherWindow {
+  public:
+    OtherWindow(Display* display, const char* cls, const char* title, Geometry at, bool map = true);
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    Window id() const { return window_; }
+    bool managed() const;  // the window manager took it on (WM_STATE)
+
+  private:
+    Display* display_;
+    Window window_;
+};
+
+// Another program dragging files onto a window over XDND (version 5), played by a connection of
+// the test's: it owns XdndSelection through a window of its own and answers requests for it.
+class XdndSource {
+  public:
+    XdndSource(Display* display, Window target);
+    ~XdndSource();
+    XdndSource(const XdndSource&) = delete;
+    XdndSource& operator=(const XdndSource&) = delete;
+
+    void enter(const std::vector<std::string>& types);  // more than three go on a type list
+    void position(int rootX, int rootY);
+    void drop();
+    // Answers selection requests with `uris`; returns the XDND replies that arrived.
+    std::vector<XClientMessageEvent> serve(const std::string& uris);
+    Atom atom(const char* name);
+    // The source goes away (its window destroyed) before it served anything more.
+    void vanish();
+
+  private:
+    void send(const char* type, const std::vector<long>& l);
+
+    Display* display_;
+    Window target_;
+    Window source_;
+};
+
+struct DropOutcome {
+    bool statusSeen = false;  // the target answered a position
+    bool finished = false;    // XdndFinished arrived
+    bool accepted = false;    // and said the drop was taken
+};
+// A whole conversation: enter with text/uri-list, a position at (rootX, rootY), the drop once
+// the target answered, `uris` served; waits for XdndFinished.
+DropOutcome dragFiles(Display* display, Window target, int rootX, int rootY,
+                      const std::string& uris);
+// "file://" and the percent-encoded absolute path.
+std::string fileUri(const std::filesystem::path& path);
+
+// The root's _NET_ACTIVE_WINDOW; None when it names none.
+Window activeWindow(Display* display);
+
+// `clients` ordered by the stacking of their frames below the root, top first.
+std::vector<Window> stackingOrder(Display* display, const std::vector<Window>& clients);
 
 // 0x00RRGGBB pixels of a screen or window area, read with XGetImage.
 std::vector<unsigned long> readPixels(Display* display, Drawable d, int x, int y, int w, int h);

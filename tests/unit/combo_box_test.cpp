@@ -211,6 +211,28 @@ TEST_F(ComboBoxRun, KeysChangeTheChoiceOfTheClosedCombo) {
     end();
 }
 
+TEST_F(ComboBoxRun, ALongDroppedListScrollsAndStaysOpen) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 12; ++i) items.push_back("item " + std::to_string(i));
+    startWith(0, items);
+    clickCombo();
+    ASSERT_TRUE(dropped());
+    const Rect r = screenRect(list());
+    ASSERT_LT(r.height(), 12 * controls::listItemHeight()) << "the template limits its height";
+    // The lower arrow of its scroll bar, at the bottom right inside the border.
+    const Point down{r.right - 1 - controls::kListScrollWidth / 2, r.bottom - 1 - 8};
+    run->click(down.x, down.y);
+    EXPECT_EQ(SendMessage(list(), LB_GETTOPINDEX, 0, 0), 1);
+    EXPECT_TRUE(dropped()) << "scrolling is no choice";
+    EXPECT_EQ(GetCapture(), list()) << "the list has the mouse back after the arrow";
+    const Point first = listRow(0);  // now item 1
+    run->click(first.x, first.y);
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(send(CB_GETCURSEL), 1);
+    EXPECT_EQ(notifications(), std::vector<WORD>{CBN_SELCHANGE});
+    end();
+}
+
 TEST_F(ComboBoxRun, TheListGoesWithTheDialog) {
     startWith(0, {"one"});
     const HWND dropList = list();

@@ -324,19 +324,25 @@ TEST(PeIcons, DamagedFilesLoseWhatIsDamaged) {
 }
 
 // Every cut of each file: the headers whole make a program with at most its icons, a cut
-// in them no program at all.
+// in them no program at all. A cut in the last group's data loses that group only.
 TEST(NePeIcons, CutFilesNeverReadOutside) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
+        const std::string name = kind.name;
         Bytes whole = kind.make();
-        std::size_t headersEnd = std::string(kind.name) == "NE" ? kNe + 64 : peOptional() + 240;
-        if (std::string(kind.name) == "PE32") headersEnd = peOptional() + 224 + 40;
-        if (std::string(kind.name) == "PE32+") headersEnd = peOptional() + 240 + 40;
+        std::size_t headersEnd = name == "NE" ? kNe + 64 : peOptional() + 240 + 40;
+        if (name == "PE32") headersEnd = peOptional() + 224 + 40;
+        std::size_t lastGroupEnd =
+            (name == "NE" ? neData(whole, neGroupEntry(whole, 2)) : peData(whole, 8)) + 6 + 2 * 14;
         for (std::size_t size = 0; size < whole.size(); ++size) {
             Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-            int count = answer(cut);
+            unsigned drawn = 0;
+            int count = answer(cut, &drawn);
             if (size < headersEnd) {
                 EXPECT_EQ(count, -1) << "cut at " << size;
+            } else if (size >= lastGroupEnd - 34 && size < lastGroupEnd) {
+                EXPECT_EQ(count, 2) << "cut at " << size;
+                EXPECT_EQ(drawn, 0b11u) << "cut at " << size;
             } else {
                 EXPECT_GE(count, 0) << "cut at " << size;
                 EXPECT_LE(count, 3) << "cut at " << size;

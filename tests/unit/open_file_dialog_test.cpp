@@ -52,6 +52,7 @@ struct Outcome {
     DWORD filterIndex = 0;
     UINT offset = 0;
     UINT extension = 0;
+    DWORD flags = 0;
 };
 
 class OpenFileRun : public ::testing::Test {
@@ -109,6 +110,7 @@ class OpenFileRun : public ::testing::Test {
         outcome.filterIndex = ofn.nFilterIndex;
         outcome.offset = ofn.nFileOffset;
         outcome.extension = ofn.nFileExtension;
+        outcome.flags = ofn.Flags;
         return 0;
     }
 
@@ -405,6 +407,21 @@ TEST_F(OpenFileRun, OkReturnsTheFullDosPathAndTheBareName) {
         EXPECT_EQ(o.filterIndex, 1u);
         run.reset();
     }
+}
+
+TEST_F(OpenFileRun, WithoutOfnHideReadOnlyTheReadOnlyBoxSetsOfnReadOnly) {
+    Request r;
+    r.file = "D:\\APPS\\EDIT.EXE";
+    r.flags = OFN_FILEMUSTEXIST;
+    open(r);
+    ASSERT_NE(control(kReadOnlyBox), nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kReadOnlyBox), 0u);
+    clickButton(kReadOnlyBox);
+    clickButton(IDOK);
+    const Outcome o = finish();
+    EXPECT_EQ(o.result, TRUE);
+    EXPECT_EQ(o.file, "D:\\APPS\\EDIT.EXE");
+    EXPECT_EQ(o.flags, OFN_FILEMUSTEXIST | OFN_READONLY);
 }
 
 TEST_F(OpenFileRun, APathOrNameTooLongForTheBuffersIsRefusedNeverCut) {

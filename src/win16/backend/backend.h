@@ -139,6 +139,27 @@ public:
         (void)window;
         return std::nullopt;
     }
+    // A foreign window's outer rectangle in screen pixels, the window manager's frame
+    // included, as the user sees it; nothing when the window is gone.
+    virtual std::optional<Rect> foreignWindowRect(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // Puts a foreign window's outer rectangle (frame included, as foreignWindowRect gives it)
+    // at `frame`, so a rectangle read and given back leaves the window where it was; with
+    // `raise` it also goes to the top. False when the window is gone.
+    virtual bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
+        (void)window;
+        (void)frame;
+        (void)raise;
+        return false;
+    }
+    // The top-level foreign window the user sees at a screen point (a child of another
+    // program's window gives that program's top-level window).
+    virtual std::optional<ForeignWindow> foreignWindowAt(Point screen) {
+        (void)screen;
+        return std::nullopt;
+    }
 };
 
 struct Settings;

@@ -291,7 +291,19 @@ void move(HWND hwnd, ListBoxState& s, Point p) {
     if (s.dropped ? insideItems(hwnd, s, p) : s.tracking) choose(hwnd, s, itemAt(hwnd, s, p));
 }
 
-void release(HWND hwnd, ListBoxState& s, Point p) {
+// A press handed to the scroll bar may see its release routed here, when both came before
+// the bar took the capture: hand that over too.
+bool releaseToScrollBar(HWND hwnd, const ListBoxState& s, Point p, WPARAM keys) {
+    if (!s.dropped || !s.scrollBar || GetCapture() != s.scrollBar) return false;
+    const Rect r = clientOf(hwnd);
+    SendMessage(s.scrollBar, WM_LBUTTONUP, keys,
+                MAKELPARAM(static_cast<unsigned>(p.x - (r.right - kListScrollWidth)),
+                           static_cast<unsigned>(p.y)));
+    return true;
+}
+
+void release(HWND hwnd, ListBoxState& s, Point p, WPARAM keys) {
+    if (releaseToScrollBar(hwnd, s, p, keys)) return;
     s.tracking = false;
     // A release outside ends the press that dropped the list; the list stays.
     if (s.dropped) {
@@ -332,7 +344,7 @@ LRESULT message(HWND hwnd, ListBoxState& s, UINT msg, WPARAM wParam, LPARAM lPar
             move(hwnd, s, pointOf(lParam));
             return 0;
         case WM_LBUTTONUP:
-            release(hwnd, s, pointOf(lParam));
+            release(hwnd, s, pointOf(lParam), wParam);
             return 0;
         case WM_CAPTURECHANGED:
             captureChanged(hwnd, s, lParam);

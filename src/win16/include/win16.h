@@ -246,7 +246,6 @@ constexpr int SM_CYDOUBLECLK = 37;
 // --- Dialogs and controls ----------------------------------------------------------------
 // Dialog styles.
 constexpr LONG DS_ABSALIGN = 0x01;  // the template position counts from the screen's corner
-constexpr LONG DS_SYSMODAL = 0x02;
 constexpr LONG DS_SETFONT = 0x40;
 constexpr LONG DS_MODALFRAME = 0x80;
 
@@ -261,7 +260,6 @@ constexpr LONG BS_AUTO3STATE = 0x6;
 constexpr LONG BS_GROUPBOX = 0x7;
 constexpr LONG BS_AUTORADIOBUTTON = 0x9;
 constexpr LONG BS_OWNERDRAW = 0xB;
-constexpr LONG BS_LEFTTEXT = 0x20;
 constexpr UINT BM_GETCHECK = WM_USER + 0;
 constexpr UINT BM_SETCHECK = WM_USER + 1;
 constexpr UINT BM_GETSTATE = WM_USER + 2;
@@ -289,11 +287,6 @@ constexpr UINT STM_GETICON = WM_USER + 1;
 // Edit styles and messages. EM_SETSEL takes the start in the low word of lParam and the
 // end in the high word; an end of 0xFFFF reaches the end of the text.
 constexpr LONG ES_LEFT = 0x0000;
-constexpr LONG ES_CENTER = 0x0001;
-constexpr LONG ES_RIGHT = 0x0002;
-constexpr LONG ES_UPPERCASE = 0x0008;
-constexpr LONG ES_LOWERCASE = 0x0010;
-constexpr LONG ES_PASSWORD = 0x0020;
 constexpr LONG ES_AUTOHSCROLL = 0x0080;
 constexpr LONG ES_NOHIDESEL = 0x0100;
 constexpr UINT EM_GETSEL = WM_USER + 0;
@@ -494,11 +487,16 @@ HWND GetFocus();
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 
-// The desktop (the root window), the active top-level window (NULL when another program's
-// window is active), a child's parent or an owned window's owner.
+// The desktop (the root window), the active top-level window (another program's window
+// when that one is active), a child's parent or an owned window's owner (for another
+// program's pop-up, the window it is transient for). GetWindowRect and SetWindowPos work on
+// other programs' windows by their outer rectangle, the window manager's frame included.
 HWND GetDesktopWindow();
 HWND GetActiveWindow();
 HWND GetParent(HWND hWnd);
+// Our own window under a screen point, else another program's window there, else the
+// desktop window.
+HWND WindowFromPoint(POINT Point);
 // Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
 // session. FALSE when a window or the session refused, or no session can be ended; TRUE
 // once the session ends, with WM_CLOSE posted to every top-level window so the program

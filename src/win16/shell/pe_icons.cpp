@@ -65,14 +65,15 @@ std::optional<Headers> readHeaders(const ByteReader& r, std::uint64_t pe) {
     return h;
 }
 
-// The file's bytes from `address` to the end of its section's data; empty when no section
-// holds the address in the file.
+// The file's bytes from `address` to the end of its section's data (or of a cut file);
+// empty when no section holds the address in the file.
 std::span<const std::uint8_t> mapAddress(const ByteReader& r, const Headers& h,
                                          std::uint64_t address) {
     for (const Section& s : h.sections) {
         if (address < s.address || address - s.address >= s.rawSize) continue;
         std::uint64_t into = address - s.address;
-        return r.sub(s.rawOffset + into, s.rawSize - into);
+        std::span<const std::uint8_t> rest = r.from(s.rawOffset + into);
+        return rest.first(std::min<std::uint64_t>(rest.size(), s.rawSize - into));
     }
     return {};
 }

@@ -56,8 +56,9 @@ class ResourceIconSource : public IconSource {
   public:
     explicit ResourceIconSource(ResourceIcons icons) : icons_(std::move(icons)) {}
 
-    std::size_t count() const override { return icons_.groups.size(); }
+    std::size_t count() const override { return std::min(icons_.groups.size(), kMaxResourceIcons); }
     std::optional<IconImage> icon(std::size_t index) const override {
+        if (index >= count()) return std::nullopt;
         return chooseGroupImage(icons_, index);
     }
 

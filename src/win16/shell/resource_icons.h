@@ -24,10 +24,14 @@ struct ResourceIcons {
     std::map<std::uint16_t, std::span<const std::uint8_t>> icons;  // by id; the first wins
 };
 
+// The program keeps counts of icons in signed 16 bits; icons past this one are not offered.
+constexpr std::size_t kMaxResourceIcons = 0x7FFF;
+
 // Group `group`'s image to draw at 32 x 32; nothing when no image of it decodes.
 std::optional<IconImage> chooseGroupImage(const ResourceIcons& icons, std::size_t group);
 
-// The source of a file whose resources were read into `icons`.
+// The source of a file whose resources were read into `icons`: its first kMaxResourceIcons
+// groups.
 std::unique_ptr<IconSource> makeResourceIconSource(ResourceIcons icons);
 
 // Where the file's new-style header (NE or PE) starts, from its DOS header ("MZ" and the

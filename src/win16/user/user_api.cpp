@@ -110,9 +110,36 @@ void UpdateWindow(HWND hWnd) {
     if (w && w->visible && !w->update.empty()) wm->send(toValue(hWnd), WM_PAINT, 0, 0);
 }
 
+namespace {
+
+// Another program's window is moved by its outer rectangle, the one GetWindowRect gives.
+// It can only come to the top of the ordinary windows: TOP, TOPMOST and NOTOPMOST all raise
+// it, since the platform has no business making another program's window stay on top.
+BOOL setForeignWindowPos(win16::ForeignWindow window, HWND insertAfter, int x, int y, int cx,
+                         int cy, UINT flags) {
+    win16::Backend& backend = Platform::current().backend();
+    auto now = backend.foreignWindowRect(window);
+    if (!now) return FALSE;
+    win16::Rect frame = *now;
+    if (!(flags & SWP_NOMOVE)) frame = frame.offset(x - frame.left, y - frame.top);
+    if (!(flags & SWP_NOSIZE)) {
+        frame.right = frame.left + std::max(0, cx);
+        frame.bottom = frame.top + std::max(0, cy);
+    }
+    bool raise =
+        !(flags & SWP_NOZORDER) &&
+        (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST);
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE) && !raise) return TRUE;
+    return backend.moveForeignWindow(window, frame, raise) ? TRUE : FALSE;
+}
+
+}  // namespace
+
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
     auto* wm = windows();
     if (!wm) return FALSE;
+    if (auto other = wm->foreign().find(toValue(hWnd)))
+        return setForeignWindowPos(*other, hWndInsertAfter, X, Y, cx, cy, uFlags);
     win16::Rect frame{X, Y, X + cx, Y + cy};
     return wm->setPos(toValue(hWnd), placeOf(hWndInsertAfter), toValue(hWndInsertAfter), frame,
                       uFlags)
@@ -123,7 +150,18 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 void GetWindowRect(HWND hWnd, RECT* lpRect) {
     auto* wm = windows();
     if (!lpRect) return;
-    auto r = wm ? wm->windowRectOnScreen(toValue(hWnd)) : std::nullopt;
+    if (!wm) {
+        *lpRect = RECT{};
+        return;
+    }
+    win16::Backend& backend = Platform::current().backend();
+    std::optional<win16::Rect> r;
+    if (auto other = wm->foreign().find(toValue(hWnd)))
+        r = backend.foreignWindowRect(*other);
+    else if (hWnd == GetDesktopWindow())
+        r = win16::Rect::fromSize(0, 0, backend.screenSize().width, backend.screenSize().height);
+    else
+        r = wm->windowRectOnScreen(toValue(hWnd));
     *lpRect = r ? toRECT(*r) : RECT{};
 }
 

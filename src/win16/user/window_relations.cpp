@@ -1,6 +1,7 @@
-// GetDesktopWindow, GetActiveWindow and GetParent over the platform's own windows. Other
-// programs' windows have no handles yet: while the display reports one of them active,
-// GetActiveWindow answers NULL rather than naming one of ours.
+// GetDesktopWindow, GetActiveWindow, GetParent and WindowFromPoint. Other programs' windows
+// answer as foreign handles (user/foreign_windows.h): the active one, an owned pop-up's
+// owner, the one under a point. A foreign window that went away leaves its handle behind;
+// the backend no longer knows its id, so every call on it fails.
 #include "core/platform.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -26,15 +27,33 @@ HWND GetDesktopWindow() {
 HWND GetActiveWindow() {
     if (!Platform::exists()) return nullptr;
     Platform& p = Platform::current();
-    if (p.backend().activeForeignWindow()) return nullptr;
+    if (auto other = p.backend().activeForeignWindow())
+        return fromValue<HWND>(p.windows().foreign().handleFor(*other));
     return fromValue<HWND>(p.windows().active());
 }
 
 HWND GetParent(HWND hWnd) {
     if (!Platform::exists()) return nullptr;
-    const win16::WindowManager& windows = Platform::current().windows();
+    Platform& p = Platform::current();
+    win16::WindowManager& windows = p.windows();
+    if (auto other = windows.foreign().find(toValue(hWnd))) {
+        auto up = p.backend().foreignParent(*other);
+        return up ? fromValue<HWND>(windows.foreign().handleFor(*up)) : nullptr;
+    }
     const win16::Window* w = windows.find(toValue(hWnd));
     if (!w) return nullptr;
     HandleValue up = w->isChild() ? w->parent : w->owner;
     return windows.find(up) ? fromValue<HWND>(up) : nullptr;
+}
+
+// Our own windows lie above the others wherever they are shown (the dock stays on top).
+HWND WindowFromPoint(POINT Point) {
+    if (!Platform::exists()) return GetDesktopWindow();
+    Platform& p = Platform::current();
+    win16::WindowManager& windows = p.windows();
+    win16::Point at{Point.x, Point.y};
+    if (HandleValue own = windows.windowAt(at, 0)) return fromValue<HWND>(own);
+    if (auto other = p.backend().foreignWindowAt(at))
+        return fromValue<HWND>(windows.foreign().handleFor(*other));
+    return GetDesktopWindow();
 }

@@ -57,13 +57,29 @@ struct SurfaceInfo {
     bool topmost = false;
 };
 
-// A window that the test says another program shows.
+// A window that the test says another program shows. Foreign windows stack among
+// themselves (`layer`, higher is nearer the top); the tests' screen has them all beneath
+// the platform's own surfaces.
 struct ForeignInfo {
     std::uint64_t id = 0;
     std::string className;
     std::string title;
     bool visible = false;
-    int raised = 0;  // times it was shown and raised
+    int raised = 0;           // times it was shown or moved to the top
+    Rect frame;               // outer rectangle, screen pixels
+    std::uint64_t owner = 0;  // the window it is a pop-up of, 0 at the top
+    long long layer = 0;
+    int moves = 0;  // times moveForeignWindow placed it
+};
+
+// What a test gives addForeignWindow.
+struct ForeignSpec {
+    std::string className;
+    std::string title;
+    Rect frame;
+    std::uint64_t owner = 0;
+    bool visible = true;
+    bool active = false;  // becomes the system's active window
 };
 
 struct PointerState {
@@ -120,6 +136,11 @@ class HeadlessBackend final : public Backend {
     std::optional<ForeignWindow> findForeignWindow(const char* className,
                                                    const char* title) override;
     bool showForeignWindow(ForeignWindow window, int showCmd) override;
+    std::optional<ForeignWindow> activeForeignWindow() override;
+    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
+    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
+    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
@@ -142,7 +163,13 @@ class HeadlessBackend final : public Backend {
     PointerState pointer() const;
     // Another program's window, for FindWindow to find; its id.
     std::uint64_t addForeignWindow(std::string className, std::string title, bool visible);
+    // One on top of the others, with a rectangle, an owner, maybe active; its id.
+    std::uint64_t addForeignWindow(ForeignSpec spec);
     std::optional<ForeignInfo> foreignWindow(std::uint64_t id) const;
+    // The foreign window the system calls active; 0: none (the platform's own, if any).
+    void setActiveForeignWindow(std::uint64_t id);
+    // The other program closed it.
+    void removeForeignWindow(std::uint64_t id);
 
   private:
     struct Surface {
@@ -175,6 +202,9 @@ class HeadlessBackend final : public Backend {
     PresentStats stats_;
     PointerState pointer_;
     std::vector<ForeignInfo> foreign_;
+    std::uint64_t nextForeign_ = 0x100000;
+    std::uint64_t activeForeign_ = 0;
+    long long foreignLayers_ = 0;
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;

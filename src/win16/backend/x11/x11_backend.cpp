@@ -16,6 +16,8 @@
 #include "backend/x11/x11_connection.h"
 #include "backend/x11/x11_cursors.h"
 #include "backend/x11/x11_dnd.h"
+#include "backend/x11/x11_foreign.h"
+#include "backend/x11/x11_foreign_geometry.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
 #include "backend/x11/x11_start.h"
@@ -64,6 +66,12 @@ class X11Backend : public Backend {
                             const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeForeignWindow() override;
     std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
+    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
+    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+    std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                   const char* title) override;
+    bool showForeignWindow(ForeignWindow window, int showCmd) override;
 
   private:
     using Handler = void (X11Backend::*)(XEvent&);
@@ -99,6 +107,7 @@ class X11Backend : public Backend {
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
     x11::StartStates starts_;
+    x11::ForeignClients foreign_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -119,7 +128,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection)
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
       drops_(*connection_),
-      starts_(*connection_) {
+      starts_(*connection_),
+      foreign_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -496,6 +506,38 @@ std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
         owner == connection_->root())
         return std::nullopt;
     return ForeignWindow{owner};
+}
+
+std::optional<Rect> X11Backend::foreignWindowRect(ForeignWindow window) {
+    if (ids_.count(static_cast<Window>(window.id))) return std::nullopt;
+    return x11::ForeignGeometry(*connection_).outerRect(static_cast<Window>(window.id));
+}
+
+bool X11Backend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
+    if (ids_.count(static_cast<Window>(window.id))) return false;
+    return x11::ForeignGeometry(*connection_).move(static_cast<Window>(window.id), frame, raise);
+}
+
+std::optional<ForeignWindow> X11Backend::foreignWindowAt(Point screen) {
+    Window client = x11::ForeignGeometry(*connection_).clientAt(screen, [this](Window w) {
+        return ids_.count(w) > 0;
+    });
+    if (client == None) return std::nullopt;
+    return ForeignWindow{client};
+}
+
+std::optional<ForeignWindow> X11Backend::findForeignWindow(const char* className,
+                                                           const char* title) {
+    std::optional<Window> found =
+        foreign_.find(className, title, [this](Window w) { return ids_.count(w) > 0; });
+    if (!found) return std::nullopt;
+    return ForeignWindow{*found};
+}
+
+bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
+    constexpr int kHide = 0;
+    if (window.id == 0 || ids_.count(static_cast<Window>(window.id))) return false;
+    return foreign_.show(static_cast<Window>(window.id), showCmd != kHide);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/x11/x11_connection.h"
+#include "backend/x11/x11_tree.h"
 
 namespace win16::x11 {
 
@@ -10,25 +11,6 @@ namespace {
 
 constexpr int kShowMinimized = 2;
 constexpr int kShowMaximized = 3;
-
-class Children {
-  public:
-    Children(Display* display, Window window) {
-        Window root = None, parent = None;
-        if (!XQueryTree(display, window, &root, &parent, &list_, &count_)) list_ = nullptr;
-    }
-    ~Children() {
-        if (list_) XFree(list_);
-    }
-    Children(const Children&) = delete;
-    Children& operator=(const Children&) = delete;
-    const Window* begin() const { return list_; }
-    const Window* end() const { return list_ ? list_ + count_ : list_; }
-
-  private:
-    Window* list_ = nullptr;
-    unsigned count_ = 0;
-};
 
 }  // namespace
 
