@@ -40,6 +40,9 @@ short bRemoveSlot;
 short bSlotOffDock;
 HCURSOR hRemCur;
 
+// The dialog procedures' instances, made at creation and released at destruction.
+FARPROC lpfnAppOptionsDlgProc;
+
 constexpr UINT MAIL_TIMER = 1;
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
 constexpr int COMMAND_LINE_SIZE = 256;  // the parameter string: at most 255 characters
@@ -291,6 +294,23 @@ LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
             Slot[SlotHit].IconHandle = LoadIcon(hAppInst, "NOMAILICON");
             RePaintSlot(SlotHit, FALSE);
             break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// A right click opens the slot's dialog; a drag in progress keeps the mouse to itself.
+LRESULT OnRButtonDown(HWND hwnd, LPARAM lParam) {
+    short SlotHit = SlotAt(lParam);
+    if (bDragIcon || !IsSlotIndex(SlotHit)) return 0;
+    switch (Slot[SlotHit].SlotType) {
+        case SLOT_APPLICATION: {
+            CurSlot = SlotHit;
+            int Status = DialogBox(hInst, "APPOPTIONSDLG", hwnd, lpfnAppOptionsDlgProc);
+            if (Status) SaveDock(hwnd);
+            break;
+        }
         default:
             break;
     }
@@ -549,6 +569,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     MakeDragBuffers(hwnd);
     DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
+    lpfnAppOptionsDlgProc = MakeProcInstance(APPOPTIONSDLGPROC, hInst);
     if (DockOptions.AlwaysOnTop) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
@@ -585,10 +606,15 @@ LRESULT OnClose(HWND hwnd) {
     return 0;
 }
 
+void FreeDialogInstances() {
+    FreeProcInstance(lpfnAppOptionsDlgProc);
+}
+
 // WM_QUIT sent to the window does the same, but leaves the drawing objects to the window's
 // destruction, since the window still stands and may paint.
 void EndDock(HWND hwnd) {
     SaveDock(hwnd);
+    FreeDialogInstances();
     KillTimer(hwndDock, MAIL_TIMER);
     PostQuitMessage(0);
 }
@@ -632,6 +658,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnLButtonUp(hwnd, lParam);
         case WM_LBUTTONDBLCLK:
             return OnLButtonDblClk(hwnd, lParam);
+        case WM_RBUTTONDOWN:
+            return OnRButtonDown(hwnd, lParam);
         case WM_CAPTURECHANGED:
             return OnCaptureChanged(hwnd, lParam);
         case WM_DROPFILES:

@@ -79,6 +79,10 @@ short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize);
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
+BOOL APPOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
+BOOL CHOOSEICONDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
+short BROWSEFILENAME(HWND hwnd, char* FileName);
+short BROWSEICONFILE(HWND hwnd, char* FileName);
 
 // --- drawbmp.cpp ------------------------------------------------------------------------------
 void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart);
