@@ -42,6 +42,11 @@ HCURSOR hRemCur;
 
 // The dialog procedures' instances, made at creation and released at destruction.
 FARPROC lpfnAppOptionsDlgProc;
+FARPROC lpfnExitDockDlgProc;
+FARPROC lpfnWinExitOptionsDlgProc;
+FARPROC lpfnMailOptionsDlgProc;
+FARPROC lpfnMainOptionsDlgProc;
+FARPROC lpfnClockOptionsDlgProc;
 
 constexpr UINT MAIL_TIMER = 1;
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
@@ -287,6 +292,9 @@ LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
         case SLOT_APPLICATION:
             ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
             break;
+        case SLOT_DOCKOPTIONS:
+            DialogBox(hInst, "EXITDOCKDLG", hwnd, lpfnExitDockDlgProc);
+            break;
         case SLOT_WINEXIT:
             ExitWindowsSlot(hwnd);
             break;
@@ -311,6 +319,18 @@ LRESULT OnRButtonDown(HWND hwnd, LPARAM lParam) {
             if (Status) SaveDock(hwnd);
             break;
         }
+        case SLOT_DOCKOPTIONS:
+            DialogBox(hInst, "MAINOPTIONSDLG", hwnd, lpfnMainOptionsDlgProc);
+            break;
+        case SLOT_WINEXIT:
+            DialogBox(hInst, "WINEXITOPTIONSDLG", hwnd, lpfnWinExitOptionsDlgProc);
+            break;
+        case SLOT_CLOCK:
+            DialogBox(hInst, "CLOCKOPTIONSDLG", hwnd, lpfnClockOptionsDlgProc);
+            break;
+        case SLOT_MAIL:
+            DialogBox(hInst, "MAILOPTIONSDLG", hwnd, lpfnMailOptionsDlgProc);
+            break;
         default:
             break;
     }
@@ -570,6 +590,11 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
     lpfnAppOptionsDlgProc = MakeProcInstance(APPOPTIONSDLGPROC, hInst);
+    lpfnExitDockDlgProc = MakeProcInstance(EXITDOCKDLGPROC, hInst);
+    lpfnWinExitOptionsDlgProc = MakeProcInstance(WINEXITOPTIONSDLGPROC, hInst);
+    lpfnMailOptionsDlgProc = MakeProcInstance(MAILOPTIONSDLGPROC, hInst);
+    lpfnMainOptionsDlgProc = MakeProcInstance(MAINOPTIONSDLGPROC, hInst);
+    lpfnClockOptionsDlgProc = MakeProcInstance(CLOCKOPTIONSDLGPROC, hInst);
     if (DockOptions.AlwaysOnTop) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
@@ -608,6 +633,11 @@ LRESULT OnClose(HWND hwnd) {
 
 void FreeDialogInstances() {
     FreeProcInstance(lpfnAppOptionsDlgProc);
+    FreeProcInstance(lpfnExitDockDlgProc);
+    FreeProcInstance(lpfnWinExitOptionsDlgProc);
+    FreeProcInstance(lpfnMailOptionsDlgProc);
+    FreeProcInstance(lpfnMainOptionsDlgProc);
+    FreeProcInstance(lpfnClockOptionsDlgProc);
 }
 
 // WM_QUIT sent to the window does the same, but leaves the drawing objects to the window's

@@ -373,76 +373,6 @@ TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     EXPECT_TRUE(e2e::viewable(x(), w)) << "closing is the program's decision";
 }
 
-// Another program dragging files onto a surface over XDND, played by the test's connection.
-class XdndSource {
-  public:
-    XdndSource(Display* d, Window target) : d_(d), target_(target) {
-        source_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(d_, atom("XdndSelection"), source_, CurrentTime);
-        XSync(d_, False);
-    }
-    ~XdndSource() { XDestroyWindow(d_, source_); }
-
-    void enter(const std::vector<std::string>& types) {
-        std::vector<Atom> atoms;
-        for (const auto& t : types) atoms.push_back(atom(t.c_str()));
-        long more = atoms.size() > 3 ? 1 : 0;
-        if (more)
-            XChangeProperty(d_, source_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(atoms.data()),
-                            static_cast<int>(atoms.size()));
-        atoms.resize(3, None);
-        send("XdndEnter",
-             {static_cast<long>(source_), more | (5L << 24), static_cast<long>(atoms[0]),
-              static_cast<long>(atoms[1]), static_cast<long>(atoms[2])});
-    }
-    void position(int x, int y) {
-        send("XdndPosition", {static_cast<long>(source_), 0, (long(x) << 16) | y, CurrentTime,
-                              static_cast<long>(atom("XdndActionCopy"))});
-    }
-    void drop() { send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0}); }
-
-    // Answers selection requests with `uris`; returns the XDND replies that arrived.
-    std::vector<XClientMessageEvent> serve(const std::string& uris) {
-        std::vector<XClientMessageEvent> replies;
-        while (XPending(d_) > 0) {
-            XEvent e;
-            XNextEvent(d_, &e);
-            if (e.type == ClientMessage && e.xclient.window == source_) {
-                replies.push_back(e.xclient);
-            } else if (e.type == SelectionRequest) {
-                const XSelectionRequestEvent& r = e.xselectionrequest;
-                XChangeProperty(d_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(uris.data()),
-                                static_cast<int>(uris.size()));
-                XEvent n{};
-                n.xselection = {SelectionNotify, 0,        True,       d_,    r.requestor,
-                                r.selection,     r.target, r.property, r.time};
-                XSendEvent(d_, r.requestor, False, NoEventMask, &n);
-            }
-        }
-        XFlush(d_);
-        return replies;
-    }
-    Atom atom(const char* name) { return XInternAtom(d_, name, False); }
-
-  private:
-    void send(const char* type, std::array<long, 5> l) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target_;
-        e.xclient.message_type = atom(type);
-        e.xclient.format = 32;
-        for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = l[static_cast<std::size_t>(i)];
-        XSendEvent(d_, target_, False, NoEventMask, &e);
-        XFlush(d_);
-    }
-
-    Display* d_;
-    Window target_;
-    Window source_;
-};
-
 struct DropCase {
     const char* name;
     std::vector<std::string> types;
@@ -458,7 +388,7 @@ TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
     Window w = showSurface(h, 16, spec(Rect::fromSize(300, 50, 40, 100), "DropTarget"));
     ASSERT_NE(w, None);
     EXPECT_FALSE(e2e::atomList(x(), w, "XdndAware").empty());
-    XdndSource source(x(), w);
+    e2e::XdndSource source(x(), w);
     source.enter(c.types);
     source.position(310, 70);
     std::vector<XClientMessageEvent> replies;

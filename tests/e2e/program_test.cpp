@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 // clang-format off
@@ -25,17 +28,18 @@ constexpr const char* kDockClass = "Pellamor v1.0";
 class Dock {
   public:
     // `profile`: the text of pellamor.ini before the start; none when empty.
-    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {})
+    // `env`: more of the program's environment.
+    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {},
+         std::map<std::string, std::string> env = {})
         : home_(home) {
         fs::create_directories(windowsDirectory());
         if (!profile.empty()) std::ofstream(this->profile()) << profile;
-        child_.emplace(
-            std::vector<std::string>{PELLAMOR_EXE},
-            std::map<std::string, std::string>{{"DISPLAY", session.name()},
-                                               {"HOME", home_.string()},
-                                               {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                                               {"WIN16_WINDIR", windowsDirectory().string()},
-                                               {"WIN16_BACKEND", "x11"}});
+        env.insert({{"DISPLAY", session.name()},
+                    {"HOME", home_.string()},
+                    {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                    {"WIN16_WINDIR", windowsDirectory().string()},
+                    {"WIN16_BACKEND", "x11"}});
+        child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env);
     }
     fs::path windowsDirectory() const { return home_ / "windows"; }
     fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
@@ -142,7 +146,7 @@ TEST_F(ProgramTest, WithoutAlwaysOnTopTheDockIsNotAbove) {
 // What a slot of the dock on the right edge shows: the button face, or (empty) the plain
 // light grey background. Slot i's square starts at screen (603, 1 + 38 i); its right column
 // falls past the screen's edge. Gives the slot pixels that differ, as "x,y" in the square.
-enum class Shows { Face, Background };
+enum class Shows { Face, Background, EmptyInside };
 
 std::vector<std::string> slotMismatches(Display* display, int slot, Shows shows) {
     constexpr int left = 603, width = 640 - left, height = 38;
@@ -155,6 +159,9 @@ std::vector<std::string> slotMismatches(Display* display, int slot, Shows shows)
         for (int x = 0; x < width; ++x) {
             std::optional<unsigned long> want =
                 shows == Shows::Face ? facePixel(x, y) : std::optional<unsigned long>(0xC0C0C0);
+            // The floating slot may overlap a square's edge; its inside is the slot's own.
+            bool inside = x >= 3 && x <= 34 && y >= 3 && y <= 34;
+            if (shows == Shows::EmptyInside && !inside) want.reset();
             unsigned long got = screen[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF;
             if (want && got != *want) wrong.push_back(std::to_string(x) + "," + std::to_string(y));
         }
@@ -196,15 +203,15 @@ std::optional<std::string> iniValue(const fs::path& file, const std::string& sec
 }
 
 // A drag with the left button from one screen point to another, in small steps as a hand
-// would move. Returns once the dock has taken the release: the source slot shows empty
-// while the drag runs, and the dock lets go of the pointer (its capture) at the release.
+// would move. Returns once the dock has taken the release: the source slot's inside shows
+// empty while the drag runs, and the dock lets go of the pointer (its capture) at the release.
 ::testing::AssertionResult drag(Display* display, int fromX, int fromY, int toX, int toY,
                                 int sourceSlot) {
     e2e::movePointer(display, fromX, fromY);
     e2e::pressButton(display, 1, true);
     e2e::sleepMillis(30);
     e2e::glidePointer(display, fromX, fromY, toX, toY);
-    ::testing::AssertionResult began = slotShows(display, sourceSlot, Shows::Background);
+    ::testing::AssertionResult began = slotShows(display, sourceSlot, Shows::EmptyInside);
     e2e::pressButton(display, 1, false);
     if (!began) return began << " (the drag never began)";
     if (!e2e::eventually([&] { return !e2e::pointerGrabbed(display); }))
@@ -249,6 +256,50 @@ INSTANTIATE_TEST_SUITE_P(Slots, DragTest,
                          ::testing::Values(DragCase{"OntoAnEmptySlot", 622, 134, 3},
                                            DragCase{"OffTheDock", 300, 200, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The backend's running counts of presents and pixels sent, once they have stayed the same
+// for a while (the dock has finished with the last input).
+std::vector<long> settledPresents(Display* display, Window dock) {
+    std::vector<long> last = e2e::cardinalList(display, dock, "_WIN16_PRESENTED");
+    for (int quiet = 0; quiet < 8;) {
+        e2e::sleepMillis(15);
+        std::vector<long> now = e2e::cardinalList(display, dock, "_WIN16_PRESENTED");
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// What one step of a slot's drag over the dock sends to the X server: at most the square the
+// floating slot leaves and the one it enters.
+TEST_F(ProgramTest, ADragStepSendsNoMoreThanTwoSquares) {
+    Dock dock(*session_, home_.path(), kOneApplication, {{"WIN16_X11_PUBLISH_PRESENTS", "1"}});
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    e2e::movePointer(x(), 622, 58);
+    e2e::pressButton(x(), 1, true);
+    e2e::glidePointer(x(), 622, 58, 622, 64, 2);  // the drag begins
+    std::vector<long> before = settledPresents(x(), w);
+    ASSERT_EQ(before.size(), 2u) << "the dock publishes no counts";
+    long most = 0, total = 0;
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps; ++step) {
+        e2e::movePointer(x(), 622, 64 + 7 * step);
+        std::vector<long> after = settledPresents(x(), w);
+        long pixels = after[1] - before[1];
+        EXPECT_GT(pixels, 0) << "step " << step << " showed nothing";
+        EXPECT_LE(pixels, 2 * 38 * 38) << "step " << step;
+        most = std::max(most, pixels);
+        total += pixels;
+        before = after;
+    }
+    e2e::pressButton(x(), 1, false);
+    RecordProperty("most_pixels_per_step", static_cast<int>(most));
+    RecordProperty("mean_pixels_per_step", static_cast<int>(total / kSteps));
+    std::cout << "drag step: at most " << most << " pixels sent, " << total / kSteps
+              << " on average (two squares: " << 2 * 38 * 38 << ")\n";
+}
 
 TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     Dock first(*session_, home_.path());
@@ -314,6 +365,190 @@ INSTANTIATE_TEST_SUITE_P(Running, SecondStartTest,
                                            SecondCase{"AlwaysOnTop", Waiting::AlwaysOnTop},
                                            SecondCase{"Iconic", Waiting::Iconic}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the tests' recording program was started with: its working directory and arguments
+// after argv[0]; nothing when it did not run within the wait.
+struct Launch {
+    std::string directory;
+    std::vector<std::string> args;
+};
+
+std::optional<Launch> waitForLaunch(const fs::path& record) {
+    if (!e2e::eventually([&] { return fs::exists(record); })) return std::nullopt;
+    std::ifstream in(record, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+         start = end + 1)
+        fields.push_back(text.substr(start, end - start));
+    if (fields.size() < 3) return std::nullopt;  // directory, show state, argv[0]
+    return Launch{fields[0], {fields.begin() + 3, fields.end()}};
+}
+
+std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
+    std::string dos = "Z:" + unix.string();
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    return dos;
+}
+
+TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
+    fs::create_directory(home_.path() / "RUN");
+    fs::path record = home_.path() / "launch.rec";
+    Dock dock(
+        *session_, home_.path(),
+        "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+            "\r\nCmdLine=-p \"two words\" C:\\RUN\\a.txt\r\nRunTimeDir=C:\\RUN\r\nStartState=0\r\n",
+        {{"RECORD_LAUNCH_FILE", record.string()}});
+    ASSERT_NE(waitForDock(x()), None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    e2e::movePointer(x(), 622, 58);
+    for (int click = 0; click < 2; ++click) {
+        e2e::pressButton(x(), 1, true);
+        e2e::pressButton(x(), 1, false);
+        e2e::sleepMillis(40);
+    }
+    std::optional<Launch> launch = waitForLaunch(record);
+    ASSERT_TRUE(launch.has_value()) << "the program was not started";
+    EXPECT_EQ(launch->directory, fs::canonical(home_.path() / "RUN").string());
+    EXPECT_EQ(launch->args, (std::vector<std::string>{"-p", "two words",
+                                                      (home_.path() / "RUN" / "a.txt").string()}));
+    EXPECT_TRUE(dock.process().running());
+}
+
+// The dock's client window, the target of drops.
+class DropOnDockTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        fs::create_directories(home_.path() / "TOOLS");
+        for (const char* name : {"EDIT.EXE", "NOTES.EXE"})
+            std::ofstream(home_.path() / "TOOLS" / name) << "text\n";
+    }
+    fs::path tool(const char* name) const { return home_.path() / "TOOLS" / name; }
+
+    // The sections' AppName values after the dock has ended, from [Slot 1] to [Slot 4].
+    static std::vector<std::string> savedAppNames(Dock& dock) {
+        dock.process().signal(SIGTERM);
+        EXPECT_EQ(dock.process().wait(10000), 0);
+        std::vector<std::string> names;
+        for (int section = 1; section <= 4; ++section)
+            names.push_back(iniValue(dock.profile(), "Slot " + std::to_string(section), "AppName")
+                                .value_or(""));
+        return names;
+    }
+};
+
+// Slot 2's centre is screen (622, 96), slot 3's (622, 134).
+TEST_F(DropOnDockTest, AFileDraggedByAnotherProgramBecomesASlot) {
+    Dock dock(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(slotShows(x(), 2, Shows::Background));
+    e2e::DropOutcome outcome = e2e::dragFiles(x(), w, 622, 96, e2e::fileUri(tool("EDIT.EXE")));
+    EXPECT_TRUE(outcome.statusSeen);
+    EXPECT_TRUE(outcome.finished && outcome.accepted) << "the dock took the drop";
+    EXPECT_TRUE(slotShows(x(), 2, Shows::Face));
+    EXPECT_EQ(savedAppNames(dock), (std::vector<std::string>{"", "C:\\TOOLS\\EDIT.EXE", "", ""}));
+}
+
+TEST_F(DropOnDockTest, ASlotDraggedOntoAnotherSwapsThem) {
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n"
+              "[Slot 2]\r\nAppName=C:\\TOOLS\\NOTES.EXE\r\n");
+    ASSERT_NE(waitForDock(x()), None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    ASSERT_TRUE(drag(x(), 622, 58, 622, 96, 1));
+    EXPECT_TRUE(slotShows(x(), 1, Shows::Face));
+    EXPECT_TRUE(slotShows(x(), 2, Shows::Face));
+    EXPECT_EQ(savedAppNames(dock),
+              (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
+}
+
+// A second connection to the display, for a source that goes away with it.
+class Connection {
+  public:
+    explicit Connection(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+    ~Connection() { close(); }
+    Display* get() const { return display_; }
+    void close() {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+  private:
+    Display* display_;
+};
+
+enum class Malformed { NoPosition, SourceGoesAway, NotAFile };
+
+class MalformedDropTest : public DropOnDockTest, public ::testing::WithParamInterface<Malformed> {};
+
+// A broken conversation aimed at slot 3 drops nothing; the dock then takes a sound drop on
+// slot 2 as ever.
+TEST_P(MalformedDropTest, DropsNothingAndTheDockGoesOn) {
+    Dock dock(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\n");
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(slotShows(x(), 3, Shows::Background));
+    std::string uri = e2e::fileUri(tool("NOTES.EXE"));
+    switch (GetParam()) {
+        case Malformed::NoPosition: {
+            e2e::XdndSource source(x(), w);
+            source.enter({"text/uri-list"});
+            source.drop();
+            bool finished = e2e::eventually([&] {
+                for (const XClientMessageEvent& r : source.serve(uri))
+                    if (r.message_type == source.atom("XdndFinished"))
+                        return (r.data.l[1] & 1) == 0;
+                return false;
+            });
+            EXPECT_TRUE(finished) << "the drop is refused";
+            break;
+        }
+        case Malformed::SourceGoesAway: {
+            Connection other(session_->name());
+            ASSERT_NE(other.get(), nullptr);
+            e2e::XdndSource source(other.get(), w);
+            source.enter({"text/uri-list"});
+            source.position(622, 134);
+            ASSERT_TRUE(e2e::eventually([&] { return !source.serve({}).empty(); }))
+                << "the dock answers the position";
+            source.drop();
+            source.vanish();
+            other.close();
+            break;
+        }
+        case Malformed::NotAFile: {
+            e2e::DropOutcome outcome =
+                e2e::dragFiles(x(), w, 622, 134, "http://example.com/NOTES.EXE\r\n");
+            EXPECT_TRUE(outcome.finished);
+            EXPECT_FALSE(outcome.accepted);
+            break;
+        }
+    }
+    e2e::DropOutcome sound = e2e::dragFiles(x(), w, 622, 96, e2e::fileUri(tool("EDIT.EXE")));
+    EXPECT_TRUE(sound.finished && sound.accepted) << "the dock still takes drops";
+    EXPECT_TRUE(slotShows(x(), 2, Shows::Face));
+    EXPECT_TRUE(slotShows(x(), 3, Shows::Background));
+    EXPECT_EQ(savedAppNames(dock), (std::vector<std::string>{"", "C:\\TOOLS\\EDIT.EXE", "", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Xdnd, MalformedDropTest,
+                         ::testing::Values(Malformed::NoPosition, Malformed::SourceGoesAway,
+                                           Malformed::NotAFile),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Malformed::NoPosition:
+                                     return std::string("NoPosition");
+                                 case Malformed::SourceGoesAway:
+                                     return std::string("SourceGoesAway");
+                                 case Malformed::NotAFile:
+                                     return std::string("NotAFile");
+                             }
+                             return std::string("Unknown");
+                         });
 
 // Every way the desktop ends the dock lets it save first and end normally.
 enum class Ending { Sigterm, Sighup, WindowManagerClose };

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -371,6 +372,118 @@ OtherWindow::~OtherWindow() {
 
 bool OtherWindow::managed() const {
     return !cardinalList(display_, window_, "WM_STATE").empty();
+}
+
+XdndSource::XdndSource(Display* display, Window target) : display_(display), target_(target) {
+    source_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom("XdndSelection"), source_, CurrentTime);
+    XSync(display_, False);
+}
+
+XdndSource::~XdndSource() {
+    vanish();
+}
+
+void XdndSource::vanish() {
+    if (source_ == None) return;
+    XDestroyWindow(display_, source_);
+    XSync(display_, False);
+    source_ = None;
+}
+
+void XdndSource::enter(const std::vector<std::string>& types) {
+    std::vector<Atom> atoms;
+    for (const auto& t : types) atoms.push_back(atom(t.c_str()));
+    long more = atoms.size() > 3 ? 1 : 0;
+    if (more)
+        XChangeProperty(display_, source_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()),
+                        static_cast<int>(atoms.size()));
+    atoms.resize(3, None);
+    send("XdndEnter", {static_cast<long>(source_), more | (5L << 24), static_cast<long>(atoms[0]),
+                       static_cast<long>(atoms[1]), static_cast<long>(atoms[2])});
+}
+
+void XdndSource::position(int rootX, int rootY) {
+    send("XdndPosition", {static_cast<long>(source_), 0, (long(rootX) << 16) | rootY, CurrentTime,
+                          static_cast<long>(atom("XdndActionCopy"))});
+}
+
+void XdndSource::drop() {
+    send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0});
+}
+
+std::vector<XClientMessageEvent> XdndSource::serve(const std::string& uris) {
+    std::vector<XClientMessageEvent> replies;
+    while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == ClientMessage && e.xclient.window == source_ && source_ != None) {
+            replies.push_back(e.xclient);
+        } else if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XChangeProperty(display_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uris.data()),
+                            static_cast<int>(uris.size()));
+            XEvent n{};
+            n.xselection = {SelectionNotify, 0,        True,       display_, r.requestor,
+                            r.selection,     r.target, r.property, r.time};
+            XSendEvent(display_, r.requestor, False, NoEventMask, &n);
+        }
+    }
+    XFlush(display_);
+    return replies;
+}
+
+Atom XdndSource::atom(const char* name) {
+    return XInternAtom(display_, name, False);
+}
+
+void XdndSource::send(const char* type, const std::vector<long>& l) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target_;
+    e.xclient.message_type = atom(type);
+    e.xclient.format = 32;
+    for (std::size_t i = 0; i < 5 && i < l.size(); ++i) e.xclient.data.l[i] = l[i];
+    XSendEvent(display_, target_, False, NoEventMask, &e);
+    XFlush(display_);
+}
+
+DropOutcome dragFiles(Display* display, Window target, int rootX, int rootY,
+                      const std::string& uris) {
+    XdndSource source(display, target);
+    source.enter({"text/uri-list"});
+    source.position(rootX, rootY);
+    DropOutcome outcome;
+    eventually([&] {
+        for (const XClientMessageEvent& r : source.serve(uris)) {
+            if (r.message_type == source.atom("XdndStatus") && !outcome.statusSeen) {
+                outcome.statusSeen = true;
+                source.drop();
+            } else if (r.message_type == source.atom("XdndFinished")) {
+                outcome.finished = true;
+                outcome.accepted = (r.data.l[1] & 1) != 0;
+            }
+        }
+        return outcome.finished;
+    });
+    return outcome;
+}
+
+std::string fileUri(const std::filesystem::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
 }
 
 Window activeWindow(Display* display) {

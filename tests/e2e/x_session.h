@@ -153,6 +153,44 @@ class OtherWindow {
     Window window_;
 };
 
+// Another program dragging files onto a window over XDND (version 5), played by a connection of
+// the test's: it owns XdndSelection through a window of its own and answers requests for it.
+class XdndSource {
+  public:
+    XdndSource(Display* display, Window target);
+    ~XdndSource();
+    XdndSource(const XdndSource&) = delete;
+    XdndSource& operator=(const XdndSource&) = delete;
+
+    void enter(const std::vector<std::string>& types);  // more than three go on a type list
+    void position(int rootX, int rootY);
+    void drop();
+    // Answers selection requests with `uris`; returns the XDND replies that arrived.
+    std::vector<XClientMessageEvent> serve(const std::string& uris);
+    Atom atom(const char* name);
+    // The source goes away (its window destroyed) before it served anything more.
+    void vanish();
+
+  private:
+    void send(const char* type, const std::vector<long>& l);
+
+    Display* display_;
+    Window target_;
+    Window source_;
+};
+
+struct DropOutcome {
+    bool statusSeen = false;  // the target answered a position
+    bool finished = false;    // XdndFinished arrived
+    bool accepted = false;    // and said the drop was taken
+};
+// A whole conversation: enter with text/uri-list, a position at (rootX, rootY), the drop once
+// the target answered, `uris` served; waits for XdndFinished.
+DropOutcome dragFiles(Display* display, Window target, int rootX, int rootY,
+                      const std::string& uris);
+// "file://" and the percent-encoded absolute path.
+std::string fileUri(const std::filesystem::path& path);
+
 // The root's _NET_ACTIVE_WINDOW; None when it names none.
 Window activeWindow(Display* display);
 

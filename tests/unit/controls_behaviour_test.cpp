@@ -198,6 +198,25 @@ TEST_F(DialogRun, BorShadeLinesAndFramesAreEtchedAndSendNothing) {
     EXPECT_EQ(finish(), 0);
 }
 
+// A frame made after the controls inside it lies above them: it must hide none of them and
+// take none of their clicks.
+TEST_F(DialogRun, ABorShadeFrameOverControlsHidesAndTakesNothing) {
+    script.tmpl.className = "BorDlg";
+    script.tmpl.items.push_back(item("BorShade", "Frame", 12, 4, 20, 70, 30, BSS_GROUP));
+    start();
+    const Rect box = screenRect(control(102));
+    const Bitmap screen = run->screen();
+    int drawn = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) drawn += screen.at(x, y) != kFace;
+    EXPECT_GT(drawn, 20) << "the check box shows through the frame";
+    clickOn(102);
+    EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 1u);
+    EXPECT_EQ(script.commands, std::vector<WPARAM>{102});
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(DialogRun, TheCaptionShowsTheTitleAndTheClientAreaIsGrey) {
     start();
     const Rect frame = screenRect(script.dialog);

@@ -71,7 +71,7 @@ void registerBwccClasses(Platform& platform, HINSTANCE library) {
     registerBuiltInClass(platform, "BorDlg", dialogClassProc, library, ClassLook::Face);
     registerBuiltInClass(platform, "BorCheck", buttonProc, library, ClassLook::Face);
     registerBuiltInClass(platform, "BorRadio", buttonProc, library, ClassLook::Face);
-    registerBuiltInClass(platform, "BorShade", shadeProc, library, ClassLook::Face);
+    registerBuiltInClass(platform, "BorShade", shadeProc, library, ClassLook::Decoration);
     registerBuiltInClass(platform, "BorBtn", borButtonProc, library, ClassLook::Face);
 }
 

@@ -4,6 +4,8 @@
 // - BorCheck, BorRadio: check boxes and radio buttons, the BUTTON class's styles.
 // - BorShade: decoration that takes no input and sends nothing: a frame with an optional
 //   title (style 1), a horizontal line (2) or a vertical line (3), etched into the face.
+//   It erases nothing and the pointer passes through it, so controls that lie inside a
+//   frame stay visible and clickable whatever their order in the template.
 // - BorBtn: a push button; with BBS_OWNERDRAW its owner draws it through WM_DRAWITEM, and a
 //   click sends WM_COMMAND with its id as for any button.
 // Class names compare without regard to case, as all class names do.

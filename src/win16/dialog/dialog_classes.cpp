@@ -20,11 +20,13 @@ void registerBuiltInClass(Platform& platform, LPCSTR name, WNDPROC proc, HINSTAN
     WNDCLASS wc{};
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hbrBackground = fromValue<HBRUSH>(
-        platform.gdi().stockBrush(look == ClassLook::Face ? LTGRAY_BRUSH : WHITE_BRUSH));
+    if (look != ClassLook::Decoration) {
+        wc.hbrBackground = fromValue<HBRUSH>(
+            platform.gdi().stockBrush(look == ClassLook::Face ? LTGRAY_BRUSH : WHITE_BRUSH));
+    }
     wc.hCursor = fromValue<HCURSOR>(platform.icons().loadCursor(0, cursor ? cursor : IDC_ARROW));
     wc.lpszClassName = name;
-    platform.windows().registerClass(wc);
+    platform.windows().registerClass(wc, look == ClassLook::Decoration);
 }
 
 void installDialogs(Platform& platform) {

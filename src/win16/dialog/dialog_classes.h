@@ -11,7 +11,9 @@ class Platform;
 
 void installDialogs(Platform& platform);
 
-enum class ClassLook { Face, Window };  // the background a class erases with
+// The background a class erases with. Decoration erases nothing and lets the pointer through,
+// so a frame laid over controls hides none of them.
+enum class ClassLook { Face, Window, Decoration };
 
 // Registers one class of the platform's own; a class already there is left as it is.
 void registerBuiltInClass(Platform& platform, LPCSTR name, WNDPROC proc, HINSTANCE instance,

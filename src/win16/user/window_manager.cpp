@@ -51,7 +51,7 @@ const WindowClass* WindowManager::findClass(LPCSTR name) const {
     return nullptr;
 }
 
-WORD WindowManager::registerClass(const WNDCLASS& wc) {
+WORD WindowManager::registerClass(const WNDCLASS& wc, bool pointerTransparent) {
     if (!wc.lpfnWndProc || !wc.lpszClassName || isAtom(wc.lpszClassName)) return 0;
     if (!*wc.lpszClassName || findClass(wc.lpszClassName)) return 0;
     if (classes_.size() >= 0x3FFF) return 0;
@@ -63,6 +63,7 @@ WORD WindowManager::registerClass(const WNDCLASS& wc) {
     c->instance = wc.hInstance;
     c->brush = toValue(wc.hbrBackground);
     c->cursor = toValue(wc.hCursor);
+    c->pointerTransparent = pointerTransparent;
     classes_.push_back(std::move(c));
     return classes_.back()->atom;
 }
@@ -515,7 +516,8 @@ HandleValue WindowManager::deepestAt(const Window& w, Point screen) const {
     if (!w.clientRect().contains(local)) return w.handle;
     for (HandleValue h : w.children) {
         const Window* child = find(h);
-        if (child->visible && child->frame.contains(local)) return deepestAt(*child, screen);
+        if (child->visible && !child->cls->pointerTransparent && child->frame.contains(local))
+            return deepestAt(*child, screen);
     }
     return w.handle;
 }

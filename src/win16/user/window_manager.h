@@ -58,8 +58,9 @@ class WindowManager {
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // Classes; names compare without regard to case. 0 on failure.
-    WORD registerClass(const WNDCLASS& wc);
+    // Classes; names compare without regard to case. 0 on failure. The windows of a
+    // pointer-transparent class are passed over when finding the window under a point.
+    WORD registerClass(const WNDCLASS& wc, bool pointerTransparent = false);
 
     HandleValue create(const CreateArgs& args);
     bool destroy(HandleValue hwnd);

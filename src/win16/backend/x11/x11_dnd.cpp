@@ -56,11 +56,12 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
     if (m.format != 32) return false;
     auto source = static_cast<Window>(m.data.l[0]);
     if (m.message_type == atoms.xdndEnter) {
-        drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false};
+        drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false, false};
     } else if (m.message_type == atoms.xdndPosition) {
         if (!drag_ || drag_->source != source) return true;
         drag_->point = {static_cast<int>((m.data.l[2] >> 16) & 0xFFFF),
                         static_cast<int>(m.data.l[2] & 0xFFFF)};
+        drag_->positioned = true;
         bool accept = drag_->offersFiles;
         // Bit 1: send every position, since windows inside ours may differ.
         sendToSource(atoms.xdndStatus, accept ? 3 : 2, 0, 0,
@@ -69,7 +70,7 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
         if (drag_ && drag_->source == source) drag_.reset();
     } else if (m.message_type == atoms.xdndDrop) {
         if (!drag_ || drag_->source != source) return true;
-        if (!drag_->offersFiles) {
+        if (!drag_->offersFiles || !drag_->positioned) {
             finish(false);
             return true;
         }

@@ -2,10 +2,10 @@
 //
 // A source announces a drag over one of our windows with XdndEnter and the types it offers,
 // follows the pointer with XdndPosition, each answered with XdndStatus, and ends with
-// XdndLeave or XdndDrop. We accept a drag that offers text/uri-list, as a copy. On the drop we
-// ask for the selection in that type; when it arrives (SelectionNotify) the URI list becomes
-// the Drop event's Unix paths, and XdndFinished tells the source the outcome. One drag at a
-// time: a new XdndEnter replaces whatever came before.
+// XdndLeave or XdndDrop. A drop with no position before it is refused. We accept a drag that offers
+// text/uri-list, as a copy. On the drop we ask for the selection in that type; when it arrives
+// (SelectionNotify) the URI list becomes the Drop event's Unix paths, and XdndFinished tells the
+// source the outcome. One drag at a time: a new XdndEnter replaces whatever came before.
 #pragma once
 
 #include <optional>
@@ -37,6 +37,7 @@ class DropTarget {
         SurfaceId surface = 0;
         bool offersFiles = false;
         Point point;
+        bool positioned = false;  // a drop before any position has no point: nothing drops
         bool dropped = false;
     };
 
