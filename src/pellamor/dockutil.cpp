@@ -641,9 +641,13 @@ BOOL ChooseIconScroll(HWND hDlg, WPARAM wParam) {
     return TRUE;
 }
 
-void EndChooser(HWND hDlg, int Result) {
+void FreeIconArray() {
     farfree(ChooseIcon::Icon);
     ChooseIcon::Icon = nullptr;
+}
+
+void EndChooser(HWND hDlg, int Result) {
+    FreeIconArray();
     EndDialog(hDlg, Result);
 }
 
@@ -677,6 +681,9 @@ BOOL CHOOSEICONDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam) {
             return ChooseIconScroll(hDlg, wParam);
         case WM_COMMAND:
             ChooseIconCommand(hDlg, LOWORD(wParam));
+            return FALSE;
+        case WM_DESTROY:  // a chooser ended with the program, not by OK or Cancel
+            FreeIconArray();
             return FALSE;
         default:
             return FALSE;

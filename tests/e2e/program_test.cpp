@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -254,6 +256,50 @@ INSTANTIATE_TEST_SUITE_P(Slots, DragTest,
                          ::testing::Values(DragCase{"OntoAnEmptySlot", 622, 134, 3},
                                            DragCase{"OffTheDock", 300, 200, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The backend's running counts of presents and pixels sent, once they have stayed the same
+// for a while (the dock has finished with the last input).
+std::vector<long> settledPresents(Display* display, Window dock) {
+    std::vector<long> last = e2e::cardinalList(display, dock, "_WIN16_PRESENTED");
+    for (int quiet = 0; quiet < 8;) {
+        e2e::sleepMillis(15);
+        std::vector<long> now = e2e::cardinalList(display, dock, "_WIN16_PRESENTED");
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// What one step of a slot's drag over the dock sends to the X server: at most the square the
+// floating slot leaves and the one it enters.
+TEST_F(ProgramTest, ADragStepSendsNoMoreThanTwoSquares) {
+    Dock dock(*session_, home_.path(), kOneApplication, {{"WIN16_X11_PUBLISH_PRESENTS", "1"}});
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    e2e::movePointer(x(), 622, 58);
+    e2e::pressButton(x(), 1, true);
+    e2e::glidePointer(x(), 622, 58, 622, 64, 2);  // the drag begins
+    std::vector<long> before = settledPresents(x(), w);
+    ASSERT_EQ(before.size(), 2u) << "the dock publishes no counts";
+    long most = 0, total = 0;
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps; ++step) {
+        e2e::movePointer(x(), 622, 64 + 7 * step);
+        std::vector<long> after = settledPresents(x(), w);
+        long pixels = after[1] - before[1];
+        EXPECT_GT(pixels, 0) << "step " << step << " showed nothing";
+        EXPECT_LE(pixels, 2 * 38 * 38) << "step " << step;
+        most = std::max(most, pixels);
+        total += pixels;
+        before = after;
+    }
+    e2e::pressButton(x(), 1, false);
+    RecordProperty("most_pixels_per_step", static_cast<int>(most));
+    RecordProperty("mean_pixels_per_step", static_cast<int>(total / kSteps));
+    std::cout << "drag step: at most " << most << " pixels sent, " << total / kSteps
+              << " on average (two squares: " << 2 * 38 * 38 << ")\n";
+}
 
 TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     Dock first(*session_, home_.path());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 
@@ -38,7 +39,10 @@ class MonotonicClock : public Clock {
 
 class X11Backend : public Backend {
   public:
-    explicit X11Backend(std::unique_ptr<x11::Connection> connection);
+    // `publishPresents`: every present also writes the running counts of presents and of
+    // pixels sent onto the surface's window (_WIN16_PRESENTED, CARDINAL[2]), so a test outside
+    // the process can measure what a step sends. Off in normal use: it is a request per present.
+    X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents);
 
     std::string name() const override { return "x11"; }
     std::string displayId() const override { return displayId_; }
@@ -100,6 +104,9 @@ class X11Backend : public Backend {
     void onSelectionNotify(XEvent& e);
 
     std::unique_ptr<x11::Connection> connection_;
+    bool publishPresents_;
+    long presents_ = 0;
+    long pixelsPresented_ = 0;
     Display* display_;
     MonotonicClock clock_;
     x11::ServerTime serverTime_;
@@ -122,8 +129,9 @@ class X11Backend : public Backend {
     SurfaceId top_ = 0;
 };
 
-X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection)
+X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
     : connection_(std::move(connection)),
+      publishPresents_(publishPresents),
       display_(connection_->display()),
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
@@ -229,7 +237,16 @@ void X11Backend::restack(const std::vector<SurfaceId>& topToBottom) {
 }
 
 void X11Backend::present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) {
-    if (x11::Surface* s = surface(id)) s->present(writer_, framebuffer, dirty);
+    x11::Surface* s = surface(id);
+    if (!s) return;
+    Rect sent = s->present(writer_, framebuffer, dirty);
+    if (!publishPresents_ || !connection_->alive()) return;
+    ++presents_;
+    if (!sent.empty()) pixelsPresented_ += static_cast<long>(sent.width()) * sent.height();
+    std::array<long, 2> counts{presents_, pixelsPresented_};
+    XChangeProperty(display_, s->window(), XInternAtom(display_, "_WIN16_PRESENTED", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(counts.data()), 2);
 }
 
 // --- Pointer, cursor, bell -------------------------------------------------------------------
@@ -545,7 +562,8 @@ bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
 std::unique_ptr<Backend> createX11Backend(const Settings&, std::string& error) {
     std::unique_ptr<x11::Connection> connection = x11::Connection::open(error);
     if (!connection) return nullptr;
-    return std::make_unique<X11Backend>(std::move(connection));
+    const char* publish = std::getenv("WIN16_X11_PUBLISH_PRESENTS");
+    return std::make_unique<X11Backend>(std::move(connection), publish && *publish == '1');
 }
 
 }  // namespace win16

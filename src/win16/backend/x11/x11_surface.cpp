@@ -193,10 +193,11 @@ void Surface::setCursor(Cursor cursor) {
     if (connection_.alive()) XDefineCursor(display_, window_, cursor);
 }
 
-void Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty) {
-    if (!connection_.alive()) return;
-    writer.put(window_, gc_, framebuffer,
-               dirty.intersect(Rect::fromSize(0, 0, frame_.width(), frame_.height())));
+Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty) {
+    if (!connection_.alive()) return {};
+    Rect sent = dirty.intersect(Rect::fromSize(0, 0, frame_.width(), frame_.height()));
+    writer.put(window_, gc_, framebuffer, sent);
+    return sent;
 }
 
 void Surface::onMapped() {

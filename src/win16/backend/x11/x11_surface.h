@@ -35,7 +35,8 @@ class Surface {
     void move(const Rect& frame);
     void setTopmost(bool topmost);
     void setCursor(Cursor cursor);
-    void present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
+    // Sends `dirty` of the framebuffer; returns the part that was sent (within the window).
+    Rect present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
 
     // Called for MapNotify, UnmapNotify and ConfigureNotify of the window.
     void onMapped();

@@ -1,0 +1,150 @@
+// Another X client's window seen and moved through the platform's calls, with openbox
+// framing it: the active window, its outer rectangle, a move to negative coordinates and
+// back, and the window under a point.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "backend/x11/x11_backend.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "win16.h"
+// clang-format off
+#include "x_session.h"
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace {
+
+using win16::Platform;
+using win16::Settings;
+
+// A program's window with a child window inside, on the test's own connection.
+class OtherProgram {
+  public:
+    explicit OtherProgram(Display* display) : display_(display) {
+        Window root = DefaultRootWindow(display);
+        top_ = XCreateSimpleWindow(display, root, 120, 90, 300, 200, 0, 0, 0xFFFFFF);
+        XClassHint hint{const_cast<char*>("other"), const_cast<char*>("OtherProgram")};
+        XSetClassHint(display, top_, &hint);
+        XStoreName(display, top_, "other program");
+        child_ = XCreateSimpleWindow(display, top_, 20, 30, 100, 80, 0, 0, 0x808080);
+        XMapWindow(display, child_);
+        XMapWindow(display, top_);
+        XFlush(display);
+    }
+    ~OtherProgram() {
+        XDestroyWindow(display_, top_);
+        XFlush(display_);
+    }
+    Window top() const { return top_; }
+
+  private:
+    Display* display_;
+    Window top_;
+    Window child_;
+};
+
+RECT rectOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+bool same(const RECT& a, const e2e::Geometry& g) {
+    return a.left == g.x && a.top == g.y && a.right - a.left == g.width &&
+           a.bottom - a.top == g.height;
+}
+
+class ForeignGeometryE2e : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start(); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override {
+        SESSION_OR_FAIL(session_);
+        setenv("DISPLAY", session_->name().c_str(), 1);
+        std::string error;
+        auto backend = win16::createX11Backend(Settings{}, error);
+        ASSERT_TRUE(backend) << error;
+        platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
+    }
+    void TearDown() override { platform_.reset(); }
+    Display* x() { return session_->display(); }
+
+    static e2e::SuiteSession session_;
+    std::unique_ptr<Platform> platform_;
+};
+
+e2e::SuiteSession ForeignGeometryE2e::session_;
+
+TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
+    OtherProgram other(x());
+    HWND active = nullptr;
+    ASSERT_TRUE(e2e::eventually([&] {
+        active = GetActiveWindow();
+        return active && e2e::viewable(x(), other.top());
+    })) << "openbox never made the new window active";
+    EXPECT_FALSE(IsWindow(active));
+    EXPECT_EQ(GetParent(active), nullptr);
+
+    // What the user sees: the frame openbox drew around the client.
+    RECT r = rectOf(active);
+    e2e::Geometry frame = e2e::frameGeometry(x(), other.top());
+    EXPECT_TRUE(same(r, frame)) << r.left << "," << r.top << " " << r.right - r.left << "x"
+                                << r.bottom - r.top << " vs frame " << frame.x << "," << frame.y
+                                << " " << frame.width << "x" << frame.height;
+    e2e::Geometry client = e2e::rootGeometry(x(), other.top());
+    EXPECT_LE(r.left, client.x);
+    EXPECT_LT(r.top, client.y);  // the title bar
+
+    // Partly off the screen's top left, then back where it was.
+    int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_TRUE(SetWindowPos(active, HWND_NOTOPMOST, -40, -30, w, h, SWP_NOZORDER));
+    RECT moved{};
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            moved = rectOf(active);
+            return moved.left == -40 && moved.top == -30;
+        },
+        3000))
+        << moved.left << "," << moved.top;
+    EXPECT_EQ(moved.right - moved.left, w);
+    EXPECT_EQ(moved.bottom - moved.top, h);
+    EXPECT_TRUE(same(moved, e2e::frameGeometry(x(), other.top())));
+
+    ASSERT_TRUE(SetWindowPos(active, HWND_NOTOPMOST, r.left, r.top, w, h, SWP_NOZORDER));
+    RECT back{};
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            back = rectOf(active);
+            return back.left == r.left && back.top == r.top && back.right == r.right &&
+                   back.bottom == r.bottom;
+        },
+        3000))
+        << back.left << "," << back.top << " " << back.right << "," << back.bottom;
+
+    // Over its child window, over its title bar, and over the bare desktop.
+    e2e::Geometry inner = e2e::rootGeometry(x(), other.top());
+    EXPECT_EQ(WindowFromPoint(POINT{inner.x + 30, inner.y + 40}), active);
+    EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, r.top + 2}), active);
+    EXPECT_EQ(WindowFromPoint(POINT{r.right + 50, r.bottom + 50}), GetDesktopWindow());
+}
+
+TEST_F(ForeignGeometryE2e, AWindowThatWentAwayFailsCleanly) {
+    HWND gone = nullptr;
+    {
+        OtherProgram other(x());
+        ASSERT_TRUE(e2e::eventually([&] {
+            gone = GetActiveWindow();
+            return gone && e2e::viewable(x(), other.top());
+        }));
+    }
+    XSync(x(), False);
+    EXPECT_TRUE(e2e::eventually([&] { return rectOf(gone).right == 0; }, 3000));
+    EXPECT_FALSE(SetWindowPos(gone, HWND_TOP, 0, 0, 50, 50, 0));
+    EXPECT_EQ(GetParent(gone), nullptr);
+}
+
+}  // namespace
