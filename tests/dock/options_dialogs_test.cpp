@@ -471,7 +471,7 @@ struct DialogCase {
 
 class EveryDialog : public OptionsDialogs, public testing::WithParamInterface<DialogCase> {};
 
-// The picture goes to $DOCK_DIALOG_PICTURES/dialog-<name>.png when that is set.
+// With PELLAMOR_DOCS_DIR set, the dialog's picture goes there as dialog-<name>.png.
 TEST_P(EveryDialog, OpensAtItsSizeEscapeClosesItNotEnterDoes) {
     const DialogCase& c = GetParam();
     Start(BuiltInsIni("MailFreq=10\n"));
@@ -487,10 +487,14 @@ TEST_P(EveryDialog, OpensAtItsSizeEscapeClosesItNotEnterDoes) {
     EXPECT_EQ(client.right - client.left, 2 * c.cx);
     EXPECT_EQ(client.bottom - client.top, 2 * c.cy);
     EXPECT_FALSE(IsWindowEnabled(hwndDock)) << "modal, owned by the dock";
-    if (const char* dir = std::getenv("DOCK_DIALOG_PICTURES")) {
+    if (const char* docs = std::getenv("PELLAMOR_DOCS_DIR")) {
+        std::optional<win16::SurfaceId> surface = dock().run().findSurface(c.caption);
+        ASSERT_TRUE(surface);
+        std::optional<win16::Bitmap> image = dock().run().surfaceImage(*surface);
+        ASSERT_TRUE(image);
         std::string error;
-        std::string path = std::string(dir) + "/dialog-" + c.name + ".png";
-        EXPECT_TRUE(win16::writePng(dock().run().screen(), path, error)) << error;
+        std::string path = std::string(docs) + "/dialog-" + c.name + ".png";
+        EXPECT_TRUE(win16::writePng(*image, path, error)) << error;
     }
     dock().run().key(VK_ESCAPE);
     EXPECT_EQ(Dialog(c.caption), hDlg) << "Escape closes none of them";
