@@ -342,11 +342,8 @@ TEST_F(AppOptionsTest, BrowsingAProgramWithoutIconsTakesTheProgramManagersSecond
     run().key(VK_RETURN);
     ASSERT_FALSE(IsOpen("Select a File"));
     EXPECT_EQ(Text(106), "C:\\APPS\\NOICONS.EXE");
-    char windows[TEXT_SIZE];
-    GetWindowsDirectory(windows, sizeof windows);
-    std::string progman =
-        std::string(windows) + (std::string(windows).back() == '\\' ? "" : "\\") + "PROGMAN.EXE";
-    EXPECT_EQ(Text(109), progman);
+    // The Windows directory is the root of C: here, "C:\\": no second backslash.
+    EXPECT_EQ(Text(109), "C:\\PROGMAN.EXE");
     EXPECT_EQ(Text(212), "2");
     EXPECT_TRUE(IsIcon(ShownIcon()));
     ClickItem(10);
@@ -365,6 +362,22 @@ TEST_F(AppOptionsTest, BrowseForTheIconFileStartsAtTheDriveForARootFileAndCancel
     EXPECT_FALSE(IsOpen("Select an Icon File"));
     EXPECT_EQ(Text(109), "C:\\FIVE.EXE");
     EXPECT_EQ(Text(212), "4");
+}
+
+TEST_F(AppOptionsTest, BrowsingAnIconFileWithoutIconsIsNotRefused) {
+    Start("StartState=2\nIconFile=C:\\FIVE.EXE\nIconPos=3\n");
+    Open();
+    ClickItem(303);
+    HWND open = FindWindow(nullptr, "Select an Icon File");
+    ASSERT_TRUE(open);
+    TypeInto(win16::commdlg::kFileNameField, "C:\\EMPTY.DLL", open);
+    run().key(VK_RETURN);
+    ASSERT_FALSE(IsOpen("Select an Icon File"));
+    EXPECT_FALSE(MessageBoxTitle()) << "no message";
+    EXPECT_EQ(Text(109), "C:\\EMPTY.DLL");
+    EXPECT_EQ(Text(212), "1");
+    EXPECT_EQ(Text(213), "0");
+    EXPECT_FALSE(IsIcon(ShownIcon()));
 }
 
 // --- Grab Window -----------------------------------------------------------------------------
