@@ -80,10 +80,10 @@ TEST_F(ExtractIconTest, AnswersForEachKindOfFile) {
          1, kHandle},
         {"no-images.ico", fixtures::iconFile(1, {}), 0, 0},
         {"broken-images.ico", brokenImages, 0, 0},
-        {"cut-header.ico", {0, 0, 1}, 1, 1},
-        {"empty.ico", {}, 1, 1},
-        {"readme.txt", {'h', 'e', 'l', 'l', 'o', '\n'}, 1, 1},
-        {"pointer.cur", fixtures::iconFile(2, {fixtures::solidEntry(32, 1, 0xFFFFFF)}), 1, 1},
+        {"cut-header.ico", {0, 0, 1}, 0, 1},
+        {"empty.ico", {}, 0, 1},
+        {"readme.txt", {'h', 'e', 'l', 'l', 'o', '\n'}, 0, 1},
+        {"pointer.cur", fixtures::iconFile(2, {fixtures::solidEntry(32, 1, 0xFFFFFF)}), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(ExtractIconTest, AnswersForEachKindOfFile) {
 
 TEST_F(ExtractIconTest, FilesThatCannotBeReadAreNoIconFiles) {
     EXPECT_EQ(extract(dosName("missing.ico"), 0), 1u);
-    EXPECT_EQ(extract(dosName("missing.ico"), kCount32), 1u);
+    EXPECT_EQ(extract(dosName("missing.ico"), kCount32), 0u);
     fs::create_directory(dir_ / "folder.ico");
     EXPECT_EQ(extract(dosName("folder.ico"), 0), 1u);
     ASSERT_EQ(mkfifo((dir_ / "pipe.ico").c_str(), 0600), 0);

@@ -279,7 +279,7 @@ TEST_F(LinuxIconsTest, NativeProgramsTakeTheThemeIconOfTheirName) {
     fs::path noIcon = program("unknown-tool");
     for (const fs::path& p : {notExecutable, noIcon}) {
         SCOPED_TRACE(p.string());
-        EXPECT_EQ(extract(p, kCount), 1u);
+        EXPECT_EQ(extract(p, kCount), 0u) << "counted, it has no icons";
         EXPECT_EQ(extract(p, 0), 1u) << "so the caller shows its fallback icon";
     }
 }
@@ -314,7 +314,7 @@ TEST_F(LinuxIconsTest, PngFilesHoldOneIcon) {
     struct Case {
         const char* name;
         Bytes bytes;
-        std::uintptr_t count;
+        std::uintptr_t first;  // 0: no such icon, 1: no icon file
     } cases[] = {
         {"cut.png", cut, 0},
         {"huge.png", solidPng(257, 0), 0},
@@ -324,8 +324,8 @@ TEST_F(LinuxIconsTest, PngFilesHoldOneIcon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path p = write(fs::path("pics") / c.name, c.bytes);
-        EXPECT_EQ(extract(p, kCount), c.count);
-        EXPECT_EQ(extract(p, 0), c.count) << "0: no such icon, 1: no icon file";
+        EXPECT_EQ(extract(p, kCount), 0u);
+        EXPECT_EQ(extract(p, 0), c.first);
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
     struct Case {
         const char* name;
         fs::path file;
-        std::uintptr_t count;
+        std::uintptr_t first;  // with a colour: the count; else 0 no such icon, 1 no icon file
         std::optional<Pixel> colour;
     } cases[] = {
         {"theme icon", entry("a.desktop", "Type=Application\nExec=writer\nIcon=writer\n"), 1,
@@ -356,11 +356,12 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extract(c.file, kCount), c.count);
         if (c.colour) {
+            EXPECT_EQ(extract(c.file, kCount), c.first);
             EXPECT_EQ(pixelOf(c.file, 7, 7), c.colour);
         } else {
-            EXPECT_EQ(extract(c.file, 0), c.count);
+            EXPECT_EQ(extract(c.file, kCount), 0u);
+            EXPECT_EQ(extract(c.file, 0), c.first);
         }
     }
 }

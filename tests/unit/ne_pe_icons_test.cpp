@@ -185,7 +185,7 @@ TEST_F(NePeIconsTest, ExtractsEachGroupsBestImage) {
     }
 }
 
-TEST_F(NePeIconsTest, ProgramsWithoutIconsGiveZeroAndOtherFilesOne) {
+TEST_F(NePeIconsTest, ProgramsWithoutIconsGiveZeroAndOtherFilesOneForAnIcon) {
     Bytes dosOnly = neFile();
     dosOnly[kNe] = 'X';
     struct Case {
@@ -196,8 +196,8 @@ TEST_F(NePeIconsTest, ProgramsWithoutIconsGiveZeroAndOtherFilesOne) {
         {"EMPTY.DLL", exe::writeNe({"EMPTY", "", {}}), 0, 0},
         {"EMPTY32.DLL", exe::writePe({}, exe::PeKind::Pe32), 0, 0},
         {"EMPTY64.DLL", exe::writePe({}, exe::PeKind::Pe32Plus), 0, 0},
-        {"DOSONLY.EXE", dosOnly, 1, 1},
-        {"MZ.EXE", {'M', 'Z'}, 1, 1},
+        {"DOSONLY.EXE", dosOnly, 0, 1},
+        {"MZ.EXE", {'M', 'Z'}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

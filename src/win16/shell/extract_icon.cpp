@@ -86,13 +86,17 @@ bool asksForCount(std::uint32_t index) {
     return index == 0xFFFF || index == 0xFFFFFFFF;
 }
 
+// A file that holds no icons of a known kind: counted, it has none; asked for an icon, it
+// is no program, library or icon file.
+std::uint32_t noSource(std::uint32_t index) { return asksForCount(index) ? 0 : kNotAnIconFile; }
+
 std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
     std::optional<FileBytes> file = readFile(path);
-    if (!file) return kNotAnIconFile;
+    if (!file) return noSource(index);
     IconSourceFile sourceFile{path, file->bytes};
     std::unique_ptr<IconSource> source =
         file->whole ? openIconSource(sourceFile) : openNativeProgramSource(sourceFile);
-    if (!source) return kNotAnIconFile;
+    if (!source) return noSource(index);
     if (asksForCount(index)) return static_cast<std::uint32_t>(source->count());
     std::optional<IconImage> image = source->icon(index);
     return image ? platform.icons().addIcon(std::move(*image)) : 0;
@@ -102,9 +106,9 @@ std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t 
 
 std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
     std::optional<std::string> path = platform.paths().toUnix(dosPath);
-    if (!path) return kNotAnIconFile;
+    if (!path) return noSource(index);
     std::optional<FileStamp> stamp = stampOf(*path);
-    if (!stamp) return kNotAnIconFile;
+    if (!stamp) return noSource(index);
     std::string key =
         "extract:" + std::to_string(stamp->size) + ":" + std::to_string(stamp->mtimeNanos) + ":" +
         (asksForCount(index) ? std::string("count") : std::to_string(index)) + ":" + *path;
