@@ -22,25 +22,25 @@ using SurfaceId = std::uint32_t;  // the top-level window's handle value
 using Millis = std::int64_t;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Millis now() const = 0;  // monotonic milliseconds
 };
 
 struct SurfaceSpec {
-    Rect frame;               // outer rectangle in screen pixels, border included
-    std::string title;        // window title
-    std::string className;    // window class, shown to the desktop as the window's class
-    bool decorated = false;   // false: no title bar or frame from the window manager
+    Rect frame;              // outer rectangle in screen pixels, border included
+    std::string title;       // window title
+    std::string className;   // window class, shown to the desktop as the window's class
+    bool decorated = false;  // false: no title bar or frame from the window manager
     bool transientFor = false;
     SurfaceId owner = 0;
 };
 
 enum class EventKind {
-    PointerMove,   // pointer moved to `point`
-    ButtonDown,    // `button` 1 left, 3 right
+    PointerMove,  // pointer moved to `point`
+    ButtonDown,   // `button` 1 left, 3 right
     ButtonUp,
-    KeyDown,       // `key` a virtual key, `text` the characters it types (UTF-8)
+    KeyDown,  // `key` a virtual key, `text` the characters it types (UTF-8)
     KeyUp,
     Expose,        // `surface` needs `rect` (surface pixels) shown again
     Configured,    // `surface` now lies at `rect` (screen pixels)
@@ -69,7 +69,7 @@ struct ForeignWindow {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     virtual std::string name() const = 0;

@@ -22,7 +22,7 @@ class Kernel;
 class ShellService;
 
 class Platform {
-public:
+  public:
     Platform(Settings settings, std::unique_ptr<Backend> backend);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -49,7 +49,7 @@ public:
     // what was drawn.
     void onIdle();
 
-private:
+  private:
     Settings settings_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Paths> paths_;

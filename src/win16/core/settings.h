@@ -12,18 +12,18 @@
 namespace win16 {
 
 struct Settings {
-    std::string backend;                 // WIN16_BACKEND: "headless", "x11" or empty (auto)
-    Size headlessScreen{640, 480};       // WIN16_SCREEN=WxH
-    std::string windowsDirectory;        // WIN16_WINDIR (Unix path); default below
-    std::map<char, std::string> drives;  // WIN16_DRIVES="C=/home/me;D=/mnt/data"
+    std::string backend;                    // WIN16_BACKEND: "headless", "x11" or empty (auto)
+    Size headlessScreen{640, 480};          // WIN16_SCREEN=WxH
+    std::string windowsDirectory;           // WIN16_WINDIR (Unix path); default below
+    std::map<char, std::string> drives;     // WIN16_DRIVES="C=/home/me;D=/mnt/data"
     std::optional<std::size_t> allocLimit;  // WIN16_ALLOC_LIMIT: larger farcalloc requests fail
-    int doubleClickMillis = 500;         // WIN16_DBLCLK_MS
-    int doubleClickDistance = 4;         // pixels each way
-    std::string screenshotPath;          // WIN16_SCREENSHOT: headless writes a PNG when idle
-    std::string exitCommand;             // WIN16_EXIT_COMMAND: ends the desktop session
-    bool headlessExitAccepted = false;   // WIN16_EXIT=accept|refuse, headless without a command
-    std::string sessionId;               // XDG_SESSION_ID: the default exit uses loginctl
-    std::string iconTheme;               // WIN16_ICON_THEME: the desktop's icon theme
+    int doubleClickMillis = 500;            // WIN16_DBLCLK_MS
+    int doubleClickDistance = 4;            // pixels each way
+    std::string screenshotPath;             // WIN16_SCREENSHOT: headless writes a PNG when idle
+    std::string exitCommand;                // WIN16_EXIT_COMMAND: ends the desktop session
+    bool headlessExitAccepted = false;      // WIN16_EXIT=accept|refuse, headless without a command
+    std::string sessionId;                  // XDG_SESSION_ID: the default exit uses loginctl
+    std::string iconTheme;                  // WIN16_ICON_THEME: the desktop's icon theme
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();

@@ -16,10 +16,11 @@ constexpr Pixel rgb(unsigned r, unsigned g, unsigned b) {
 }
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     Bitmap(int width, int height, Pixel fill = 0)
-        : width_(width), height_(height),
+        : width_(width),
+          height_(height),
           pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
     int width() const { return width_; }
@@ -32,7 +33,7 @@ public:
     const std::vector<Pixel>& pixels() const { return pixels_; }
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
-private:
+  private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

@@ -18,9 +18,9 @@ enum class DcKind {
 
 struct DrawTarget {
     Bitmap* bitmap = nullptr;
-    Point origin;          // bitmap pixel of logical (0, 0)
-    Region clip;           // bitmap pixels; drawing outside is discarded
-    SurfaceId surface = 0; // top-level window to present after drawing; 0 for memory
+    Point origin;           // bitmap pixel of logical (0, 0)
+    Region clip;            // bitmap pixels; drawing outside is discarded
+    SurfaceId surface = 0;  // top-level window to present after drawing; 0 for memory
 };
 
 }  // namespace win16

@@ -314,7 +314,7 @@ constexpr WPARAM SB_ENDSCROLL = 8;
 // List boxes: styles, messages (LB_ERR for a bad index or an empty list) and the
 // notifications that LBS_NOTIFY sends in WM_COMMAND.
 constexpr LONG LBS_NOTIFY = 0x0001;
-constexpr LONG LBS_SORT = 0x0002;  // items kept in order, ignoring letter case
+constexpr LONG LBS_SORT = 0x0002;           // items kept in order, ignoring letter case
 constexpr UINT LB_ADDSTRING = WM_USER + 1;  // returns the new item's index
 constexpr UINT LB_RESETCONTENT = WM_USER + 5;
 constexpr UINT LB_SETCURSEL = WM_USER + 7;  // wParam -1 clears the selection
@@ -406,14 +406,22 @@ inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);
 
 // --- Helpers --------------------------------------------------------------------------------
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) {
     return static_cast<LPARAM>(static_cast<LONG>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }
 // Mouse coordinates in lParam are signed 16-bit.
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<std::int16_t>(lp & 0xFFFF); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xFFFF); }
+constexpr int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<std::int16_t>(lp & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<std::int16_t>((lp >> 16) & 0xFFFF);
+}
 
 // --- Entry point ------------------------------------------------------------------------------
 // Defined by the program; the platform's main() calls it once.
@@ -452,9 +460,8 @@ void _searchenv(LPCSTR lpFile, LPCSTR lpVarName, LPSTR lpResult);
 
 // --- USER -------------------------------------------------------------------------------------
 WORD RegisterClass(const WNDCLASS* lpWndClass);  // 0 on failure
-HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y,
-                  int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                  LPVOID lpParam);
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y, int nWidth,
+                  int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 void UpdateWindow(HWND hWnd);

@@ -88,7 +88,9 @@ bool asksForCount(std::uint32_t index) {
 
 // A file that holds no icons of a known kind: counted, it has none; asked for an icon, it
 // is no program, library or icon file.
-std::uint32_t noSource(std::uint32_t index) { return asksForCount(index) ? 0 : kNotAnIconFile; }
+std::uint32_t noSource(std::uint32_t index) {
+    return asksForCount(index) ? 0 : kNotAnIconFile;
+}
 
 std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
     std::optional<FileBytes> file = readFile(path);

@@ -34,12 +34,8 @@ class IcoSource : public IconSource {
 
 using Opener = std::unique_ptr<IconSource> (*)(const IconSourceFile&);
 constexpr std::array kSources{
-    Opener{&IcoSource::open},
-    Opener{&openNeIconSource},
-    Opener{&openPeIconSource},
-    Opener{&openPictureSource},
-    Opener{&openDesktopEntrySource},
-    Opener{&openNativeProgramSource},
+    Opener{&IcoSource::open},   Opener{&openNeIconSource},       Opener{&openPeIconSource},
+    Opener{&openPictureSource}, Opener{&openDesktopEntrySource}, Opener{&openNativeProgramSource},
 };
 
 }  // namespace
