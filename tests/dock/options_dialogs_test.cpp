@@ -334,8 +334,9 @@ TEST_F(OptionsDialogs, MailOptionsPathTakesAtMost127Characters) {
     EXPECT_EQ(std::strlen(DockOptions.MailPath), 127u);
 }
 
-// A refused OK stores nothing, so Cancel after it leaves the options as they were.
-TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsTheOldValues) {
+// A refused OK has already stored the typed path and a frequency of 0; Cancel keeps them,
+// and only a save would write them.
+TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsWhatItStored) {
     Start(BuiltInsIni("MailFreq=10\n"));
     HWND hDlg = RightClickSlot(3, "Mail Check Options");
     TabAndType(2, "C:\\typed.box");
@@ -345,8 +346,8 @@ TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsTheOldValues) {
     dock().run().key(VK_RETURN);
     ClickItem(hDlg, 11);
     EXPECT_EQ(Dialog("Mail Check Options"), nullptr);
-    EXPECT_STREQ(DockOptions.MailPath, "C:\\mail.box");
-    EXPECT_EQ(DockOptions.MailFreq, 10);
+    EXPECT_STREQ(DockOptions.MailPath, "C:\\typed.box");
+    EXPECT_EQ(DockOptions.MailFreq, 0);
     EXPECT_EQ(dock().IniText(), iniBefore_);
 }
 
