@@ -37,12 +37,13 @@ void pump() {
     }
 }
 
-// A process of its own that owns CLIPBOARD and offers `text` as UTF8_STRING only.
+// A process of its own that owns CLIPBOARD and answers UTF8_STRING only, with `text`; with
+// `incr` it starts an incremental transfer instead, as an owner of a large text does.
 class OtherOwner {
   public:
-    OtherOwner(const std::string& display, const std::string& text) {
+    OtherOwner(const std::string& display, const std::string& text, bool incr = false) {
         pid_ = fork();
-        if (pid_ == 0) serve(display, text);
+        if (pid_ == 0) serve(display, text, incr);
     }
     ~OtherOwner() {
         if (pid_ <= 0) return;
@@ -51,7 +52,7 @@ class OtherOwner {
     }
 
   private:
-    [[noreturn]] static void serve(const std::string& name, const std::string& text) {
+    [[noreturn]] static void serve(const std::string& name, const std::string& text, bool incr) {
         Display* d = XOpenDisplay(name.c_str());
         if (!d) _exit(1);
         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -71,7 +72,12 @@ class OtherOwner {
             reply.xselection.target = r.target;
             reply.xselection.time = r.time;
             reply.xselection.property = None;
-            if (r.target == utf8) {
+            if (r.target == utf8 && incr) {
+                const long size = 1 << 24;
+                XChangeProperty(d, r.requestor, r.property, XInternAtom(d, "INCR", False), 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+                reply.xselection.property = r.property;
+            } else if (r.target == utf8) {
                 XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(text.data()),
                                 static_cast<int>(text.size()));
@@ -225,6 +231,27 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
         },
         3000))
         << text();
+}
+
+TEST_F(ClipboardE2e, AnIncrementalTransferIsRefusedAndTheFieldKeepsItsText) {
+    OtherOwner other(session_->name(), "", true);
+    SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
+            return owner != 0 && owner != window_;
+        },
+        5000))
+        << "the other client never owned the clipboard";
+    withControl(XK_v);
+    e2e::eventually(
+        [&] {
+            pump();
+            return false;
+        },
+        1000);
+    EXPECT_EQ(text(), "kept");
+    EXPECT_EQ(Platform::current().backend().clipboardText(), std::nullopt);
 }
 
 }  // namespace
