@@ -1,4 +1,4 @@
-// fuzz_seeds: writes the seed corpus of one fuzz target, made from our own pictures.
+// fuzz_seeds: writes a seed corpus of one fuzz target, made from our own pictures.
 //   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme DIR
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's

@@ -777,20 +777,17 @@ void ShowMailOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_MAILSOUND, static_cast<UINT>(DockOptions.MailSound));
 }
 
-// A frequency that is no unsigned number is refused before anything is stored, so that
-// Cancel after the refusal leaves the options as they were.
+// The path and the frequency are stored as they are read, before the frequency is tested:
+// a refused OK leaves the typed path and a frequency of 0, and Cancel keeps them.
 BOOL TakeMailOptions(HWND hDlg) {
-    char MailPath[TEXT_SIZE];
     BOOL bTxlated = FALSE;
-    GetDlgItemText(hDlg, IDD_MAILPATH, MailPath, sizeof MailPath);
-    UINT MailFreq = GetDlgItemInt(hDlg, IDD_MAILFREQ, &bTxlated, FALSE);
+    GetDlgItemText(hDlg, IDD_MAILPATH, DockOptions.MailPath, sizeof DockOptions.MailPath);
+    DockOptions.MailFreq = static_cast<short>(GetDlgItemInt(hDlg, IDD_MAILFREQ, &bTxlated, FALSE));
     if (!bTxlated) {
         MessageBox(hDlg, "Not a valid integer!", "Pellamor", MB_OK | MB_ICONHAND);
         SendDlgItemMessage(hDlg, IDD_MAILFREQ, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
         return FALSE;
     }
-    std::strcpy(DockOptions.MailPath, MailPath);
-    DockOptions.MailFreq = static_cast<short>(MailFreq);
     DockOptions.MailSound = IsChecked(hDlg, IDD_MAILSOUND);
     // Restarted even when the checker is switched off: a new frequency counts from now.
     KillTimer(hwndDock, 1);

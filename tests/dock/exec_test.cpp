@@ -22,7 +22,7 @@ struct SlotSpec {
     int x, y, width, height;
 };
 
-// A top dock with one application slot per spec from index 1 on, each starting the recording
+// A top dock with one application slot per entry from index 1 on, each starting the recording
 // program in C:\RUN with two parameters.
 std::string ExecIni(const std::vector<SlotSpec>& slots) {
     std::string ini = "[Main Options]\nPosition=Top\n";

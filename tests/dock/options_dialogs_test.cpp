@@ -267,7 +267,7 @@ struct FrequencyCase {
     const char* shown;
     const char* typed;  // nullptr: OK on what is shown
     bool accepted;
-    short freq;  // MailFreq after the OK
+    short freq;  // MailFreq after the OK; a refused one stores 0, which Cancel keeps
 };
 
 class MailFrequency : public OptionsDialogs, public testing::WithParamInterface<FrequencyCase> {};
@@ -297,13 +297,13 @@ TEST_P(MailFrequency, OkTakesOnlyAnUnsignedNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MailFrequency,
-    testing::Values(FrequencyCase{"Letters", 10, "10", "abc", false, 10},
-                    FrequencyCase{"Negative", 10, "10", "-5", false, 10},
-                    FrequencyCase{"Empty", 10, "10", "", false, 10},
+    testing::Values(FrequencyCase{"Letters", 10, "10", "abc", false, 0},
+                    FrequencyCase{"Negative", 10, "10", "-5", false, 0},
+                    FrequencyCase{"Empty", 10, "10", "", false, 0},
                     FrequencyCase{"Zero", 10, "10", "0", true, 0},
                     FrequencyCase{"Number", 10, "10", "25", true, 25},
                     FrequencyCase{"StoredAbove32767ShownNegative", 40000, "-25536", nullptr, false,
-                                  -25536},
+                                  0},
                     FrequencyCase{"UnchangedTen", 10, "10", nullptr, true, 10}),
     [](const testing::TestParamInfo<FrequencyCase>& info) { return info.param.name; });
 
@@ -334,8 +334,9 @@ TEST_F(OptionsDialogs, MailOptionsPathTakesAtMost127Characters) {
     EXPECT_EQ(std::strlen(DockOptions.MailPath), 127u);
 }
 
-// A refused OK stores nothing, so Cancel after it leaves the options as they were.
-TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsTheOldValues) {
+// A refused OK has already stored the typed path and a frequency of 0; Cancel keeps them,
+// and only a save would write them.
+TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsWhatItStored) {
     Start(BuiltInsIni("MailFreq=10\n"));
     HWND hDlg = RightClickSlot(3, "Mail Check Options");
     TabAndType(2, "C:\\typed.box");
@@ -345,8 +346,8 @@ TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsTheOldValues) {
     dock().run().key(VK_RETURN);
     ClickItem(hDlg, 11);
     EXPECT_EQ(Dialog("Mail Check Options"), nullptr);
-    EXPECT_STREQ(DockOptions.MailPath, "C:\\mail.box");
-    EXPECT_EQ(DockOptions.MailFreq, 10);
+    EXPECT_STREQ(DockOptions.MailPath, "C:\\typed.box");
+    EXPECT_EQ(DockOptions.MailFreq, 0);
     EXPECT_EQ(dock().IniText(), iniBefore_);
 }
 

@@ -78,7 +78,7 @@ class Backend {
     virtual Size screenSize() const = 0;
     virtual Clock& clock() = 0;
 
-    virtual void createSurface(SurfaceId id, const SurfaceSpec& spec) = 0;
+    virtual void createSurface(SurfaceId id, const SurfaceSpec& request) = 0;
     virtual void destroySurface(SurfaceId id) = 0;
     virtual void showSurface(SurfaceId id, bool visible) = 0;
     virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;

@@ -49,8 +49,8 @@ std::string defaultWindowsDirectory() {
     return config + "/pellamor";
 }
 
-void parseDrives(const std::string& spec, std::map<char, std::string>& drives) {
-    std::string_view rest(spec);
+void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
+    std::string_view rest(list);
     while (!rest.empty()) {
         std::size_t end = rest.find(';');
         std::string_view item = rest.substr(0, end);

@@ -113,13 +113,13 @@ std::optional<std::uint32_t> hexDigits(std::string_view hex) {
 }
 
 // #RGB, #RRGGBB or #RRRRGGGGBBBB: each channel keeps its top eight bits.
-std::optional<std::uint32_t> hexColour(std::string_view spec) {
-    std::size_t digits = spec.size() - 1;
+std::optional<std::uint32_t> hexColour(std::string_view text) {
+    std::size_t digits = text.size() - 1;
     if (digits != 3 && digits != 6 && digits != 12) return std::nullopt;
     std::size_t n = digits / 3;
     std::uint32_t rgb = 0;
     for (std::size_t c = 0; c < 3; ++c) {
-        auto channel = hexDigits(spec.substr(1 + c * n, n));
+        auto channel = hexDigits(text.substr(1 + c * n, n));
         if (!channel) return std::nullopt;
         std::uint32_t v = n == 1 ? *channel * 0x11 : *channel >> (4 * (n - 2));
         rgb = rgb << 8 | v;
@@ -136,15 +136,15 @@ std::optional<std::uint32_t> greyLevel(std::string_view name) {
     return static_cast<std::uint32_t>((*percent * 255 + 50) / 100);
 }
 
-std::optional<std::uint32_t> colourValue(std::string_view spec) {
-    if (spec.empty()) return std::nullopt;
-    if (spec[0] == '#') {
-        auto rgb = hexColour(spec);
+std::optional<std::uint32_t> colourValue(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (text[0] == '#') {
+        auto rgb = hexColour(text);
         if (!rgb) return std::nullopt;
         return kOpaque | *rgb;
     }
     std::string name;
-    for (char ch : spec) {
+    for (char ch : text) {
         if (ch != ' ') name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     }
     if (name == "none") return kTransparent;

@@ -128,13 +128,13 @@ void WindowManager::attach(Window& w) {
     auto firstNormal = std::find_if(zorder_.begin(), zorder_.end(),
                                     [&](HandleValue v) { return !find(v)->topmost; });
     zorder_.insert(firstNormal, w.handle);
-    SurfaceSpec spec;
-    spec.frame = w.frame;
-    spec.title = w.title;
-    spec.className = w.cls->name;
-    spec.transientFor = w.owner != 0;
-    spec.owner = w.owner;
-    platform_.backend().createSurface(w.handle, spec);
+    SurfaceSpec request;
+    request.frame = w.frame;
+    request.title = w.title;
+    request.className = w.cls->name;
+    request.transientFor = w.owner != 0;
+    request.owner = w.owner;
+    platform_.backend().createSurface(w.handle, request);
 }
 
 HandleValue WindowManager::create(const CreateArgs& a) {

@@ -84,13 +84,13 @@ std::string HeadlessBackend::displayId() const {
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-void HeadlessBackend::createSurface(SurfaceId id, const SurfaceSpec& spec) {
+void HeadlessBackend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     std::lock_guard lock(mutex_);
     Surface& s = surfaces_[id];
     s = Surface{};
     s.id = id;
-    s.spec = spec;
-    s.image = Bitmap(std::max(0, spec.frame.width()), std::max(0, spec.frame.height()));
+    s.request = request;
+    s.image = Bitmap(std::max(0, request.frame.width()), std::max(0, request.frame.height()));
     s.created = ++created_;
 }
 
@@ -108,7 +108,7 @@ void HeadlessBackend::showSurface(SurfaceId id, bool visible) {
 
 void HeadlessBackend::moveSurface(SurfaceId id, const Rect& frame) {
     std::lock_guard lock(mutex_);
-    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.spec.frame = frame;
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.request.frame = frame;
 }
 
 void HeadlessBackend::setTopmost(SurfaceId id, bool topmost) {
@@ -296,11 +296,11 @@ Bitmap HeadlessBackend::composeLocked() const {
     target.clip.add(screen.bounds());
     Painter painter(target);
     for (const Surface* s : bottomToTop()) {
-        long long x = s->spec.frame.left, y = s->spec.frame.top;
+        long long x = s->request.frame.left, y = s->request.frame.top;
         bool onScreen = x < screen_.width && y < screen_.height && x + s->image.width() > 0 &&
                         y + s->image.height() > 0;  // in 64 bits: frames may lie anywhere
         if (!s->visible || !onScreen) continue;
-        painter.blit({s->spec.frame.left, s->spec.frame.top}, s->image, s->image.bounds());
+        painter.blit({s->request.frame.left, s->request.frame.top}, s->image, s->image.bounds());
     }
     return screen;
 }
@@ -323,7 +323,8 @@ std::vector<SurfaceInfo> HeadlessBackend::surfaces() const {
     std::vector<const Surface*> order = bottomToTop();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const Surface& s = **it;
-        out.push_back({s.id, s.spec.title, s.spec.className, s.spec.frame, s.visible, s.topmost});
+        out.push_back(
+            {s.id, s.request.title, s.request.className, s.request.frame, s.visible, s.topmost});
     }
     return out;
 }
@@ -385,19 +386,19 @@ std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::stri
     return addForeignWindow(ForeignSpec{std::move(className), std::move(title), {}, 0, visible});
 }
 
-std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec spec) {
+std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
     std::lock_guard lock(mutex_);
     std::uint64_t id = nextForeign_++;  // never reused, so a closed window's id stays dead
     ForeignInfo w;
     w.id = id;
-    w.className = std::move(spec.className);
-    w.title = std::move(spec.title);
-    w.visible = spec.visible;
-    w.frame = spec.frame;
-    w.owner = spec.owner;
+    w.className = std::move(request.className);
+    w.title = std::move(request.title);
+    w.visible = request.visible;
+    w.frame = request.frame;
+    w.owner = request.owner;
     w.layer = ++foreignLayers_;
     foreign_.push_back(std::move(w));
-    if (spec.active) activeForeign_ = id;
+    if (request.active) activeForeign_ = id;
     return id;
 }
 

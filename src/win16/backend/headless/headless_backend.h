@@ -120,7 +120,7 @@ class HeadlessBackend final : public Backend {
     std::string displayId() const override;
     Size screenSize() const override { return screen_; }
     Clock& clock() override { return clock_; }
-    void createSurface(SurfaceId id, const SurfaceSpec& spec) override;
+    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
@@ -164,7 +164,7 @@ class HeadlessBackend final : public Backend {
     // Another program's window, for FindWindow to find; its id.
     std::uint64_t addForeignWindow(std::string className, std::string title, bool visible);
     // One on top of the others, with a rectangle, an owner, maybe active; its id.
-    std::uint64_t addForeignWindow(ForeignSpec spec);
+    std::uint64_t addForeignWindow(ForeignSpec request);
     std::optional<ForeignInfo> foreignWindow(std::uint64_t id) const;
     // The foreign window the system calls active; 0: none (the platform's own, if any).
     void setActiveForeignWindow(std::uint64_t id);
@@ -174,7 +174,7 @@ class HeadlessBackend final : public Backend {
   private:
     struct Surface {
         SurfaceId id = 0;
-        SurfaceSpec spec;
+        SurfaceSpec request;
         bool visible = false;
         bool topmost = false;
         Bitmap image;
