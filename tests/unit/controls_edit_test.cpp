@@ -94,6 +94,62 @@ TEST(EditModel, AFieldThatDoesNotScrollStopsTypingWhereItIsFull) {
     EXPECT_FALSE(m.type("d", fits));
 }
 
+TEST(EditModel, PasteTakesTheFirstLineWithoutControlsOrBrokenCharactersUpToTheLimit) {
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        std::size_t limit;
+        std::string text;  // after pasting over "b" selected in "abc"
+    };
+    const std::vector<Case> cases = {
+        {"plain", "xyz", 100, "axyzc"},
+        {"stops at a line feed", "one\ntwo", 100, "aonec"},
+        {"stops at a carriage return", "one\r\ntwo", 100, "aonec"},
+        {"drops tabs and other controls",
+         "t\ta\x01"
+         "b\x7F",
+         100, "atabc"},
+        {"drops C1 controls, keeps other characters", "\xC2\x85\xC3\xA9", 100,
+         "a\xC3\xA9"
+         "c"},
+        {"drops malformed UTF-8",
+         "\xC3"
+         "x\xA9"
+         "y\xE2\x82",
+         100, "axyc"},
+        {"cut to the limit", "123456", 5, "a123c"},
+        {"never splits a character at the limit", "1\xC3\xA9", 4, "a1c"},
+        {"a line break first pastes nothing over the selection", "\nabc", 100, "ac"},
+    };
+    for (const Case& c : cases) {
+        EditModel m;
+        m.setLimit(c.limit);
+        m.setText("abc");
+        m.select(1, 2);
+        m.paste(c.clipboard);
+        EXPECT_EQ(m.text(), c.text) << c.name;
+        EXPECT_LE(m.text().size(), c.limit) << c.name;
+        EXPECT_FALSE(m.hasSelection()) << c.name;
+        EXPECT_TRUE(m.modified()) << c.name;
+    }
+    EditModel empty;
+    EXPECT_FALSE(empty.paste("\r\n")) << "nothing to paste and no selection: no change";
+    EXPECT_FALSE(empty.modified());
+}
+
+TEST(EditModel, CutRemovesOnlyASelectionAndSetsTheModifiedFlag) {
+    EditModel m;
+    m.setText("hello");
+    EXPECT_FALSE(m.cut());
+    EXPECT_FALSE(m.modified()) << "no selection: nothing cut, nothing changed";
+    m.select(1, 3);
+    EXPECT_EQ(m.selectedText(), "el");
+    EXPECT_TRUE(m.cut());
+    EXPECT_EQ(m.text(), "hlo");
+    EXPECT_EQ(m.caret(), 1u);
+    EXPECT_TRUE(m.modified());
+}
+
 // --- The edit control in a running dialog -------------------------------------------------
 
 class EditRun : public DialogRun {
@@ -111,6 +167,12 @@ class EditRun : public DialogRun {
             return FALSE;
         };
     }
+    void withControl(unsigned key) {
+        keyEvent(EventKind::KeyDown, VK_CONTROL);
+        run->key(key);
+        keyEvent(EventKind::KeyUp, VK_CONTROL);
+    }
+
     int modifiedAtOk = -1;
     int copiedAtOk = -1;
     std::string shortCopy;
@@ -167,6 +229,64 @@ TEST_F(EditRun, EmSetSelWithEndFFFFSelectsAllAndTheMouseSelectsByDragging) {
     EXPECT_EQ(SendMessage(control(101), EM_GETSEL, 0, 0), MAKELPARAM(0, 6));
     type("z");
     EXPECT_EQ(textOf(101), "z");
+    run->key(VK_RETURN);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(EditRun, CtrlCCopiesAndCtrlVPastesIntoAnotherFieldAtTheCaret) {
+    script.tmpl.items.push_back(
+        item("EDIT", "ab", 105, 10, 60, 60, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP));
+    start();
+    clickOn(101);
+    SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(1, 4));
+    withControl('C');
+    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("tar"));
+    EXPECT_EQ(textOf(101), "start");
+    EXPECT_EQ(SendMessage(control(101), EM_GETMODIFY, 0, 0), FALSE) << "copying is no change";
+
+    clickOn(105);
+    run->key(VK_END);
+    withControl('V');
+    EXPECT_EQ(textOf(105), "abtar");
+    EXPECT_EQ(SendMessage(control(105), EM_GETMODIFY, 0, 0), TRUE);
+    SendMessage(control(105), EM_SETSEL, 0, MAKELPARAM(0, 2));
+    shiftDown();
+    run->key(VK_INSERT);  // the older paste, over the selection
+    shiftUp();
+    EXPECT_EQ(textOf(105), "tartar");
+    EXPECT_EQ(SendMessage(control(105), EM_GETSEL, 0, 0), MAKELPARAM(3, 3));
+    run->key(VK_RETURN);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(EditRun, PasteKeepsTheLimitAndTheFirstLineAndCutSetsTheModifiedFlag) {
+    script.onInit = [](HWND h) {
+        SendDlgItemMessage(h, 101, EM_LIMITTEXT, 8, 0);
+        SetDlgItemText(h, 101, "abc");
+    };
+    start();
+    clickOn(101);
+    run->key(VK_END);
+    Platform::current().backend().setClipboardText("12345678\nsecond line");
+    withControl('V');
+    EXPECT_EQ(textOf(101), "abc12345") << "cut at the limit of 8, the line break never reached";
+    Platform::current().backend().setClipboardText("x\r\ny");
+    SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(0, 3));
+    withControl('V');
+    EXPECT_EQ(textOf(101), "x12345") << "only the first line replaces the selection";
+
+    SendMessage(control(101), EM_SETMODIFY, FALSE, 0);
+    SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(1, 3));
+    withControl('X');
+    EXPECT_EQ(textOf(101), "x345");
+    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("12"));
+    EXPECT_EQ(SendMessage(control(101), EM_GETMODIFY, 0, 0), TRUE);
+    SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(0, 1));
+    shiftDown();
+    run->key(VK_DELETE);  // the older cut
+    shiftUp();
+    EXPECT_EQ(textOf(101), "345");
+    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("x"));
     run->key(VK_RETURN);
     EXPECT_EQ(finish(), 0);
 }

@@ -94,6 +94,11 @@ class Backend {
     virtual void setCursorVisible(bool visible) = 0;
     virtual void beep() = 0;
 
+    // --- The clipboard (text only); a backend without one keeps it within the process ----
+    virtual void setClipboardText(std::string utf8) { clipboard_ = std::move(utf8); }
+    // What the clipboard holds as text, nothing when it is empty or cannot be read in time.
+    virtual std::optional<std::string> clipboardText() { return clipboard_; }
+
     // Waits for the next event until the absolute clock time `deadline` (none: no limit).
     // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
     // termination signal arrived; a backend then returns a Terminate event.
@@ -160,6 +165,9 @@ class Backend {
         (void)screen;
         return std::nullopt;
     }
+
+  private:
+    std::optional<std::string> clipboard_;
 };
 
 struct Settings;

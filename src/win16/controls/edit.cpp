@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "controls/control_window.h"
 #include "controls/edit_model.h"
@@ -28,6 +30,10 @@ EditState* stateFor(HWND hwnd) {
 
 bool shiftHeld() {
     return Platform::current().queue().keyHeld(VK_SHIFT);
+}
+
+bool controlHeld() {
+    return Platform::current().queue().keyHeld(VK_CONTROL);
 }
 
 int widthOf(std::string_view text) {
@@ -129,7 +135,41 @@ void typeChar(HWND hwnd, EditState& s, WPARAM ch) {
     changed(hwnd, s, didChange);
 }
 
+void copy(const EditState& s) {
+    if (s.model.hasSelection())
+        Platform::current().backend().setClipboardText(s.model.selectedText());
+}
+
+void cut(HWND hwnd, EditState& s) {
+    copy(s);
+    changed(hwnd, s, s.model.cut());
+}
+
+void paste(HWND hwnd, EditState& s) {
+    std::optional<std::string> text = Platform::current().backend().clipboardText();
+    if (!text) return;
+    auto fits = [hwnd](const std::string& next) { return widthOf(next) <= viewWidth(hwnd); };
+    const bool didChange = scrolls(hwnd) ? s.model.paste(*text) : s.model.paste(*text, fits);
+    changed(hwnd, s, didChange);
+}
+
+// Ctrl+C, Ctrl+X, Ctrl+V and their older forms on Insert and Delete.
+bool clipboardKey(HWND hwnd, EditState& s, WPARAM key) {
+    const bool control = controlHeld(), shift = shiftHeld();
+    if ((control && !shift && key == 'C') || (control && !shift && key == VK_INSERT)) {
+        copy(s);
+    } else if ((control && !shift && key == 'X') || (shift && !control && key == VK_DELETE)) {
+        cut(hwnd, s);
+    } else if ((control && !shift && key == 'V') || (shift && !control && key == VK_INSERT)) {
+        paste(hwnd, s);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void keyDown(HWND hwnd, EditState& s, WPARAM key) {
+    if (clipboardKey(hwnd, s, key)) return;
     const bool extend = shiftHeld();
     switch (key) {
         case VK_LEFT:

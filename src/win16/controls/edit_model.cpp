@@ -19,6 +19,28 @@ std::size_t sequenceLength(char c) {
     return 1;
 }
 
+// The first line of `text`, keeping only whole, well-formed characters that are not controls.
+std::string firstLineOf(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') break;
+        const std::size_t n = sequenceLength(c);
+        const auto b = static_cast<unsigned char>(c);
+        bool whole = i + n <= text.size() && !(n == 1 && b >= 0x80);
+        for (std::size_t k = 1; whole && k < n; ++k) whole = isContinuation(text[i + k]);
+        if (!whole) {
+            ++i;
+            continue;
+        }
+        const bool control = n == 1 && (b < 0x20 || b == 0x7F);
+        const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (!control && !c1) out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace
 
 void EditModel::setLimit(std::size_t limit) {
@@ -130,6 +152,19 @@ void EditModel::home(bool extend) {
 
 void EditModel::end(bool extend) {
     moveTo(text_.size(), extend);
+}
+
+bool EditModel::paste(std::string_view utf8, const std::function<bool(const std::string&)>& fits) {
+    const std::string line = firstLineOf(utf8);
+    if (line.empty() && !hasSelection()) return false;
+    return type(line, fits);
+}
+
+bool EditModel::cut() {
+    if (!hasSelection()) return false;
+    eraseSelection();
+    modified_ = true;
+    return true;
 }
 
 }  // namespace win16::controls

@@ -40,6 +40,14 @@ class EditModel {
     bool type(std::string_view utf8, const std::function<bool(const std::string&)>& fits = {});
     bool backspace();
     bool deleteForward();
+    // Clipboard text typed at the caret: only its first line, without control characters or
+    // malformed UTF-8, then cut to the limit (and `fits`) like typing.
+    bool paste(std::string_view utf8, const std::function<bool(const std::string&)>& fits = {});
+    // Removes the selection (a change by the user); false when nothing was selected.
+    bool cut();
+    std::string selectedText() const {
+        return text_.substr(selectionStart(), selectionEnd() - selectionStart());
+    }
 
     // Caret moves; `extend` keeps the anchor (Shift held), else the selection collapses.
     void left(bool extend);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_connection.h"
 #include "backend/x11/x11_cursors.h"
 #include "backend/x11/x11_dnd.h"
@@ -62,6 +63,8 @@ class X11Backend : public Backend {
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override;
     void beep() override;
+    void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
+    std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
@@ -102,6 +105,8 @@ class X11Backend : public Backend {
     void onUnmap(XEvent& e);
     void onClientMessage(XEvent& e);
     void onSelectionNotify(XEvent& e);
+    void onSelectionRequest(XEvent& e) { clipboard_.onSelectionRequest(e.xselectionrequest); }
+    void onSelectionClear(XEvent& e) { clipboard_.onSelectionClear(e.xselectionclear); }
 
     std::unique_ptr<x11::Connection> connection_;
     bool publishPresents_;
@@ -115,6 +120,7 @@ class X11Backend : public Backend {
     x11::DropTarget drops_;
     x11::StartStates starts_;
     x11::ForeignClients foreign_;
+    x11::Clipboard clipboard_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -137,7 +143,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       cursors_(*connection_),
       drops_(*connection_),
       starts_(*connection_),
-      foreign_(*connection_) {
+      foreign_(*connection_),
+      clipboard_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -162,6 +169,8 @@ const std::array<X11Backend::Handler, LASTEvent>& X11Backend::handlers() {
         t[UnmapNotify] = &X11Backend::onUnmap;
         t[ClientMessage] = &X11Backend::onClientMessage;
         t[SelectionNotify] = &X11Backend::onSelectionNotify;
+        t[SelectionRequest] = &X11Backend::onSelectionRequest;
+        t[SelectionClear] = &X11Backend::onSelectionClear;
         return t;
     }();
     return table;

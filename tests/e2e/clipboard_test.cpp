@@ -1,0 +1,230 @@
+// An edit field and another X client sharing text through the CLIPBOARD selection: what the
+// field copies another client reads with XConvertSelection, and what another client owns the
+// field pastes. The other owner runs in a child process, as the field waits for it
+// synchronously.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/x11/x11_backend.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "user/message_queue.h"
+#include "win16.h"
+// clang-format off
+#include "x_session.h"
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace {
+
+using win16::Platform;
+using win16::Settings;
+
+// Handles whatever the platform has, without waiting.
+void pump() {
+    while (Platform::current().queue().pumpOne(false) == win16::MessageQueue::Pump::Dispatched) {
+    }
+}
+
+// A process of its own that owns CLIPBOARD and offers `text` as UTF8_STRING only.
+class OtherOwner {
+  public:
+    OtherOwner(const std::string& display, const std::string& text) {
+        pid_ = fork();
+        if (pid_ == 0) serve(display, text);
+    }
+    ~OtherOwner() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+  private:
+    [[noreturn]] static void serve(const std::string& name, const std::string& text) {
+        Display* d = XOpenDisplay(name.c_str());
+        if (!d) _exit(1);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+        Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+        XSetSelectionOwner(d, clipboard, w, CurrentTime);
+        XFlush(d);
+        for (;;) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != SelectionRequest) continue;
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = None;
+            if (r.target == utf8) {
+                XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+                reply.xselection.property = r.property;
+            }
+            XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+            XFlush(d);
+        }
+    }
+
+    pid_t pid_ = -1;
+};
+
+class ClipboardE2e : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start(); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override {
+        SESSION_OR_FAIL(session_);
+        setenv("DISPLAY", session_->name().c_str(), 1);
+        std::string error;
+        auto backend = win16::createX11Backend(Settings{}, error);
+        ASSERT_TRUE(backend) << error;
+        platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
+        edit_ = CreateWindow("EDIT", "copy me", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                             100, 100, 200, 24, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(edit_, nullptr);
+        SetFocus(edit_);
+        std::vector<Window> found;
+        ASSERT_TRUE(e2e::eventually([&] {
+            pump();
+            found = e2e::findByClass(x(), "EDIT");
+            return found.size() == 1 && e2e::viewable(x(), found[0]);
+        }));
+        window_ = found[0];
+    }
+    void TearDown() override {
+        if (edit_) DestroyWindow(edit_);
+        platform_.reset();
+    }
+    Display* x() { return session_->display(); }
+    Atom atom(const char* name) { return XInternAtom(x(), name, False); }
+
+    // A key with Control held, pressed with X keyboard focus on the field's window.
+    void withControl(KeySym sym) {
+        XSetInputFocus(x(), window_, RevertToParent, CurrentTime);
+        KeyCode control = XKeysymToKeycode(x(), XK_Control_L);
+        KeyCode code = XKeysymToKeycode(x(), sym);
+        XTestFakeKeyEvent(x(), control, True, CurrentTime);
+        XTestFakeKeyEvent(x(), code, True, CurrentTime);
+        XTestFakeKeyEvent(x(), code, False, CurrentTime);
+        XTestFakeKeyEvent(x(), control, False, CurrentTime);
+        XSync(x(), False);
+    }
+
+    std::string text() {
+        char buffer[256] = {};
+        SendMessage(edit_, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+        return buffer;
+    }
+
+    // Asks CLIPBOARD's owner for `target` as another client would, while the platform runs.
+    std::optional<std::pair<Atom, std::string>> request(Window requestor, Atom target) {
+        Atom property = atom("E2E_CLIP");
+        XConvertSelection(x(), atom("CLIPBOARD"), target, property, requestor, CurrentTime);
+        XFlush(x());
+        XEvent e;
+        bool answered = e2e::eventually(
+            [&] {
+                pump();
+                return XCheckTypedWindowEvent(x(), requestor, SelectionNotify, &e) == True;
+            },
+            3000);
+        if (!answered || e.xselection.property == None) return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* raw = nullptr;
+        XGetWindowProperty(x(), requestor, property, 0, 4096, True, AnyPropertyType, &type, &format,
+                           &count, &after, &raw);
+        std::string bytes;
+        if (raw) {
+            const std::size_t size = format == 32 ? count * sizeof(long) : count * (format / 8);
+            bytes.assign(reinterpret_cast<const char*>(raw), size);
+            XFree(raw);
+        }
+        return std::make_pair(type, bytes);
+    }
+
+    static e2e::SuiteSession session_;
+    std::unique_ptr<Platform> platform_;
+    HWND edit_ = nullptr;
+    Window window_ = 0;
+};
+
+e2e::SuiteSession ClipboardE2e::session_;
+
+TEST_F(ClipboardE2e, TextCopiedInTheFieldIsReadByAnotherClient) {
+    SendMessage(edit_, WM_SETTEXT, 0,
+                reinterpret_cast<LPARAM>("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"));  // "grüß €"
+    SendMessage(edit_, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    withControl(XK_c);
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            pump();
+            return XGetSelectionOwner(x(), atom("CLIPBOARD")) != 0;
+        },
+        3000))
+        << "the field never took the clipboard";
+
+    Window requestor = XCreateSimpleWindow(x(), session_->root(), 0, 0, 1, 1, 0, 0, 0);
+    auto utf8 = request(requestor, atom("UTF8_STRING"));
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(utf8->first, atom("UTF8_STRING"));
+    EXPECT_EQ(utf8->second, "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC");
+    auto latin1 = request(requestor, XA_STRING);
+    ASSERT_TRUE(latin1.has_value());
+    EXPECT_EQ(latin1->first, XA_STRING);
+    EXPECT_EQ(latin1->second, "gr\xFC\xDF ?") << "Latin-1, with what it lacks replaced";
+    auto targets = request(requestor, atom("TARGETS"));
+    ASSERT_TRUE(targets.has_value());
+    EXPECT_EQ(targets->first, XA_ATOM);
+    std::vector<Atom> offered(targets->second.size() / sizeof(long));
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        offered[i] = static_cast<Atom>(reinterpret_cast<const long*>(targets->second.data())[i]);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), atom("UTF8_STRING")), offered.end());
+    EXPECT_FALSE(request(requestor, atom("image/png")).has_value()) << "no such target";
+    XDestroyWindow(x(), requestor);
+}
+
+TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
+    OtherOwner other(session_->name(),
+                     "\xC3\xBC"
+                     "ber\nline two");
+    SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("say "));
+    SendMessage(edit_, EM_SETSEL, 4, MAKELPARAM(4, 4));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
+            return owner != 0 && owner != window_;
+        },
+        5000))
+        << "the other client never owned the clipboard";
+    withControl(XK_v);
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            pump();
+            return text() ==
+                   "say \xC3\xBC"
+                   "ber";
+        },
+        3000))
+        << text();
+}
+
+}  // namespace
