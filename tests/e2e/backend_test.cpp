@@ -63,7 +63,8 @@ class Harness {
     std::unique_ptr<Backend> backend_;
 };
 
-SurfaceSpec spec(const Rect& frame, const std::string& cls, const std::string& title = "t") {
+SurfaceSpec surfaceRequest(const Rect& frame, const std::string& cls,
+                           const std::string& title = "t") {
     SurfaceSpec s;
     s.frame = frame;
     s.className = cls;
@@ -134,7 +135,7 @@ TEST_P(PlacementTest, UndecoratedSurfaceMapsExactlyAtItsFrame) {
     Harness h(*session_);
     const Rect& f = GetParam().frame;
     std::string cls = std::string("Placement") + GetParam().name;
-    Window w = showSurface(h, 1, spec(f, cls, "Dock \u00fc"));
+    Window w = showSurface(h, 1, surfaceRequest(f, cls, "Dock \u00fc"));
     ASSERT_NE(w, None);
     Geometry want{f.left, f.top, f.width(), f.height()};
     e2e::eventually([&] { return e2e::frameGeometry(x(), w) == want; });
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Dock, PlacementTest,
 
 TEST_F(BackendTest, MoveKeepsTheNewFrameExactly) {
     Harness h(*session_);
-    Window w = showSurface(h, 1, spec(Rect::fromSize(602, 0, 40, 482), "Mover"));
+    Window w = showSurface(h, 1, surfaceRequest(Rect::fromSize(602, 0, 40, 482), "Mover"));
     h.backend().moveSurface(1, Rect::fromSize(0, 442, 642, 40));
     std::optional<Event> e = h.next([](const Event& e) {
         return e.kind == EventKind::Configured && e.rect == Rect::fromSize(0, 442, 642, 40);
@@ -174,7 +175,7 @@ TEST(X11BackendPlacement, MovesBackWhenTheWindowManagerPutsItElsewhere) {
     XSync(wm, False);
     Harness h(session);
     Rect frame = Rect::fromSize(602, 0, 40, 482);
-    h.backend().createSurface(1, spec(frame, "Misplaced"));
+    h.backend().createSurface(1, surfaceRequest(frame, "Misplaced"));
     h.backend().showSurface(1, true);
     bool misplaced = false;
     auto serve = [&] {
@@ -217,7 +218,7 @@ TEST_P(PresentTest, PresentedPixelsReadBack) {
     e2e::XSession session({.depth = GetParam().depth, .windowManager = false});
     Harness h(session);
     Rect frame = Rect::fromSize(10, 20, 60, 50);
-    h.backend().createSurface(7, spec(frame, "Presenter"));
+    h.backend().createSurface(7, surfaceRequest(frame, "Presenter"));
     h.backend().showSurface(7, true);
     std::vector<Window> found;
     ASSERT_TRUE(e2e::eventually([&] {
@@ -267,7 +268,7 @@ void fakeButton(Display* d, unsigned button) {
 
 TEST_F(BackendTest, ClicksArriveWithRootPointsAndWheelIsIgnored) {
     Harness h(*session_);
-    showSurface(h, 3, spec(Rect::fromSize(100, 100, 80, 60), "Clicker"));
+    showSurface(h, 3, surfaceRequest(Rect::fromSize(100, 100, 80, 60), "Clicker"));
     XTestFakeMotionEvent(x(), 0, 130, 125, CurrentTime);
     fakeButton(x(), 4);  // wheel
     fakeButton(x(), 1);
@@ -292,7 +293,7 @@ TEST_F(BackendTest, ClicksArriveWithRootPointsAndWheelIsIgnored) {
 
 TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
     Harness h(*session_);
-    Window w = showSurface(h, 4, spec(Rect::fromSize(100, 100, 80, 60), "Typist"));
+    Window w = showSurface(h, 4, surfaceRequest(Rect::fromSize(100, 100, 80, 60), "Typist"));
     XSetInputFocus(x(), w, RevertToParent, CurrentTime);
     XSync(x(), False);
     struct Case {
@@ -337,7 +338,7 @@ TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
 // press for every repeat.
 TEST_F(BackendTest, HeldKeyRepeatsAsPressesOnly) {
     Harness h(*session_);
-    Window w = showSurface(h, 14, spec(Rect::fromSize(100, 100, 80, 60), "Repeater"));
+    Window w = showSurface(h, 14, surfaceRequest(Rect::fromSize(100, 100, 80, 60), "Repeater"));
     XSetInputFocus(x(), w, RevertToParent, CurrentTime);
     XkbSetAutoRepeatRate(x(), XkbUseCoreKbd, 100, 20);
     KeyCode code = XKeysymToKeycode(x(), XK_b);
@@ -358,7 +359,7 @@ TEST_F(BackendTest, HeldKeyRepeatsAsPressesOnly) {
 
 TEST_F(BackendTest, WindowManagerCloseArrivesAsCloseRequest) {
     Harness h(*session_);
-    Window w = showSurface(h, 5, spec(Rect::fromSize(50, 50, 80, 60), "Closer"));
+    Window w = showSurface(h, 5, surfaceRequest(Rect::fromSize(50, 50, 80, 60), "Closer"));
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -385,7 +386,7 @@ class DropTest : public BackendTest, public ::testing::WithParamInterface<DropCa
 TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
     const DropCase& c = GetParam();
     Harness h(*session_);
-    Window w = showSurface(h, 16, spec(Rect::fromSize(300, 50, 40, 100), "DropTarget"));
+    Window w = showSurface(h, 16, surfaceRequest(Rect::fromSize(300, 50, 40, 100), "DropTarget"));
     ASSERT_NE(w, None);
     EXPECT_FALSE(e2e::atomList(x(), w, "XdndAware").empty());
     e2e::XdndSource source(x(), w);
@@ -449,7 +450,7 @@ bool hasAbove(Display* d, Window w) {
 
 TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
     Harness h(*session_);
-    SurfaceSpec s = spec(Rect::fromSize(300, 300, 50, 50), "Topmost");
+    SurfaceSpec s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "Topmost");
     h.backend().createSurface(6, s);
     h.backend().setTopmost(6, true);
     Window w = reveal(h, 6, s);
@@ -475,7 +476,7 @@ TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
 
 TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
     Harness h(*session_);
-    showSurface(h, 8, spec(Rect::fromSize(200, 200, 40, 40), "Grabber"));
+    showSurface(h, 8, surfaceRequest(Rect::fromSize(200, 200, 40, 40), "Grabber"));
     XTestFakeMotionEvent(x(), 0, 210, 210, CurrentTime);
     XFlush(x());
     h.pump(50);
@@ -492,7 +493,7 @@ TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
 
 TEST_F(BackendTest, GrabRefusedOrBrokenGivesCaptureLost) {
     Harness h(*session_);
-    Window w = showSurface(h, 9, spec(Rect::fromSize(200, 200, 40, 40), "Loser"));
+    Window w = showSurface(h, 9, surfaceRequest(Rect::fromSize(200, 200, 40, 40), "Loser"));
     // Refused: another client holds the pointer.
     XGrabPointer(x(), session_->root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                  None, CurrentTime);
@@ -522,7 +523,7 @@ TEST_F(BackendTest, GrabRefusedOrBrokenGivesCaptureLost) {
 
 TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
     Harness h(*session_);
-    showSurface(h, 10, spec(Rect::fromSize(400, 100, 64, 64), "Cursor"));
+    showSurface(h, 10, surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Cursor"));
     IconImage image;
     image.color = Bitmap(32, 32, 0);
     image.mask.assign(32 * 32, 1);
@@ -565,7 +566,7 @@ TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
 // Windows of other programs come and go over ours; what they uncovered must be shown again.
 TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
     Harness h(*session_);
-    Window w = showSurface(h, 11, spec(Rect::fromSize(100, 100, 100, 100), "Exposed"));
+    Window w = showSurface(h, 11, surfaceRequest(Rect::fromSize(100, 100, 100, 100), "Exposed"));
     ASSERT_NE(w, None);
     Window cover = XCreateSimpleWindow(x(), session_->root(), 130, 140, 20, 10, 0, 0, 0);
     XSetWindowAttributes noManager{};
@@ -584,8 +585,8 @@ TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
 
 TEST_F(BackendTest, RestackOrdersTheSurfaces) {
     Harness h(*session_);
-    Window a = showSurface(h, 12, spec(Rect::fromSize(100, 100, 60, 60), "StackA"));
-    Window b = showSurface(h, 13, spec(Rect::fromSize(120, 120, 60, 60), "StackB"));
+    Window a = showSurface(h, 12, surfaceRequest(Rect::fromSize(100, 100, 60, 60), "StackA"));
+    Window b = showSurface(h, 13, surfaceRequest(Rect::fromSize(120, 120, 60, 60), "StackB"));
     ASSERT_NE(a, None);
     ASSERT_NE(b, None);
     for (const std::vector<SurfaceId>& order :
@@ -624,7 +625,7 @@ TEST_F(BackendTest, BeepRingsTheServersBell) {
 // A termination goes ahead of input that is already waiting.
 TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
     Harness h(*session_);
-    showSurface(h, 15, spec(Rect::fromSize(100, 100, 80, 60), "Signalled"));
+    showSurface(h, 15, surfaceRequest(Rect::fromSize(100, 100, 80, 60), "Signalled"));
     XTestFakeMotionEvent(x(), 0, 120, 120, CurrentTime);
     fakeButton(x(), 1);
     XSync(x(), False);
@@ -656,7 +657,7 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     EXPECT_EQ(owner->id, other);
     EXPECT_FALSE(h.backend().foreignParent({other}).has_value());
 
-    Window ours = showSurface(h, 17, spec(Rect::fromSize(200, 300, 50, 50), "Ours"));
+    Window ours = showSurface(h, 17, surfaceRequest(Rect::fromSize(200, 300, 50, 50), "Ours"));
     XSetInputFocus(x(), ours, RevertToParent, CurrentTime);
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -689,9 +690,10 @@ TEST_P(FindForeignTest, FindsOtherProgramsClientsByClassAndTitle) {
     e2e::OtherWindow shown(x(), "Pellamor v1.0", "Pellamor v1.0", {50, 50, 80, 60});
     e2e::OtherWindow withdrawn(x(), "Notes", "Caf\u00e9", {50, 150, 80, 60}, false);
     ASSERT_TRUE(e2e::eventually([&] { return shown.managed(); })) << "openbox took it on";
-    ASSERT_NE(
-        showSurface(h, 18, spec(Rect::fromSize(300, 50, 40, 40), "Pellamor v1.0", "Pellamor v1.0")),
-        None);
+    ASSERT_NE(showSurface(h, 18,
+                          surfaceRequest(Rect::fromSize(300, 50, 40, 40), "Pellamor v1.0",
+                                         "Pellamor v1.0")),
+              None);
     const FindCase& c = GetParam();
     std::optional<ForeignWindow> found = h.backend().findForeignWindow(c.cls, c.title);
     Window want = c.found == 1 ? shown.id() : c.found == 2 ? withdrawn.id() : None;
@@ -859,7 +861,7 @@ TEST_F(BackendTest, DeadlineEndsTheWait) {
 TEST(X11BackendLostDisplay, KillingTheServerGivesTerminateOnce) {
     e2e::XSession session;
     Harness h(session);
-    h.backend().createSurface(1, spec(Rect::fromSize(0, 0, 40, 40), "Doomed"));
+    h.backend().createSurface(1, surfaceRequest(Rect::fromSize(0, 0, 40, 40), "Doomed"));
     h.backend().showSurface(1, true);
     h.pump(100);
     session.killServer();
@@ -869,7 +871,7 @@ TEST(X11BackendLostDisplay, KillingTheServerGivesTerminateOnce) {
     Backend& b = h.backend();
     Bitmap fb(40, 40, 0);
     b.present(1, fb, fb.bounds());
-    b.createSurface(2, spec(Rect::fromSize(0, 0, 10, 10), "After"));
+    b.createSurface(2, surfaceRequest(Rect::fromSize(0, 0, 10, 10), "After"));
     b.showSurface(2, true);
     b.moveSurface(1, Rect::fromSize(5, 5, 40, 40));
     b.setTopmost(1, true);

@@ -50,7 +50,7 @@ class X11Backend : public Backend {
     Size screenSize() const override { return screenSize_; }
     Clock& clock() override { return clock_; }
 
-    void createSurface(SurfaceId id, const SurfaceSpec& spec) override;
+    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
@@ -193,12 +193,12 @@ void X11Backend::push(Event event) {
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& spec) {
+void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     if (surfaces_.count(id)) destroySurface(id);
     Window owner = None;
-    if (x11::Surface* o = surface(spec.owner)) owner = o->window();
+    if (x11::Surface* o = surface(request.owner)) owner = o->window();
     if (appliedCursor_ == None) appliedCursor_ = currentCursor();
-    auto created = std::make_unique<x11::Surface>(*connection_, spec, owner, appliedCursor_);
+    auto created = std::make_unique<x11::Surface>(*connection_, request, owner, appliedCursor_);
     if (connection_->alive()) drops_.makeAware(created->window());
     ids_[created->window()] = id;
     surfaces_[id] = std::move(created);

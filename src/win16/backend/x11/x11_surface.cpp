@@ -27,11 +27,11 @@ unsigned dimension(int value) {
 
 }  // namespace
 
-Surface::Surface(Connection& connection, const SurfaceSpec& spec, Window owner, Cursor cursor)
+Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owner, Cursor cursor)
     : connection_(connection),
       display_(connection.display()),
-      frame_(spec.frame),
-      decorated_(spec.decorated) {
+      frame_(request.frame),
+      decorated_(request.decorated) {
     if (!connection_.alive()) return;
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
@@ -45,14 +45,14 @@ Surface::Surface(Connection& connection, const SurfaceSpec& spec, Window owner, 
                             CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWCursor,
                             &attributes);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    setNames(spec);
+    setNames(request);
     setClientProcess();
     setInputHints();
     setSizeHints();
-    setDecorations(spec.decorated);
-    setWindowType(spec.transientFor);
+    setDecorations(request.decorated);
+    setWindowType(request.transientFor);
     setProtocols();
-    if (spec.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
+    if (request.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
 }
 
 Surface::~Surface() {
@@ -60,12 +60,12 @@ Surface::~Surface() {
     if (connection_.alive()) XDestroyWindow(display_, window_);
 }
 
-void Surface::setNames(const SurfaceSpec& spec) {
-    std::string className = spec.className;
+void Surface::setNames(const SurfaceSpec& request) {
+    std::string className = request.className;
     XClassHint classHint{className.data(), className.data()};
     XSetClassHint(display_, window_, &classHint);
 
-    std::string title = spec.title;
+    std::string title = request.title;
     char* list[] = {title.data()};
     XTextProperty text{};
     if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &text) >= Success) {

@@ -23,7 +23,7 @@ class ImageWriter;
 
 class Surface {
   public:
-    Surface(Connection& connection, const SurfaceSpec& spec, Window owner, Cursor cursor);
+    Surface(Connection& connection, const SurfaceSpec& request, Window owner, Cursor cursor);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -47,7 +47,7 @@ class Surface {
   private:
     enum class MapState { Withdrawn, Requested, Mapped };
 
-    void setNames(const SurfaceSpec& spec);
+    void setNames(const SurfaceSpec& request);
     void setClientProcess();
     void setInputHints();
     void setSizeHints();
