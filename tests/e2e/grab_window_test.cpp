@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 // clang-format off
+#include "dock_process.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -21,22 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> iniValue(const fs::path& file, const std::string& section,
-                                    const std::string& key) {
-    std::ifstream in(file);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[" + section + "]";
-        } else if (inSection && line.rfind(key + "=", 0) == 0) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
-
 class GrabWindowTest : public ::testing::Test {
   protected:
     // Wide enough that the dialog, which opens against the dock, leaves the other program
@@ -45,43 +30,15 @@ class GrabWindowTest : public ::testing::Test {
     static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
-    fs::path ini() const { return home_.path() / "windows" / "pellamor.ini"; }
+    fs::path ini() const { return dock_->profile(); }
 
-    void StartDock(const std::string& profile) {
-        fs::path windows = home_.path() / "windows";
-        fs::create_directories(windows);
-        std::ofstream(windows / "pellamor.ini") << profile;
-        dock_.emplace(std::vector<std::string>{PELLAMOR_EXE},
-                      std::map<std::string, std::string>{
-                          {"DISPLAY", session_->name()},
-                          {"HOME", home_.path().string()},
-                          {"XDG_CONFIG_HOME", (home_.path() / ".config").string()},
-                          {"WIN16_WINDIR", windows.string()},
-                          {"WIN16_BACKEND", "x11"}});
-    }
+    void StartDock(const std::string& profile) { dock_.emplace(*session_, home_.path(), profile); }
 
     Window WaitFor(const std::string& cls, const std::string& title) {
-        Window found = None;
-        e2e::eventually(
-            [&] {
-                for (Window w : e2e::findByClass(x(), cls)) {
-                    if (e2e::viewable(x(), w) && (title.empty() || e2e::wmName(x(), w) == title)) {
-                        found = w;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000);
-        return found;
+        return e2e::waitForWindow(x(), cls, title, 5000);
     }
 
-    void Click(int rootX, int rootY, unsigned button) {
-        e2e::movePointer(x(), rootX, rootY);
-        e2e::pressButton(x(), button, true);
-        e2e::sleepMillis(30);
-        e2e::pressButton(x(), button, false);
-    }
+    void Click(int rootX, int rootY, unsigned button) { e2e::clickAt(x(), rootX, rootY, button); }
 
     // A control's centre, from its place in dialog units: the client area starts 1 pixel
     // right of and 20 below the dialog's corner, and a unit is 2 pixels.
@@ -98,7 +55,7 @@ class GrabWindowTest : public ::testing::Test {
     }
 
     e2e::TempDir home_;
-    std::optional<e2e::Child> dock_;
+    std::optional<e2e::Dock> dock_;
     static e2e::SuiteSession session_;
 };
 
@@ -139,14 +96,14 @@ TEST_F(GrabWindowTest, PressOnAChildOfAnotherProgramStoresItsFramedRectangle) {
 
     ClickControl(dialog, 276, 124, 40, 28);  // OK
     ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 5000));
-    dock_->signal(SIGTERM);
-    ASSERT_EQ(dock_->wait(10000), 0);
+    dock_->process().signal(SIGTERM);
+    ASSERT_EQ(dock_->process().wait(10000), 0);
 
-    EXPECT_EQ(iniValue(ini(), "Slot 1", "WinX"), std::to_string(frame.x));
-    EXPECT_EQ(iniValue(ini(), "Slot 1", "WinY"), std::to_string(frame.y));
-    EXPECT_EQ(iniValue(ini(), "Slot 1", "WinWidth"), std::to_string(frame.width));
-    EXPECT_EQ(iniValue(ini(), "Slot 1", "WinHeight"), std::to_string(frame.height));
-    EXPECT_EQ(iniValue(ini(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(e2e::iniValue(ini(), "Slot 1", "WinX"), std::to_string(frame.x));
+    EXPECT_EQ(e2e::iniValue(ini(), "Slot 1", "WinY"), std::to_string(frame.y));
+    EXPECT_EQ(e2e::iniValue(ini(), "Slot 1", "WinWidth"), std::to_string(frame.width));
+    EXPECT_EQ(e2e::iniValue(ini(), "Slot 1", "WinHeight"), std::to_string(frame.height));
+    EXPECT_EQ(e2e::iniValue(ini(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 // clang-format off
+#include "dock_process.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 // clang-format on
@@ -25,40 +26,13 @@ class MainOptionsTest : public ::testing::Test {
     void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
-    void StartDock(const std::string& profile) {
-        fs::path windows = home_.path() / "windows";
-        fs::create_directories(windows);
-        std::ofstream(windows / "pellamor.ini") << profile;
-        dock_.emplace(std::vector<std::string>{PELLAMOR_EXE},
-                      std::map<std::string, std::string>{
-                          {"DISPLAY", session_->name()},
-                          {"HOME", home_.path().string()},
-                          {"XDG_CONFIG_HOME", (home_.path() / ".config").string()},
-                          {"WIN16_WINDIR", windows.string()},
-                          {"WIN16_BACKEND", "x11"}});
-    }
+    void StartDock(const std::string& profile) { dock_.emplace(*session_, home_.path(), profile); }
 
-    // The first viewable window of the class whose title is `title`; None when none shows.
     Window WaitFor(const std::string& cls, const std::string& title) {
-        Window found = None;
-        e2e::eventually([&] {
-            for (Window w : e2e::findByClass(x(), cls)) {
-                if (e2e::viewable(x(), w) && (title.empty() || e2e::wmName(x(), w) == title)) {
-                    found = w;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
+        return e2e::waitForWindow(x(), cls, title, 10000);
     }
 
-    void Click(int rootX, int rootY, unsigned button) {
-        e2e::movePointer(x(), rootX, rootY);
-        e2e::pressButton(x(), button, true);
-        e2e::sleepMillis(30);
-        e2e::pressButton(x(), button, false);
-    }
+    void Click(int rootX, int rootY, unsigned button) { e2e::clickAt(x(), rootX, rootY, button); }
 
     // A control's centre, from its place in dialog units: the client area starts 1 pixel
     // right of and 20 below the dialog's corner, and a unit is 2 pixels.
@@ -68,7 +42,7 @@ class MainOptionsTest : public ::testing::Test {
     }
 
     e2e::TempDir home_;
-    std::optional<e2e::Child> dock_;
+    std::optional<e2e::Dock> dock_;
     static e2e::SuiteSession session_;
 };
 
@@ -92,8 +66,8 @@ TEST_F(MainOptionsTest, ChoosingLeftMovesTheDockToTheLeftEdge) {
         5000))
         << "at " << e2e::rootGeometry(x(), dock).x << ", " << e2e::rootGeometry(x(), dock).y << ", "
         << e2e::rootGeometry(x(), dock).width << " x " << e2e::rootGeometry(x(), dock).height;
-    dock_->signal(SIGTERM);
-    EXPECT_EQ(dock_->wait(10000), 0);
+    dock_->process().signal(SIGTERM);
+    EXPECT_EQ(dock_->process().wait(10000), 0);
 }
 
 }  // namespace

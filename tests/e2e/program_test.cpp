@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 // clang-format off
+#include "dock_process.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -21,34 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Dock;
+using e2e::iniValue;
 
 constexpr const char* kDockClass = "Pellamor v1.0";
-
-// A copy of the program with its own home and Windows directory on the session's display.
-class Dock {
-  public:
-    // `profile`: the text of pellamor.ini before the start; none when empty.
-    // `env`: more of the program's environment.
-    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {},
-         std::map<std::string, std::string> env = {})
-        : home_(home) {
-        fs::create_directories(windowsDirectory());
-        if (!profile.empty()) std::ofstream(this->profile()) << profile;
-        env.insert({{"DISPLAY", session.name()},
-                    {"HOME", home_.string()},
-                    {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                    {"WIN16_WINDIR", windowsDirectory().string()},
-                    {"WIN16_BACKEND", "x11"}});
-        child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env);
-    }
-    fs::path windowsDirectory() const { return home_ / "windows"; }
-    fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
-    e2e::Child& process() { return *child_; }
-
-  private:
-    fs::path home_;
-    std::optional<e2e::Child> child_;
-};
 
 // The button face of a slot, pixel (x, y) of its 38 x 38 square; nothing for the inner 32 x 32
 // that the slot's icon covers.
@@ -183,23 +160,6 @@ TEST_F(ProgramTest, SlotZeroShowsTheButtonFace) {
     ASSERT_NE(waitForDock(x()), None);
     EXPECT_TRUE(slotShows(x(), 0, Shows::Face));
     EXPECT_TRUE(slotShows(x(), 1, Shows::Background)) << "an empty slot is flat grey";
-}
-
-// The value of `key` in `section` of a profile file; nothing when either is missing.
-std::optional<std::string> iniValue(const fs::path& file, const std::string& section,
-                                    const std::string& key) {
-    std::ifstream in(file);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[" + section + "]";
-        } else if (inSection && line.rfind(key + "=", 0) == 0) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return std::nullopt;
 }
 
 // A drag with the left button from one screen point to another, in small steps as a hand

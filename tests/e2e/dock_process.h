@@ -1,0 +1,92 @@
+// The built program as a child process of an e2e test: its own home and Windows directory
+// on the session's display, and a reader for the profile it saves. Only for builds that have
+// the program's executable.
+#pragma once
+
+#ifdef PELLAMOR_EXE
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "x_session.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// A copy of the program with its own home and Windows directory on the session's display.
+class Dock {
+  public:
+    // `profile`: the text of pellamor.ini before the start; none when empty.
+    // `env`: more of the program's environment.
+    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {},
+         std::map<std::string, std::string> env = {})
+        : home_(home) {
+        fs::create_directories(windowsDirectory());
+        if (!profile.empty()) std::ofstream(this->profile()) << profile;
+        env.insert({{"DISPLAY", session.name()},
+                    {"HOME", home_.string()},
+                    {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                    {"WIN16_WINDIR", windowsDirectory().string()},
+                    {"WIN16_BACKEND", "x11"}});
+        child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env);
+    }
+    fs::path windowsDirectory() const { return home_ / "windows"; }
+    fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
+    e2e::Child& process() { return *child_; }
+
+  private:
+    fs::path home_;
+    std::optional<e2e::Child> child_;
+};
+
+// The value of `key` in `section` of a profile file; nothing when either is missing.
+inline std::optional<std::string> iniValue(const fs::path& file, const std::string& section,
+                                           const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[" + section + "]";
+        } else if (inSection && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The first viewable window of class `cls` whose WM_NAME is `title` (any title when empty);
+// None when none shows within the wait.
+inline Window waitForWindow(Display* display, const std::string& cls, const std::string& title,
+                            int millis = 5000) {
+    Window found = None;
+    eventually(
+        [&] {
+            for (Window w : findByClass(display, cls)) {
+                if (viewable(display, w) && (title.empty() || wmName(display, w) == title)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        millis);
+    return found;
+}
+
+// A press and release of `button` at a root point.
+inline void clickAt(Display* display, int rootX, int rootY, unsigned button) {
+    movePointer(display, rootX, rootY);
+    pressButton(display, button, true);
+    sleepMillis(30);
+    pressButton(display, button, false);
+}
+
+}  // namespace e2e
+
+#endif  // PELLAMOR_EXE
