@@ -84,7 +84,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
         }
         collectEvents();
         if (!posted_.empty() || quit_) continue;
-        if (!input_.empty()) {
+        if (routeInput()) {
             msg = input_.front().msg;
             lastKey_ = msg;
             noteKey(msg);
@@ -107,7 +107,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
         }
         platform_.onIdle();
         if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
-            handleEvent(*ev);
+            handleEvent(std::move(*ev));
     }
 }
 
@@ -132,11 +132,35 @@ void MessageQueue::collectEvents() {
     for (int i = 0; i < kMaxEventsPerRound; ++i) {
         std::optional<Event> ev = backend.waitEvent(backend.clock().now(), signalFd());
         if (!ev) return;
-        handleEvent(*ev);
+        handleEvent(std::move(*ev));
     }
 }
 
-void MessageQueue::handleEvent(const Event& ev) {
+// Input waits as it came and finds its window only when the program takes it, so a click
+// that arrived before a modal dialog disabled its owner meets the disabled owner, as a
+// click made after it would. A move still waiting behind another is merged into it: the
+// program sees where the pointer is, not every point it passed while the program was busy.
+void MessageQueue::queueInput(Event ev) {
+    if (ev.kind == EventKind::PointerMove && !pendingInput_.empty()) {
+        Event& last = pendingInput_.back();
+        if (last.kind == EventKind::PointerMove && last.surface == ev.surface) {
+            last = std::move(ev);
+            return;
+        }
+    }
+    pendingInput_.push_back(std::move(ev));
+}
+
+bool MessageQueue::routeInput() {
+    while (input_.empty() && !pendingInput_.empty()) {
+        Event ev = std::move(pendingInput_.front());
+        pendingInput_.pop_front();
+        router_.route(ev, input_);
+    }
+    return !input_.empty();
+}
+
+void MessageQueue::handleEvent(Event ev) {
     WindowManager& windows = platform_.windows();
     switch (ev.kind) {
         case EventKind::PointerMove:
@@ -144,7 +168,7 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::ButtonUp:
         case EventKind::KeyDown:
         case EventKind::KeyUp:
-            router_.route(ev, input_);
+            queueInput(std::move(ev));
             break;
         case EventKind::Expose:
             windows.expose(ev.surface, ev.rect);

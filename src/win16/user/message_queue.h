@@ -1,10 +1,11 @@
 // The one message queue of the program's thread, with its timers.
 //
 // A message is taken in this order: posted messages, then the quit request, then input
-// turned into messages, then WM_PAINT for a window with a non-empty update region, then a
-// due WM_TIMER. With nothing pending the platform goes idle (presents, commits profiles) and
-// the backend waits until an event, the next timer deadline or a termination signal.
-// Modal loops (dialogs, message boxes) take messages through next() on the same thread.
+// (each event turned into a message for the window that takes it at that moment), then WM_PAINT for
+// a window with a non-empty update region, then a due WM_TIMER. With nothing pending the platform
+// goes idle (presents, commits profiles) and the backend waits until an event, the next timer
+// deadline or a termination signal. Modal loops (dialogs, message boxes) take messages through
+// next() on the same thread.
 #pragma once
 
 #include <bitset>
@@ -84,7 +85,10 @@ class MessageQueue {
   private:
     void collectEvents();
     void noteKey(const MSG& msg);
-    void handleEvent(const Event& ev);
+    void handleEvent(Event ev);
+    void queueInput(Event ev);
+    // Turns waiting input into messages until one is there; false when none is left.
+    bool routeInput();
     void terminate();
     MSG stamp(MSG msg) const;
 
@@ -92,7 +96,8 @@ class MessageQueue {
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     InputRouter router_;
-    RingQueue<InputMessage> input_;
+    RingQueue<Event> pendingInput_;  // pointer and key events not yet routed
+    RingQueue<InputMessage> input_;  // routed, at most one at a time
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     MSG lastKey_{};
