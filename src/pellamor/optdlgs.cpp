@@ -1,28 +1,10 @@
 // Main Options, Mail Check Options, Window Exit Options, Clock Options, the about box.
 //
-// OK is 10 and Cancel 11 in every dialog, so Escape (the platform's 2) closes none of them.
 // These dialogs change memory only; the next save writes what they set.
+#include "dockids.h"
 #include "pellamor.h"
 
 namespace {
-
-constexpr WPARAM IDD_OK = 10;
-constexpr WPARAM IDD_CANCEL = 11;
-
-constexpr int IDD_MAILACTIVE = 401;
-constexpr int IDD_WINEXITACTIVE = 402;
-constexpr int IDD_CLOCKACTIVE = 403;
-constexpr int IDD_ALWAYSONTOP = 404;
-constexpr int IDD_MAXVIEW = 405;
-constexpr int IDD_LEFT = 409;  // 409 + Position: Left, Right, Top, Bottom
-constexpr int IDD_TOP = 411;
-constexpr int IDD_BOTTOM = 412;
-constexpr int IDD_EXITDOCK = 407;
-constexpr int IDD_VERSION = 42;
-constexpr int IDD_WINEXITCONFIRM = 420;
-constexpr int IDD_MAILPATH = 430;
-constexpr int IDD_MAILFREQ = 431;
-constexpr int IDD_MAILSOUND = 432;
 
 constexpr int DOCK_THICKNESS = SLOT_SIZE + 2;  // the band and its border
 
@@ -113,10 +95,10 @@ BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             ShowMainOptions(hDlg);
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 TakeMainOptions(hDlg);
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -131,10 +113,10 @@ BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             ShowMailOptions(hDlg);
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 if (!TakeMailOptions(hDlg)) return TRUE;
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -149,10 +131,10 @@ BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             CheckDlgButton(hDlg, IDD_WINEXITCONFIRM, static_cast<UINT>(DockOptions.WinExitConfirm));
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 DockOptions.WinExitConfirm = IsChecked(hDlg, IDD_WINEXITCONFIRM);
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -167,7 +149,7 @@ BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG:
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) EndDialog(hDlg, 1);
+            if (wParam == ID_OK) EndDialog(hDlg, 1);
             return FALSE;
         default:
             return FALSE;
@@ -182,7 +164,7 @@ BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 EndDialog(hDlg, 1);
             } else if (wParam == IDD_EXITDOCK) {
                 WriteINIFile(Slot, DockOptions.DockSize);
