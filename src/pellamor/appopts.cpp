@@ -153,25 +153,16 @@ void AppOptionsChooseIcon(HWND hDlg) {
     ShowIconHandle(hDlg, TmpSlot.IconHandle);
 }
 
-// The Windows directory's "PROGMAN.EXE", one backslash between them.
-void ProgmanIconFile(char* IconFile) {
-    GetWindowsDirectory(IconFile, TEXT_SIZE);
-    std::size_t Len = std::strlen(IconFile);
-    const char* Name = Len && IconFile[Len - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
-    std::snprintf(IconFile + Len, TEXT_SIZE - Len, "%s", Name);
-}
-
 void AppOptionsBrowseFile(HWND hDlg) {
     if (!BROWSEFILENAME(hDlg, TmpSlot.AppName)) return;
     SetDlgItemText(hDlg, ID_APPNAME, TmpSlot.AppName);
     if (CountIcons(TmpSlot.AppName) > 0) {
         std::strcpy(TmpSlot.IconFile, TmpSlot.AppName);
         TmpSlot.IconPos = 0;
+        TmpSlot.IconHandle = ExtractIcon(hAppInst, TmpSlot.IconFile, 0);
     } else {
-        ProgmanIconFile(TmpSlot.IconFile);
-        TmpSlot.IconPos = 1;
+        UseProgmanIcon(&TmpSlot);
     }
-    TmpSlot.IconHandle = ExtractIcon(hAppInst, TmpSlot.IconFile, TmpSlot.IconPos);
     AppOptions::NumIcons = CountIcons(TmpSlot.IconFile);
     SetDlgItemText(hDlg, ID_ICONFILE, TmpSlot.IconFile);
     ShowTmpIcon(hDlg);

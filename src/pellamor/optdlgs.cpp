@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int DOCK_THICKNESS = SLOT_SIZE + 2;  // the band and its border
-
 void ShowMainOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_MAILACTIVE, static_cast<UINT>(DockOptions.MailActive));
     CheckDlgButton(hDlg, IDD_WINEXITACTIVE, static_cast<UINT>(DockOptions.WinExitActive));
@@ -29,26 +27,19 @@ void RestackDock() {
 }
 
 // The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
+short CheckedEdge(HWND hDlg) {
+    if (IsDlgButtonChecked(hDlg, IDD_LEFT)) return DOCK_LEFT;
+    if (IsDlgButtonChecked(hDlg, IDD_TOP)) return DOCK_TOP;
+    if (IsDlgButtonChecked(hDlg, IDD_BOTTOM)) return DOCK_BOTTOM;
+    return DOCK_RIGHT;
+}
+
+// Exactly as long as the screen, 2 pixels shorter than at start-up.
 void PlaceDockAtEdge(HWND hDlg) {
-    short W = DockOptions.ScreenWidth;
-    short H = DockOptions.ScreenHeight;
-    int x = 0, y = 0, cx = DOCK_THICKNESS, cy = H;
-    if (IsDlgButtonChecked(hDlg, IDD_LEFT)) {
-        DockOptions.Position = DOCK_LEFT;
-    } else if (IsDlgButtonChecked(hDlg, IDD_TOP)) {
-        DockOptions.Position = DOCK_TOP;
-        cx = W;
-        cy = DOCK_THICKNESS;
-    } else if (IsDlgButtonChecked(hDlg, IDD_BOTTOM)) {
-        DockOptions.Position = DOCK_BOTTOM;
-        y = H - SLOT_SIZE;
-        cx = W;
-        cy = DOCK_THICKNESS;
-    } else {
-        DockOptions.Position = DOCK_RIGHT;
-        x = W - SLOT_SIZE;
-    }
-    SetWindowPos(hwndDock, HWND_TOP, x, y, cx, cy, SWP_SHOWWINDOW);
+    DockOptions.Position = CheckedEdge(hDlg);
+    RECT rc = DockRect(DockOptions.Position, 0);
+    SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_SHOWWINDOW);
 }
 
 void TakeMainOptions(HWND hDlg) {
@@ -81,9 +72,8 @@ BOOL TakeMailOptions(HWND hDlg) {
     }
     DockOptions.MailSound = IsChecked(hDlg, IDD_MAILSOUND);
     // Restarted even when the checker is switched off: a new frequency counts from now.
-    KillTimer(hwndDock, 1);
-    SetTimer(hwndDock, 1, static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u,
-             nullptr);
+    KillTimer(hwndDock, MAIL_TIMER);
+    SetTimer(hwndDock, MAIL_TIMER, MailPeriod(), nullptr);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ std::string AppIni(const std::string& slotKeys) {
 class AppOptionsTest : public testing::Test {
   protected:
     // The icon files of the fixture, in the temporary C: drive.
-    void Start(const std::string& slotKeys) {
+    void Start(const std::string& slotKeys, const std::string& windowsFolder = "") {
         DockSetup setup;
         setup.ini = AppIni(slotKeys);
+        setup.windowsFolder = windowsFolder;
         auto dir = std::make_shared<TempDir>();
         std::filesystem::create_directories(dir->path() / "APPS");
         WriteIconLibrary(dir->path() / "APPS" / "EDIT.EXE", 3);
@@ -348,6 +350,27 @@ TEST_F(AppOptionsTest, BrowsingAProgramWithoutIconsTakesTheProgramManagersSecond
     EXPECT_TRUE(IsIcon(ShownIcon()));
     ClickItem(10);
     EXPECT_STREQ(Slot[1].AppName, "C:\\APPS\\NOICONS.EXE");
+    EXPECT_EQ(Slot[1].IconPos, 1);
+}
+
+// "C:\\" and 13 folders of 8 letters: 119 characters, too long for "\\PROGMAN.EXE" after it.
+TEST_F(AppOptionsTest, AWindowsDirectoryTooLongForTheProgramManagerGivesNoFallbackIcon) {
+    std::string folder;
+    for (int i = 0; i < 13; ++i) folder += (i ? "/" : "") + std::string("WINDOWS") + char('A' + i);
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\nIconPos=2\n", folder);
+    char WinDir[TEXT_SIZE];
+    dock().OnLoop([&] { GetWindowsDirectory(WinDir, sizeof WinDir); });
+    ASSERT_EQ(std::strlen(WinDir), 119u) << WinDir;
+    Open();
+    ClickItem(302);
+    HWND open = FindWindow(nullptr, "Select a File");
+    ASSERT_TRUE(open);
+    TypeInto(win16::commdlg::kFileNameField, "C:\\APPS\\NOICONS.EXE", open);
+    run().key(VK_RETURN);
+    ASSERT_FALSE(IsOpen("Select a File"));
+    EXPECT_EQ(Text(109), "") << "no name cut short";
+    ClickItem(10);
+    EXPECT_STREQ(Slot[1].IconFile, "");
     EXPECT_EQ(Slot[1].IconPos, 1);
 }
 
