@@ -118,6 +118,15 @@ class AppOptionsTest : public testing::Test {
         for (int i = 0; i < 130; ++i) run().key(VK_BACK);
         Type(text);
     }
+    // Browse (302 for the program, 303 for the icon file) and confirm `name` there.
+    void BrowseTo(int button, const char* title, const std::string& name) {
+        ClickItem(button);
+        HWND open = FindWindow(nullptr, title);
+        ASSERT_TRUE(open);
+        TypeInto(win16::commdlg::kFileNameField, name, open);
+        run().key(VK_RETURN);
+        ASSERT_FALSE(IsOpen(title));
+    }
     // The caption and text… of the message box on top, if one is shown.
     std::optional<std::string> MessageBoxTitle() const {
         for (const win16::SurfaceInfo& s : run_const().surfaces()) {
@@ -337,12 +346,7 @@ TEST_F(AppOptionsTest, BrowseStartsInTheProgramsFolderAndIgnoresLetterCase) {
 TEST_F(AppOptionsTest, BrowsingAProgramWithoutIconsTakesTheProgramManagersSecondIcon) {
     Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\nIconPos=2\n");
     Open();
-    ClickItem(302);
-    HWND open = FindWindow(nullptr, "Select a File");
-    ASSERT_TRUE(open);
-    TypeInto(win16::commdlg::kFileNameField, "C:\\APPS\\NOICONS.EXE", open);
-    run().key(VK_RETURN);
-    ASSERT_FALSE(IsOpen("Select a File"));
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(302, "Select a File", "C:\\APPS\\NOICONS.EXE"));
     EXPECT_EQ(Text(106), "C:\\APPS\\NOICONS.EXE");
     // The Windows directory is the root of C: here, "C:\\": no second backslash.
     EXPECT_EQ(Text(109), "C:\\PROGMAN.EXE");
@@ -362,12 +366,7 @@ TEST_F(AppOptionsTest, AWindowsDirectoryTooLongForTheProgramManagerGivesNoFallba
     dock().OnLoop([&] { GetWindowsDirectory(WinDir, sizeof WinDir); });
     ASSERT_EQ(std::strlen(WinDir), 119u) << WinDir;
     Open();
-    ClickItem(302);
-    HWND open = FindWindow(nullptr, "Select a File");
-    ASSERT_TRUE(open);
-    TypeInto(win16::commdlg::kFileNameField, "C:\\APPS\\NOICONS.EXE", open);
-    run().key(VK_RETURN);
-    ASSERT_FALSE(IsOpen("Select a File"));
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(302, "Select a File", "C:\\APPS\\NOICONS.EXE"));
     EXPECT_EQ(Text(109), "") << "no name cut short";
     ClickItem(10);
     EXPECT_STREQ(Slot[1].IconFile, "");
@@ -390,12 +389,7 @@ TEST_F(AppOptionsTest, BrowseForTheIconFileStartsAtTheDriveForARootFileAndCancel
 TEST_F(AppOptionsTest, BrowsingAnIconFileWithoutIconsIsNotRefused) {
     Start("StartState=2\nIconFile=C:\\FIVE.EXE\nIconPos=3\n");
     Open();
-    ClickItem(303);
-    HWND open = FindWindow(nullptr, "Select an Icon File");
-    ASSERT_TRUE(open);
-    TypeInto(win16::commdlg::kFileNameField, "C:\\EMPTY.DLL", open);
-    run().key(VK_RETURN);
-    ASSERT_FALSE(IsOpen("Select an Icon File"));
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(303, "Select an Icon File", "C:\\EMPTY.DLL"));
     EXPECT_FALSE(MessageBoxTitle()) << "no message";
     EXPECT_EQ(Text(109), "C:\\EMPTY.DLL");
     EXPECT_EQ(Text(212), "1");
