@@ -83,8 +83,9 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         collectEvents();
+        routeInput();
         if (!posted_.empty() || quit_) continue;
-        if (routeInput()) {
+        if (!input_.empty()) {
             msg = input_.front().msg;
             lastKey_ = msg;
             noteKey(msg);
@@ -107,7 +108,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
         }
         platform_.onIdle();
         if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
-            handleEvent(std::move(*ev));
+            handleEvent(*ev);
     }
 }
 
@@ -132,35 +133,35 @@ void MessageQueue::collectEvents() {
     for (int i = 0; i < kMaxEventsPerRound; ++i) {
         std::optional<Event> ev = backend.waitEvent(backend.clock().now(), signalFd());
         if (!ev) return;
-        handleEvent(std::move(*ev));
+        handleEvent(*ev);
     }
 }
 
-// Input waits as it came and finds its window only when the program takes it, so a click
-// that arrived before a modal dialog disabled its owner meets the disabled owner, as a
-// click made after it would. A move still waiting behind another is merged into it: the
-// program sees where the pointer is, not every point it passed while the program was busy.
-void MessageQueue::queueInput(Event ev) {
-    if (ev.kind == EventKind::PointerMove && !pendingInput_.empty()) {
-        Event& last = pendingInput_.back();
+// Moves that pile up before the program takes them merge into the latest: the program sees
+// where the pointer is, not every point it passed while it was busy.
+void MessageQueue::queueInput(const Event& ev) {
+    if (ev.kind == EventKind::PointerMove && !hardware_.empty()) {
+        Event& last = hardware_.back();
         if (last.kind == EventKind::PointerMove && last.surface == ev.surface) {
-            last = std::move(ev);
+            last = ev;
             return;
         }
     }
-    pendingInput_.push_back(std::move(ev));
+    hardware_.push_back(ev);
 }
 
-bool MessageQueue::routeInput() {
-    while (input_.empty() && !pendingInput_.empty()) {
-        Event ev = std::move(pendingInput_.front());
-        pendingInput_.pop_front();
+// Turns waiting events into messages until one makes a message (an event over no window, or
+// over a disabled one, makes none). Routing sends WM_SETCURSOR, whose handler may post or
+// quit; what it posts goes first.
+void MessageQueue::routeInput() {
+    while (input_.empty() && !hardware_.empty() && posted_.empty() && !quit_) {
+        Event ev = std::move(hardware_.front());
+        hardware_.pop_front();
         router_.route(ev, input_);
     }
-    return !input_.empty();
 }
 
-void MessageQueue::handleEvent(Event ev) {
+void MessageQueue::handleEvent(const Event& ev) {
     WindowManager& windows = platform_.windows();
     switch (ev.kind) {
         case EventKind::PointerMove:
@@ -168,7 +169,7 @@ void MessageQueue::handleEvent(Event ev) {
         case EventKind::ButtonUp:
         case EventKind::KeyDown:
         case EventKind::KeyUp:
-            queueInput(std::move(ev));
+            queueInput(ev);
             break;
         case EventKind::Expose:
             windows.expose(ev.surface, ev.rect);

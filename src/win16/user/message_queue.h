@@ -1,11 +1,13 @@
 // The one message queue of the program's thread, with its timers.
 //
 // A message is taken in this order: posted messages, then the quit request, then input
-// (each event turned into a message for the window that takes it at that moment), then WM_PAINT for
-// a window with a non-empty update region, then a due WM_TIMER. With nothing pending the platform
-// goes idle (presents, commits profiles) and the backend waits until an event, the next timer
-// deadline or a termination signal. Modal loops (dialogs, message boxes) take messages through
-// next() on the same thread.
+// turned into messages, then WM_PAINT for a window with a non-empty update region, then a
+// due WM_TIMER. Pointer and key events wait as they came, like a system queue, and each
+// becomes a message only when it is taken: its window is chosen by the capture, the
+// enabled windows and the stacking as the earlier messages left them. With nothing pending the
+// platform goes idle (presents, commits profiles) and the backend waits until an event, the next
+// timer deadline or a termination signal. Modal loops (dialogs, message boxes) take messages
+// through next() on the same thread.
 #pragma once
 
 #include <bitset>
@@ -84,11 +86,10 @@ class MessageQueue {
 
   private:
     void collectEvents();
+    void queueInput(const Event& ev);
+    void routeInput();
     void noteKey(const MSG& msg);
-    void handleEvent(Event ev);
-    void queueInput(Event ev);
-    // Turns waiting input into messages until one is there; false when none is left.
-    bool routeInput();
+    void handleEvent(const Event& ev);
     void terminate();
     MSG stamp(MSG msg) const;
 
@@ -96,8 +97,8 @@ class MessageQueue {
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     InputRouter router_;
-    RingQueue<Event> pendingInput_;  // pointer and key events not yet routed
-    RingQueue<InputMessage> input_;  // routed, at most one at a time
+    RingQueue<Event> hardware_;  // pointer and key events not yet turned into messages
+    RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     MSG lastKey_{};
