@@ -1,4 +1,7 @@
 // Hit testing and launching a slot's program.
+#include <cstdint>
+#include <cstdio>
+
 #include "pellamor.h"
 
 namespace {
@@ -27,6 +30,17 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry) {
     }
 }
 
+// A program that exists but cannot start is told, by its name: for a document, the name of
+// the program that would open it.
+void TellInvalidProgram(const SLOT_ENTRY* Entry) {
+    char Program[TEXT_SIZE];
+    char TmpBuffer[TEXT_SIZE + 32];
+    FindExecutable(Entry->AppName, Entry->RunTimeDir, Program);
+    std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not a valid application.",
+                  Program[0] ? Program : Entry->AppName);
+    MessageBox(hwndDock, TmpBuffer, "Pellamor", MB_ICONHAND);
+}
+
 }  // namespace
 
 short FindSlotHit(short DockPosition, short XHit, short YHit) {
@@ -47,7 +61,9 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     if (StartState > START_STORED) return;
     int nShow = SHOW_COMMAND[StartState];
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
+    HINSTANCE hResult =
+        ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
     if (StartState == START_STORED) PlaceStartedWindow(Entry);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (reinterpret_cast<std::uintptr_t>(hResult) == ERROR_BAD_FORMAT) TellInvalidProgram(Entry);
 }
