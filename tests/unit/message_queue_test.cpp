@@ -256,8 +256,8 @@ TEST_F(MessageQueueTest, TheDesktopMovesAndClosesWindows) {
     headless->inject(ev);
     seen.clear();
     pump();
-    // The posted close goes first; the click, queued for a window that is gone, is dropped.
-    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_SETCURSOR, WM_CLOSE, WM_DESTROY}));
+    // The posted close goes first; the click, taken when its window is gone, reaches nothing.
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(h));
 }
 
