@@ -49,6 +49,7 @@ class TimerList {
 class MessageQueue {
   public:
     static constexpr std::size_t kMaxPosted = 10000;
+    static constexpr WPARAM kBitsPerPixel = 32;  // every framebuffer is 32-bit XRGB
 
     explicit MessageQueue(Platform& platform);
 
@@ -86,6 +87,7 @@ class MessageQueue {
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
     void terminate();
+    void announceDisplayChange();
     MSG stamp(MSG msg) const;
 
     Platform& platform_;
