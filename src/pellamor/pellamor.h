@@ -73,16 +73,23 @@ extern HWND hwndDock;
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// --- dockutil.cpp -----------------------------------------------------------------------------
+// --- dockini.cpp ------------------------------------------------------------------------------
+char UpperFirst(const char* Text);
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* Slot, short DockSize);
 short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize);
+
+// --- dockutil.cpp -----------------------------------------------------------------------------
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
+
+// --- appopts.cpp ------------------------------------------------------------------------------
 BOOL APPOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL CHOOSEICONDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 short BROWSEFILENAME(HWND hwnd, char* FileName);
 short BROWSEICONFILE(HWND hwnd, char* FileName);
+
+// --- optdlgs.cpp ------------------------------------------------------------------------------
 BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -41,7 +41,12 @@ SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, &oldTerm_);
-    sigaction(SIGHUP, &sa, &oldHup_);
+    // Started under nohup, or in the background of a script, the dock keeps ignoring what
+    // its starter ignored.
+    sigaction(SIGHUP, nullptr, &oldHup_);
+    if (oldHup_.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGINT, nullptr, &oldInt_);
+    if (oldInt_.sa_handler != SIG_IGN) sigaction(SIGINT, &sa, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -51,6 +56,7 @@ SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_
 SignalPipe::~SignalPipe() {
     sigaction(SIGTERM, &oldTerm_, nullptr);
     sigaction(SIGHUP, &oldHup_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
     g_writeFd.store(-1);
     close(readFd_);

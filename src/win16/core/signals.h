@@ -1,6 +1,7 @@
-// Termination signals (SIGTERM, SIGHUP) reach the message loop through a self-pipe whose
-// read end the backend watches; SIGPIPE is ignored so a closed peer is an error result,
-// not a death. The previous dispositions come back when the object goes.
+// Termination signals (SIGTERM, SIGHUP, SIGINT) reach the message loop through a self-pipe
+// whose read end the backend watches; a hang-up or interrupt that the starter ignored stays
+// ignored. SIGPIPE is ignored so a closed peer is an error result, not a death. The previous
+// dispositions come back when the object goes.
 #pragma once
 
 #include <csignal>
@@ -28,6 +29,7 @@ class SignalPipe {
     int writeFd_;
     struct sigaction oldTerm_ {};
     struct sigaction oldHup_ {};
+    struct sigaction oldInt_ {};
     struct sigaction oldPipe_ {};
 };
 

@@ -83,6 +83,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         collectEvents();
+        routeInput();
         if (!posted_.empty() || quit_) continue;
         if (!input_.empty()) {
             msg = input_.front().msg;
@@ -136,6 +137,30 @@ void MessageQueue::collectEvents() {
     }
 }
 
+// Moves that pile up before the program takes them merge into the latest: the program sees
+// where the pointer is, not every point it passed while it was busy.
+void MessageQueue::queueInput(const Event& ev) {
+    if (ev.kind == EventKind::PointerMove && !hardware_.empty()) {
+        Event& last = hardware_.back();
+        if (last.kind == EventKind::PointerMove && last.surface == ev.surface) {
+            last = ev;
+            return;
+        }
+    }
+    hardware_.push_back(ev);
+}
+
+// Turns waiting events into messages until one makes a message (an event over no window, or
+// over a disabled one, makes none). Routing sends WM_SETCURSOR, whose handler may post or
+// quit; what it posts goes first.
+void MessageQueue::routeInput() {
+    while (input_.empty() && !hardware_.empty() && posted_.empty() && !quit_) {
+        Event ev = std::move(hardware_.front());
+        hardware_.pop_front();
+        router_.route(ev, input_);
+    }
+}
+
 void MessageQueue::handleEvent(const Event& ev) {
     WindowManager& windows = platform_.windows();
     switch (ev.kind) {
@@ -144,7 +169,7 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::ButtonUp:
         case EventKind::KeyDown:
         case EventKind::KeyUp:
-            router_.route(ev, input_);
+            queueInput(ev);
             break;
         case EventKind::Expose:
             windows.expose(ev.surface, ev.rect);
