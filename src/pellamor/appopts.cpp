@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dockids.h"
 #include "pellamor.h"
 
 namespace {
@@ -20,29 +21,6 @@ FARPROC lpfnChooseIconDlgProc;
 HCURSOR hGrabCur;
 }  // namespace AppOptions
 
-constexpr int ID_OK = 10;
-constexpr int ID_CANCEL = 11;
-constexpr int ID_REMOVE = 12;
-constexpr int ID_ICONSCROLL = 300;
-constexpr int ID_CHOOSEICON = 301;
-constexpr int ID_BROWSEFILE = 302;
-constexpr int ID_BROWSEICON = 303;
-constexpr int ID_GRAB = 450;
-constexpr int ID_APPNAME = 106;
-constexpr int ID_CMDLINE = 107;
-constexpr int ID_RUNTIMEDIR = 108;
-constexpr int ID_ICONFILE = 109;
-constexpr int ID_NORMAL = 201;
-constexpr int ID_MINIMIZED = 202;
-constexpr int ID_MAXIMIZED = 203;
-constexpr int ID_STORED = 204;
-constexpr int ID_ICON = 211;
-constexpr int ID_ICONPOS = 212;
-constexpr int ID_NUMICONS = 213;
-constexpr int ID_CURPAGE = 214;
-constexpr int ID_NUMPAGES = 215;
-constexpr int ID_FIRSTCELL = 600;
-constexpr int ID_LASTCELL = 649;
 constexpr short ICONS_PER_PAGE = 50;
 
 short CountIcons(const char* FileName) {
@@ -175,25 +153,16 @@ void AppOptionsChooseIcon(HWND hDlg) {
     ShowIconHandle(hDlg, TmpSlot.IconHandle);
 }
 
-// The Windows directory's "PROGMAN.EXE", one backslash between them.
-void ProgmanIconFile(char* IconFile) {
-    GetWindowsDirectory(IconFile, TEXT_SIZE);
-    std::size_t Len = std::strlen(IconFile);
-    const char* Name = Len && IconFile[Len - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
-    std::snprintf(IconFile + Len, TEXT_SIZE - Len, "%s", Name);
-}
-
 void AppOptionsBrowseFile(HWND hDlg) {
     if (!BROWSEFILENAME(hDlg, TmpSlot.AppName)) return;
     SetDlgItemText(hDlg, ID_APPNAME, TmpSlot.AppName);
     if (CountIcons(TmpSlot.AppName) > 0) {
         std::strcpy(TmpSlot.IconFile, TmpSlot.AppName);
         TmpSlot.IconPos = 0;
+        TmpSlot.IconHandle = ExtractIcon(hAppInst, TmpSlot.IconFile, 0);
     } else {
-        ProgmanIconFile(TmpSlot.IconFile);
-        TmpSlot.IconPos = 1;
+        UseProgmanIcon(&TmpSlot);
     }
-    TmpSlot.IconHandle = ExtractIcon(hAppInst, TmpSlot.IconFile, TmpSlot.IconPos);
     AppOptions::NumIcons = CountIcons(TmpSlot.IconFile);
     SetDlgItemText(hDlg, ID_ICONFILE, TmpSlot.IconFile);
     ShowTmpIcon(hDlg);

@@ -40,22 +40,23 @@ void ReadText(const char* Section, const char* Key, const char* Default, char* F
 }
 
 // Makes the record at StartSlot a built-in slot and moves StartSlot on.
-void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* Slot, short* StartSlot, WORD Type,
+void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot, WORD Type,
                 const char* IconName) {
-    Slot[*StartSlot].SlotType = Type;
-    Slot[*StartSlot].IconHandle = LoadIcon(hInst, IconName);
+    SlotArray[*StartSlot].SlotType = Type;
+    SlotArray[*StartSlot].IconHandle = LoadIcon(hInst, IconName);
     ++*StartSlot;
 }
 
 // The keys of an inactive built-in are read as well, so that a save writes back what the
 // file held instead of zeroes and empty texts.
-void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* Slot, short* StartSlot) {
+void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot) {
     DockOptions.WinExitActive = ReadSwitch("WinExitActive", false);
-    if (DockOptions.WinExitActive) AddBuiltIn(hInst, Slot, StartSlot, SLOT_WINEXIT, "EXITICON");
+    if (DockOptions.WinExitActive)
+        AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_WINEXIT, "EXITICON");
     DockOptions.WinExitConfirm = ReadSwitch("WinExitConfirm", true);
 
     DockOptions.ClockActive = ReadSwitch("ClockActive", false);
-    if (DockOptions.ClockActive) AddBuiltIn(hInst, Slot, StartSlot, SLOT_CLOCK, "CLOCKICON");
+    if (DockOptions.ClockActive) AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_CLOCK, "CLOCKICON");
 
     DockOptions.MailActive = ReadSwitch("MailActive", false);
     DockOptions.MailSound = ReadSwitch("MailSound", true);
@@ -63,7 +64,7 @@ void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* Slot, short* StartSlot) {
     DockOptions.MailBoxSize = ReadUnsigned("MailBoxSize");
     DockOptions.MailBoxDateTime = ReadUnsigned("MailBoxDateTime");
     DockOptions.MailFreq = static_cast<short>(ReadWord(szMainOptions, "MailFreq", 10));
-    if (DockOptions.MailActive) AddBuiltIn(hInst, Slot, StartSlot, SLOT_MAIL, "NOMAILICON");
+    if (DockOptions.MailActive) AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_MAIL, "NOMAILICON");
 }
 
 void ReadAppSlot(HINSTANCE hInst, SLOT_ENTRY* Entry, const char* SlotSection) {
@@ -141,36 +142,54 @@ char UpperFirst(const char* Text) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* Slot, short DockSize) {
+// Read before the slots, to place the window: only the first letter counts, and anything
+// but Bottom, Left or Top is Right.
+short ReadDockPosition() {
+    char TmpBuffer[32];
+    GetPrivateProfileString(szMainOptions, "Position", "Right", TmpBuffer, sizeof TmpBuffer,
+                            IniFile);
+    switch (UpperFirst(TmpBuffer)) {
+        case 'B':
+            return DOCK_BOTTOM;
+        case 'L':
+            return DOCK_LEFT;
+        case 'T':
+            return DOCK_TOP;
+        default:
+            return DOCK_RIGHT;
+    }
+}
+
+short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     char SlotSection[TEXT_SIZE];
     short StartSlot = 1;
     short SlotNum = 1;
 
-    Slot[0].SlotType = SLOT_DOCKOPTIONS;
-    Slot[0].IconHandle = LoadIcon(hInst, "0_DockIcon");
-    ReadBuiltIns(hInst, Slot, &StartSlot);
+    SlotArray[0].SlotType = SLOT_DOCKOPTIONS;
+    SlotArray[0].IconHandle = LoadIcon(hInst, "0_DockIcon");
+    ReadBuiltIns(hInst, SlotArray, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
 
     for (short i = StartSlot; i < DockSize; i++) {
         std::snprintf(SlotSection, sizeof SlotSection, "Slot %d", SlotNum++);
-        ReadAppSlot(hInst, &Slot[i], SlotSection);
+        ReadAppSlot(hInst, &SlotArray[i], SlotSection);
     }
     return 1;
 }
 
-short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize) {
+short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize) {
     char SlotName[TEXT_SIZE];
     short SlotNum = 1;
 
     WritePrivateProfileString(nullptr, nullptr, nullptr, IniFile);
     WriteMainOptions();
     for (short i = 0; i < nDockSize; i++) {
-        WORD Type = Slot[i].SlotType;
+        WORD Type = SlotArray[i].SlotType;
         if (Type != SLOT_EMPTY && Type != SLOT_APPLICATION) continue;
         std::snprintf(SlotName, sizeof SlotName, "Slot %d", SlotNum++);
         WritePrivateProfileString(SlotName, nullptr, nullptr, IniFile);
-        if (Type == SLOT_APPLICATION) WriteAppSlot(&Slot[i], SlotName);
+        if (Type == SLOT_APPLICATION) WriteAppSlot(&SlotArray[i], SlotName);
     }
     return 1;
 }

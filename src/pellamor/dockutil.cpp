@@ -1,11 +1,9 @@
-// Hit testing and launching a slot's program.
+// The slot geometry, hit testing and launching a slot's program.
+#include <cstring>
+
 #include "pellamor.h"
 
 namespace {
-
-bool IsRow(short Position) {
-    return Position == DOCK_BOTTOM || Position == DOCK_TOP;
-}
 
 constexpr int SHOW_COMMAND[] = {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, SW_SHOWNORMAL, SW_SHOWNORMAL};
 constexpr short EXEC_RETRIES = 25;
@@ -29,12 +27,33 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry) {
 
 }  // namespace
 
+BOOL IsRowDock(short Position) {
+    return Position == DOCK_BOTTOM || Position == DOCK_TOP;
+}
+
+BOOL IsSlotIndex(int i) {
+    return i >= 0 && i < DockOptions.DockSize;
+}
+
+// The dock's window on its edge: the band of slots and a 1-pixel border all round, so 40
+// pixels thick, and Overhang pixels longer than the screen.
+RECT DockRect(short Position, int Overhang) {
+    int W = DockOptions.ScreenWidth;
+    int H = DockOptions.ScreenHeight;
+    RECT rc;
+    rc.left = Position == DOCK_RIGHT ? W - SLOT_SIZE : 0;
+    rc.top = Position == DOCK_BOTTOM ? H - SLOT_SIZE : 0;
+    rc.right = rc.left + (IsRowDock(Position) ? W + Overhang : SLOT_SIZE + 2);
+    rc.bottom = rc.top + (IsRowDock(Position) ? SLOT_SIZE + 2 : H + Overhang);
+    return rc;
+}
+
 short FindSlotHit(short DockPosition, short XHit, short YHit) {
-    return static_cast<short>((IsRow(DockPosition) ? XHit : YHit) / SLOT_SIZE);
+    return static_cast<short>((IsRowDock(DockPosition) ? XHit : YHit) / SLOT_SIZE);
 }
 
 short IsCursorOutOfDock(short X, short Y) {
-    bool bRow = IsRow(DockOptions.Position);
+    BOOL bRow = IsRowDock(DockOptions.Position);
     int L = bRow ? DockOptions.ScreenWidth : DockOptions.ScreenHeight;
     int Across = bRow ? Y : X;
     int Along = bRow ? X : Y;
@@ -50,4 +69,21 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
     if (StartState == START_STORED) PlaceStartedWindow(Entry);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+// Icon 1 of the Windows directory's "PROGMAN.EXE", one backslash between them: the icon of
+// a program without icons of its own. A name that would not fit is left empty, not cut.
+void UseProgmanIcon(SLOT_ENTRY* Entry) {
+    char WinDir[TEXT_SIZE];
+    GetWindowsDirectory(WinDir, sizeof WinDir);
+    std::size_t n = std::strlen(WinDir);
+    const char* Tail = n > 0 && WinDir[n - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
+    if (n == 0 || n + std::strlen(Tail) >= sizeof Entry->IconFile) {
+        Entry->IconFile[0] = '\0';
+    } else {
+        std::strcpy(Entry->IconFile, WinDir);
+        std::strcat(Entry->IconFile, Tail);
+    }
+    Entry->IconPos = 1;
+    Entry->IconHandle = ExtractIcon(hAppInst, Entry->IconFile, 1);
 }

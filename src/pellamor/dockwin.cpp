@@ -48,15 +48,10 @@ FARPROC lpfnMailOptionsDlgProc;
 FARPROC lpfnMainOptionsDlgProc;
 FARPROC lpfnClockOptionsDlgProc;
 
-constexpr UINT MAIL_TIMER = 1;
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
 constexpr int COMMAND_LINE_SIZE = 256;  // the parameter string: at most 255 characters
 constexpr int MESSAGE_SIZE = 512;       // long enough for every message with its names
 constexpr int NOT_DONE_SIZE = 192;      // a program's name and what was not done with it
-
-bool IsSlotIndex(short i) {
-    return i >= 0 && i < DockOptions.DockSize;
-}
 
 short SlotAt(LPARAM lParam) {
     return FindSlotHit(DockOptions.Position, static_cast<short>(GET_X_LPARAM(lParam)),
@@ -88,10 +83,6 @@ void FreeDrawingObjects() {
     DeleteObject(hBlank);
     hdcUnderIcon = hdcNewUnderIcon = hdcTmp = nullptr;
     hbmUnderIcon = hbmNewUnderIcon = hbmTmp = hBlank = nullptr;
-}
-
-UINT MailPeriod() {
-    return static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u;
 }
 
 // --- Dragging ---------------------------------------------------------------------------------
@@ -344,9 +335,7 @@ bool EndsWithNoCase(const char* Name, const char* Ending) {
     std::size_t e = std::strlen(Ending);
     if (n < e) return false;
     for (std::size_t i = 0; i < e; i++) {
-        char c = Name[n - e + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != Ending[i]) return false;
+        if (UpperFirst(&Name[n - e + i]) != Ending[i]) return false;
     }
     return true;
 }
@@ -362,21 +351,6 @@ void CutToDirectory(char* RunTimeDir) {
         Last[1] = '\0';
     else
         Last[0] = '\0';
-}
-
-void UseProgmanIcon(SLOT_ENTRY* Entry) {
-    char WinDir[TEXT_SIZE];
-    GetWindowsDirectory(WinDir, sizeof WinDir);
-    std::size_t n = std::strlen(WinDir);
-    const char* Tail = n > 0 && WinDir[n - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
-    if (n == 0 || n + std::strlen(Tail) >= sizeof Entry->IconFile) {
-        Entry->IconFile[0] = '\0';  // no fallback icon rather than a cut name
-    } else {
-        std::strcpy(Entry->IconFile, WinDir);
-        std::strcat(Entry->IconFile, Tail);
-    }
-    Entry->IconPos = 1;
-    Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 1);
 }
 
 // The associated program, made a full path when the current directory or the PATH holds it.
@@ -662,6 +636,10 @@ LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
 }
 
 }  // namespace
+
+UINT MailPeriod() {
+    return static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u;
+}
 
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

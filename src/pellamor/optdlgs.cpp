@@ -1,30 +1,10 @@
 // Main Options, Mail Check Options, Window Exit Options, Clock Options, the about box.
 //
-// OK is 10 and Cancel 11 in every dialog, so Escape (the platform's 2) closes none of them.
 // These dialogs change memory only; the next save writes what they set.
+#include "dockids.h"
 #include "pellamor.h"
 
 namespace {
-
-constexpr WPARAM IDD_OK = 10;
-constexpr WPARAM IDD_CANCEL = 11;
-
-constexpr int IDD_MAILACTIVE = 401;
-constexpr int IDD_WINEXITACTIVE = 402;
-constexpr int IDD_CLOCKACTIVE = 403;
-constexpr int IDD_ALWAYSONTOP = 404;
-constexpr int IDD_MAXVIEW = 405;
-constexpr int IDD_LEFT = 409;  // 409 + Position: Left, Right, Top, Bottom
-constexpr int IDD_TOP = 411;
-constexpr int IDD_BOTTOM = 412;
-constexpr int IDD_EXITDOCK = 407;
-constexpr int IDD_VERSION = 42;
-constexpr int IDD_WINEXITCONFIRM = 420;
-constexpr int IDD_MAILPATH = 430;
-constexpr int IDD_MAILFREQ = 431;
-constexpr int IDD_MAILSOUND = 432;
-
-constexpr int DOCK_THICKNESS = SLOT_SIZE + 2;  // the band and its border
 
 void ShowMainOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_MAILACTIVE, static_cast<UINT>(DockOptions.MailActive));
@@ -47,26 +27,19 @@ void RestackDock() {
 }
 
 // The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
+short CheckedEdge(HWND hDlg) {
+    if (IsDlgButtonChecked(hDlg, IDD_LEFT)) return DOCK_LEFT;
+    if (IsDlgButtonChecked(hDlg, IDD_TOP)) return DOCK_TOP;
+    if (IsDlgButtonChecked(hDlg, IDD_BOTTOM)) return DOCK_BOTTOM;
+    return DOCK_RIGHT;
+}
+
+// Exactly as long as the screen, 2 pixels shorter than at start-up.
 void PlaceDockAtEdge(HWND hDlg) {
-    short W = DockOptions.ScreenWidth;
-    short H = DockOptions.ScreenHeight;
-    int x = 0, y = 0, cx = DOCK_THICKNESS, cy = H;
-    if (IsDlgButtonChecked(hDlg, IDD_LEFT)) {
-        DockOptions.Position = DOCK_LEFT;
-    } else if (IsDlgButtonChecked(hDlg, IDD_TOP)) {
-        DockOptions.Position = DOCK_TOP;
-        cx = W;
-        cy = DOCK_THICKNESS;
-    } else if (IsDlgButtonChecked(hDlg, IDD_BOTTOM)) {
-        DockOptions.Position = DOCK_BOTTOM;
-        y = H - SLOT_SIZE;
-        cx = W;
-        cy = DOCK_THICKNESS;
-    } else {
-        DockOptions.Position = DOCK_RIGHT;
-        x = W - SLOT_SIZE;
-    }
-    SetWindowPos(hwndDock, HWND_TOP, x, y, cx, cy, SWP_SHOWWINDOW);
+    DockOptions.Position = CheckedEdge(hDlg);
+    RECT rc = DockRect(DockOptions.Position, 0);
+    SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_SHOWWINDOW);
 }
 
 void TakeMainOptions(HWND hDlg) {
@@ -99,9 +72,8 @@ BOOL TakeMailOptions(HWND hDlg) {
     }
     DockOptions.MailSound = IsChecked(hDlg, IDD_MAILSOUND);
     // Restarted even when the checker is switched off: a new frequency counts from now.
-    KillTimer(hwndDock, 1);
-    SetTimer(hwndDock, 1, static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u,
-             nullptr);
+    KillTimer(hwndDock, MAIL_TIMER);
+    SetTimer(hwndDock, MAIL_TIMER, MailPeriod(), nullptr);
     return TRUE;
 }
 
@@ -113,10 +85,10 @@ BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             ShowMainOptions(hDlg);
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 TakeMainOptions(hDlg);
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -131,10 +103,10 @@ BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             ShowMailOptions(hDlg);
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 if (!TakeMailOptions(hDlg)) return TRUE;
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -149,10 +121,10 @@ BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             CheckDlgButton(hDlg, IDD_WINEXITCONFIRM, static_cast<UINT>(DockOptions.WinExitConfirm));
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 DockOptions.WinExitConfirm = IsChecked(hDlg, IDD_WINEXITCONFIRM);
                 EndDialog(hDlg, 1);
-            } else if (wParam == IDD_CANCEL) {
+            } else if (wParam == ID_CANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -167,7 +139,7 @@ BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG:
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) EndDialog(hDlg, 1);
+            if (wParam == ID_OK) EndDialog(hDlg, 1);
             return FALSE;
         default:
             return FALSE;
@@ -182,7 +154,7 @@ BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
             return TRUE;
         case WM_COMMAND:
-            if (wParam == IDD_OK) {
+            if (wParam == ID_OK) {
                 EndDialog(hDlg, 1);
             } else if (wParam == IDD_EXITDOCK) {
                 WriteINIFile(Slot, DockOptions.DockSize);

@@ -172,9 +172,9 @@ class Backend {
 
 struct Settings;
 
-// Chooses the backend by WIN16_BACKEND ("headless" or "x11"; default x11 when DISPLAY is
-// set, else headless). Returns nullptr with a one-line message in `error` when the chosen
-// backend cannot start (for x11: no display to open).
+// Chooses the backend by WIN16_BACKEND ("headless" or "x11"; default x11). Returns nullptr
+// with a one-line message in `error` when the chosen backend cannot start (for x11: no
+// display to open, "no X display" when DISPLAY is not set).
 std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error);
 
 }  // namespace win16

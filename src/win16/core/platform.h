@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "backend/backend.h"
 #include "core/settings.h"
@@ -65,7 +66,8 @@ class Platform {
 };
 
 // Runs the program's WinMain on `platform` the way the platform's main() does: the
-// instance handles, the second-copy check, the final profile commit. Returns the exit status.
-int runProgram(Platform& platform);
+// instance handles, the second-copy check, the final profile commit, `commandLine` as
+// lpszCmdParam. Returns the exit status.
+int runProgram(Platform& platform, std::string_view commandLine = {});
 
 }  // namespace win16
