@@ -164,8 +164,9 @@ TEST_F(DropTest, AnExecutableAScriptAndADesktopEntryAreProgramsWithoutParameters
         if (reinterpret_cast<std::uintptr_t>(own) == 1) {
             ExpectProgmanIcon(i);
         } else {
+            // A program without icons of its own still shows one: the Program Manager's.
             EXPECT_EQ(std::string(Slot[i].IconFile), Slot[i].AppName);
-            EXPECT_EQ(Slot[i].IconHandle, own);
+            EXPECT_EQ(Slot[i].IconHandle, IsIcon(own) ? own : Extract("C:\\PROGMAN.EXE", 1));
         }
         dock_->run().advanceClock(1000);
         dock_->run().doubleClick(38 * i + 20, 20);
