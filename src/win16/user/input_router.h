@@ -1,7 +1,8 @@
 // Turns the backend's raw pointer and key events into window messages: the target window
 // (capture, else the topmost enabled window under the point), client coordinates as signed
 // 16-bit values in lParam, the button state in wParam, and double clicks for CS_DBLCLKS
-// classes. Moves that pile up before the program takes them are merged into the latest.
+// classes. Moves that pile up before the program takes them are merged into the latest. A
+// left press on a caption bar moves the window instead (user/caption_drag.h).
 #pragma once
 
 #include <string>
@@ -31,6 +32,8 @@ class InputRouter {
     void pointer(const Event& ev, RingQueue<InputMessage>& out);
     void key(const Event& ev, RingQueue<InputMessage>& out);
     UINT buttonMessage(const Event& ev, HandleValue target, Millis now);
+    bool captionDrag(const Event& ev);
+    void pressOnFrame(HandleValue target, const Event& ev);
 
     struct Click {
         HandleValue hwnd = 0;
