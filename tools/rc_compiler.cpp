@@ -39,7 +39,8 @@ bool Compiler::compile() {
     if (!in) return fail(0, "cannot read the script");
     std::stringstream text;
     text << in.rdbuf();
-    lexer_ = std::make_unique<rc::Lexer>(text.str());
+    lexer_ = std::make_unique<rc::Lexer>(
+        text.str(), defines_, [this](const std::string& file) { return includeHeader(file); });
     while (lexer_->peek().kind != rc::TokenKind::End) {
         if (!statement()) return false;
     }
@@ -90,7 +91,23 @@ bool Compiler::add(const rc::Token& name, const std::string& type, Bytes bytes) 
     return true;
 }
 
-bool Compiler::readFile(const std::string& file, Bytes& out) {
+std::string Compiler::includeHeader(const std::string& file) {
+    Bytes bytes;
+    fs::path found;
+    if (!readFile(file, bytes, &found)) return "cannot read \"" + file + "\"";
+    if (!headers_.insert(fs::weakly_canonical(found)).second) return "";
+    rc::Lexer header(
+        std::string(bytes.begin(), bytes.end()), defines_,
+        [this](const std::string& inner) { return includeHeader(inner); }, true);
+    for (rc::Token t = header.next(); t.kind != rc::TokenKind::End; t = header.next()) {
+        if (t.kind == rc::TokenKind::Bad) {
+            return found.filename().string() + ":" + std::to_string(t.line) + ": " + t.text;
+        }
+    }
+    return "";
+}
+
+bool Compiler::readFile(const std::string& file, Bytes& out, fs::path* found) {
     std::vector<fs::path> folders{script_.parent_path()};
     folders.insert(folders.end(), includes_.begin(), includes_.end());
     for (const fs::path& folder : folders) {
@@ -99,6 +116,7 @@ bool Compiler::readFile(const std::string& file, Bytes& out) {
         if (!in) continue;
         out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         filesRead_.push_back(candidate);
+        if (found) *found = candidate;
         return true;
     }
     return false;

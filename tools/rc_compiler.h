@@ -4,6 +4,7 @@
 // Each statement starts with a resource name (a name or a number) and a keyword; the keyword
 // picks the statement's handler from one table, so a new kind of statement is one more
 // handler. Files are looked up beside the script first, then in each include folder in turn.
+// "#include" reads only the directives of a header (its #defines), and each header once.
 // Errors name the script and line: "pellamor.rc:3: unknown statement 'FOO BAR'".
 #pragma once
 
@@ -47,7 +48,8 @@ class Compiler {
     bool fileStatement(const rc::Token& name, const std::string& type);
     bool dialogStatement(const rc::Token& name);  // rc_dialog.cpp
     bool add(const rc::Token& name, const std::string& type, Bytes bytes);
-    bool readFile(const std::string& file, Bytes& out);
+    bool readFile(const std::string& file, Bytes& out, fs::path* found = nullptr);
+    std::string includeHeader(const std::string& file);
     bool fail(int line, const std::string& message);
 
     fs::path script_;
@@ -56,6 +58,8 @@ class Compiler {
     std::vector<Resource> resources_;
     std::set<std::string> seen_;
     std::vector<fs::path> filesRead_;
+    rc::Defines defines_;
+    std::set<fs::path> headers_;
     std::string error_;
     const std::map<std::string, Handler> handlers_{
         {"BITMAP", [this](const rc::Token& n) { return fileStatement(n, "Bitmap"); }},

@@ -3,22 +3,15 @@
 
 namespace {
 
-bool IsRowDock() {
-    return DockOptions.Position == DOCK_BOTTOM || DockOptions.Position == DOCK_TOP;
-}
-
 // The square of slot i in client coordinates; right and bottom lie outside it.
 RECT SlotSquare(int i) {
     RECT rc;
-    rc.left = IsRowDock() ? SLOT_SIZE * i : 0;
-    rc.top = IsRowDock() ? 0 : SLOT_SIZE * i;
+    BOOL bRow = IsRowDock(DockOptions.Position);
+    rc.left = bRow ? SLOT_SIZE * i : 0;
+    rc.top = bRow ? 0 : SLOT_SIZE * i;
     rc.right = rc.left + SLOT_SIZE;
     rc.bottom = rc.top + SLOT_SIZE;
     return rc;
-}
-
-bool IsSlotIndex(int i) {
-    return i >= 0 && i < DockOptions.DockSize;
 }
 
 }  // namespace

@@ -34,41 +34,6 @@ WORD RegisterDockClass(HINSTANCE hInstance) {
     return RegisterClass(&wcDockClass);
 }
 
-char UpperFirst(const char* Text) {
-    char c = Text[0];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Sets DockOptions.Position from the "Position" key, and the dock's client rectangle.
-void PlaceDock(short* nDockX, short* nDockY, short* nDockW, short* nDockH) {
-    char TmpBuffer[32];
-    short W = DockOptions.ScreenWidth;
-    short H = DockOptions.ScreenHeight;
-    GetPrivateProfileString("Main Options", "Position", "Right", TmpBuffer, sizeof TmpBuffer,
-                            IniFile);
-    *nDockX = 0;
-    *nDockY = 0;
-    switch (UpperFirst(TmpBuffer)) {
-        case 'B':
-            DockOptions.Position = DOCK_BOTTOM;
-            *nDockY = static_cast<short>(H - SLOT_SIZE);
-            break;
-        case 'L':
-            DockOptions.Position = DOCK_LEFT;
-            break;
-        case 'T':
-            DockOptions.Position = DOCK_TOP;
-            break;
-        default:
-            DockOptions.Position = DOCK_RIGHT;
-            *nDockX = static_cast<short>(W - SLOT_SIZE);
-            break;
-    }
-    bool bRow = DockOptions.Position == DOCK_TOP || DockOptions.Position == DOCK_BOTTOM;
-    *nDockW = bRow ? W : static_cast<short>(SLOT_SIZE);
-    *nDockH = bRow ? static_cast<short>(SLOT_SIZE) : H;
-}
-
 WPARAM RunMessageLoop() {
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
@@ -82,8 +47,6 @@ WPARAM RunMessageLoop() {
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
     (void)nCmdShow;  // the dock is always shown normally
-    short nDockX = 0, nDockY = 0, nDockW = 0, nDockH = 0;
-
     if (hPrevInstance) {
         ShowRunningDock();
         return -1;
@@ -100,7 +63,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
 
     DockOptions.ScreenWidth = static_cast<short>(GetSystemMetrics(SM_CXSCREEN));
     DockOptions.ScreenHeight = static_cast<short>(GetSystemMetrics(SM_CYSCREEN));
-    PlaceDock(&nDockX, &nDockY, &nDockW, &nDockH);
+    DockOptions.Position = ReadDockPosition();
     DockOptions.DockSize = static_cast<short>(DockOptions.ScreenWidth / SLOT_SIZE + 1);
 
     Slot = static_cast<SLOT_ENTRY*>(farcalloc(DockOptions.DockSize, sizeof(SLOT_ENTRY)));
@@ -111,8 +74,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
     }
     ReadINIFile(hAppInst, Slot, DockOptions.DockSize);
 
-    hwndDock = CreateWindow(szAppName, szAppName, WS_POPUP | WS_VISIBLE | WS_BORDER, nDockX, nDockY,
-                            nDockW + 2, nDockH + 2, nullptr, nullptr, hAppInst, lpszCmdParam);
+    RECT rcDock = DockRect(DockOptions.Position, 2);
+    hwndDock = CreateWindow(szAppName, szAppName, WS_POPUP | WS_VISIBLE | WS_BORDER, rcDock.left,
+                            rcDock.top, rcDock.right - rcDock.left, rcDock.bottom - rcDock.top,
+                            nullptr, nullptr, hAppInst, lpszCmdParam);
     if (!hwndDock) {
         farfree(Slot);
         Slot = nullptr;

@@ -24,6 +24,8 @@ constexpr WORD START_MAXIMIZED = 1;
 constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
+constexpr UINT MAIL_TIMER = 1;
+
 constexpr int TEXT_SIZE = 128;  // every text field: 127 characters and the terminating zero
 
 // --- Records --------------------------------------------------------------------------------
@@ -72,17 +74,30 @@ extern HWND hwndDock;
 
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+UINT MailPeriod();
+
+// --- dockini.cpp ------------------------------------------------------------------------------
+char UpperFirst(const char* Text);
+short ReadDockPosition();
+short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize);
+short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize);
 
 // --- dockutil.cpp -----------------------------------------------------------------------------
-short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* Slot, short DockSize);
-short WriteINIFile(SLOT_ENTRY* Slot, short nDockSize);
+BOOL IsRowDock(short Position);
+BOOL IsSlotIndex(int i);
+RECT DockRect(short Position, int Overhang);
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
+void UseProgmanIcon(SLOT_ENTRY* Entry);
+
+// --- appopts.cpp ------------------------------------------------------------------------------
 BOOL APPOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL CHOOSEICONDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 short BROWSEFILENAME(HWND hwnd, char* FileName);
 short BROWSEICONFILE(HWND hwnd, char* FileName);
+
+// --- optdlgs.cpp ------------------------------------------------------------------------------
 BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ std::string AppIni(const std::string& slotKeys) {
 class AppOptionsTest : public testing::Test {
   protected:
     // The icon files of the fixture, in the temporary C: drive.
-    void Start(const std::string& slotKeys) {
+    void Start(const std::string& slotKeys, const std::string& windowsFolder = "") {
         DockSetup setup;
         setup.ini = AppIni(slotKeys);
+        setup.windowsFolder = windowsFolder;
         auto dir = std::make_shared<TempDir>();
         std::filesystem::create_directories(dir->path() / "APPS");
         WriteIconLibrary(dir->path() / "APPS" / "EDIT.EXE", 3);
@@ -115,6 +117,15 @@ class AppOptionsTest : public testing::Test {
         run().key(VK_END);
         for (int i = 0; i < 130; ++i) run().key(VK_BACK);
         Type(text);
+    }
+    // Browse (302 for the program, 303 for the icon file) and confirm `name` there.
+    void BrowseTo(int button, const char* title, const std::string& name) {
+        ClickItem(button);
+        HWND open = FindWindow(nullptr, title);
+        ASSERT_TRUE(open);
+        TypeInto(win16::commdlg::kFileNameField, name, open);
+        run().key(VK_RETURN);
+        ASSERT_FALSE(IsOpen(title));
     }
     // The caption and text… of the message box on top, if one is shown.
     std::optional<std::string> MessageBoxTitle() const {
@@ -335,12 +346,7 @@ TEST_F(AppOptionsTest, BrowseStartsInTheProgramsFolderAndIgnoresLetterCase) {
 TEST_F(AppOptionsTest, BrowsingAProgramWithoutIconsTakesTheProgramManagersSecondIcon) {
     Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\nIconPos=2\n");
     Open();
-    ClickItem(302);
-    HWND open = FindWindow(nullptr, "Select a File");
-    ASSERT_TRUE(open);
-    TypeInto(win16::commdlg::kFileNameField, "C:\\APPS\\NOICONS.EXE", open);
-    run().key(VK_RETURN);
-    ASSERT_FALSE(IsOpen("Select a File"));
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(302, "Select a File", "C:\\APPS\\NOICONS.EXE"));
     EXPECT_EQ(Text(106), "C:\\APPS\\NOICONS.EXE");
     // The Windows directory is the root of C: here, "C:\\": no second backslash.
     EXPECT_EQ(Text(109), "C:\\PROGMAN.EXE");
@@ -348,6 +354,22 @@ TEST_F(AppOptionsTest, BrowsingAProgramWithoutIconsTakesTheProgramManagersSecond
     EXPECT_TRUE(IsIcon(ShownIcon()));
     ClickItem(10);
     EXPECT_STREQ(Slot[1].AppName, "C:\\APPS\\NOICONS.EXE");
+    EXPECT_EQ(Slot[1].IconPos, 1);
+}
+
+// "C:\\" and 13 folders of 8 letters: 119 characters, too long for "\\PROGMAN.EXE" after it.
+TEST_F(AppOptionsTest, AWindowsDirectoryTooLongForTheProgramManagerGivesNoFallbackIcon) {
+    std::string folder;
+    for (int i = 0; i < 13; ++i) folder += (i ? "/" : "") + std::string("WINDOWS") + char('A' + i);
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\nIconPos=2\n", folder);
+    char WinDir[TEXT_SIZE];
+    dock().OnLoop([&] { GetWindowsDirectory(WinDir, sizeof WinDir); });
+    ASSERT_EQ(std::strlen(WinDir), 119u) << WinDir;
+    Open();
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(302, "Select a File", "C:\\APPS\\NOICONS.EXE"));
+    EXPECT_EQ(Text(109), "") << "no name cut short";
+    ClickItem(10);
+    EXPECT_STREQ(Slot[1].IconFile, "");
     EXPECT_EQ(Slot[1].IconPos, 1);
 }
 
@@ -367,12 +389,7 @@ TEST_F(AppOptionsTest, BrowseForTheIconFileStartsAtTheDriveForARootFileAndCancel
 TEST_F(AppOptionsTest, BrowsingAnIconFileWithoutIconsIsNotRefused) {
     Start("StartState=2\nIconFile=C:\\FIVE.EXE\nIconPos=3\n");
     Open();
-    ClickItem(303);
-    HWND open = FindWindow(nullptr, "Select an Icon File");
-    ASSERT_TRUE(open);
-    TypeInto(win16::commdlg::kFileNameField, "C:\\EMPTY.DLL", open);
-    run().key(VK_RETURN);
-    ASSERT_FALSE(IsOpen("Select an Icon File"));
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(303, "Select an Icon File", "C:\\EMPTY.DLL"));
     EXPECT_FALSE(MessageBoxTitle()) << "no message";
     EXPECT_EQ(Text(109), "C:\\EMPTY.DLL");
     EXPECT_EQ(Text(212), "1");

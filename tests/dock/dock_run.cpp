@@ -51,11 +51,13 @@ DockRun::DockRun(const DockSetup& setup, std::shared_ptr<TempDir> dir) : dir_(st
 
 void DockRun::Start(const DockSetup& setup) {
     if (g_current) throw std::logic_error("one dock run at a time");
+    windowsFolder_ = setup.windowsFolder;
+    std::filesystem::create_directories(IniPath().parent_path());
     if (setup.ini) WriteFileText(IniPath(), *setup.ini);
     win16::Settings settings;
     settings.backend = "headless";
     settings.headlessScreen = {setup.width, setup.height};
-    settings.windowsDirectory = dir_->path().string();
+    settings.windowsDirectory = IniPath().parent_path().string();
     settings.drives['C'] = dir_->path().string();
     settings.drives['Z'] = "/";
     settings.allocLimit = setup.allocLimit;

@@ -28,6 +28,7 @@ struct DockSetup {
     std::optional<std::size_t> allocLimit;
     bool exitAccepted = false;    // what the headless session answers ExitWindows
     int cmdShow = SW_SHOWNORMAL;  // what WinMain is asked for
+    std::string windowsFolder;    // the Windows directory below C:\, empty for C:\ itself
 };
 
 constexpr win16::Pixel kBlack = win16::rgb(0, 0, 0);
@@ -48,7 +49,7 @@ class DockRun {
 
     win16::HeadlessRun& run() { return *run_; }
     std::shared_ptr<TempDir> dir() const { return dir_; }
-    std::filesystem::path IniPath() const { return dir_->path() / "pellamor.ini"; }
+    std::filesystem::path IniPath() const { return dir_->path() / windowsFolder_ / "pellamor.ini"; }
     std::string IniText() const { return ReadFileText(IniPath()); }
     IniSections Ini() const { return ParseIni(IniText()); }
 
@@ -76,6 +77,7 @@ class DockRun {
 
     std::shared_ptr<TempDir> dir_;
     int cmdShow_ = SW_SHOWNORMAL;
+    std::string windowsFolder_;
     std::mutex mutex_;
     std::deque<std::function<void()>> actions_;
     int actionsRun_ = 0;

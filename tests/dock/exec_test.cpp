@@ -4,8 +4,11 @@
 // the test stand for the started program's windows and for other programs' windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dock_run.h"
@@ -20,6 +23,7 @@ using namespace std::chrono_literals;
 struct SlotSpec {
     int startState;  // -1: the key is missing
     int x, y, width, height;
+    std::string appName = RecordLaunchDos();
 };
 
 // A top dock with one application slot per entry from index 1 on, each starting the recording
@@ -28,7 +32,7 @@ std::string ExecIni(const std::vector<SlotSpec>& slots) {
     std::string ini = "[Main Options]\nPosition=Top\n";
     int n = 1;
     for (const SlotSpec& s : slots) {
-        ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + RecordLaunchDos() +
+        ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + s.appName +
                "\nCmdLine=-p \"two words\"\nRunTimeDir=C:\\RUN\n";
         if (s.startState >= 0) ini += "StartState=" + std::to_string(s.startState) + "\n";
         ini += "WinX=" + std::to_string(s.x) + "\nWinY=" + std::to_string(s.y) +
@@ -44,6 +48,10 @@ class ExecTest : public testing::Test {
         auto dir = std::make_shared<TempDir>();
         std::filesystem::create_directory(dir->path() / "RUN");
         runDir_ = std::filesystem::canonical(dir->path() / "RUN").string();
+        std::filesystem::copy_file(RECORD_LAUNCH_PATH, dir->path() / "RUN" / "PLANTED.EXE");
+        WriteFileText(dir->path() / "RUN" / "bad.desktop",
+                      "[Desktop Entry]\nType=Application\nExec=" + std::string(RECORD_LAUNCH_PATH) +
+                          " \"%f\"\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
         dock_ = std::make_unique<DockRun>(setup, dir);
@@ -105,6 +113,50 @@ TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
         EXPECT_EQ(record->directory, runDir_);
         EXPECT_EQ(record->args, (std::vector<std::string>{"-p", "two words"}));
     }
+}
+
+// A program named without a directory is not taken from the working directory, where any
+// file of its name could lie; ".\\NAME" says that the one there is meant.
+TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
+    Start({{2, 0, 0, 400, 200, "PLANTED.EXE"}, {2, 0, 0, 400, 200, ".\\PLANTED.EXE"}});
+    DoubleClick(1);
+    EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    DoubleClick(2);
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->directory, runDir_);
+}
+
+TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
+    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"}});
+    DoubleClick(1);
+    bool shown = false;
+    for (const win16::SurfaceInfo& info : dock_->run().surfaces())
+        shown = shown || (info.title == "Pellamor" && info.visible);
+    EXPECT_TRUE(shown) << "the user is told";
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+}
+
+// The started program ends while the dock waits for input: it is reaped then, not at the
+// next event, so no zombie is left.
+TEST_F(ExecTest, AProgramThatEndsIsReapedWhileTheDockWaits) {
+    Start({{2, 0, 0, 400, 200}});
+    TempDir records;
+    ::setenv("RECORD_LAUNCH_FILE", (records.path().string() + "/").c_str(), 1);
+    DoubleClick(1);
+    pid_t pid = 0;
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (pid == 0 && std::chrono::steady_clock::now() < until) {
+        for (const auto& f : std::filesystem::directory_iterator(records.path()))
+            if (f.path().extension() != ".part") pid = std::stoi(f.path().filename().string());
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GT(pid, 0) << "the program was started";
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    while (std::filesystem::exists(proc) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(std::filesystem::exists(proc)) << "process " << pid << " is left a zombie";
 }
 
 TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {

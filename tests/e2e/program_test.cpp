@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Xdnd, MalformedDropTest,
                          });
 
 // Every way the desktop ends the dock lets it save first and end normally.
-enum class Ending { Sigterm, Sighup, WindowManagerClose };
+enum class Ending { Sigterm, Sighup, Sigint, WindowManagerClose };
 
 void end(Ending how, Display* display, Window dock, e2e::Child& process) {
     switch (how) {
@@ -520,6 +520,9 @@ void end(Ending how, Display* display, Window dock, e2e::Child& process) {
             break;
         case Ending::Sighup:
             process.signal(SIGHUP);
+            break;
+        case Ending::Sigint:
+            process.signal(SIGINT);
             break;
         case Ending::WindowManagerClose: {
             XEvent e{};
@@ -553,6 +556,8 @@ std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
             return "Sigterm";
         case Ending::Sighup:
             return "Sighup";
+        case Ending::Sigint:
+            return "Sigint";
         case Ending::WindowManagerClose:
             return "WindowManagerClose";
     }
@@ -560,7 +565,7 @@ std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, EndingTest,
-                         ::testing::Values(Ending::Sigterm, Ending::Sighup,
+                         ::testing::Values(Ending::Sigterm, Ending::Sighup, Ending::Sigint,
                                            Ending::WindowManagerClose),
                          endingName);
 

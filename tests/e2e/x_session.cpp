@@ -46,6 +46,9 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
             if (fd != keepFd) close(fd);
         int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
+        // As if started from a terminal, whatever a runner in the background ignores.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
         if (quiet) {
             int sink = open("/dev/null", O_WRONLY);
             dup2(sink, 1);

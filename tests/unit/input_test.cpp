@@ -1,3 +1,6 @@
+#include <functional>
+#include <map>
+
 #include "user_fixture.h"
 
 namespace win16::test {
@@ -106,6 +109,60 @@ TEST_F(InputTest, MovesWaitingTogetherMergeIntoTheLatest) {
     EXPECT_EQ(got[2].lParam, MAKELPARAM(49, 9));
     EXPECT_EQ(got[2].wParam, MK_LBUTTON);
 }
+
+// What a click on window A does to the windows (A 0..100, B 200..300 on the same row, C
+// hidden over B), and who must then hear a press on B that waited behind A's release.
+struct WaitingPressCase {
+    const char* name;
+    std::function<void(HWND a)> onPressOfA;
+    std::function<void(HWND b, HWND c)> onReleaseOfA;
+    char hears;  // 'A', 'B', 'C', or 0 for no window
+};
+
+void PrintTo(const WaitingPressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WaitingPressTest : public UserTest, public ::testing::WithParamInterface<WaitingPressCase> {};
+
+// Input is routed when the program takes it, not when it arrived: the release on A and the
+// press on B reach the queue together, and A's release handler changes the windows first.
+TEST_P(WaitingPressTest, GoesWhereTheEarlierMessagesLeftTheWindows) {
+    const WaitingPressCase& c = GetParam();
+    registerClass("c");
+    HWND a = popup("c", 0, 0, 100, 100);
+    HWND b = popup("c", 200, 0, 100, 100);
+    HWND over = popup("c", 150, 0, 200, 100, 0);
+    pump();
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == a && m == WM_LBUTTONDOWN && c.onPressOfA) c.onPressOfA(a);
+        if (h == a && m == WM_LBUTTONUP) c.onReleaseOfA(b, over);
+        return std::nullopt;
+    };
+    pointer(EventKind::ButtonDown, 50, 50, 1);
+    pump();
+    seen.clear();
+    pointer(EventKind::ButtonUp, 50, 50, 1);
+    pointer(EventKind::ButtonDown, 250, 50, 1);
+    pump();
+    std::vector<HWND> pressed;
+    for (const Seen& s : seen)
+        if (s.message == WM_LBUTTONDOWN) pressed.push_back(s.hwnd);
+    std::map<char, HWND> windows{{'A', a}, {'B', b}, {'C', over}};
+    EXPECT_EQ(pressed, c.hears ? std::vector<HWND>{windows[c.hears]} : std::vector<HWND>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, WaitingPressTest,
+    ::testing::Values(WaitingPressCase{"CaptureEndedByTheRelease", [](HWND a) { SetCapture(a); },
+                                       [](HWND, HWND) { ReleaseCapture(); }, 'B'},
+                      WaitingPressCase{"CaptureKeptPastTheRelease", [](HWND a) { SetCapture(a); },
+                                       [](HWND, HWND) {}, 'A'},
+                      WaitingPressCase{"WindowDisabledByTheRelease", nullptr,
+                                       [](HWND b, HWND) { EnableWindow(b, FALSE); }, 0},
+                      WaitingPressCase{"WindowShownOverItByTheRelease", nullptr,
+                                       [](HWND, HWND over) { ShowWindow(over, SW_SHOW); }, 'C'}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, CaptureRoutesThePointerWithNegativeClientCoordinates) {
     registerClass("c");

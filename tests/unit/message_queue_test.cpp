@@ -1,9 +1,14 @@
 #include "user/message_queue.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 
 #include "backend/headless/driver.h"
+#include "core/signals.h"
 #include "user_fixture.h"
 
 namespace win16::test {
@@ -139,7 +144,7 @@ TEST_F(MessageQueueTest, TerminationSignalsReachEveryTopLevelWindowAsWmClose) {
         if (m == WM_DESTROY && ++destroyed % 2 == 0) PostQuitMessage(0);
         return std::nullopt;
     };
-    for (int signal : {SIGTERM, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         HWND a = popup("c", 0, 0, 10, 10);
         HWND b = popup("c", 20, 0, 10, 10);
         pump();
@@ -153,6 +158,50 @@ TEST_F(MessageQueueTest, TerminationSignalsReachEveryTopLevelWindowAsWmClose) {
         EXPECT_FALSE(IsWindow(b));
     }
     EXPECT_EQ(std::raise(SIGPIPE), 0) << "ignored, not fatal";
+}
+
+// Started under nohup, or in the background of a script, the process keeps ignoring what
+// its starter ignored; SIGTERM still ends it.
+TEST(SignalPipeTest, HangUpAndInterruptIgnoredByTheStarterStayIgnored) {
+    for (int signal : {SIGHUP, SIGINT}) {
+        struct sigaction ignore {
+        }, before{}, during{}, after{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ASSERT_EQ(sigaction(signal, &ignore, &before), 0);
+        {
+            std::unique_ptr<SignalPipe> pipe = SignalPipe::install();
+            ASSERT_TRUE(pipe);
+            sigaction(signal, nullptr, &during);
+            EXPECT_EQ(during.sa_handler, SIG_IGN) << signal;
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_FALSE(pipe->drain().any()) << signal;
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+            EXPECT_TRUE(pipe->drain().terminate);
+        }
+        sigaction(signal, &before, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as it was";
+    }
+}
+
+// The end of a child wakes the loop too, told apart from a request to end.
+TEST(SignalPipeTest, AChildsEndIsToldApartFromARequestToEnd) {
+    std::unique_ptr<SignalPipe> pipe = SignalPipe::install();
+    ASSERT_TRUE(pipe);
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pollfd p{pipe->fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the pipe is readable";
+    SignalPipe::Arrived arrived = pipe->drain();
+    EXPECT_TRUE(arrived.childEnded);
+    EXPECT_FALSE(arrived.terminate);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    arrived = pipe->drain();
+    EXPECT_TRUE(arrived.terminate);
+    EXPECT_FALSE(arrived.childEnded);
 }
 
 TEST_F(MessageQueueTest, RepeatedTerminationAsksOnlyOnceWhileTheRequestWaits) {
@@ -231,8 +280,8 @@ TEST_F(MessageQueueTest, TheDesktopMovesAndClosesWindows) {
     headless->inject(ev);
     seen.clear();
     pump();
-    // The posted close goes first; the click, queued for a window that is gone, is dropped.
-    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_SETCURSOR, WM_CLOSE, WM_DESTROY}));
+    // The posted close goes first; the click, taken when its window is gone, reaches nothing.
+    EXPECT_EQ(messagesTo(h), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(h));
 }
 

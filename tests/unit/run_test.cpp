@@ -37,10 +37,12 @@ class RunTest : public UserTest {
 int g_status = 0;
 HINSTANCE g_previous = nullptr;
 int g_show = -1;
+std::string g_commandLine = "(not called)";
 
 int entry(HINSTANCE, HINSTANCE previous, LPSTR commandLine, int show) {
     g_previous = previous;
-    g_show = commandLine && !*commandLine ? show : -1;
+    g_show = show;
+    g_commandLine = commandLine ? commandLine : "(null)";
     return g_status;
 }
 
@@ -51,7 +53,15 @@ TEST_F(RunTest, TheStatusIsASigned16BitNumber) {
         EXPECT_EQ(runEntryPoint(*platform, &entry), expected);
         EXPECT_EQ(g_previous, nullptr) << "the first copy has no previous instance";
         EXPECT_EQ(g_show, SW_SHOWNORMAL);
+        EXPECT_EQ(g_commandLine, "") << "no arguments, an empty command line";
     }
+}
+
+TEST_F(RunTest, TheEntryPointGetsTheCommandLine) {
+    ASSERT_FALSE(dir_.empty());
+    g_status = 0;
+    EXPECT_EQ(runEntryPoint(*platform, &entry, "C:\\NOTES.TXT \"two words\""), 0);
+    EXPECT_EQ(g_commandLine, "C:\\NOTES.TXT \"two words\"");
 }
 
 TEST_F(RunTest, ASecondCopyOnTheDisplayGetsAPreviousInstance) {

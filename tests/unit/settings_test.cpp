@@ -71,12 +71,17 @@ TEST(Settings, DoubleClickTimeKeepsItsDefaultUnlessUsable) {
     }
 }
 
-// The backend follows WIN16_BACKEND; without it a display means X11.
-TEST(Settings, TheBackendIsChosenByNameElseByTheDisplay) {
+// The backend follows WIN16_BACKEND, else it is X11; the invisible headless backend is never
+// a fallback for a missing display.
+TEST(Settings, TheBackendIsChosenByNameElseItIsX11) {
     ScopedEnv noBackend("WIN16_BACKEND", nullptr);
     std::string error;
-    {
-        ScopedEnv display("DISPLAY", nullptr);
+    for (const char* display : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv noDisplay("DISPLAY", display);
+        error.clear();
+        EXPECT_FALSE(createBackend(Settings::fromEnvironment(), error));
+        EXPECT_EQ(error, "no X display (DISPLAY is not set)");
+        ScopedEnv headless("WIN16_BACKEND", "headless");
         std::unique_ptr<Backend> b = createBackend(Settings::fromEnvironment(), error);
         ASSERT_TRUE(b) << error;
         EXPECT_EQ(b->name(), "headless");

@@ -74,6 +74,30 @@ END
     EXPECT_EQ(t.items, expected);
 }
 
+// Ids and styles from #defines: a define is replaced by its tokens, so one may stand for a
+// negative number or for several style terms.
+TEST_F(RcDialogTest, DefinedNamesStandForIdsAndStyles) {
+    ASSERT_EQ(compile(R"(
+#define ID_OK 10
+#define ID_NONE -1
+#define ICON_CELL BBS_OWNERDRAW | BBS_PARENTNOTIFY
+D DIALOG 0, 0, 50, 50
+BEGIN
+    DEFPUSHBUTTON "OK", ID_OK, 1, 2, 3, 4
+    LTEXT "x", ID_NONE, 1, 2, 3, 4
+    CONTROL "", 600, "BorBtn", ICON_CELL | NOT WS_TABSTOP, 5, 6, 16, 16
+    CONTROL "", 12, "BorShade", BSS_VDIP, 4, 96, 1, 26
+END
+)"),
+              "");
+    const win16::DialogTemplate t = only();
+    ASSERT_EQ(t.items.size(), 4u);
+    EXPECT_EQ(t.items[0].id, 10);
+    EXPECT_EQ(t.items[1].id, -1);
+    EXPECT_EQ(t.items[2].style, WS_CHILD | WS_VISIBLE | 0x3000);
+    EXPECT_EQ(t.items[3].style, WS_CHILD | WS_VISIBLE | 3);
+}
+
 TEST_F(RcDialogTest, ShortFormsFontAndDefaultStyles) {
     ASSERT_EQ(compile(R"(
 MAILOPTIONSDLG DIALOG DISCARDABLE 22, 18, 193, 92

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,7 @@ class RcTest : public testing::Test {
         fs::create_directory(dir_ / "pictures");
         writeFile(dir_ / "face.bmp", "BMdata");
         writeFile(dir_ / "pictures" / "dock.ico", "ICON");
+        writeFile(dir_ / "bad.h", "#pragma once\n// fine so far\n#if 0\n");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -65,7 +67,13 @@ TEST_F(RcTest, ErrorsNameTheFileAndLine) {
     } cases[] = {
         {"A BITMAP \"face.bmp\"\n\nMYDLG DIALOGX 0, 0, 10, 10\n",
          "test.rc:3: unknown statement 'MYDLG DIALOGX'"},
-        {"\n#include \"x.h\"\n", "test.rc:2: unknown statement '#'"},
+        {"\n#include \"x.h\"\n", "test.rc:2: cannot read \"x.h\""},
+        {"#include x.h\n", "test.rc:1: expected a quoted file name after #include"},
+        {"#define\n", "test.rc:1: expected a name after #define"},
+        {"#define F(x) x\n", "test.rc:1: #define F takes arguments"},
+        {"#ifdef X\n", "test.rc:1: unknown directive '#ifdef'"},
+        {"#include \"bad.h\"\n", "test.rc:1: bad.h:3: unknown directive '#if'"},
+        {"A BITMAP # \"face.bmp\"\n", "test.rc:1: expected a quoted file name"},
         {"A BITMAP \"missing.bmp\"\n", "test.rc:1: cannot read \"missing.bmp\""},
         {"A BITMAP face.bmp\n", "test.rc:1: expected a quoted file name"},
         {"A BITMAP \"face.bmp\n", "test.rc:1: unterminated string"},
@@ -74,6 +82,41 @@ TEST_F(RcTest, ErrorsNameTheFileAndLine) {
         {"A\n", "test.rc:1: unknown statement 'A '"},
     };
     for (const Case& c : cases) EXPECT_EQ(compile(c.script), c.error) << c.script;
+}
+
+// A header shared with C++ gives its #defines and nothing else; the script's own #defines
+// count from where they stand, and a name that stands for itself stays a name.
+TEST_F(RcTest, DefinesComeFromTheScriptAndFromHeaders) {
+    writeFile(dir_ / "pictures" / "ids.h",
+              "// the program's identifiers\n"
+              "#pragma once\n"
+              "#define ID_FACE 7 // a trailing comment\n"
+              "   #define FACE_FILE \"face.bmp\"\n"
+              "constexpr int NotForTheScript = 3;\n"
+              "/* #define HIDDEN 1 */\n"
+              "#include \"ids.h\"\n");
+    ASSERT_EQ(compile("#include \"ids.h\"\n"
+                      "#define SAME ID_FACE\n"
+                      "#define SELF SELF\n"
+                      "#define NOTHING\n"
+                      "SAME BITMAP NOTHING FACE_FILE\n"
+                      "SELF ICON \"face.bmp\"\n"
+                      "#define LATE 9\n"
+                      "LATE CURSOR \"face.bmp\"\n"
+                      "NotForTheScript CURSOR \"face.bmp\"\n"
+                      "HIDDEN CURSOR \"face.bmp\"\n"),
+              "");
+    const std::vector<Resource>& r = compiler_->resources();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].id, 7u) << "a define standing for a define";
+    EXPECT_EQ(r[0].name, "");
+    EXPECT_EQ(r[1].name, "SELF");
+    EXPECT_EQ(r[2].id, 9u);
+    EXPECT_EQ(r[3].name, "NOTFORTHESCRIPT") << "C++ in a header defines nothing";
+    EXPECT_EQ(r[4].name, "HIDDEN") << "a commented-out define defines nothing";
+    const std::vector<fs::path>& read = compiler_->filesRead();
+    EXPECT_NE(std::find(read.begin(), read.end(), dir_ / "pictures" / "ids.h"), read.end())
+        << "the header is a dependency of the output";
 }
 
 TEST_F(RcTest, TheSameNameMayServeTwoTypes) {

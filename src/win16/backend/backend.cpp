@@ -11,8 +11,13 @@ namespace win16 {
 std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error) {
     std::string choice = settings.backend;
     if (choice.empty()) {
+        // The headless backend runs invisibly: only an explicit choice gets it.
         const char* display = std::getenv("DISPLAY");
-        choice = display && *display ? "x11" : "headless";
+        if (!display || !*display) {
+            error = "no X display (DISPLAY is not set)";
+            return nullptr;
+        }
+        choice = "x11";
     }
     if (choice == "headless") return createHeadlessBackend(settings, error);
     if (choice == "x11") return createX11Backend(settings, error);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "backend/backend.h"
 #include "core/settings.h"
@@ -18,6 +19,7 @@ class IconService;
 class WindowManager;
 class MessageQueue;
 class FontService;
+class SvgRenderer;
 class Kernel;
 class ShellService;
 
@@ -42,6 +44,7 @@ class Platform {
     WindowManager& windows() { return *windows_; }
     MessageQueue& queue() { return *queue_; }
     FontService& fonts() { return *fonts_; }
+    SvgRenderer& svg() { return *svg_; }
     Kernel& kernel() { return *kernel_; }
     ShellService& shell() { return *shell_; }
 
@@ -60,12 +63,14 @@ class Platform {
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<MessageQueue> queue_;
     std::unique_ptr<FontService> fonts_;
+    std::unique_ptr<SvgRenderer> svg_;
     std::unique_ptr<Kernel> kernel_;
     std::unique_ptr<ShellService> shell_;
 };
 
 // Runs the program's WinMain on `platform` the way the platform's main() does: the
-// instance handles, the second-copy check, the final profile commit. Returns the exit status.
-int runProgram(Platform& platform);
+// instance handles, the second-copy check, the final profile commit, `commandLine` as
+// lpszCmdParam. Returns the exit status.
+int runProgram(Platform& platform, std::string_view commandLine = {});
 
 }  // namespace win16

@@ -5,8 +5,8 @@
 
 namespace win16 {
 
-int runProgram(Platform& platform) {
-    return runEntryPoint(platform, &WinMain);
+int runProgram(Platform& platform, std::string_view commandLine) {
+    return runEntryPoint(platform, &WinMain, commandLine);
 }
 
 }  // namespace win16

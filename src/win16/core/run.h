@@ -2,6 +2,8 @@
 // program's own WinMain.
 #pragma once
 
+#include <string_view>
+
 #include "win16.h"
 
 namespace win16 {
@@ -14,6 +16,6 @@ using EntryPoint = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // handle, but it names no live instance here, so every call made with it fails cleanly.
 HINSTANCE otherCopyInstance();
 
-int runEntryPoint(Platform& platform, EntryPoint entry);
+int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine = {});
 
 }  // namespace win16

@@ -7,8 +7,54 @@ namespace win16 {
 
 namespace {
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
+constexpr SettingDescription kSettings[] = {
+    {"WIN16_BACKEND",
+     "x11 (the X display that DISPLAY names) or headless (in memory, for tests and automation)",
+     "x11; with no DISPLAY either, the dock says \"no X display\" and exits with status 2"},
+    {"WIN16_SCREEN", "size of the headless screen, WxH", "640x480"},
+    {"WIN16_WINDIR",
+     "the Windows directory, which holds pellamor.ini, win.ini and PROGMAN.EXE (a Unix path)",
+     "$XDG_CONFIG_HOME/pellamor, else ~/.config/pellamor"},
+    {"WIN16_DRIVES", "drive letters onto Unix directories, C=/home/me;D=/mnt/data", "C=$HOME;Z=/"},
+    {"WIN16_DBLCLK_MS", "double-click time in milliseconds, 1 to 9999", "500"},
+    {"WIN16_SCREENSHOT", "headless: write a PNG of the screen to this file whenever it changed",
+     "none"},
+    {"WIN16_EXIT_COMMAND",
+     "the command that Exit Windows runs to end the desktop session (split like a DOS command "
+     "line, never through a shell)",
+     "loginctl terminate-session $XDG_SESSION_ID when that is set (not on headless)"},
+    {"WIN16_EXIT",
+     "headless without an exit command: accept ends the session, anything else refuses", "refuse"},
+    {"WIN16_ICON_THEME",
+     "the icon theme that ExtractIcon asks first for the icons of programs and desktop entries "
+     "(then what it inherits, then hicolor)",
+     "gtk-icon-theme-name of $XDG_CONFIG_HOME/gtk-3.0/settings.ini, else hicolor"},
+    {"WIN16_ALLOC_LIMIT", "test hook: zero-filled allocations above this many bytes fail", "none"},
+    {"WIN16_X11_PUBLISH_PRESENTS",
+     "test hook: 1 makes the X11 backend write its running counts of presents and pixels sent onto "
+     "each window (_WIN16_PRESENTED)",
+     "off"},
+};
+
+constexpr bool described(std::string_view name) {
+    if (!name.starts_with("WIN16_")) return true;  // HOME, XDG_*: the desktop's, not ours
+    for (const SettingDescription& d : kSettings) {
+        if (name == d.name) return true;
+    }
+    return false;
+}
+
+// The name of a variable read below. A WIN16_* name must have its row in kSettings, or the
+// build stops here, so --help never misses a setting.
+struct Variable {
+    const char* name;
+    consteval Variable(const char* n) : name(n) {
+        if (!described(n)) throw "add this WIN16_ setting to kSettings (and the manual page)";
+    }
+};
+
+std::string env(Variable variable) {
+    const char* v = std::getenv(variable.name);
     return v ? v : "";
 }
 
@@ -64,6 +110,10 @@ void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
 }
 
 }  // namespace
+
+std::span<const SettingDescription> settingDescriptions() {
+    return kSettings;
+}
 
 Settings Settings::fromEnvironment() {
     Settings s;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/geometry.h"
@@ -28,5 +29,16 @@ struct Settings {
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();
 };
+
+// One WIN16_* variable as --help and the manual describe it.
+struct SettingDescription {
+    const char* name;
+    const char* meaning;
+    const char* defaultValue;
+};
+
+// Every variable the platform reads, in the order --help lists them. A WIN16_* name that
+// Settings::fromEnvironment reads without a row here does not compile.
+std::span<const SettingDescription> settingDescriptions();
 
 }  // namespace win16

@@ -15,11 +15,13 @@ namespace {
 
 std::atomic<int> g_writeFd{-1};
 
-void onSignal(int) {
+// The byte written is the signal's number, so the loop can tell an ended child from a
+// request to end.
+void onSignal(int signo) {
     int saved = errno;
     int fd = g_writeFd.load();
     if (fd >= 0) {
-        char byte = 1;
+        char byte = static_cast<char>(signo);
         [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already says enough
     }
     errno = saved;
@@ -41,27 +43,44 @@ SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, &oldTerm_);
-    sigaction(SIGHUP, &sa, &oldHup_);
+    // Started under nohup, or in the background of a script, the dock keeps ignoring what
+    // its starter ignored.
+    sigaction(SIGHUP, nullptr, &oldHup_);
+    if (oldHup_.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGINT, nullptr, &oldInt_);
+    if (oldInt_.sa_handler != SIG_IGN) sigaction(SIGINT, &sa, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &oldPipe_);
+    struct sigaction child = sa;
+    child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &child, &oldChild_);
 }
 
 SignalPipe::~SignalPipe() {
     sigaction(SIGTERM, &oldTerm_, nullptr);
     sigaction(SIGHUP, &oldHup_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
+    sigaction(SIGCHLD, &oldChild_, nullptr);
     g_writeFd.store(-1);
     close(readFd_);
     close(writeFd_);
 }
 
-bool SignalPipe::drain() {
-    bool any = false;
+SignalPipe::Arrived SignalPipe::drain() {
+    Arrived arrived;
     char buffer[64];
-    while (read(readFd_, buffer, sizeof buffer) > 0) any = true;
-    return any;
+    for (ssize_t n; (n = read(readFd_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == SIGCHLD)
+                arrived.childEnded = true;
+            else
+                arrived.terminate = true;
+        }
+    }
+    return arrived;
 }
 
 }  // namespace win16

@@ -1,25 +1,31 @@
 // ShellExecute "open" and FindExecutable: what a file name stands for, and starting it.
 //
 // The file is a DOS path (or an absolute Unix path); a relative name is looked for in the
-// given directory, then, when it holds no separator, as a program on the PATH. What it is:
-// - a directory, or a file that is not executable: a document, opened with its associated
+// given directory. A bare name (no drive, no separator) is a program only from the PATH:
+// in the given directory it may name a document, never a program, so a program planted
+// beside documents is not run in place of the one on the PATH (".\\NAME" names the one in
+// the directory). What the file is (shell/program_file.h):
+// - a directory, or a file that is no program: a document, opened with its associated
 //   program (shell/associations.h); the program gets the document's path as its argument. A
 //   program that win.ini names without a path is looked for on the PATH only, never beside
 //   the document;
 // - a ".desktop" file: an application entry, run from its Exec line (shell/desktop_entry.h)
-//   with the parameters as its files, in its Path when no directory is given (Terminal=true
-//   is not honoured: the program runs without a terminal);
+//   with the parameters as its files, in its Path when no directory is given; with
+//   Terminal=true in the user's terminal, "x-terminal-emulator -e" and the Exec arguments
+//   (else "xterm -e"; kFileNotFound when neither is on the PATH), never through a shell;
 // - any other executable file: run directly, with the parameters as its arguments.
 // The parameter string is split with the Windows rules and its DOS drive paths made Unix
 // paths (shell/command_line.h). Programs are started with posix_spawn, never a shell: in a
 // session of their own, with default signal handling, no descriptor of ours beyond 0-2, the
-// directory set in the child, and the show command in the environment as
-// WIN16_SHOW_STATE=<nShowCmd> (1 normal, 2 minimized, 3 maximized).
+// directory set in the child, and our environment less every WIN16_* setting (the
+// platform's own), with the show command added as WIN16_SHOW_STATE=<nShowCmd> (1 normal,
+// 2 minimized, 3 maximized).
 //
 // After the start the backend is told the show command (applyStartState) and asked to wait
 // until the process maps its first window, ends, or 2 s pass (on headless it returns at
-// once). Started processes are reaped when they end (reapChildren, called at idle), so none
-// is left a zombie; they are never waited for or killed otherwise.
+// once). Started processes are reaped when they end (reapChildren, called when SIGCHLD
+// arrives and at idle), so none is left a zombie; they are never waited for or killed
+// otherwise.
 //
 // Results keep their Win16 meaning: above 32 success, else kFileNotFound (the file, or the
 // associated program, does not exist), kPathNotFound (no drive maps it, or the directory is
@@ -85,7 +91,10 @@ class ShellExecutor {
     // What open() would run for `file`: a Launch, or the error code.
     int plan(std::string_view file, std::string_view params, std::string_view dir, int showCmd,
              Launch& out);
-    // FindExecutable: the DOS name of the program that opens `file`, at most 127 characters.
+    // FindExecutable: the DOS name of the program that opens `file` (the file itself when it
+    // is a program), at most 127 characters. A desktop entry that cannot be started (its
+    // Exec line is malformed) gives kBadFormat, with `program` still naming the entry so the
+    // caller can say which; on any other failure `program` is empty.
     int findExecutable(std::string_view file, std::string_view dir, std::string& program);
 
     void reapChildren() { children_.reap(); }

@@ -96,15 +96,6 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     msg.lParam = MAKELPARAM(static_cast<unsigned>(client->x), static_cast<unsigned>(client->y));
     msg.time = static_cast<DWORD>(now);
     msg.pt = {ev.point.x, ev.point.y};
-    // A move still waiting is replaced: the program sees where the pointer is, not every
-    // point it passed while the program was busy.
-    if (message == WM_MOUSEMOVE && !out.empty()) {
-        MSG& last = out.back().msg;
-        if (last.message == WM_MOUSEMOVE && last.hwnd == msg.hwnd && last.wParam == msg.wParam) {
-            last = msg;
-            return;
-        }
-    }
     out.push_back({msg, {}});
 }
 

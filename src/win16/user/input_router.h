@@ -1,8 +1,9 @@
 // Turns the backend's raw pointer and key events into window messages: the target window
 // (capture, else the topmost enabled window under the point), client coordinates as signed
 // 16-bit values in lParam, the button state in wParam, and double clicks for CS_DBLCLKS
-// classes. Moves that pile up before the program takes them are merged into the latest. A
-// left press on a caption bar moves the window instead (user/caption_drag.h).
+// classes. The queue routes each event only when the program takes it, so the target
+// follows what the messages before it changed. A left press on a caption bar moves the
+// window instead (user/caption_drag.h).
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "core/platform.h"
 #include "shell/drop.h"
+#include "shell/shell_service.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -83,6 +84,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         collectEvents();
+        routeInput();
         if (!posted_.empty() || quit_) continue;
         if (!input_.empty()) {
             msg = input_.front().msg;
@@ -136,6 +138,30 @@ void MessageQueue::collectEvents() {
     }
 }
 
+// Moves that pile up before the program takes them merge into the latest: the program sees
+// where the pointer is, not every point it passed while it was busy.
+void MessageQueue::queueInput(const Event& ev) {
+    if (ev.kind == EventKind::PointerMove && !hardware_.empty()) {
+        Event& last = hardware_.back();
+        if (last.kind == EventKind::PointerMove && last.surface == ev.surface) {
+            last = ev;
+            return;
+        }
+    }
+    hardware_.push_back(ev);
+}
+
+// Turns waiting events into messages until one makes a message (an event over no window, or
+// over a disabled one, makes none). Routing sends WM_SETCURSOR, whose handler may post or
+// quit; what it posts goes first.
+void MessageQueue::routeInput() {
+    while (input_.empty() && !hardware_.empty() && posted_.empty() && !quit_) {
+        Event ev = std::move(hardware_.front());
+        hardware_.pop_front();
+        router_.route(ev, input_);
+    }
+}
+
 void MessageQueue::handleEvent(const Event& ev) {
     WindowManager& windows = platform_.windows();
     switch (ev.kind) {
@@ -144,7 +170,7 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::ButtonUp:
         case EventKind::KeyDown:
         case EventKind::KeyUp:
-            router_.route(ev, input_);
+            queueInput(ev);
             break;
         case EventKind::Expose:
             windows.expose(ev.surface, ev.rect);
@@ -158,6 +184,9 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::Terminate:
             terminate();
             break;
+        case EventKind::Signal:
+            takeSignals();
+            break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
             break;
@@ -169,11 +198,17 @@ void MessageQueue::handleEvent(const Event& ev) {
     }
 }
 
+// An ended child is reaped at once, so none waits as a zombie while the loop sleeps.
+void MessageQueue::takeSignals() {
+    SignalPipe::Arrived arrived = signals_ ? signals_->drain() : SignalPipe::Arrived{};
+    if (arrived.childEnded) platform_.shell().reapChildren();
+    if (arrived.terminate) terminate();
+}
+
 // Every top-level window is asked to close, so the program saves and ends normally.
 // A request that is still queued is not repeated, so a backend that reports a lost display
 // more than once cannot flood the queue.
 void MessageQueue::terminate() {
-    if (signals_) signals_->drain();
     for (HandleValue h : platform_.windows().topLevelWindows()) {
         HWND hwnd = fromValue<HWND>(h);
         bool queued =

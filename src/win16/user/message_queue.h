@@ -2,9 +2,13 @@
 //
 // A message is taken in this order: posted messages, then the quit request, then input
 // turned into messages, then WM_PAINT for a window with a non-empty update region, then a
-// due WM_TIMER. With nothing pending the platform goes idle (presents, commits profiles) and
-// the backend waits until an event, the next timer deadline or a termination signal.
-// Modal loops (dialogs, message boxes) take messages through next() on the same thread.
+// due WM_TIMER. Pointer and key events wait as they came, like a system queue, and each
+// becomes a message only when it is taken: its window is chosen by the capture, the
+// enabled windows and the stacking as the earlier messages left them. With nothing pending the
+// platform goes idle (presents, commits profiles) and the backend waits until an event, the next
+// timer deadline or a signal (a request to end, or the end of a started program, which is
+// reaped at once). Modal loops (dialogs, message boxes) take messages
+// through next() on the same thread.
 #pragma once
 
 #include <bitset>
@@ -83,8 +87,11 @@ class MessageQueue {
 
   private:
     void collectEvents();
+    void queueInput(const Event& ev);
+    void routeInput();
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
+    void takeSignals();
     void terminate();
     MSG stamp(MSG msg) const;
 
@@ -92,6 +99,7 @@ class MessageQueue {
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     InputRouter router_;
+    RingQueue<Event> hardware_;  // pointer and key events not yet turned into messages
     RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;

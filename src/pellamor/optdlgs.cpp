@@ -1,0 +1,168 @@
+// Main Options, Mail Check Options, Window Exit Options, Clock Options, the about box.
+//
+// These dialogs change memory only; the next save writes what they set.
+#include "dockids.h"
+#include "pellamor.h"
+
+namespace {
+
+void ShowMainOptions(HWND hDlg) {
+    CheckDlgButton(hDlg, IDD_MAILACTIVE, static_cast<UINT>(DockOptions.MailActive));
+    CheckDlgButton(hDlg, IDD_WINEXITACTIVE, static_cast<UINT>(DockOptions.WinExitActive));
+    CheckDlgButton(hDlg, IDD_CLOCKACTIVE, static_cast<UINT>(DockOptions.ClockActive));
+    CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
+    CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
+    CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
+}
+
+short IsChecked(HWND hDlg, int nIDButton) {
+    return static_cast<short>(IsDlgButtonChecked(hDlg, nIDButton));
+}
+
+// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows raises the dock again
+// to the top of the ordinary windows.
+void RestackDock() {
+    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
+    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+// The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
+short CheckedEdge(HWND hDlg) {
+    if (IsDlgButtonChecked(hDlg, IDD_LEFT)) return DOCK_LEFT;
+    if (IsDlgButtonChecked(hDlg, IDD_TOP)) return DOCK_TOP;
+    if (IsDlgButtonChecked(hDlg, IDD_BOTTOM)) return DOCK_BOTTOM;
+    return DOCK_RIGHT;
+}
+
+// Exactly as long as the screen, 2 pixels shorter than at start-up.
+void PlaceDockAtEdge(HWND hDlg) {
+    DockOptions.Position = CheckedEdge(hDlg);
+    RECT rc = DockRect(DockOptions.Position, 0);
+    SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_SHOWWINDOW);
+}
+
+void TakeMainOptions(HWND hDlg) {
+    DockOptions.MailActive = IsChecked(hDlg, IDD_MAILACTIVE);
+    DockOptions.WinExitActive = IsChecked(hDlg, IDD_WINEXITACTIVE);
+    DockOptions.ClockActive = IsChecked(hDlg, IDD_CLOCKACTIVE);
+    DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
+    DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
+    RestackDock();
+    PlaceDockAtEdge(hDlg);
+}
+
+void ShowMailOptions(HWND hDlg) {
+    SendDlgItemMessage(hDlg, IDD_MAILPATH, EM_LIMITTEXT, TEXT_SIZE - 1, 0);
+    SetDlgItemText(hDlg, IDD_MAILPATH, DockOptions.MailPath);
+    SetDlgItemInt(hDlg, IDD_MAILFREQ, static_cast<UINT>(DockOptions.MailFreq), TRUE);
+    CheckDlgButton(hDlg, IDD_MAILSOUND, static_cast<UINT>(DockOptions.MailSound));
+}
+
+// The path and the frequency are stored as they are read, before the frequency is tested:
+// a refused OK leaves the typed path and a frequency of 0, and Cancel keeps them.
+BOOL TakeMailOptions(HWND hDlg) {
+    BOOL bTxlated = FALSE;
+    GetDlgItemText(hDlg, IDD_MAILPATH, DockOptions.MailPath, sizeof DockOptions.MailPath);
+    DockOptions.MailFreq = static_cast<short>(GetDlgItemInt(hDlg, IDD_MAILFREQ, &bTxlated, FALSE));
+    if (!bTxlated) {
+        MessageBox(hDlg, "Not a valid integer!", "Pellamor", MB_OK | MB_ICONHAND);
+        SendDlgItemMessage(hDlg, IDD_MAILFREQ, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        return FALSE;
+    }
+    DockOptions.MailSound = IsChecked(hDlg, IDD_MAILSOUND);
+    // Restarted even when the checker is switched off: a new frequency counts from now.
+    KillTimer(hwndDock, MAIL_TIMER);
+    SetTimer(hwndDock, MAIL_TIMER, MailPeriod(), nullptr);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            ShowMainOptions(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == ID_OK) {
+                TakeMainOptions(hDlg);
+                EndDialog(hDlg, 1);
+            } else if (wParam == ID_CANCEL) {
+                EndDialog(hDlg, 1);
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            ShowMailOptions(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == ID_OK) {
+                if (!TakeMailOptions(hDlg)) return TRUE;
+                EndDialog(hDlg, 1);
+            } else if (wParam == ID_CANCEL) {
+                EndDialog(hDlg, 1);
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            CheckDlgButton(hDlg, IDD_WINEXITCONFIRM, static_cast<UINT>(DockOptions.WinExitConfirm));
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == ID_OK) {
+                DockOptions.WinExitConfirm = IsChecked(hDlg, IDD_WINEXITCONFIRM);
+                EndDialog(hDlg, 1);
+            } else if (wParam == ID_CANCEL) {
+                EndDialog(hDlg, 1);
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// There is nothing to set yet, and no Cancel: only OK closes it.
+BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == ID_OK) EndDialog(hDlg, 1);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// "Exit Dock" ends the program from inside the box: the quit request ends this dialog's loop
+// and then the program's.
+BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == ID_OK) {
+                EndDialog(hDlg, 1);
+            } else if (wParam == IDD_EXITDOCK) {
+                WriteINIFile(Slot, DockOptions.DockSize);
+                PostQuitMessage(0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
