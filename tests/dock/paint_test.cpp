@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/handles.h"
 #include "dock_run.h"
+#include "handles.h"
 #include "pictures.h"
 
 namespace dock_test {

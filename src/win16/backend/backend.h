@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
+#include "geometry.h"
 
 namespace win16 {
 

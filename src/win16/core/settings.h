@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/geometry.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -17,8 +17,8 @@
 
 #include <optional>
 
-#include "core/geometry.h"
 #include "dialog/dialog_template.h"
+#include "geometry.h"
 #include "user/window.h"
 #include "win16.h"
 

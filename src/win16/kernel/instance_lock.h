@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "kernel/unique_fd.h"
+#include "unique_fd.h"
 
 namespace win16 {
 

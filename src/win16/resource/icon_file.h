@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "resource/png_decoder.h"
 
 namespace win16 {

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/geometry.h"
-#include "core/handles.h"
+#include "geometry.h"
+#include "handles.h"
 
 namespace win16 {
 

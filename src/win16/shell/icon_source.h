@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 
 namespace win16 {
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "shell/icon_source.h"
 
 namespace win16 {
