@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "win16.h"
+
 namespace win16 {
 namespace {
 
