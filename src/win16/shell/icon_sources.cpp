@@ -1,4 +1,4 @@
-#include "shell/icon_source.h"
+#include "shell/icon_sources.h"
 
 #include <array>
 
