@@ -2,9 +2,9 @@
 
 #include <random>
 
+#include "bmp_decoder.h"
+#include "icon_file.h"
 #include "image_fixtures.h"
-#include "resource/bmp_decoder.h"
-#include "resource/icon_file.h"
 
 namespace win16 {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <optional>
 
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "geometry.h"
 #include "user/window.h"
 #include "win16.h"

@@ -32,7 +32,7 @@
 #include "backend/backend.h"
 #include "geometry.h"
 #include "handles.h"
-#include "shell/uri_list.h"
+#include "uri_list.h"
 
 namespace win16 {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "resource/icon_file.h"
+#include "icon_file.h"
+#include "ne_icons.h"
+#include "pe_icons.h"
 #include "shell/linux_icon_sources.h"
-#include "shell/ne_icons.h"
-#include "shell/pe_icons.h"
 
 namespace win16 {
 namespace {

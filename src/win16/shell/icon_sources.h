@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "shell/icon_source.h"
+#include "icon_source.h"
 
 namespace win16 {
 

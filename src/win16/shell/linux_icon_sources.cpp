@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/platform.h"
-#include "resource/icon_file.h"
-#include "resource/xpm_decoder.h"
-#include "shell/desktop_entry.h"
+#include "desktop_entry.h"
+#include "icon_file.h"
 #include "shell/program_entries.h"
+#include "xpm_decoder.h"
 
 namespace win16 {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/x11/x11_connection.h"
-#include "shell/uri_list.h"
+#include "uri_list.h"
 
 namespace win16::x11 {
 

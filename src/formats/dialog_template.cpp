@@ -1,4 +1,4 @@
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 
 #include <cstring>
 #include <limits>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "shell/icon_source.h"
+#include "icon_source.h"
 
 namespace win16 {
 

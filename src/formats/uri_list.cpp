@@ -1,4 +1,4 @@
-#include "shell/uri_list.h"
+#include "uri_list.h"
 
 #include <algorithm>
 #include <optional>

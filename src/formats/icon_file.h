@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "resource/png_decoder.h"
+#include "png_decoder.h"
 
 namespace win16 {
 
