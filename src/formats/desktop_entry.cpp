@@ -84,7 +84,8 @@ struct ExecToken {
     bool quoted = false;
 };
 
-// Splits an Exec value into its arguments; nothing for an unbalanced quote or a bad escape.
+// Splits an Exec value into its arguments; nothing for an unbalanced quote, a bad escape or
+// a field code inside quotes.
 std::optional<std::vector<ExecToken>> tokenizeExec(std::string_view exec) {
     std::vector<ExecToken> out;
     std::size_t i = 0;
@@ -104,6 +105,14 @@ std::optional<std::vector<ExecToken>> tokenizeExec(std::string_view exec) {
                 if (i >= exec.size()) return std::nullopt;
                 char c = exec[i];
                 if (c == '"') break;
+                // A field code inside quotes would put a file name into a string that the
+                // program may hand to a shell; only the literal percent sign may stand there.
+                if (c == '%') {
+                    if (i + 1 >= exec.size() || exec[i + 1] != '%') return std::nullopt;
+                    token.text += "%%";
+                    ++i;
+                    continue;
+                }
                 if (c == '\\') {
                     if (i + 1 >= exec.size()) return std::nullopt;
                     char next = exec[++i];

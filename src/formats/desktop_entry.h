@@ -7,7 +7,9 @@
 //
 // The Exec line is parsed strictly: arguments are separated by blanks; a double-quoted
 // argument may hold blanks and must escape ", `, $ and \ with a backslash; an unbalanced
-// quote or any other escape inside quotes refuses the line. Field codes are expanded after
+// quote, any other escape inside quotes, or a field code inside quotes other than %% (a
+// percent sign) refuses the line, so a file name never lands inside a quoted string such as
+// the script of "sh -c". Field codes are expanded after
 // unquoting: %f and %u become the first file (a local path), %F and %U one argument per file
 // and must stand alone as a whole argument, %i becomes "--icon" and the Icon value (nothing
 // when there is none), %c the Name, %k the entry's own path, %% a percent sign; the

@@ -1,4 +1,6 @@
 // The slot geometry, hit testing and launching a slot's program.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "pellamor.h"
@@ -23,6 +25,17 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry) {
                      static_cast<short>(Entry->WinY), static_cast<short>(Entry->WinWidth),
                      static_cast<short>(Entry->WinHeight), SWP_NOZORDER);
     }
+}
+
+// A program that exists but cannot start is told, by its name: for a document, the name of
+// the program that would open it.
+void TellInvalidProgram(const SLOT_ENTRY* Entry) {
+    char Program[TEXT_SIZE];
+    char TmpBuffer[TEXT_SIZE + 32];
+    FindExecutable(Entry->AppName, Entry->RunTimeDir, Program);
+    std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not a valid application.",
+                  Program[0] ? Program : Entry->AppName);
+    MessageBox(hwndDock, TmpBuffer, "Pellamor", MB_ICONHAND);
 }
 
 }  // namespace
@@ -66,9 +79,11 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     if (StartState > START_STORED) return;
     int nShow = SHOW_COMMAND[StartState];
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
+    HINSTANCE hResult =
+        ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
     if (StartState == START_STORED) PlaceStartedWindow(Entry);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (reinterpret_cast<std::uintptr_t>(hResult) == ERROR_BAD_FORMAT) TellInvalidProgram(Entry);
 }
 
 // Icon 1 of the Windows directory's "PROGMAN.EXE", one backslash between them: the icon of

@@ -353,26 +353,95 @@ void CutToDirectory(char* RunTimeDir) {
         Last[0] = '\0';
 }
 
-// The associated program, made a full path when the current directory or the PATH holds it.
-void FindDocumentProgram(HWND hwnd, SLOT_ENTRY* Entry) {
-    char Found[TEXT_SIZE];
-    char TmpBuffer[MESSAGE_SIZE];
-    short Status = static_cast<short>(reinterpret_cast<std::uintptr_t>(
-        FindExecutable(Entry->CmdLine, Entry->RunTimeDir, Entry->AppName)));
-    _searchenv(Entry->AppName, "PATH", Found);
-    if (Found[0]) std::strcpy(Entry->AppName, Found);
-    if (Status <= 32) {
-        std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not an executable or an associated file",
-                      Entry->CmdLine);
-        MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
-        Entry->SlotType = SLOT_EMPTY;
-        return;
+// A name with blanks or quotes is quoted so that it stays one argument: inside the quotes a
+// quote is escaped with a backslash, and the backslashes before a quote or the closing quote
+// are doubled.
+void QuoteArgument(const char* Name, char* Arg) {
+    bool bQuote = Name[0] == '\0' || std::strpbrk(Name, " \t\"") != nullptr;
+    std::size_t Out = 0;
+    std::size_t Backslashes = 0;
+    if (bQuote) Arg[Out++] = '"';
+    for (const char* p = Name; *p; p++) {
+        if (*p == '\\') {
+            Backslashes++;
+        } else {
+            if (*p == '"')
+                for (std::size_t i = 0; i <= Backslashes; i++) Arg[Out++] = '\\';
+            Backslashes = 0;
+        }
+        Arg[Out++] = *p;
     }
-    std::strcpy(Entry->IconFile, Entry->AppName);
-    Entry->IconPos = 0;
-    Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
+    if (bQuote) {
+        for (std::size_t i = 0; i < Backslashes; i++) Arg[Out++] = '\\';
+        Arg[Out++] = '"';
+    }
+    Arg[Out] = '\0';
 }
 
+bool SameNameNoCase(const char* Name, const char* Other) {
+    for (;; Name++, Other++) {
+        char a = *Name >= 'a' && *Name <= 'z' ? static_cast<char>(*Name - 'a' + 'A') : *Name;
+        char b = *Other >= 'a' && *Other <= 'z' ? static_cast<char>(*Other - 'a' + 'A') : *Other;
+        if (a != b) return false;
+        if (a == '\0') return true;
+    }
+}
+
+bool IsFullPath(const char* Name) {
+    return Name[0] != '\0' && Name[1] == ':' && Name[2] == '\\';
+}
+
+// The drop of one file is refused: the user is told why and the slot stays empty.
+// Format names the file first and, when it names one, the program second.
+void RefuseDroppedFile(HWND hwnd, SLOT_ENTRY* Entry, const char* Format, const char* Name,
+                       const char* Program = "") {
+    char TmpBuffer[MESSAGE_SIZE];
+    std::snprintf(TmpBuffer, sizeof TmpBuffer, Format, Name, Program);
+    MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+    Entry->SlotType = SLOT_EMPTY;
+}
+
+// The document's associated program (FindExecutable put it in AppName), stored as the full
+// path that the current directory or the PATH gives for it now: a name left bare would be
+// looked for again at each launch, where another file of that name could answer. A program
+// found nowhere refuses the drop.
+void FindDocumentProgram(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
+    char Found[TEXT_SIZE];
+    struct _stat StatBuf;
+    _searchenv(Entry->AppName, "PATH", Found);
+    if (Found[0]) std::strcpy(Entry->AppName, Found);
+    if (Status == static_cast<short>(ERROR_BAD_FORMAT)) {
+        RefuseDroppedFile(hwnd, Entry, "%s\nopens with %s,\nwhich is not a valid application.",
+                          DroppedFileName, Entry->AppName);
+    } else if (Status <= 32) {
+        RefuseDroppedFile(hwnd, Entry, "%s\nis not an executable or an associated file",
+                          DroppedFileName);
+    } else if (!IsFullPath(Entry->AppName) || _stat(Entry->AppName, &StatBuf) != 0) {
+        RefuseDroppedFile(hwnd, Entry, "%s\nopens with %s,\nwhich cannot be found.",
+                          DroppedFileName, Entry->AppName);
+    } else {
+        std::strcpy(Entry->IconFile, Entry->AppName);
+        Entry->IconPos = 0;
+        Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
+    }
+}
+
+// A document's name reaches its program as one argument, quoted when it must be.
+void FillDroppedDocument(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
+    char Arg[3 * TEXT_SIZE + 4];
+    QuoteArgument(DroppedFileName, Arg);
+    if (std::strlen(Arg) >= sizeof Entry->CmdLine) {
+        RefuseDroppedFile(hwnd, Entry,
+                          "%s\nis too long to be stored as the parameters of its program.",
+                          DroppedFileName);
+        return;
+    }
+    std::strcpy(Entry->CmdLine, Arg);
+    FindDocumentProgram(hwnd, Entry, DroppedFileName, Status);
+}
+
+// ".EXE", ".COM", ".BAT" and ".PIF" are programs by their names; any other file is one when
+// FindExecutable names the file itself as its program, and is entered exactly as a ".EXE".
 void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) {
     Entry->SlotType = SLOT_APPLICATION;
     Entry->StartState = START_NORMAL;
@@ -389,14 +458,24 @@ void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) 
         EndsWithNoCase(DroppedFileName, ".BAT")) {
         Entry->CmdLine[0] = '\0';
         UseProgmanIcon(Entry);
-    } else if (EndsWithNoCase(DroppedFileName, ".EXE")) {
-        Entry->CmdLine[0] = '\0';
-        Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
-        if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) == 1) UseProgmanIcon(Entry);
-    } else {
-        std::strcpy(Entry->CmdLine, DroppedFileName);
-        FindDocumentProgram(hwnd, Entry);
+        return;
     }
+    short Status = 33;
+    if (!EndsWithNoCase(DroppedFileName, ".EXE")) {
+        Status = static_cast<short>(reinterpret_cast<std::uintptr_t>(
+            FindExecutable(DroppedFileName, Entry->RunTimeDir, Entry->AppName)));
+        if (!SameNameNoCase(Entry->AppName, DroppedFileName)) {
+            FillDroppedDocument(hwnd, Entry, DroppedFileName, Status);
+            return;
+        }
+    }
+    if (Status <= 32) {
+        RefuseDroppedFile(hwnd, Entry, "%s\nis not a valid application.", DroppedFileName);
+        return;
+    }
+    Entry->CmdLine[0] = '\0';
+    Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, 0);
+    if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) == 1) UseProgmanIcon(Entry);
 }
 
 // The name of one dropped file; false, with the user told, when it does not fit.
@@ -436,31 +515,6 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
         if (SlotIndex == nDropSlot) break;
     }
     SaveDock(hwnd);
-}
-
-// A name with blanks or quotes is quoted so that it stays one argument: inside the quotes a
-// quote is escaped with a backslash, and the backslashes before a quote or the closing quote
-// are doubled.
-void QuoteArgument(const char* Name, char* Arg) {
-    bool bQuote = Name[0] == '\0' || std::strpbrk(Name, " \t\"") != nullptr;
-    std::size_t Out = 0;
-    std::size_t Backslashes = 0;
-    if (bQuote) Arg[Out++] = '"';
-    for (const char* p = Name; *p; p++) {
-        if (*p == '\\') {
-            Backslashes++;
-        } else {
-            if (*p == '"')
-                for (std::size_t i = 0; i <= Backslashes; i++) Arg[Out++] = '\\';
-            Backslashes = 0;
-        }
-        Arg[Out++] = *p;
-    }
-    if (bQuote) {
-        for (std::size_t i = 0; i < Backslashes; i++) Arg[Out++] = '\\';
-        Arg[Out++] = '"';
-    }
-    Arg[Out] = '\0';
 }
 
 // Appends a dropped name to the parameters, after one blank; a name without an extension

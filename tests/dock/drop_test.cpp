@@ -22,18 +22,30 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // The files that the tests drop, in a directory that is drive C: and the Windows directory.
-// EDIT.EXE holds icons (an icon file under a program's name); NOTES.EXE holds none.
+// EDIT.EXE holds icons (an icon file under a program's name); NOTES.EXE holds none. ".doc"
+// opens with the recording program; ".pln" with a program that is on no PATH, though a file
+// of its name lies beside the document; ".bad" with a desktop entry that cannot start.
 std::shared_ptr<TempDir> DropFiles() {
     auto dir = std::make_shared<TempDir>();
     fs::path root = dir->path();
-    for (const char* sub : {"TOOLS", "DOCS", "bin"}) fs::create_directory(root / sub);
+    for (const char* sub : {"TOOLS", "DOCS", "bin", "APPS"}) fs::create_directory(root / sub);
     fs::copy_file(fs::path(DOCK_PICTURES_DIR) / "clockicon.ico", root / "TOOLS" / "EDIT.EXE");
     fs::copy_file(fs::path(DOCK_PICTURES_DIR) / "clockicon.ico", root / "ROOT.EXE");
     for (const char* name : {"TOOLS/NOTES.EXE", "TOOLS/RUN.bat", "TOOLS/tool.CoM", "TOOLS/Dos.Pif",
                              "DOCS/README.TXT", "DOCS/NOTE.LST", "DOCS/odd.qqzz", "bin/EDITOR.EXE"})
         WriteFileText(root / name, "text\n");
+    fs::copy_file(RECORD_LAUNCH_PATH, root / "DOCS" / "PLANTED.EXE");
+    WriteFileText(root / "DOCS" / "report.pln", "text\n");
+    WriteFileText(root / "DOCS" / "lost.gone", "text\n");
+    WriteFileText(root / "DOCS" / "list.bad", "text\n");
+    WriteFileText(root / "APPS" / "bad.desktop",
+                  "[Desktop Entry]\nType=Application\nExec=sh -c \"echo %f > log\"\n");
     WriteFileText(root / "win.ini",
-                  "[Extensions]\ntxt=C:\\TOOLS\\EDIT.EXE ^.txt\nlst=EDITOR.EXE ^.lst\n");
+                  "[Extensions]\ntxt=C:\\TOOLS\\EDIT.EXE ^.txt\nlst=EDITOR.EXE ^.lst\n"
+                  "doc=" +
+                      RecordLaunchDos() +
+                      " ^.doc\npln=PLANTED.EXE ^.pln\n"
+                      "gone=C:\\TOOLS\\GONE.EXE ^.gone\nbad=C:\\APPS\\BAD.DESKTOP ^.bad\n");
     return dir;
 }
 
@@ -166,6 +178,87 @@ TEST_F(DropTest, AnAssociatedProgramGivenByNameIsFoundOnThePath) {
     ::setenv("PATH", saved.c_str(), 1);
     ExpectNewSlot(3, "C:\\bin\\EDITOR.EXE", "C:\\DOCS");
     EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\bin\\EDITOR.EXE");
+}
+
+// The name is stored quoted only when it must be, so the program gets it as one argument
+// and a plain name is stored as it always was.
+TEST_F(DropTest, ADocumentsNameReachesItsProgramAsOneArgument) {
+    Start("");
+    struct Case {
+        std::string file;
+        std::string cmdLine;
+    };
+    const Case cases[] = {
+        {"DOCS/a -x b.doc", R"("C:\DOCS\a -x b.doc")"},
+        {"DOCS/say \"hi\".doc", R"("C:\DOCS\say \"hi\".doc")"},
+        {"DOCS/plain.doc", R"(C:\DOCS\plain.doc)"},
+    };
+    LaunchRecorder recorder;
+    for (int slot = 3; const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFileText(Path(c.file), "x");
+        Drop(slot, {c.file});
+        EXPECT_FALSE(BoxShown());
+        EXPECT_EQ(std::string(Slot[slot].AppName), RecordLaunchDos());
+        EXPECT_EQ(std::string(Slot[slot].CmdLine), c.cmdLine);
+        dock_->run().advanceClock(1000);
+        dock_->run().doubleClick(38 * slot + 20, 20);
+        std::optional<LaunchRecord> record = recorder.Wait();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->args, std::vector<std::string>{fs::canonical(Path(c.file)).string()});
+        ++slot;
+    }
+    std::shared_ptr<TempDir> dir = dock_->dir();
+    EXPECT_EQ(dock_->CloseAndJoin(), 0);
+    dock_.reset();
+    dock_ = std::make_unique<DockRun>(DockSetup{}, dir);
+    for (int slot = 3; const Case& c : cases)
+        EXPECT_EQ(std::string(Slot[slot++].CmdLine), c.cmdLine) << "saved and read back";
+}
+
+// Quoted, a name of 126 characters needs 128, one more than the slot holds.
+TEST_F(DropTest, ADocumentNameTooLongOnceQuotedIsRefused) {
+    Start("");
+    const std::string dir = "C:\\DOCS\\";
+    for (std::size_t length : {125u, 126u}) {
+        SCOPED_TRACE(length);
+        std::string name = "a b" + std::string(length - dir.size() - 7, 'x') + ".doc";
+        ASSERT_EQ(dir.size() + name.size(), length);
+        WriteFileText(Path("DOCS/" + name), "x");
+        Drop(3, {"DOCS/" + name});
+        if (length == 125) {
+            EXPECT_FALSE(BoxShown());
+            EXPECT_EQ(std::string(Slot[3].CmdLine), "\"" + dir + name + "\"");
+            dock_->OnLoop([] { Slot[3].SlotType = SLOT_EMPTY; });
+        } else {
+            EXPECT_TRUE(BoxShown()) << "the user is told";
+            dock_->run().key(VK_RETURN);
+            EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+            EXPECT_EQ(SavedAppName(3), "");
+        }
+    }
+}
+
+// The program is stored as the full path found at the drop, so a later launch cannot find
+// another file of its name; a program found nowhere, or one that cannot start, refuses the
+// drop with a message, whatever lies beside the document.
+TEST_F(DropTest, ADocumentWhoseProgramIsMissingOrInvalidIsRefused) {
+    Start("");
+    for (const char* file :
+         {"DOCS/report.pln", "DOCS/lost.gone", "DOCS/list.bad", "APPS/bad.desktop"}) {
+        SCOPED_TRACE(file);
+        Drop(3, {file, "TOOLS/EDIT.EXE"});
+        EXPECT_TRUE(BoxShown()) << "the user is told";
+        dock_->run().key(VK_RETURN);
+        EXPECT_FALSE(BoxShown());
+        EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+        EXPECT_EQ(SavedAppName(3), "");
+        ExpectNewSlot(4, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file goes on
+        dock_->OnLoop([] {
+            Slot[4] = SLOT_ENTRY{};
+            RePaintSlot(4, TRUE);
+        });
+    }
 }
 
 TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 struct SlotSpec {
     int startState;  // -1: the key is missing
     int x, y, width, height;
+    std::string appName = RecordLaunchDos();
 };
 
 // A top dock with one application slot per entry from index 1 on, each starting the recording
@@ -28,7 +29,7 @@ std::string ExecIni(const std::vector<SlotSpec>& slots) {
     std::string ini = "[Main Options]\nPosition=Top\n";
     int n = 1;
     for (const SlotSpec& s : slots) {
-        ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + RecordLaunchDos() +
+        ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + s.appName +
                "\nCmdLine=-p \"two words\"\nRunTimeDir=C:\\RUN\n";
         if (s.startState >= 0) ini += "StartState=" + std::to_string(s.startState) + "\n";
         ini += "WinX=" + std::to_string(s.x) + "\nWinY=" + std::to_string(s.y) +
@@ -44,6 +45,10 @@ class ExecTest : public testing::Test {
         auto dir = std::make_shared<TempDir>();
         std::filesystem::create_directory(dir->path() / "RUN");
         runDir_ = std::filesystem::canonical(dir->path() / "RUN").string();
+        std::filesystem::copy_file(RECORD_LAUNCH_PATH, dir->path() / "RUN" / "PLANTED.EXE");
+        WriteFileText(dir->path() / "RUN" / "bad.desktop",
+                      "[Desktop Entry]\nType=Application\nExec=" + std::string(RECORD_LAUNCH_PATH) +
+                          " \"%f\"\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
         dock_ = std::make_unique<DockRun>(setup, dir);
@@ -105,6 +110,29 @@ TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
         EXPECT_EQ(record->directory, runDir_);
         EXPECT_EQ(record->args, (std::vector<std::string>{"-p", "two words"}));
     }
+}
+
+// A program named without a directory is not taken from the working directory, where any
+// file of its name could lie; ".\\NAME" says that the one there is meant.
+TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
+    Start({{2, 0, 0, 400, 200, "PLANTED.EXE"}, {2, 0, 0, 400, 200, ".\\PLANTED.EXE"}});
+    DoubleClick(1);
+    EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    DoubleClick(2);
+    std::optional<LaunchRecord> record = recorder_.Wait();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->directory, runDir_);
+}
+
+TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
+    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"}});
+    DoubleClick(1);
+    bool shown = false;
+    for (const win16::SurfaceInfo& info : dock_->run().surfaces())
+        shown = shown || (info.title == "Pellamor" && info.visible);
+    EXPECT_TRUE(shown) << "the user is told";
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
 }
 
 TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {

@@ -15,6 +15,7 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "desktop_entry.h"
+#include "shell/program_file.h"
 #include "shell/shell_service.h"
 #include "win16.h"
 
@@ -50,7 +51,17 @@ TEST(DesktopExec, ExpandsFieldCodesAfterUnquoting) {
         {R"("/opt/my app/view" "a \"quoted\" \$HOME \\ \`x\`" "")",
          {},
          Args{"/opt/my app/view", R"(a "quoted" $HOME \ `x`)", ""}},
-        {R"(sh -c "echo %f")", {"/d/$(id)"}, Args{"sh", "-c", "echo /d/$(id)"}},
+        {"view $(id) `id` %f", {"/d/$(id)"}, Args{"view", "$(id)", "`id`", "/d/$(id)"}},
+        {R"(sh -c "printf 100%%" %f)", {"/d/x"}, Args{"sh", "-c", "printf 100%", "/d/x"}},
+        // A field code inside quotes: the file name would reach the shell as script text.
+        {R"(sh -c "echo %f > log")", {"/d/x;id>INJ"}, std::nullopt},
+        {R"(sh -c "echo %f > log")", {}, std::nullopt},
+        {R"(view "%F")", two, std::nullopt},
+        {R"(view "--file=%u")", two, std::nullopt},
+        {R"(view --file="%u")", two, std::nullopt},
+        {R"(view "%c" "%k" "%i")", {}, std::nullopt},
+        {R"(view "\\%f")", two, std::nullopt},  // an escaped backslash, then the code
+        {R"(view "%")", {}, std::nullopt},
         {R"(view "unbalanced)", {}, std::nullopt},
         {R"(view "bad \q escape")", {}, std::nullopt},
         {"view %x", {}, std::nullopt},         // unknown code
@@ -211,19 +222,34 @@ TEST_F(ShellExecuteTest, ProgramGetsEachParameterAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(home_ + "/work/pwned"));
 }
 
-TEST_F(ShellExecuteTest, RelativeNamesAreFoundInTheDirectoryAndOnThePath) {
-    EXPECT_GT(open("RECORD", "", "C:\\TOOLS", SW_SHOWMAXIMIZED), 32);
+// A bare name is a program from the PATH only: the one in the directory is run only when
+// the name says so (".\\NAME"); a document there is opened as before.
+TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory) {
+    setEnv("PATH", "/usr/bin:/bin");
+    std::string program;
+    EXPECT_EQ(open("RECORD", "", "C:\\TOOLS"), 2);
+    EXPECT_EQ(find("RECORD", program, "C:\\TOOLS"), 2);
+    EXPECT_TRUE(nothingRecorded());
+
+    EXPECT_GT(open(".\\RECORD", "", "C:\\TOOLS", SW_SHOWMAXIMIZED), 32);
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, Args{helper_});
     EXPECT_EQ(r->cwd, home_ + "/Tools");
     EXPECT_EQ(r->show, "3");
 
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nfoo=C:\\TOOLS\\RECORD ^.foo\n");
+    EXPECT_GT(open("NOTE.FOO", "", "C:\\DOCS"), 32);
+    r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{helper_, home_ + "/docs/note.foo"}));
+
     setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
-    EXPECT_GT(open("record", "x"), 32);
+    EXPECT_GT(open("record", "x", "C:\\DOCS"), 32);
     r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{helper_, "x"}));
+    EXPECT_EQ(r->cwd, home_ + "/docs");
 }
 
 TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {
@@ -273,13 +299,34 @@ TEST_F(ShellExecuteTest, DesktopEntryThatTakesOneFileStartsOncePerFile) {
                                          {helper_, "--one", home_ + "/docs/b c.txt"}}));
 }
 
+// FindExecutable names the entry that cannot start, so the caller can say which it is;
+// a document whose program it is cannot start either.
 TEST_F(ShellExecuteTest, MalformedDesktopEntriesAreRefused) {
-    for (const char* exec : {"\"unbalanced %f", "prog %z", "prog --x=%F"}) {
+    write(root_ + "/data/mime/globs2", "50:application/x-pellamor-test:*.pltest\n");
+    write(root_ + "/config/mimeapps.list",
+          "[Default Applications]\napplication/x-pellamor-test=bad.desktop;\n");
+    const std::string entry = "Z:" + root_ + "/data/applications/bad.desktop";
+    const std::string entryDos = [&] {
+        std::string dos = entry;
+        std::replace(dos.begin(), dos.end(), '/', '\\');
+        return dos;
+    }();
+    for (const char* exec : {"\"unbalanced %f", "prog %z", "prog --x=%F", "-c \"echo %f > log\""}) {
         desktopEntry(home_ + "/Apps/bad.desktop", helper_ + " " + exec);
+        desktopEntry(root_ + "/data/applications/bad.desktop", helper_ + " " + exec);
         EXPECT_EQ(open("C:\\APPS\\BAD.DESKTOP", "C:\\DOCS\\A.TXT"), 11) << exec;
+        EXPECT_EQ(open("C:\\DOCS\\PAPER.PLTEST"), 11) << exec;
+        std::string program;
+        EXPECT_EQ(find("C:\\APPS\\BAD.DESKTOP", program), 11) << exec;
+        EXPECT_EQ(program, "C:\\Apps\\bad.desktop");
+        EXPECT_EQ(find("C:\\DOCS\\PAPER.PLTEST", program), 11) << exec;
+        EXPECT_EQ(program, entryDos);
     }
     write(home_ + "/Apps/link.desktop", "[Desktop Entry]\nType=Link\nURL=http://x\n");
     EXPECT_EQ(open("C:\\APPS\\LINK.DESKTOP"), 31);
+    std::string program;
+    EXPECT_EQ(find("C:\\APPS\\LINK.DESKTOP", program), 31);
+    EXPECT_EQ(program, "");
     EXPECT_TRUE(nothingRecorded());
 }
 
@@ -382,10 +429,41 @@ TEST_F(ShellExecuteTest, FailuresGiveTheirCodesAndStartNothing) {
     EXPECT_TRUE(nothingRecorded());
 }
 
+// A program is an executable file that starts as one (an ELF image or a "#!" script), or a
+// desktop entry; FindExecutable shows it by naming the file itself.
 TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
-    std::string program;
-    EXPECT_GT(find("C:\\TOOLS\\RECORD", program), 32);
-    EXPECT_EQ(program, "C:\\Tools\\record");
+    const std::string tools = home_ + "/Tools/";
+    write(tools + "script", "#!/bin/sh\nexit 0\n");
+    write(tools + "unmarked-script", "#!/bin/sh\nexit 0\n");
+    write(tools + "fat-text.txt", "just text\n");  // executable as on a FAT volume
+    write(tools + "Editor.DESKTOP", "[Desktop Entry]\nType=Application\nExec=editor %f\n");
+    write(tools + "tiny", "#");
+    fs::create_directories(tools + "folder.desktop");
+    fs::create_symlink(helper_, tools + "link");
+    for (const char* f : {"script", "fat-text.txt", "tiny"})
+        fs::permissions(tools + f, fs::perms::owner_all, fs::perm_options::add);
+    write(home_ + "/.config/pellamor/win.ini", "[Extensions]\ntxt=C:\\TOOLS\\RECORD ^.txt\n");
+    struct Case {
+        const char* file;
+        ProgramKind kind;
+        const char* found;  // what FindExecutable names
+    };
+    const Case cases[] = {
+        {"record", ProgramKind::Native, "C:\\Tools\\record"},
+        {"link", ProgramKind::Native, "C:\\Tools\\link"},
+        {"script", ProgramKind::Native, "C:\\Tools\\script"},
+        {"Editor.DESKTOP", ProgramKind::Entry, "C:\\Tools\\Editor.DESKTOP"},
+        {"unmarked-script", ProgramKind::None, ""},
+        {"fat-text.txt", ProgramKind::None, "C:\\TOOLS\\RECORD"},
+        {"tiny", ProgramKind::None, ""},
+        {"folder.desktop", ProgramKind::None, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(programKindOf(tools + c.file), c.kind) << c.file;
+        std::string program;
+        find(("C:\\TOOLS\\" + std::string(c.file)).c_str(), program);
+        EXPECT_EQ(program, c.found) << c.file;
+    }
 }
 
 TEST_F(ShellExecuteTest, EndedProgramsAreReaped) {

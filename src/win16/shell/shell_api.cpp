@@ -50,7 +50,7 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult) {
         std::string program;
         int code = Platform::current().shell().executor().findExecutable(
             lpFile ? lpFile : "", lpDirectory ? lpDirectory : "", program);
-        if (lpResult && code > 32) std::memcpy(lpResult, program.c_str(), program.size() + 1);
+        if (lpResult) std::memcpy(lpResult, program.c_str(), program.size() + 1);
         return codeAsInstance(code);
     } catch (const std::bad_alloc&) {
         return codeAsInstance(win16::kOutOfMemory);

@@ -17,6 +17,7 @@
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
+#include "shell/program_file.h"
 
 extern char** environ;
 
@@ -165,10 +166,13 @@ std::optional<std::string> onSearchPath(std::string_view name) {
 }
 
 // The Unix path a name (absolute, or relative to `dir`) stands for; an error code when it
-// names nothing that exists.
+// names nothing that exists. A bare name is a program only from the PATH: one in `dir`
+// counts as a document and nothing else, so a program planted in a folder of documents is
+// never run in place of the one the name means ("./NAME" names the one in `dir`).
 int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
                 std::string& unix) {
     if (name.empty()) return kFileNotFound;
+    bool bare = !isAbsolute(name) && !hasSeparator(name);
     std::optional<std::string> mapped;
     if (isAbsolute(name)) {
         mapped = paths.toUnix(name);
@@ -178,11 +182,11 @@ int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
         mapped = paths.toUnix(joined + std::string(name));
     }
     struct stat st;
-    if (mapped && ::stat(mapped->c_str(), &st) == 0) {
+    if (mapped && ::stat(mapped->c_str(), &st) == 0 && !(bare && isProgramFile(*mapped))) {
         unix = *mapped;
         return 0;
     }
-    if (!isAbsolute(name) && !hasSeparator(name)) {
+    if (bare) {
         if (auto found = onSearchPath(name)) {
             unix = *found;
             return 0;
@@ -193,22 +197,15 @@ int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
     return ::stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 ? kFileNotFound : kPathNotFound;
 }
 
-// ASCII only: the names compared are protocol and file-type words.
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
-                      [](char a, char b) { return lower(a) == lower(b); });
-}
-
 FileKind fileKindOf(const std::string& unix) {
-    struct stat st;
-    bool regular = ::stat(unix.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && endsWithNoCase(unix, ".desktop")) return FileKind::Entry;
-    if (regular && ::access(unix.c_str(), X_OK) == 0) return FileKind::Program;
+    switch (programKindOf(unix)) {
+        case ProgramKind::Native:
+            return FileKind::Program;
+        case ProgramKind::Entry:
+            return FileKind::Entry;
+        case ProgramKind::None:
+            break;
+    }
     return FileKind::Document;
 }
 
@@ -249,6 +246,13 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
     out.searchPath = true;
     if (out.directory.empty()) out.directory = entry->path;
     return 0;
+}
+
+// Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
+// application; kBadFormat: its Exec line is malformed), or 0.
+int entryProblem(const std::string& entryPath) {
+    Launch unused;
+    return planEntry(entryPath, {}, unused);
 }
 
 // The program that runs `unix` of `kind` with `files`.
@@ -319,20 +323,31 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
     std::string unix;
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::string found = unix;
-    if (fileKindOf(unix) == FileKind::Document) {
+    FileKind kind = fileKindOf(unix);
+    if (kind == FileKind::Document) {
         if (auto fromIni = winIniProgram(platform_.profiles(), documentExtension(unix))) {
+            if (fromIni->size() > 127) return kNoAssociation;
             program = *fromIni;  // as win.ini names it; the caller may search the PATH for it
-            return program.size() <= 127 ? kLaunched : (program.clear(), kNoAssociation);
+            std::string named;
+            if (resolveName(paths, *fromIni, "", named) != 0 ||
+                fileKindOf(named) != FileKind::Entry)
+                return kLaunched;
+            int code = entryProblem(named);
+            if (code == kNoAssociation) program.clear();
+            return code ? code : kLaunched;
         }
         std::optional<std::string> type = mimeTypeOf(unix);
         std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
         if (!entry) return kNoAssociation;
         found = *entry;
+        kind = FileKind::Entry;
     }
+    int code = kind == FileKind::Entry ? entryProblem(found) : 0;
+    if (code == kNoAssociation) return code;
     std::optional<std::string> dos = paths.toDos(found);
     if (!dos) return kNoAssociation;
     program = *dos;
-    return kLaunched;
+    return code ? code : kLaunched;
 }
 
 }  // namespace win16

@@ -1,8 +1,11 @@
 // ShellExecute "open" and FindExecutable: what a file name stands for, and starting it.
 //
 // The file is a DOS path (or an absolute Unix path); a relative name is looked for in the
-// given directory, then, when it holds no separator, as a program on the PATH. What it is:
-// - a directory, or a file that is not executable: a document, opened with its associated
+// given directory. A bare name (no drive, no separator) is a program only from the PATH:
+// in the given directory it may name a document, never a program, so a program planted
+// beside documents is not run in place of the one on the PATH (".\\NAME" names the one in
+// the directory). What the file is (shell/program_file.h):
+// - a directory, or a file that is no program: a document, opened with its associated
 //   program (shell/associations.h); the program gets the document's path as its argument. A
 //   program that win.ini names without a path is looked for on the PATH only, never beside
 //   the document;
@@ -85,7 +88,10 @@ class ShellExecutor {
     // What open() would run for `file`: a Launch, or the error code.
     int plan(std::string_view file, std::string_view params, std::string_view dir, int showCmd,
              Launch& out);
-    // FindExecutable: the DOS name of the program that opens `file`, at most 127 characters.
+    // FindExecutable: the DOS name of the program that opens `file` (the file itself when it
+    // is a program), at most 127 characters. A desktop entry that cannot be started (its
+    // Exec line is malformed) gives kBadFormat, with `program` still naming the entry so the
+    // caller can say which; on any other failure `program` is empty.
     int findExecutable(std::string_view file, std::string_view dir, std::string& program);
 
     void reapChildren() { children_.reap(); }

@@ -1,0 +1,24 @@
+// What counts as a program on this system: the rule behind FindExecutable and ShellExecute,
+// and the one for anything else that must tell programs from documents (a file dialog's
+// filter, say).
+//
+// A program is a regular file that is either a desktop entry (a name ending in ".desktop",
+// in any case) or has an execute permission for us and starts as a program does: "#!" (a
+// script) or the ELF magic. A file that is executable but neither, as every file on a FAT
+// volume is, is a document. Links are followed; a folder is never a program.
+#pragma once
+
+#include <string>
+
+namespace win16 {
+
+enum class ProgramKind { None, Native, Entry };
+
+// What the file at the Unix path `path` is as a program.
+ProgramKind programKindOf(const std::string& path);
+
+inline bool isProgramFile(const std::string& path) {
+    return programKindOf(path) != ProgramKind::None;
+}
+
+}  // namespace win16
