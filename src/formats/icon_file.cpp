@@ -147,9 +147,86 @@ IconImage iconFromPicture(const RgbaPicture& picture) {
     return fromAlpha(std::move(color), alpha);
 }
 
-IconImage scaleIconImage(const IconImage& image, int side) {
-    int w = image.color.width(), h = image.color.height();
-    if (w == side && h == side) return image;
+namespace {
+
+// How much of each source pixel along one axis falls into each of `side` target pixels, in
+// units of 1 / `length` of a target pixel: target pixel t covers [t * length, (t + 1) * length)
+// and source pixel s covers [s * side, (s + 1) * side), so every weight is a whole number.
+struct Span {
+    int first = 0;
+    std::vector<std::int64_t> weights;  // for the source pixels from `first` on
+};
+
+std::vector<Span> boxSpans(int length, int side) {
+    std::vector<Span> spans(static_cast<std::size_t>(side));
+    for (int t = 0; t < side; ++t) {
+        std::int64_t lo = static_cast<std::int64_t>(t) * length, hi = lo + length;
+        Span& span = spans[static_cast<std::size_t>(t)];
+        span.first = static_cast<int>(lo / side);
+        for (std::int64_t s = span.first; s * side < hi; ++s) {
+            std::int64_t from = std::max(lo, s * side), to = std::min(hi, (s + 1) * side);
+            span.weights.push_back(to - from);
+        }
+    }
+    return spans;
+}
+
+// One target pixel's share of the colours below it, kept apart for shown and masked pixels.
+struct Mix {
+    std::int64_t weight = 0;
+    std::int64_t r = 0, g = 0, b = 0;
+
+    void add(Pixel p, std::int64_t w) {
+        weight += w;
+        r += w * ((p >> 16) & 0xFF);
+        g += w * ((p >> 8) & 0xFF);
+        b += w * (p & 0xFF);
+    }
+    Pixel mean() const {
+        auto channel = [this](std::int64_t sum) {
+            return static_cast<unsigned>((sum + weight / 2) / weight);
+        };
+        return weight == 0 ? 0 : rgb(channel(r), channel(g), channel(b));
+    }
+};
+
+// Each target pixel takes the mean of the area below it (a box filter), so fine lines and
+// small letters survive as shades rather than vanishing between the samples. A target pixel
+// is shown when at least half its area was; its colour is the mean of the shown pixels
+// alone, so the black of transparent pixels does not darken the edges. A masked target pixel
+// keeps the mean of the masked colours, which is black unless the picture inverted there.
+IconImage shrinkIconImage(const IconImage& image, int side) {
+    const int w = image.color.width(), h = image.color.height();
+    const std::vector<Span> columns = boxSpans(w, side), rows = boxSpans(h, side);
+    IconImage out{
+        Bitmap(side, side), std::vector<std::uint8_t>(static_cast<std::size_t>(side * side)), {}};
+    for (int ty = 0; ty < side; ++ty) {
+        const Span& row = rows[static_cast<std::size_t>(ty)];
+        for (int tx = 0; tx < side; ++tx) {
+            const Span& column = columns[static_cast<std::size_t>(tx)];
+            Mix shown, masked;
+            for (std::size_t j = 0; j < row.weights.size(); ++j) {
+                const int sy = row.first + static_cast<int>(j);
+                for (std::size_t i = 0; i < column.weights.size(); ++i) {
+                    const int sx = column.first + static_cast<int>(i);
+                    const std::int64_t weight = row.weights[j] * column.weights[i];
+                    const bool isMasked =
+                        image.mask[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(sx)] != 0;
+                    (isMasked ? masked : shown).add(image.color.at(sx, sy), weight);
+                }
+            }
+            const bool show = shown.weight >= masked.weight;
+            out.color.set(tx, ty, show ? shown.mean() : masked.mean());
+            out.mask[static_cast<std::size_t>(ty * side + tx)] = show ? 0 : 1;
+        }
+    }
+    return out;
+}
+
+// Enlarging repeats pixels, which keeps a small icon's drawing sharp.
+IconImage enlargeIconImage(const IconImage& image, int side) {
+    const int w = image.color.width(), h = image.color.height();
     IconImage out{
         Bitmap(side, side), std::vector<std::uint8_t>(static_cast<std::size_t>(side * side)), {}};
     for (int y = 0; y < side; ++y) {
@@ -162,6 +239,16 @@ IconImage scaleIconImage(const IconImage& image, int side) {
                            static_cast<std::size_t>(sx)];
         }
     }
+    return out;
+}
+
+}  // namespace
+
+IconImage scaleIconImage(const IconImage& image, int side) {
+    const int w = image.color.width(), h = image.color.height();
+    if (w == side && h == side) return image;
+    IconImage out =
+        w > side || h > side ? shrinkIconImage(image, side) : enlargeIconImage(image, side);
     out.hotspot = {std::min(image.hotspot.x * side / w, side - 1),
                    std::min(image.hotspot.y * side / h, side - 1)};
     return out;

@@ -9,7 +9,7 @@
 //
 // The choice, as the platform draws icons at 32 x 32: an image of exactly that size with the
 // most colours; else the nearest size (the larger of two equally near, then the most
-// colours), scaled to 32 x 32. Only the eight best candidates are tried.
+// colours), scaled to 32 x 32 (scaleIconImage). Only the eight best candidates are tried.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,8 @@ std::optional<IconImage> decodeIconFile(std::span<const std::uint8_t> file, Icon
 // A picture with alpha (0xAARRGGBB pixels) as an icon: what is mostly transparent is masked.
 IconImage iconFromPicture(const RgbaPicture& picture);
 
-// Nearest-neighbour scaling of an image, its mask and its hot spot.
+// An image, its mask and its hot spot at `side` x `side`: shrunk by the mean of the area
+// below each pixel, enlarged by repeating pixels.
 IconImage scaleIconImage(const IconImage& image, int side);
 
 }  // namespace win16

@@ -15,7 +15,7 @@ namespace win16 {
 namespace {
 
 constexpr std::string_view kHicolor = "hicolor";
-constexpr std::array<std::string_view, 2> kExtensions{".png", ".xpm"};
+constexpr std::array<std::string_view, 3> kExtensions{".png", ".svg", ".xpm"};
 constexpr int kMaxSize = 4096;
 
 bool isRegularFile(const std::string& path) {

@@ -4,15 +4,14 @@
 // each of $XDG_DATA_DIRS/icons (/usr/local/share:/usr/share), /usr/share/pixmaps. A theme
 // is the first base/<theme>/index.theme found; its files may lie below any base directory.
 // The themes asked, in order: the user's theme, the themes it inherits (depth first, each
-// once), then hicolor; at last the bare files base/<name>.png|.xpm.
+// once), then hicolor; at last the bare files base/<name>.png|.svg|.xpm.
 //
 // The user's theme: the WIN16_ICON_THEME setting, else gtk-icon-theme-name from
 // $XDG_CONFIG_HOME/gtk-3.0/settings.ini, else hicolor.
 //
 // Within a theme, the first directory (in index order) whose size range holds the wanted
 // size wins; else the directory nearest in size, the larger on a tie. Only directories of
-// scale 1 count. Files are PNG or XPM; SVG is not drawn, since a renderer would bring a large
-// library stack into every build for icons that themes mostly ship as PNG too.
+// scale 1 count. Files are PNG, SVG or XPM, asked in that order in each directory.
 //
 // Limits: index.theme files over kMaxThemeIndexBytes or with a line over kMaxThemeLine are
 // refused, at most kMaxThemeDirectories directories and kMaxThemes themes are used, and

@@ -174,5 +174,43 @@ TEST(SecondCopy, EndsWithMinusOneAndLeavesTheRunningDockAlone) {
     ExpectFullSave(ParseIni(ReadFileText(ini)));
 }
 
+// The libraries that the running copy has mapped, by file name.
+std::string MappedLibraries(pid_t pid) {
+    return ReadFileText("/proc/" + std::to_string(pid) + "/maps");
+}
+
+// As text is drawn only once there is text to draw, SVG pictures bring librsvg (and glib and
+// cairo with it) only when one is drawn: a dock without one starts without them.
+TEST(Lifecycle, TheDockStartsWithoutTheSvgRendererUntilASlotShowsAnSvgIcon) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        bool svg;
+    } cases[] = {
+        {"no svg", kTwoApplications, false},
+        {"an svg icon", kTwoApplications + "IconFile=C:\\ICON.SVG\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFileText(dir.path() / "pellamor.ini", c.ini);
+        WriteFileText(dir.path() / "icon.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
+                      "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>");
+        ChildProcess dock(PELLAMOR_EXECUTABLE,
+                          {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
+                           "WIN16_DRIVES=C=" + dir.path().string(),
+                           "WIN16_SCREENSHOT=" + (dir.path() / "dock.png").string()});
+        ASSERT_TRUE(dock.started());
+        ASSERT_TRUE(WaitForFile(dir.path() / "dock.png", 20s)) << "the dock was painted";
+        std::string maps = MappedLibraries(dock.pid());
+        EXPECT_NE(maps.find("libpng"), std::string::npos) << "the maps are readable";
+        EXPECT_EQ(maps.find("librsvg") != std::string::npos, c.svg);
+        EXPECT_EQ(maps.find("libcairo") != std::string::npos, c.svg);
+        dock.signal(SIGTERM);
+        EXPECT_EQ(dock.wait(20s), 0);
+    }
+}
+
 }  // namespace
 }  // namespace dock_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "bmp_decoder.h"
@@ -234,6 +235,54 @@ TEST(IconFile, ScalingKeepsThePictureInPlace) {
     EXPECT_EQ(icon->mask[0 * 32 + 30], 1);
     EXPECT_EQ(icon->mask[1 * 32 + 31], 1);
     EXPECT_EQ(icon->mask[2 * 32 + 31], 0);
+}
+
+IconImage pictureOf(int side, const std::function<Pixel(int, int)>& colour,
+                    const std::function<bool(int, int)>& masked) {
+    IconImage image{Bitmap(side, side), std::vector<std::uint8_t>(side * side), {}};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            image.color.set(x, y, colour(x, y));
+            image.mask[static_cast<std::size_t>(y * side + x)] = masked(x, y);
+        }
+    }
+    return image;
+}
+
+// Fine lines and small letters must survive as shades: dropping pixels would lose them.
+TEST(IconFile, ShrinkingTakesTheMeanOfTheAreaBelowEachPixel) {
+    auto none = [](int, int) { return false; };
+    // Black lines one pixel wide, every third column of 48: between the samples of 48 -> 32.
+    IconImage lines =
+        scaleIconImage(pictureOf(
+                           48, [](int x, int) { return x % 3 == 2 ? 0u : 0xFFFFFFu; }, none),
+                       32);
+    ASSERT_EQ(lines.color.width(), 32);
+    for (int x = 0; x < 32; ++x) {
+        SCOPED_TRACE(x);
+        // Odd columns hold a whole line and half a white pixel, even ones only white.
+        EXPECT_EQ(lines.color.at(x, 7), x % 2 ? 0x555555u : 0xFFFFFFu);
+        EXPECT_EQ(lines.mask[static_cast<std::size_t>(7 * 32 + x)], 0);
+    }
+
+    IconImage checks =
+        scaleIconImage(pictureOf(
+                           64, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }, none),
+                       32);
+    for (Pixel p : checks.color.pixels()) ASSERT_EQ(p, 0x808080u) << "one even grey";
+
+    // Transparent on the left third: a pixel mostly over it is masked and black; its
+    // neighbour, mostly over red, is red, not darkened by the black below the mask.
+    IconImage edge = scaleIconImage(pictureOf(
+                                        48, [](int x, int) { return x < 16 ? 0u : 0xFF0000u; },
+                                        [](int x, int) { return x < 16; }),
+                                    32);
+    for (int y : {0, 13, 31}) {
+        EXPECT_EQ(edge.mask[static_cast<std::size_t>(y * 32 + 10)], 1);
+        EXPECT_EQ(edge.color.at(10, y), 0u);
+        EXPECT_EQ(edge.mask[static_cast<std::size_t>(y * 32 + 11)], 0);
+        EXPECT_EQ(edge.color.at(11, y), 0xFF0000u);
+    }
 }
 
 TEST(IconFile, PngEntriesDecodeWithAlphaAsMask) {

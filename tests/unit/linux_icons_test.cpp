@@ -17,6 +17,7 @@
 #include "image_fixtures.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
+#include "resource/svg_renderer.h"
 #include "xpm_decoder.h"
 
 namespace win16 {
@@ -486,6 +487,123 @@ TEST_F(LinuxIconsTest, XpmFilesAndXpmThemeIcons) {
     theme("hicolor", "", {32});
     writeText("usr/share/icons/hicolor/32x32/apps/oldtool.xpm", kGoodXpm);
     EXPECT_EQ(pixelOf(program("oldtool"), 20, 31), 0xFF0000u);
+}
+
+// 64 units square: the top quarter transparent, below it red on the left, blue on the right.
+constexpr const char* kHalvesSvg =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- drawn for the test -->\n"
+    "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
+    "  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">\n"
+    "<rect x=\"0\" y=\"16\" width=\"32\" height=\"48\" fill=\"#ff0000\"/>\n"
+    "<rect x=\"32\" y=\"16\" width=\"32\" height=\"48\" fill=\"#0000ff\"/>\n"
+    "</svg>\n";
+
+std::string solidSvg(const char* colour, int width = 16, int height = 16) {
+    std::string w = std::to_string(width), h = std::to_string(height);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h + "\">" +
+           "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + colour + "\"/></svg>";
+}
+
+TEST(SvgRenderer, RecognisesSvgDocumentsByTheirFirstElement) {
+    struct Case {
+        std::string text;
+        bool svg;
+    } cases[] = {
+        {kHalvesSvg, true},
+        {solidSvg("red"), true},
+        {"  \n<svg/>", true},
+        {"<!DOCTYPE svg [ <!ENTITY a \"b\"> ]>\n<svg>", true},
+        {"<svg>", true},
+        {"<svgx>", false},
+        {"<?xml version=\"1.0\"?><html><svg></svg></html>", false},
+        {"<!-- <svg> in a comment -->", false},
+        {"<?xml never closed <svg>", false},
+        {"\x89PNG\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSvg(text(c.text)), c.svg) << c.text;
+}
+
+TEST_F(LinuxIconsTest, SvgPicturesAreDrawnAtTheIconsOwnSize) {
+    fs::path halves = writeText("pics/halves.svg", kHalvesSvg);
+    EXPECT_EQ(extract(halves, kCount), 1u);
+    const IconImage* icon = image(extract(halves, 0));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->color.width(), 32);
+    EXPECT_EQ(icon->color.at(4, 20), 0xFF0000u);
+    EXPECT_EQ(icon->color.at(28, 31), 0x0000FFu);
+    EXPECT_EQ(icon->mask[20 * 32 + 4], 0);
+    EXPECT_EQ(icon->mask[3 * 32 + 10], 1) << "transparent shows the screen";
+    EXPECT_EQ(extract(halves, 1), 0u);
+
+    // Twice as wide as high: fitted to the square, centred, the rows above and below empty.
+    const IconImage* wide =
+        image(extract(writeText("pics/wide.svg", solidSvg("#00ff00", 64, 32)), 0));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->color.at(16, 16), 0x00FF00u);
+    EXPECT_EQ(wide->mask[16 * 32 + 16], 0);
+    EXPECT_EQ(wide->mask[2 * 32 + 16], 1);
+    EXPECT_EQ(wide->mask[29 * 32 + 16], 1);
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uintptr_t first;  // 0: a broken picture, 1: no icon file
+    } cases[] = {
+        {"cut.svg", std::string(kHalvesSvg).substr(0, 260), 0},
+        {"not-xml.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect</svg", 0},
+        {"html.svg", "<html><body>no picture</body></html>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path p = writeText(fs::path("pics") / c.name, c.text);
+        EXPECT_EQ(extract(p, kCount), 0u);
+        EXPECT_EQ(extract(p, 0), c.first);
+    }
+}
+
+// As fonts are: librsvg and what it brings are loaded only for the first SVG picture.
+TEST_F(LinuxIconsTest, TheSvgRendererIsLoadedOnlyWhenAnSvgPictureIsDrawn) {
+    theme("hicolor", "", {32});
+    icon("hicolor", 32, "painter", solidPng(32, 0x00FF00));
+    EXPECT_EQ(pixelOf(program("painter"), 3, 3), 0x00FF00u);
+    EXPECT_EQ(pixelOf(write("pics/plain.png", solidPng(48, 0x0000FF)), 3, 3), 0x0000FFu);
+    EXPECT_FALSE(platform_->svg().loaded());
+    EXPECT_EQ(pixelOf(writeText("pics/first.svg", solidSvg("#ff0000")), 3, 3), 0xFF0000u);
+    EXPECT_TRUE(platform_->svg().loaded());
+}
+
+// PNG, then SVG, then XPM in each directory, the directories in the theme's order; an icon
+// that exists only as SVG (as XTerm's) is found in a scalable directory.
+TEST_F(LinuxIconsTest, ThemeIconsMayBeSvg) {
+    writeText("usr/share/icons/hicolor/index.theme",
+              "[Icon Theme]\nName=hicolor\nDirectories=32x32/apps,scalable/apps\n"
+              "[32x32/apps]\nSize=32\nType=Fixed\n"
+              "[scalable/apps]\nSize=128\nMinSize=1\nMaxSize=256\nType=Scalable\n");
+    writeText("usr/share/icons/hicolor/scalable/apps/only-svg.svg", solidSvg("#ff0000"));
+    write("usr/share/icons/hicolor/32x32/apps/both.png", solidPng(32, 0x00FF00));
+    writeText("usr/share/icons/hicolor/scalable/apps/both.svg", solidSvg("#ff0000"));
+    write("usr/share/icons/hicolor/32x32/apps/same-dir.png", solidPng(32, 0x00FF00));
+    writeText("usr/share/icons/hicolor/32x32/apps/same-dir.svg", solidSvg("#ff0000"));
+    writeText("usr/share/icons/hicolor/32x32/apps/svg-first.svg", solidSvg("#0000ff"));
+    writeText("usr/share/icons/hicolor/32x32/apps/svg-first.xpm", kGoodXpm);
+    auto entry = [&](const std::string& icon) {
+        return writeText("entries/" + icon + ".desktop",
+                         "[Desktop Entry]\nType=Application\nExec=x\nIcon=" + icon + "\n");
+    };
+    struct Case {
+        const char* icon;
+        Pixel colour;
+    } cases[] = {
+        {"only-svg", 0xFF0000},  {"both", 0x00FF00},         {"same-dir", 0x00FF00},
+        {"svg-first", 0x0000FF}, {"only-svg.svg", 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        EXPECT_EQ(pixelOf(entry(c.icon), 7, 7), c.colour);
+    }
 }
 
 }  // namespace

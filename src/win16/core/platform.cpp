@@ -10,6 +10,7 @@
 #include "profile/profile_service.h"
 #include "resource/icons.h"
 #include "resource/resources.h"
+#include "resource/svg_renderer.h"
 #include "shell/shell_service.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
@@ -32,6 +33,7 @@ Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
     windows_ = std::make_unique<WindowManager>(*this);
     queue_ = std::make_unique<MessageQueue>(*this);
     fonts_ = std::make_unique<FontService>();
+    svg_ = std::make_unique<SvgRenderer>();
     kernel_ = std::make_unique<Kernel>(*this);
     shell_ = std::make_unique<ShellService>(*this);
     installDialogs(*this);  // the standard controls, and BWCC's once the program loads it
@@ -42,6 +44,7 @@ Platform::~Platform() {
     // Services go in reverse order of creation; windows before the drawing objects they use.
     shell_.reset();
     kernel_.reset();
+    svg_.reset();
     fonts_.reset();
     queue_.reset();
     windows_.reset();

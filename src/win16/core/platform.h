@@ -19,6 +19,7 @@ class IconService;
 class WindowManager;
 class MessageQueue;
 class FontService;
+class SvgRenderer;
 class Kernel;
 class ShellService;
 
@@ -43,6 +44,7 @@ class Platform {
     WindowManager& windows() { return *windows_; }
     MessageQueue& queue() { return *queue_; }
     FontService& fonts() { return *fonts_; }
+    SvgRenderer& svg() { return *svg_; }
     Kernel& kernel() { return *kernel_; }
     ShellService& shell() { return *shell_; }
 
@@ -61,6 +63,7 @@ class Platform {
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<MessageQueue> queue_;
     std::unique_ptr<FontService> fonts_;
+    std::unique_ptr<SvgRenderer> svg_;
     std::unique_ptr<Kernel> kernel_;
     std::unique_ptr<ShellService> shell_;
 };

@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "desktop_entry.h"
 #include "icon_file.h"
+#include "resource/svg_renderer.h"
 #include "shell/program_entries.h"
 #include "xpm_decoder.h"
 
@@ -88,6 +89,9 @@ std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes) 
     std::optional<RgbaPicture> picture;
     if (isPng(bytes)) picture = decodePng(bytes, kMaxIconSide);
     if (isXpm(bytes)) picture = decodeXpm(bytes, kMaxIconSide);
+    // Drawn at the icon's own size: nothing is lost to scaling.
+    if (isSvg(bytes) && Platform::exists())
+        picture = Platform::current().svg().render(bytes, kIconSide);
     if (!picture) return std::nullopt;
     return scaleIconImage(iconFromPicture(*picture), kIconSide);
 }
@@ -106,7 +110,7 @@ IconThemeSearch currentIconThemeSearch() {
 
 std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
     bool png = isPng(file.bytes) && pngSize(file.bytes);
-    if (!png && !isXpm(file.bytes)) return nullptr;
+    if (!png && !isXpm(file.bytes) && !isSvg(file.bytes)) return nullptr;
     return std::make_unique<SingleIconSource>(decodeIconPicture(file.bytes));
 }
 

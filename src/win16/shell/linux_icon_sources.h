@@ -1,7 +1,7 @@
 // The icon sources of the Linux desktop, beside the Windows ones of icon_source.h:
 //
-// - a PNG or XPM picture file: one icon (count 1), or none (count 0) when the picture is
-//   broken or larger than 256 x 256;
+// - a PNG, XPM or SVG picture file: one icon (count 1), or none (count 0) when the picture
+//   is broken, larger than 256 x 256, or SVG without librsvg (resource/svg_renderer.h);
 // - a desktop application entry (a ".desktop" file of Type=Application): the icon its Icon
 //   key names, one icon, or none (count 0) when that icon cannot be found or drawn; an
 //   entry of another type is no icon source;
@@ -10,7 +10,8 @@
 //   theme icon of its file name; a program with neither is not an icon source, so the
 //   caller shows its fallback icon.
 //
-// Theme icons are looked up at 32 pixels (icon_theme.h) and scaled from the size found.
+// Theme icons are looked up at 32 pixels (icon_theme.h); pictures are shrunk or enlarged from
+// the size found, SVG pictures drawn at 32 pixels.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,11 @@ std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file);
 std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file);
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file);
 
-// A PNG or XPM picture ready to draw at 32 x 32; nothing when it is neither or broken.
+// A PNG, XPM or SVG picture ready to draw at 32 x 32; nothing when it is none or broken.
 std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes);
 
 // The picture that an icon name shows: an absolute path is the file itself; any other name
-// (an extension .png, .xpm or .svg is dropped) goes through the theme look-up.
+// (an extension .png, .svg or .xpm is dropped) goes through the theme look-up.
 std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::string_view icon);
 
 // The look-up as the platform's settings and the environment give it.
