@@ -1,5 +1,5 @@
 // fuzz_seeds: writes a seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme DIR
+//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme|profile DIR
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
 // text formats: a few files written out below.
@@ -113,6 +113,11 @@ const std::map<std::string, std::vector<std::string>> kTextSeeds{
       "16x16@2/apps,t\n[32x32/apps]\nSize=32\nType=Fixed\n[scalable/apps]\nSize=48\n"
       "Type=Scalable\nMinSize=8\nMaxSize=512\n[16x16@2/apps]\nSize=16\nScale=2\n"
       "[t]\nSize=22\nThreshold=3\n"}},
+    {"profile",
+     {"[Main Options]\nPosition=Left\nMaxView=No\nMailPath=c:\\mail.box\nMailFreq=10\n\n"
+      "[Slot 1]\nAppName=C:\\TOOLS\\EDIT.EXE\nCmdLine=\nRunTimeDir=C:\\TOOLS\nWinX=-4\n",
+      "\xEF\xBB\xBF; preamble\r\n[ a ]\r\nk = \"  spaced  \"\r\n; note\r\n[A]\r\nk=dropped\r\n"
+      "[b]x\nk=\"\"\"\"\nK=second\nno equals\n=empty key\n[c\n[d]\nv=a\x01b\n"}},
 };
 
 }  // namespace

@@ -208,6 +208,7 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
     e.icon = value("Icon");
     e.path = value("Path");
     e.hidden = value("Hidden") == "true";
+    e.terminal = value("Terminal") == "true";
     e.mimeTypes = splitList(value("MimeType"));
     return e;
 }

@@ -31,8 +31,9 @@ struct DesktopEntry {
     std::string exec;
     std::string tryExec;  // the program whose presence the entry depends on
     std::string icon;
-    std::string path;     // working directory, may be empty
-    bool hidden = false;  // Hidden=true: the entry counts as deleted
+    std::string path;       // working directory, may be empty
+    bool hidden = false;    // Hidden=true: the entry counts as deleted
+    bool terminal = false;  // Terminal=true: the program runs in a terminal
     std::vector<std::string> mimeTypes;
 };
 

@@ -41,6 +41,9 @@ class ProfileDocument {
     bool removeSection(std::string_view section);
     bool removeKey(std::string_view section, std::string_view key);
 
+    // The same sections, keys, values and comments in the same order.
+    bool operator==(const ProfileDocument&) const = default;
+
     static bool validSectionName(std::string_view name);
     static bool validKeyName(std::string_view name);
     static bool validValue(std::string_view value);
@@ -49,10 +52,12 @@ class ProfileDocument {
     struct Line {
         std::string key;    // empty for a comment
         std::string value;  // the value, or the whole comment line
+        bool operator==(const Line&) const = default;
     };
     struct Section {
         std::string name;
         std::vector<Line> lines;
+        bool operator==(const Section&) const = default;
     };
 
     Section* findSection(std::string_view name);

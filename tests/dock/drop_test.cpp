@@ -35,6 +35,12 @@ std::shared_ptr<TempDir> DropFiles() {
                              "DOCS/README.TXT", "DOCS/NOTE.LST", "DOCS/odd.qqzz", "bin/EDITOR.EXE"})
         WriteFileText(root / name, "text\n");
     fs::copy_file(RECORD_LAUNCH_PATH, root / "DOCS" / "PLANTED.EXE");
+    fs::copy_file(RECORD_LAUNCH_PATH, root / "bin" / "tool");
+    WriteFileText(root / "bin" / "run.sh",
+                  "#!/bin/sh\nexec '" + std::string(RECORD_LAUNCH_PATH) + "' \"$@\"\n");
+    fs::permissions(root / "bin" / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
+    WriteFileText(root / "APPS" / "rec.desktop", "[Desktop Entry]\nType=Application\nExec=" +
+                                                     std::string(RECORD_LAUNCH_PATH) + " %F\n");
     WriteFileText(root / "DOCS" / "report.pln", "text\n");
     WriteFileText(root / "DOCS" / "lost.gone", "text\n");
     WriteFileText(root / "DOCS" / "list.bad", "text\n");
@@ -135,6 +141,36 @@ TEST_F(DropTest, AProgramBecomesASlotWithItsFirstIcon) {
     EXPECT_EQ(Slot[5].IconHandle, Extract("C:\\TOOLS\\EDIT.EXE", 0));
     EXPECT_EQ(Slot[5].CmdLine[0], '\0') << "a new program slot starts without parameters";
     EXPECT_EQ(SavedAppName(4), "C:\\TOOLS\\EDIT.EXE") << "the drop saves";
+}
+
+// What the system runs as a program (an executable file, a script, a desktop entry) is
+// entered as a dropped ".EXE" is: no parameters, so it is not started with itself.
+TEST_F(DropTest, AnExecutableAScriptAndADesktopEntryAreProgramsWithoutParameters) {
+    Start("");
+    for (int i : {3, 4, 5})
+        dock_->OnLoop([i] { std::strcpy(Slot[i].CmdLine, "left by an earlier slot"); });
+    Drop(3, {"bin/tool", "bin/run.sh", "APPS/rec.desktop"});
+    EXPECT_FALSE(BoxShown());
+    ExpectNewSlot(3, "C:\\bin\\tool", "C:\\bin");
+    ExpectNewSlot(4, "C:\\bin\\run.sh", "C:\\bin");
+    ExpectNewSlot(5, "C:\\APPS\\rec.desktop", "C:\\APPS");
+    LaunchRecorder recorder;
+    for (int i : {3, 4, 5}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Slot[i].CmdLine[0], '\0');
+        HICON own = Extract(Slot[i].AppName, 0);
+        if (reinterpret_cast<std::uintptr_t>(own) == 1) {
+            ExpectProgmanIcon(i);
+        } else {
+            EXPECT_EQ(std::string(Slot[i].IconFile), Slot[i].AppName);
+            EXPECT_EQ(Slot[i].IconHandle, own);
+        }
+        dock_->run().advanceClock(1000);
+        dock_->run().doubleClick(38 * i + 20, 20);
+        std::optional<LaunchRecord> record = recorder.Wait();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->args, std::vector<std::string>{}) << "started without parameters";
+    }
 }
 
 TEST_F(DropTest, BatComAndPifInAnyCaseTakeTheProgramManagersIcon) {

@@ -4,8 +4,11 @@
 // the test stand for the started program's windows and for other programs' windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dock_run.h"
@@ -133,6 +136,27 @@ TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
     EXPECT_TRUE(shown) << "the user is told";
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+}
+
+// The started program ends while the dock waits for input: it is reaped then, not at the
+// next event, so no zombie is left.
+TEST_F(ExecTest, AProgramThatEndsIsReapedWhileTheDockWaits) {
+    Start({{2, 0, 0, 400, 200}});
+    TempDir records;
+    ::setenv("RECORD_LAUNCH_FILE", (records.path().string() + "/").c_str(), 1);
+    DoubleClick(1);
+    pid_t pid = 0;
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (pid == 0 && std::chrono::steady_clock::now() < until) {
+        for (const auto& f : std::filesystem::directory_iterator(records.path()))
+            if (f.path().extension() != ".part") pid = std::stoi(f.path().filename().string());
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GT(pid, 0) << "the program was started";
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    while (std::filesystem::exists(proc) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(std::filesystem::exists(proc)) << "process " << pid << " is left a zombie";
 }
 
 TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {

@@ -622,8 +622,8 @@ TEST_F(BackendTest, BeepRingsTheServersBell) {
     EXPECT_TRUE(rang);
 }
 
-// A termination goes ahead of input that is already waiting.
-TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
+// A signal goes ahead of input that is already waiting.
+TEST_F(BackendTest, SignalDescriptorGivesSignalFirst) {
     Harness h(*session_);
     showSurface(h, 15, surfaceRequest(Rect::fromSize(100, 100, 80, 60), "Signalled"));
     XTestFakeMotionEvent(x(), 0, 120, 120, CurrentTime);
@@ -634,7 +634,7 @@ TEST_F(BackendTest, SignalDescriptorGivesTerminateFirst) {
     ASSERT_EQ(write(fds[1], "x", 1), 1);
     std::optional<Event> e = h.backend().waitEvent(h.backend().clock().now() + 1000, fds[0]);
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->kind, EventKind::Terminate);
+    EXPECT_EQ(e->kind, EventKind::Signal);
     std::optional<Event> click = h.next(EventKind::ButtonDown);
     EXPECT_TRUE(click.has_value()) << "the input is still there afterwards";
     close(fds[0]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bwcc/bwcc.h"
 #include "dialog_run_fixture.h"
 #include "user/window_manager.h"
@@ -203,6 +205,9 @@ struct Inner {
     HWND dialog = nullptr;
     int result = 0;
     bool outerDisabledDuring = false;
+    int opened = 0;   // inner dialogs opened so far
+    int running = 0;  // inner dialogs running now, one inside the other
+    int deepest = 0;
 };
 
 Inner*& currentInner() {
@@ -213,10 +218,26 @@ Inner*& currentInner() {
 BOOL innerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) {
         currentInner()->dialog = hwnd;
+        ++currentInner()->opened;
         return TRUE;
     }
     if (msg == WM_COMMAND && wParam == 10) EndDialog(hwnd, 77);
     return msg == WM_COMMAND;
+}
+
+// At the screen's top-left corner, clear of the outer dialog along the right edge.
+int runInner(HWND owner) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 60;
+    t.cy = 40;
+    t.caption = "Inner";
+    t.items = {item("BUTTON", "OK", 10, 10, 10, 40, 20, BS_DEFPUSHBUTTON | WS_TABSTOP)};
+    Inner& inner = *currentInner();
+    inner.deepest = std::max(inner.deepest, ++inner.running);
+    const int result = dialogBoxIndirect(nullptr, t, owner, innerProc);
+    --inner.running;
+    return result;
 }
 
 TEST_F(DialogRun, ADialogOpenedFromADialogDisablesItAndHandsBackItsResult) {
@@ -224,13 +245,7 @@ TEST_F(DialogRun, ADialogOpenedFromADialogDisablesItAndHandsBackItsResult) {
     currentInner() = &inner;
     script.handler = [&](HWND hDlg, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
         if (msg != WM_COMMAND || wParam != 11) return FALSE;
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_CAPTION;
-        t.cx = 60;
-        t.cy = 40;
-        t.caption = "Inner";
-        t.items = {item("BUTTON", "OK", 10, 10, 10, 40, 20, BS_DEFPUSHBUTTON | WS_TABSTOP)};
-        inner.result = dialogBoxIndirect(nullptr, t, hDlg, innerProc);
+        inner.result = runInner(hDlg);
         return TRUE;
     };
     start();
@@ -249,6 +264,67 @@ TEST_F(DialogRun, ADialogOpenedFromADialogDisablesItAndHandsBackItsResult) {
     run->key(VK_RETURN);  // OK of the outer dialog
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(script.result, 42);
+    currentInner() = nullptr;
+}
+
+TEST_F(DialogRun, ClicksWaitingWhenANestedDialogOpensNeverReachTheDisabledDialog) {
+    Inner inner;
+    currentInner() = &inner;
+    script.handler = [&](HWND hDlg, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg != WM_COMMAND || wParam != 11) return FALSE;
+        runInner(hDlg);
+        return TRUE;
+    };
+    start();
+    // The whole burst is waiting before the first click opens the inner dialog.
+    const Point p = centreOf(11);
+    Event ev;
+    ev.point = {p.x, p.y};
+    ev.button = 1;
+    ev.kind = EventKind::PointerMove;
+    run->inject(ev);
+    for (int i = 0; i < 6; ++i) {
+        for (EventKind kind : {EventKind::ButtonDown, EventKind::ButtonUp}) {
+            ev.kind = kind;
+            run->inject(ev);
+        }
+    }
+    run->waitIdle();
+    EXPECT_EQ(inner.opened, 1);
+    EXPECT_EQ(inner.deepest, 1);
+    for (int open = inner.running; open > 0; --open) run->key(VK_RETURN);  // ends each inner one
+    EXPECT_EQ(inner.running, 0);
+    EXPECT_EQ(inner.opened, 1) << "nothing of the burst was left over for the outer dialog";
+    EXPECT_TRUE(IsWindowEnabled(script.dialog));
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+    currentInner() = nullptr;
+}
+
+TEST_F(DialogRun, ANestedDialogDisablesEveryWindowOfItsOwnersChain) {
+    Inner inner;
+    currentInner() = &inner;
+    bool ownerEnabledDuring = true, ownerEnabledBetween = false;
+    script.handler = [&](HWND hDlg, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg != WM_COMMAND || wParam != 11) return FALSE;
+        EnableWindow(script.owner, TRUE);  // something let the first owner take input again
+        inner.result = runInner(hDlg);
+        ownerEnabledBetween = IsWindowEnabled(script.owner);
+        EnableWindow(script.owner, FALSE);
+        return TRUE;
+    };
+    start();
+    clickOn(11);
+    ASSERT_NE(inner.dialog, nullptr);
+    ownerEnabledDuring = IsWindowEnabled(script.owner);
+    EXPECT_FALSE(IsWindowEnabled(script.dialog));
+    run->key(VK_RETURN);
+    EXPECT_EQ(inner.result, 77);
+    EXPECT_FALSE(ownerEnabledDuring) << "the owner's owner waits too";
+    EXPECT_TRUE(ownerEnabledBetween) << "and is left as the inner dialog found it";
+    clickOn(10);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_TRUE(script.ownerEnabledAfter);
     currentInner() = nullptr;
 }
 

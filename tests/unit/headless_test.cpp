@@ -193,7 +193,7 @@ TEST(HeadlessBackend, StandaloneWaitEndsAtTheDeadlineOrASignal) {
     for (int i = 0; i < 2; ++i) {  // the fd is left to its owner: still readable
         std::optional<Event> e = b->waitEvent(std::nullopt, fds[0]);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->kind, EventKind::Terminate);
+        EXPECT_EQ(e->kind, EventKind::Signal);
     }
     char c;
     ASSERT_EQ(::read(fds[0], &c, 1), 1);

@@ -1,5 +1,9 @@
 #include "user/message_queue.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -171,13 +175,33 @@ TEST(SignalPipeTest, HangUpAndInterruptIgnoredByTheStarterStayIgnored) {
             sigaction(signal, nullptr, &during);
             EXPECT_EQ(during.sa_handler, SIG_IGN) << signal;
             ASSERT_EQ(std::raise(signal), 0);
-            EXPECT_FALSE(pipe->drain()) << signal;
+            EXPECT_FALSE(pipe->drain().any()) << signal;
             ASSERT_EQ(std::raise(SIGTERM), 0);
-            EXPECT_TRUE(pipe->drain());
+            EXPECT_TRUE(pipe->drain().terminate);
         }
         sigaction(signal, &before, &after);
         EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as it was";
     }
+}
+
+// The end of a child wakes the loop too, told apart from a request to end.
+TEST(SignalPipeTest, AChildsEndIsToldApartFromARequestToEnd) {
+    std::unique_ptr<SignalPipe> pipe = SignalPipe::install();
+    ASSERT_TRUE(pipe);
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pollfd p{pipe->fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the pipe is readable";
+    SignalPipe::Arrived arrived = pipe->drain();
+    EXPECT_TRUE(arrived.childEnded);
+    EXPECT_FALSE(arrived.terminate);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    arrived = pipe->drain();
+    EXPECT_TRUE(arrived.terminate);
+    EXPECT_FALSE(arrived.childEnded);
 }
 
 TEST_F(MessageQueueTest, RepeatedTerminationAsksOnlyOnceWhileTheRequestWaits) {

@@ -466,6 +466,62 @@ TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
     }
 }
 
+// Terminal=true: the terminal gets the Exec arguments after -e and runs them itself.
+TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
+    const std::string system = root_ + "/system", plain = root_ + "/plain";
+    fs::create_directories(system);
+    fs::create_directories(plain);
+    fs::copy_file(RECORD_LAUNCH_PATH, system + "/x-terminal-emulator");
+    fs::copy_file(RECORD_LAUNCH_PATH, plain + "/xterm");
+    desktopEntry(home_ + "/Apps/vi.desktop", helper_ + " --edit %F", "Terminal=true\n");
+    struct Case {
+        std::string path;
+        std::optional<std::string> terminal;
+    };
+    const Case cases[] = {
+        {system + ":" + plain, system + "/x-terminal-emulator"},
+        {plain, plain + "/xterm"},
+        {root_ + "/nothing", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        setEnv("PATH", c.path);
+        int code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
+        if (!c.terminal) {
+            EXPECT_EQ(code, 2) << "no terminal to run it in";
+            EXPECT_TRUE(nothingRecorded());
+            continue;
+        }
+        EXPECT_GT(code, 32);
+        std::optional<Record> r = record();
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->argv, (Args{*c.terminal, "-e", helper_, "--edit", home_ + "/docs/b c.txt"}));
+    }
+}
+
+// The platform's settings are its own; a child gets only its show command.
+TEST_F(ShellExecuteTest, ChildrenGetNoneOfThePlatformsSettings) {
+    setEnv("WIN16_SCREEN", "320x200");
+    setEnv("WIN16_DRIVES", "C=/");
+    setEnv("WIN16_SHOW_STATE", "9");
+    setEnv("PELLAMOR_KEPT", "yes");
+    const std::string script = home_ + "/Tools/env.sh", out = root_ + "/env.txt";
+    write(script, "#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
+    ASSERT_GT(open("C:\\TOOLS\\ENV.SH", out.c_str(), "", SW_SHOWMINIMIZED), 32);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(out) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(out);
+    std::vector<std::string> platform;
+    bool kept = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("WIN16_")) platform.push_back(line);
+        kept = kept || line == "PELLAMOR_KEPT=yes";
+    }
+    EXPECT_EQ(platform, Args{"WIN16_SHOW_STATE=2"});
+    EXPECT_TRUE(kept) << "the rest of the environment is passed on";
+}
+
 TEST_F(ShellExecuteTest, EndedProgramsAreReaped) {
     ASSERT_GT(open("C:\\TOOLS\\RECORD"), 32);
     ASSERT_TRUE(record());

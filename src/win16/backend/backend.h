@@ -45,7 +45,8 @@ enum class EventKind {
     Expose,        // `surface` needs `rect` (surface pixels) shown again
     Configured,    // `surface` now lies at `rect` (screen pixels)
     CloseRequest,  // the desktop asks `surface` to close
-    Terminate,     // a signal or a lost display: the program should close and save
+    Terminate,     // a lost display or a request to end: the program should close and save
+    Signal,        // the signal descriptor is readable: the platform reads what arrived
     CaptureLost,   // another program took the pointer
     Wake,          // nothing to deliver; the platform re-examines its queue
     Drop,          // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
@@ -101,7 +102,8 @@ class Backend {
 
     // Waits for the next event until the absolute clock time `deadline` (none: no limit).
     // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
-    // termination signal arrived; a backend then returns a Terminate event.
+    // signal arrived; a backend then returns a Signal event, ahead of waiting input, and
+    // leaves the descriptor to the platform.
     virtual std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) = 0;
 
     // --- Other programs' windows; a backend that sees none keeps these defaults ----------

@@ -15,11 +15,13 @@ namespace {
 
 std::atomic<int> g_writeFd{-1};
 
-void onSignal(int) {
+// The byte written is the signal's number, so the loop can tell an ended child from a
+// request to end.
+void onSignal(int signo) {
     int saved = errno;
     int fd = g_writeFd.load();
     if (fd >= 0) {
-        char byte = 1;
+        char byte = static_cast<char>(signo);
         [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already says enough
     }
     errno = saved;
@@ -51,6 +53,9 @@ SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &oldPipe_);
+    struct sigaction child = sa;
+    child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &child, &oldChild_);
 }
 
 SignalPipe::~SignalPipe() {
@@ -58,16 +63,24 @@ SignalPipe::~SignalPipe() {
     sigaction(SIGHUP, &oldHup_, nullptr);
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
+    sigaction(SIGCHLD, &oldChild_, nullptr);
     g_writeFd.store(-1);
     close(readFd_);
     close(writeFd_);
 }
 
-bool SignalPipe::drain() {
-    bool any = false;
+SignalPipe::Arrived SignalPipe::drain() {
+    Arrived arrived;
     char buffer[64];
-    while (read(readFd_, buffer, sizeof buffer) > 0) any = true;
-    return any;
+    for (ssize_t n; (n = read(readFd_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == SIGCHLD)
+                arrived.childEnded = true;
+            else
+                arrived.terminate = true;
+        }
+    }
+    return arrived;
 }
 
 }  // namespace win16

@@ -1,7 +1,8 @@
-// Termination signals (SIGTERM, SIGHUP, SIGINT) reach the message loop through a self-pipe
-// whose read end the backend watches; a hang-up or interrupt that the starter ignored stays
-// ignored. SIGPIPE is ignored so a closed peer is an error result, not a death. The previous
-// dispositions come back when the object goes.
+// Termination signals (SIGTERM, SIGHUP, SIGINT) and the end of a child (SIGCHLD) reach the
+// message loop through a self-pipe whose read end the backend watches, so a started program
+// is reaped as it ends, even while the loop sleeps; a hang-up or interrupt that the starter
+// ignored stays ignored. SIGPIPE is ignored so a closed peer is an error result, not a death. The
+// previous dispositions come back when the object goes.
 #pragma once
 
 #include <csignal>
@@ -21,8 +22,13 @@ class SignalPipe {
     SignalPipe& operator=(const SignalPipe&) = delete;
 
     int fd() const { return readFd_; }
-    // Empties the pipe; true when a signal had arrived.
-    bool drain();
+    struct Arrived {
+        bool terminate = false;   // SIGTERM, SIGHUP or SIGINT
+        bool childEnded = false;  // SIGCHLD
+        bool any() const { return terminate || childEnded; }
+    };
+    // Empties the pipe: what had arrived.
+    Arrived drain();
 
   private:
     int readFd_;
@@ -31,6 +37,7 @@ class SignalPipe {
     struct sigaction oldHup_ {};
     struct sigaction oldInt_ {};
     struct sigaction oldPipe_ {};
+    struct sigaction oldChild_ {};
 };
 
 }  // namespace win16

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "controls/control_window.h"
 #include "core/platform.h"
@@ -72,24 +73,30 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& tmpl, HWND owner) {
     return dialog;
 }
 
-// Disables the owner for the life of the dialog; enables it again only if it was enabled.
-class DisabledOwner {
+// Disables the owner and every window that owns it in turn for the life of the dialog, so no
+// window of the chain takes input until the dialog ends; enables again only those that were
+// enabled.
+class DisabledChain {
   public:
-    explicit DisabledOwner(HWND owner)
-        : owner_(owner), wasDisabled_(owner && EnableWindow(owner, FALSE)) {}
-    ~DisabledOwner() { release(); }
-    DisabledOwner(const DisabledOwner&) = delete;
-    DisabledOwner& operator=(const DisabledOwner&) = delete;
+    explicit DisabledChain(HWND owner) {
+        for (const Window* w = windowOf(owner); w; w = windowOf(fromValue<HWND>(w->owner))) {
+            const HWND hwnd = fromValue<HWND>(w->handle);
+            if (!EnableWindow(hwnd, FALSE)) disabled_.push_back(hwnd);
+        }
+    }
+    ~DisabledChain() { release(); }
+    DisabledChain(const DisabledChain&) = delete;
+    DisabledChain& operator=(const DisabledChain&) = delete;
 
     void release() {
-        if (owner_ && !wasDisabled_ && !released_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-        released_ = true;
+        for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it) {
+            if (IsWindow(*it)) EnableWindow(*it, TRUE);
+        }
+        disabled_.clear();
     }
 
   private:
-    HWND owner_;
-    bool wasDisabled_;
-    bool released_ = false;
+    std::vector<HWND> disabled_;
 };
 
 void showDialog(HWND dialog, HWND owner) {
@@ -163,7 +170,7 @@ int dialogBoxIndirect(HINSTANCE instance, const DialogTemplate& tmpl, HWND owner
         IsWindow(first))
         focusControl(first);
 
-    DisabledOwner disabled(owner);
+    DisabledChain disabled(owner);
     if (DialogState* s = dialogStateOf(dialog); s && !s->ended) {
         showDialog(dialog, owner);
         if (!GetFocus() || topLevelOf(GetFocus()) != dialog) SetFocus(dialog);

@@ -6,11 +6,13 @@
 // program's dialog procedure first and does the default work when that returns FALSE.
 // The items are created in template order, which is the tab order; WM_INITDIALOG follows,
 // and when it returns non-zero the first enabled tab stop gets the focus. The owner's
-// top-level window is then disabled, the dialog shown, and a nested loop takes every
+// top-level window and every window that owns it in turn are then disabled (input that was
+// waiting meets them disabled too, as the queue routes it only when it is taken), the
+// dialog shown, and a nested loop takes every
 // message of the program: key presses for the dialog go through its navigation first (Tab
 // and Shift+Tab, Enter for the default button, Escape for IDCANCEL), everything else is
 // dispatched as usual, so the owner's timers and paint keep going. EndDialog only marks the
-// dialog; the loop sees the mark once the message in hand is done, enables the owner again,
+// dialog; the loop sees the mark once the message in hand is done, enables the chain again,
 // destroys the dialog, gives the owner back the focus and returns the result. A quit
 // request ends the loop too and stays queued, so every loop around this one ends in turn.
 #pragma once

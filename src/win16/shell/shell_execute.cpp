@@ -100,11 +100,13 @@ class SpawnAttributes {
     posix_spawn_file_actions_t actions_;
 };
 
+// Our environment without the platform's own settings, which are ours alone, and with the
+// show command, which is the child's.
 std::vector<std::string> childEnvironment(int showCmd) {
     static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
-        if (!std::string_view(*e).starts_with(kShow)) env.emplace_back(*e);
+        if (!std::string_view(*e).starts_with("WIN16_")) env.emplace_back(*e);
     env.push_back(std::string(kShow) + std::to_string(showCmd));
     return env;
 }
@@ -229,9 +231,17 @@ int associatedProgram(Platform& platform, const std::string& document, std::stri
     return 0;
 }
 
+// The user's terminal: the system's choice, else xterm.
+std::optional<std::string> terminalProgram() {
+    if (auto found = onSearchPath("x-terminal-emulator")) return found;
+    return onSearchPath("xterm");
+}
+
 int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
+    std::optional<std::string> terminal = entry->terminal ? terminalProgram() : std::nullopt;
+    if (entry->terminal && !terminal) return kFileNotFound;
     // A program that takes one file is started once for each.
     std::vector<std::vector<std::string>> each{files};
     if (files.size() > 1 && execTakesOneFile(*entry)) {
@@ -241,6 +251,8 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
     for (const std::vector<std::string>& some : each) {
         std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
         if (!argv) return kBadFormat;
+        // The terminal runs the program itself (-e takes the rest as its argument vector).
+        if (terminal) argv->insert(argv->begin(), {*terminal, "-e"});
         (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
     }
     out.searchPath = true;

@@ -10,19 +10,22 @@
 //   program that win.ini names without a path is looked for on the PATH only, never beside
 //   the document;
 // - a ".desktop" file: an application entry, run from its Exec line (shell/desktop_entry.h)
-//   with the parameters as its files, in its Path when no directory is given (Terminal=true
-//   is not honoured: the program runs without a terminal);
+//   with the parameters as its files, in its Path when no directory is given; with
+//   Terminal=true in the user's terminal, "x-terminal-emulator -e" and the Exec arguments
+//   (else "xterm -e"; kFileNotFound when neither is on the PATH), never through a shell;
 // - any other executable file: run directly, with the parameters as its arguments.
 // The parameter string is split with the Windows rules and its DOS drive paths made Unix
 // paths (shell/command_line.h). Programs are started with posix_spawn, never a shell: in a
 // session of their own, with default signal handling, no descriptor of ours beyond 0-2, the
-// directory set in the child, and the show command in the environment as
-// WIN16_SHOW_STATE=<nShowCmd> (1 normal, 2 minimized, 3 maximized).
+// directory set in the child, and our environment less every WIN16_* setting (the
+// platform's own), with the show command added as WIN16_SHOW_STATE=<nShowCmd> (1 normal,
+// 2 minimized, 3 maximized).
 //
 // After the start the backend is told the show command (applyStartState) and asked to wait
 // until the process maps its first window, ends, or 2 s pass (on headless it returns at
-// once). Started processes are reaped when they end (reapChildren, called at idle), so none
-// is left a zombie; they are never waited for or killed otherwise.
+// once). Started processes are reaped when they end (reapChildren, called when SIGCHLD
+// arrives and at idle), so none is left a zombie; they are never waited for or killed
+// otherwise.
 //
 // Results keep their Win16 meaning: above 32 success, else kFileNotFound (the file, or the
 // associated program, does not exist), kPathNotFound (no drive maps it, or the directory is

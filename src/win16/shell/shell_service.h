@@ -12,7 +12,9 @@ class ShellService {
 
     ShellExecutor& executor() { return executor_; }
     DropTable& drops() { return drops_; }
-    // Reaps the started programs that have ended.
+    // Reaps the started programs that have ended: when one ends (SIGCHLD), and at idle for
+    // any whose signal was not seen.
+    void reapChildren() { executor_.reapChildren(); }
     void onIdle() { executor_.reapChildren(); }
 
   private:

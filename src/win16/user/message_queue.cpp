@@ -4,6 +4,7 @@
 
 #include "core/platform.h"
 #include "shell/drop.h"
+#include "shell/shell_service.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -183,6 +184,9 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::Terminate:
             terminate();
             break;
+        case EventKind::Signal:
+            takeSignals();
+            break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
             break;
@@ -194,11 +198,17 @@ void MessageQueue::handleEvent(const Event& ev) {
     }
 }
 
+// An ended child is reaped at once, so none waits as a zombie while the loop sleeps.
+void MessageQueue::takeSignals() {
+    SignalPipe::Arrived arrived = signals_ ? signals_->drain() : SignalPipe::Arrived{};
+    if (arrived.childEnded) platform_.shell().reapChildren();
+    if (arrived.terminate) terminate();
+}
+
 // Every top-level window is asked to close, so the program saves and ends normally.
 // A request that is still queued is not repeated, so a backend that reports a lost display
 // more than once cannot flood the queue.
 void MessageQueue::terminate() {
-    if (signals_) signals_->drain();
     for (HandleValue h : platform_.windows().topLevelWindows()) {
         HWND hwnd = fromValue<HWND>(h);
         bool queued =

@@ -6,7 +6,8 @@
 // becomes a message only when it is taken: its window is chosen by the capture, the
 // enabled windows and the stacking as the earlier messages left them. With nothing pending the
 // platform goes idle (presents, commits profiles) and the backend waits until an event, the next
-// timer deadline or a termination signal. Modal loops (dialogs, message boxes) take messages
+// timer deadline or a signal (a request to end, or the end of a started program, which is
+// reaped at once). Modal loops (dialogs, message boxes) take messages
 // through next() on the same thread.
 #pragma once
 
@@ -90,6 +91,7 @@ class MessageQueue {
     void routeInput();
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
+    void takeSignals();
     void terminate();
     MSG stamp(MSG msg) const;
 

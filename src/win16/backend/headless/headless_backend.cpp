@@ -172,9 +172,9 @@ void HeadlessBackend::beep() {
 
 namespace {
 
-Event terminateEvent(Millis now) {
+Event signalEvent(Millis now) {
     Event e;
-    e.kind = EventKind::Terminate;
+    e.kind = EventKind::Signal;
     e.time = now;
     return e;
 }
@@ -191,7 +191,7 @@ std::optional<Event> HeadlessBackend::waitEvent(std::optional<Millis> deadline, 
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (readable(signalFd)) return terminateEvent(clock_.now());
+            if (readable(signalFd)) return signalEvent(clock_.now());
             if (!queue_.empty()) {
                 Event e = std::move(queue_.front());
                 queue_.pop_front();

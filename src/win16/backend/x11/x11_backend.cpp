@@ -463,9 +463,9 @@ bool readable(int fd) {
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-// A pending termination goes ahead of queued input; the platform drains the descriptor.
+// A pending signal goes ahead of queued input; the platform drains the descriptor.
 std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int signalFd) {
-    if (readable(signalFd)) return Event{.kind = EventKind::Terminate, .time = clock_.now()};
+    if (readable(signalFd)) return Event{.kind = EventKind::Signal, .time = clock_.now()};
     for (;;) {
         readEvents();
         if (!connection_->alive() && !terminateSent_) {
@@ -482,7 +482,7 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
             case Wake::Timeout:
                 return std::nullopt;
             case Wake::Signal:
-                return Event{.kind = EventKind::Terminate, .time = clock_.now()};
+                return Event{.kind = EventKind::Signal, .time = clock_.now()};
             case Wake::Ready:
                 break;
         }
