@@ -10,8 +10,8 @@
 #pragma once
 
 #include "backend/backend.h"
-#include "core/geometry.h"
-#include "core/handles.h"
+#include "geometry.h"
+#include "handles.h"
 
 namespace win16 {
 
