@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +127,19 @@ std::string findXvfb() {
     throw std::runtime_error("Xvfb is not installed");
 }
 
+// Whether a server listens on the Unix socket at `path`. An ended Xvfb leaves its socket
+// file behind, and a new server on that number simply replaces it.
+bool listening(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;  // cannot tell: count it as taken
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return live;
+}
+
 // A display number no server seems to hold, drawn at random from a range that the servers
 // which pick their own (from 0 up) seldom reach, so parallel suites do not race for one.
 int freshDisplayNumber(std::mt19937& random) {
@@ -133,7 +148,7 @@ int freshDisplayNumber(std::mt19937& random) {
         int n = pick(random);
         std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) return n;
+        if (access(lock.c_str(), F_OK) != 0 && !listening(socket)) return n;
     }
 }
 
