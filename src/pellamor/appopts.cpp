@@ -1,7 +1,8 @@
 // Application Options, the icon chooser and file browsing.
 //
 // The Application Options dialog edits TmpSlot, a copy of Slot[CurSlot]; the chooser and the
-// browsers change the same copy, and only OK writes it back. Grab mode holds the mouse
+// browsers change the same copy, and only OK writes it back. Opened on an empty slot, it
+// makes a new application slot there, or leaves the slot empty. Grab mode holds the mouse
 // capture until the next left press anywhere on the screen; it also ends when the dialog
 // closes, so the capture and the grabber cursor never outlive it.
 #include <algorithm>
@@ -61,6 +62,22 @@ WORD CheckedStartState(HWND hDlg) {
     if (IsDlgButtonChecked(hDlg, ID_MAXIMIZED)) return START_MAXIMIZED;
     if (IsDlgButtonChecked(hDlg, ID_STORED)) return START_STORED;
     return START_NORMAL;
+}
+
+// Opened on an empty slot, the dialog makes a new one: the dock cleared the record for it.
+bool IsNewSlot() {
+    return Slot[CurSlot].SlotType == SLOT_EMPTY;
+}
+
+// The program's own first icon, or the Program Manager's when it holds none.
+void TakeProgramIcon(SLOT_ENTRY* Entry) {
+    if (CountIcons(Entry->AppName) > 0) {
+        std::strcpy(Entry->IconFile, Entry->AppName);
+        Entry->IconPos = 0;
+        Entry->IconHandle = ExtractIcon(hAppInst, Entry->IconFile, 0);
+    } else {
+        UseProgmanIcon(Entry);
+    }
 }
 
 BOOL AppOptionsInit(HWND hDlg) {
@@ -130,12 +147,21 @@ void EndAppOptions(HWND hDlg, int Result) {
     EndDialog(hDlg, Result);
 }
 
+// A new slot without a program stays empty. Without an icon file, the slot takes its
+// program's icon as Browse gives it; a slot whose icon file shows none gets the fallback.
 void AppOptionsAccept(HWND hDlg) {
     GetDlgItemText(hDlg, ID_APPNAME, TmpSlot.AppName, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_CMDLINE, TmpSlot.CmdLine, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_RUNTIMEDIR, TmpSlot.RunTimeDir, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_ICONFILE, TmpSlot.IconFile, TEXT_SIZE);
     TmpSlot.StartState = CheckedStartState(hDlg);
+    if (IsNewSlot() && !TmpSlot.AppName[0]) {
+        EndAppOptions(hDlg, 0);
+        return;
+    }
+    if (!TmpSlot.IconFile[0] && TmpSlot.AppName[0]) TakeProgramIcon(&TmpSlot);
+    EnsureSlotIcon(&TmpSlot);
+    TmpSlot.SlotType = SLOT_APPLICATION;
     Slot[CurSlot] = TmpSlot;
     RePaintSlot(CurSlot, FALSE);
     EndAppOptions(hDlg, 1);
@@ -156,13 +182,7 @@ void AppOptionsChooseIcon(HWND hDlg) {
 void AppOptionsBrowseFile(HWND hDlg) {
     if (!BROWSEFILENAME(hDlg, TmpSlot.AppName)) return;
     SetDlgItemText(hDlg, ID_APPNAME, TmpSlot.AppName);
-    if (CountIcons(TmpSlot.AppName) > 0) {
-        std::strcpy(TmpSlot.IconFile, TmpSlot.AppName);
-        TmpSlot.IconPos = 0;
-        TmpSlot.IconHandle = ExtractIcon(hAppInst, TmpSlot.IconFile, 0);
-    } else {
-        UseProgmanIcon(&TmpSlot);
-    }
+    TakeProgramIcon(&TmpSlot);
     AppOptions::NumIcons = CountIcons(TmpSlot.IconFile);
     SetDlgItemText(hDlg, ID_ICONFILE, TmpSlot.IconFile);
     ShowTmpIcon(hDlg);
@@ -194,6 +214,7 @@ BOOL AppOptionsCommand(HWND hDlg, WPARAM wParam) {
             }
             break;
         case ID_CANCEL:
+        case IDCANCEL:
             EndAppOptions(hDlg, 0);
             break;
         case ID_REMOVE:
@@ -412,7 +433,7 @@ void ChooseIconCommand(HWND hDlg, int Id) {
             TmpSlot.IconHandle = Icon[CurIcon];
         }
         EndChooser(hDlg, 1);
-    } else if (Id == ID_CANCEL) {
+    } else if (Id == ID_CANCEL || Id == IDCANCEL) {
         EndChooser(hDlg, 0);
     }
 }

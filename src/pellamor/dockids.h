@@ -3,7 +3,8 @@
 #pragma once
 
 // --- Every dialog -------------------------------------------------------------------------
-// OK is 10 and Cancel 11 in every dialog, so Escape (the platform's 2) closes none of them.
+// OK is 10 and Cancel 11 in every dialog, not the platform's 1 and 2; the platform's cancel
+// (IDCANCEL: Escape, the close button, Alt+F4) counts as Cancel wherever a dialog has one.
 #define ID_OK 10
 #define ID_CANCEL 11
 

@@ -83,6 +83,7 @@ void ReadAppSlot(HINSTANCE hInst, SLOT_ENTRY* Entry, const char* SlotSection) {
     ReadText(SlotSection, "IconFile", "", Entry->IconFile);
     Entry->IconPos = ReadWord(SlotSection, "IconPos", 0);
     Entry->IconHandle = ExtractIcon(hInst, Entry->IconFile, Entry->IconPos);
+    EnsureSlotIcon(Entry);
     Entry->SlotType = SLOT_APPLICATION;
 }
 

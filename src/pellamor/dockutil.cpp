@@ -1,4 +1,4 @@
-// The slot geometry, hit testing and launching a slot's program.
+// The slot geometry, hit testing, launching a slot's program, and the fallback icon.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,19 +86,38 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     if (reinterpret_cast<std::uintptr_t>(hResult) == ERROR_BAD_FORMAT) TellInvalidProgram(Entry);
 }
 
-// Icon 1 of the Windows directory's "PROGMAN.EXE", one backslash between them: the icon of
-// a program without icons of its own. A name that would not fit is left empty, not cut.
-void UseProgmanIcon(SLOT_ENTRY* Entry) {
+namespace {
+
+// The Windows directory's "PROGMAN.EXE", one backslash between them; empty when the name
+// would not fit, rather than cut.
+void GetProgmanFile(char* FileName) {
     char WinDir[TEXT_SIZE];
     GetWindowsDirectory(WinDir, sizeof WinDir);
     std::size_t n = std::strlen(WinDir);
     const char* Tail = n > 0 && WinDir[n - 1] == '\\' ? "PROGMAN.EXE" : "\\PROGMAN.EXE";
-    if (n == 0 || n + std::strlen(Tail) >= sizeof Entry->IconFile) {
-        Entry->IconFile[0] = '\0';
+    if (n == 0 || n + std::strlen(Tail) >= TEXT_SIZE) {
+        FileName[0] = '\0';
     } else {
-        std::strcpy(Entry->IconFile, WinDir);
-        std::strcat(Entry->IconFile, Tail);
+        std::strcpy(FileName, WinDir);
+        std::strcat(FileName, Tail);
     }
+}
+
+}  // namespace
+
+// Icon 1 of "PROGMAN.EXE": the icon of a program without icons of its own.
+void UseProgmanIcon(SLOT_ENTRY* Entry) {
+    GetProgmanFile(Entry->IconFile);
     Entry->IconPos = 1;
     Entry->IconHandle = ExtractIcon(hAppInst, Entry->IconFile, 1);
+}
+
+// A handle of 0 or 1 draws nothing, and a slot without an icon would look empty: such a slot
+// shows the Program Manager's program icon instead. Its IconFile and IconPos stay, so the
+// stored file keeps naming the icon that the slot was given.
+void EnsureSlotIcon(SLOT_ENTRY* Entry) {
+    if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) > 1) return;
+    char ProgmanFile[TEXT_SIZE];
+    GetProgmanFile(ProgmanFile);
+    Entry->IconHandle = ExtractIcon(hAppInst, ProgmanFile, 1);
 }

@@ -1,6 +1,8 @@
 // The dock window procedure: painting, clicks, dragging slots, dropped files and the mail
-// checker. Its drawing objects live from WM_CREATE to WM_DESTROY; the configuration is saved
-// when the window is closed and again when it is destroyed.
+// checker. Its drawing objects live from WM_CREATE to WM_DESTROY. The configuration is saved
+// when the window is closed and again when it is destroyed, and right after each change the
+// user makes to the slots (a drop, a drag that moves or removes a slot, Application Options),
+// so that a crash loses none of them.
 //
 // Dragging. A press on an application slot marks the slot empty, hides the cursor and takes
 // the mouse capture at once, so the release always comes back here. The first move repaints
@@ -224,6 +226,15 @@ BOOL PlaceReleasedSlot(short SlotHit) {
     return FALSE;
 }
 
+// A removal, an exchange, or a move to another empty slot; a slot put back changes nothing.
+bool ChangesTheDock(short SlotHit) {
+    if (bRemoveSlot) return true;
+    if (!IsSlotIndex(SlotHit) || SlotHit == OrigSlot) return false;
+    WORD Target = Slot[SlotHit].SlotType;
+    return Target == SLOT_APPLICATION || Target == SLOT_EMPTY;
+}
+
+// A release that changes the dock saves it at once, as a drop does.
 LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
     if (!bDragIcon) return 0;
     if (bSlotMove) {
@@ -232,6 +243,7 @@ LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
         ReleaseDC(hwnd, hdc);
     }
     short SlotHit = SlotAt(lParam);
+    bool bChanged = ChangesTheDock(SlotHit);
     BOOL bErase = PlaceReleasedSlot(SlotHit);
     if (bSlotMove) {
         RePaintSlot(OrigSlot, bErase);
@@ -242,6 +254,7 @@ LRESULT OnLButtonUp(HWND hwnd, LPARAM lParam) {
     if (!bRemoveSlot) ShowCursor(TRUE);
     bDragIcon = 0;
     ReleaseCapture();
+    if (bChanged) WriteINIFile(Slot, DockOptions.DockSize);
     return 0;
 }
 
@@ -299,11 +312,24 @@ LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
     return 0;
 }
 
-// A right click opens the slot's dialog; a drag in progress keeps the mouse to itself.
+// An empty slot's record may still hold what a slot moved away left in it: a new slot starts
+// with empty fields, the "Normal" start state and the window that a dropped program gets.
+void StartNewSlot(SLOT_ENTRY* Entry) {
+    *Entry = SLOT_ENTRY{};
+    Entry->StartState = START_NORMAL;
+    Entry->WinWidth = 400;
+    Entry->WinHeight = 200;
+}
+
+// A right click opens the slot's dialog, on an empty slot the one that makes a new slot; a
+// drag in progress keeps the mouse to itself.
 LRESULT OnRButtonDown(HWND hwnd, LPARAM lParam) {
     short SlotHit = SlotAt(lParam);
     if (bDragIcon || !IsSlotIndex(SlotHit)) return 0;
     switch (Slot[SlotHit].SlotType) {
+        case SLOT_EMPTY:
+            StartNewSlot(&Slot[SlotHit]);
+            [[fallthrough]];
         case SLOT_APPLICATION: {
             CurSlot = SlotHit;
             int Status = DialogBox(hInst, "APPOPTIONSDLG", hwnd, lpfnAppOptionsDlgProc);
@@ -510,6 +536,7 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
             continue;
         }
         FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
+        if (Slot[SlotIndex].SlotType == SLOT_APPLICATION) EnsureSlotIcon(&Slot[SlotIndex]);
         RePaintSlot(SlotIndex, FALSE);
         SlotIndex = NextEmptySlot(SlotIndex, nDropSlot);
         if (SlotIndex == nDropSlot) break;

@@ -1,6 +1,7 @@
 // Main Options, Mail Check Options, Window Exit Options, Clock Options, the about box.
 //
-// These dialogs change memory only; the next save writes what they set.
+// Main Options saves at its OK, as a drop does, so that a crash keeps the new edge and
+// switches; the other dialogs change memory only and the next save writes what they set.
 #include "dockids.h"
 #include "pellamor.h"
 
@@ -87,8 +88,9 @@ BOOL MAINOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
         case WM_COMMAND:
             if (wParam == ID_OK) {
                 TakeMainOptions(hDlg);
+                WriteINIFile(Slot, DockOptions.DockSize);
                 EndDialog(hDlg, 1);
-            } else if (wParam == ID_CANCEL) {
+            } else if (wParam == ID_CANCEL || wParam == IDCANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -106,7 +108,7 @@ BOOL MAILOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             if (wParam == ID_OK) {
                 if (!TakeMailOptions(hDlg)) return TRUE;
                 EndDialog(hDlg, 1);
-            } else if (wParam == ID_CANCEL) {
+            } else if (wParam == ID_CANCEL || wParam == IDCANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -124,7 +126,7 @@ BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
             if (wParam == ID_OK) {
                 DockOptions.WinExitConfirm = IsChecked(hDlg, IDD_WINEXITCONFIRM);
                 EndDialog(hDlg, 1);
-            } else if (wParam == ID_CANCEL) {
+            } else if (wParam == ID_CANCEL || wParam == IDCANCEL) {
                 EndDialog(hDlg, 1);
             }
             return FALSE;
@@ -147,14 +149,14 @@ BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
 }
 
 // "Exit Dock" ends the program from inside the box: the quit request ends this dialog's loop
-// and then the program's.
+// and then the program's. Escape closes the box as OK does.
 BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     switch (iMessage) {
         case WM_INITDIALOG:
             SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
             return TRUE;
         case WM_COMMAND:
-            if (wParam == ID_OK) {
+            if (wParam == ID_OK || wParam == IDCANCEL) {
                 EndDialog(hDlg, 1);
             } else if (wParam == IDD_EXITDOCK) {
                 WriteINIFile(Slot, DockOptions.DockSize);

@@ -14,6 +14,7 @@
 #include "dock_run.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "profile/profile_service.h"
 
 namespace dock_test {
 namespace {
@@ -43,6 +44,9 @@ void WriteIconLibrary(const std::filesystem::path& path, int count) {
 std::string AppIni(const std::string& slotKeys) {
     return "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\APPS\\EDIT.EXE\n" + slotKeys;
 }
+
+// The Cancel button, Escape and the desktop's close request (Alt+F4) are one Cancel.
+enum class Dismiss { CancelButton, Escape, CloseRequest };
 
 class AppOptionsTest : public testing::Test {
   protected:
@@ -118,6 +122,19 @@ class AppOptionsTest : public testing::Test {
         for (int i = 0; i < 130; ++i) run().key(VK_BACK);
         Type(text);
     }
+    void CancelBy(Dismiss way, const char* title, HWND dlg = nullptr) {
+        switch (way) {
+            case Dismiss::CancelButton:
+                ClickItem(11, dlg);
+                break;
+            case Dismiss::Escape:
+                run().key(VK_ESCAPE);
+                break;
+            case Dismiss::CloseRequest:
+                run().close(*run().findSurface(title));
+                break;
+        }
+    }
     // Browse (302 for the program, 303 for the icon file) and confirm `name` there.
     void BrowseTo(int button, const char* title, const std::string& name) {
         ClickItem(button);
@@ -161,11 +178,9 @@ class AppOptionsTest : public testing::Test {
     HWND dlg_ = nullptr;
 };
 
-TEST_F(AppOptionsTest, NoDialogOnAnEmptySlotNorDuringADrag) {
+TEST_F(AppOptionsTest, NoDialogDuringADrag) {
     Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
     std::string before = dock().IniText();
-    run().click(38 * 2 + 20, 20, 3);
-    EXPECT_FALSE(IsOpen()) << "an empty slot";
     run().press(38 + 20, 20);
     run().move(38 + 30, 22);
     run().click(38 + 30, 22, 3);
@@ -230,20 +245,67 @@ TEST_F(AppOptionsTest, ShowsTheSlotAndOkTakesTheEditedFieldsAndAnotherStartState
     EXPECT_EQ(SlotKey("CmdLine"), "-y \"a b\"");
 }
 
-TEST_F(AppOptionsTest, CancelKeepsTheSlotAndEscapeClosesNothing) {
+class DismissTest : public AppOptionsTest, public testing::WithParamInterface<Dismiss> {};
+
+TEST_P(DismissTest, CancelKeepsTheSlotAndSavesNothing) {
     Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
     std::string before = dock().IniText();
     Open();
     TypeInto(106, "C:\\OTHER.EXE");
     ClickItem(202);
-    run().key(VK_ESCAPE);
-    EXPECT_TRUE(IsOpen()) << "Escape sends the standard cancel, which the dialog ignores";
-    ClickItem(11);
+    CancelBy(GetParam(), kAppOptions);
     EXPECT_FALSE(IsOpen());
     EXPECT_STREQ(Slot[1].AppName, "C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(Slot[1].StartState, START_NORMAL);
     EXPECT_EQ(dock().IniText(), before) << "a cancelled dialog saves nothing";
+    EXPECT_TRUE(IsWindowEnabled(hwndDock));
 }
+
+// In grab mode a click grabs, but the keyboard's Cancel ends the dialog and grab mode.
+TEST_F(AppOptionsTest, CancelFromTheKeyboardInGrabModeEndsIt) {
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
+    for (Dismiss way : {Dismiss::Escape, Dismiss::CloseRequest}) {
+        Open();
+        ClickItem(450);
+        ASSERT_EQ(dock().Capture(), dlg_);
+        CancelBy(way, kAppOptions);
+        EXPECT_FALSE(IsOpen());
+        EXPECT_EQ(dock().Capture(), nullptr);
+        EXPECT_TRUE(ShowsCursor(run().pointer(), LoadCursor(nullptr, IDC_ARROW)));
+        EXPECT_EQ(Slot[1].WinWidth, 65535) << "no grab took place";
+    }
+}
+
+TEST_P(DismissTest, TheChooserCancelsTheSameWay) {
+    Start("StartState=2\nIconFile=C:\\FIVE.EXE\nIconPos=3\n");
+    Open();
+    ClickItem(301);
+    HWND chooser = FindWindow(nullptr, kChooser);
+    ASSERT_TRUE(chooser);
+    HICON before = TmpSlot.IconHandle;
+    ClickItem(601, chooser);
+    CancelBy(GetParam(), kChooser, chooser);
+    EXPECT_FALSE(IsOpen(kChooser));
+    EXPECT_TRUE(IsOpen()) << "only the chooser";
+    EXPECT_EQ(TmpSlot.IconPos, 3);
+    EXPECT_EQ(TmpSlot.IconHandle, before);
+    EXPECT_EQ(Text(212), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppOptions, DismissTest,
+                         testing::Values(Dismiss::CancelButton, Dismiss::Escape,
+                                         Dismiss::CloseRequest),
+                         [](const testing::TestParamInfo<Dismiss>& info) {
+                             switch (info.param) {
+                                 case Dismiss::CancelButton:
+                                     return "CancelButton";
+                                 case Dismiss::Escape:
+                                     return "Escape";
+                                 case Dismiss::CloseRequest:
+                                     return "CloseRequest";
+                             }
+                             return "Unknown";
+                         });
 
 TEST_F(AppOptionsTest, RemoveEmptiesTheSlotAtOnceAndSaves) {
     Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
@@ -256,6 +318,149 @@ TEST_F(AppOptionsTest, RemoveEmptiesTheSlotAtOnceAndSaves) {
     IniSections ini = dock().Ini();
     EXPECT_TRUE(!ini.count("Slot 1") || ini.at("Slot 1").empty()) << "saved as an empty slot";
     EXPECT_EQ(AreaDifference(dock().DockImage(), 38, 0, 38, 38, kLightGrey, true), "");
+}
+
+// --- A new slot ------------------------------------------------------------------------------
+
+class NewSlotTest : public AppOptionsTest {
+  protected:
+    // Slot 2 is empty, but holds what a slot moved away from it left behind.
+    void StartWithLeftovers() {
+        Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
+        ASSERT_EQ(Slot[2].SlotType, SLOT_EMPTY);
+        dock().OnLoop([] {
+            std::strcpy(Slot[2].AppName, "C:\\LEFT.EXE");
+            std::strcpy(Slot[2].CmdLine, "-left");
+            std::strcpy(Slot[2].IconFile, "C:\\FIVE.EXE");
+            Slot[2].IconPos = 4;
+            Slot[2].StartState = START_MINIMIZED;
+        });
+        iniBefore_ = dock().IniText();
+        commitsBefore_ = Commits();
+    }
+    void OpenNew() {
+        run().click(38 * 2 + 20, 20, 3);
+        dlg_ = FindWindow(nullptr, kAppOptions);
+        ASSERT_TRUE(dlg_) << "a right click on an empty slot opens the dialog";
+    }
+    std::size_t Commits() {
+        std::size_t n = 0;
+        dock().OnLoop([&] { n = dock().run().platform().profiles().commitCount(); });
+        return n;
+    }
+    HICON ProgmanIcon() {
+        HICON icon = nullptr;
+        dock().OnLoop([&] { icon = ExtractIcon(hAppInst, "C:\\PROGMAN.EXE", 1); });
+        return icon;
+    }
+
+    std::string iniBefore_;
+    std::size_t commitsBefore_ = 0;
+};
+
+TEST_F(NewSlotTest, OpensWithEmptyFieldsAndNormalAndOkFillsTheSlotAndSaves) {
+    ASSERT_NO_FATAL_FAILURE(StartWithLeftovers());
+    ASSERT_NO_FATAL_FAILURE(OpenNew());
+    for (int id : {106, 107, 108, 109}) EXPECT_EQ(Text(id), "") << id;
+    for (int id = 201; id <= 204; ++id) {
+        EXPECT_EQ(IsDlgButtonChecked(dlg_, id), id == 201 ? 1u : 0u) << id;
+    }
+    EXPECT_EQ(Text(212), "1");
+    EXPECT_EQ(Text(213), "0");
+    EXPECT_FALSE(IsIcon(ShownIcon()));
+    TypeInto(106, "C:\\FIVE.EXE");
+    TypeInto(107, "-n");
+    ClickItem(10);
+    EXPECT_FALSE(IsOpen());
+    const SLOT_ENTRY& e = Slot[2];
+    EXPECT_EQ(e.SlotType, SLOT_APPLICATION);
+    EXPECT_STREQ(e.AppName, "C:\\FIVE.EXE");
+    EXPECT_STREQ(e.CmdLine, "-n");
+    EXPECT_STREQ(e.RunTimeDir, "");
+    EXPECT_EQ(e.StartState, START_NORMAL);
+    EXPECT_EQ(std::vector<WORD>({e.WinX, e.WinY, e.WinWidth, e.WinHeight}),
+              std::vector<WORD>({0, 0, 400, 200}))
+        << "the window a dropped program gets";
+    EXPECT_STREQ(e.IconFile, "C:\\FIVE.EXE") << "the program's own icon";
+    EXPECT_EQ(e.IconPos, 0);
+    EXPECT_EQ(Commits(), commitsBefore_ + 1) << "saved at once, in one write";
+    auto saved = KeyMap(dock().Ini().at("Slot 2"));
+    EXPECT_EQ(saved["AppName"], "C:\\FIVE.EXE");
+    EXPECT_EQ(saved["IconFile"], "C:\\FIVE.EXE");
+    EXPECT_EQ(saved["StartState"], "2");
+    EXPECT_EQ(SlotDifference(dock().DockImage(), 2), "") << "the new slot is painted";
+    std::optional<win16::Bitmap> icon = IconOver(e.IconHandle, kLightGrey);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->at(16, 16), IconColour(0));
+}
+
+// Without an icon file the slot takes its program's icon, as Browse gives it; a program with
+// none, or none to be found, gets the Program Manager's program icon.
+TEST_F(NewSlotTest, TheIconComesFromTheProgramOrTheProgramManager) {
+    struct Case {
+        const char* program;
+        const char* iconFile;
+        WORD iconPos;
+    } cases[] = {
+        {"C:\\APPS\\EDIT.EXE", "C:\\APPS\\EDIT.EXE", 0},
+        {"C:\\APPS\\NOICONS.EXE", "C:\\PROGMAN.EXE", 1},
+        {"C:\\NOWHERE.EXE", "C:\\PROGMAN.EXE", 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartWithLeftovers());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        dock().OnLoop([] { Slot[2] = SLOT_ENTRY{}; });
+        ASSERT_NO_FATAL_FAILURE(OpenNew());
+        TypeInto(106, c.program);
+        ClickItem(10);
+        EXPECT_EQ(Slot[2].SlotType, SLOT_APPLICATION);
+        EXPECT_STREQ(Slot[2].IconFile, c.iconFile);
+        EXPECT_EQ(Slot[2].IconPos, c.iconPos);
+        EXPECT_TRUE(IsIcon(Slot[2].IconHandle)) << "never a slot that looks empty";
+        if (c.iconPos == 1) {
+            EXPECT_EQ(Slot[2].IconHandle, ProgmanIcon());
+        }
+    }
+}
+
+TEST_P(DismissTest, ANewSlotCancelledStaysEmptyAndNothingIsSaved) {
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
+    std::string before = dock().IniText();
+    run().click(38 * 2 + 20, 20, 3);
+    dlg_ = FindWindow(nullptr, kAppOptions);
+    ASSERT_TRUE(dlg_);
+    TypeInto(106, "C:\\FIVE.EXE");
+    CancelBy(GetParam(), kAppOptions);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Slot[2].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(dock().IniText(), before);
+    EXPECT_EQ(AreaDifference(dock().DockImage(), 76, 0, 38, 38, kLightGrey, true), "");
+}
+
+TEST_F(NewSlotTest, OkWithoutAProgramLeavesTheSlotEmpty) {
+    ASSERT_NO_FATAL_FAILURE(StartWithLeftovers());
+    ASSERT_NO_FATAL_FAILURE(OpenNew());
+    TypeInto(107, "-only-parameters");
+    ClickItem(10);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Slot[2].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(Commits(), commitsBefore_) << "nothing to save";
+    EXPECT_EQ(dock().IniText(), iniBefore_);
+}
+
+// An application slot whose icon file shows none is given the fallback icon at OK too, and
+// its icon file stays as the user chose it.
+TEST_F(AppOptionsTest, OkWithAnIconFileWithoutIconsShowsTheFallbackIcon) {
+    Start("StartState=2\nIconFile=C:\\APPS\\EDIT.EXE\n");
+    Open();
+    ASSERT_NO_FATAL_FAILURE(BrowseTo(303, "Select an Icon File", "C:\\EMPTY.DLL"));
+    EXPECT_FALSE(IsIcon(ShownIcon()));
+    ClickItem(10);
+    EXPECT_STREQ(Slot[1].IconFile, "C:\\EMPTY.DLL");
+    HICON progman = nullptr;
+    dock().OnLoop([&] { progman = ExtractIcon(hAppInst, "C:\\PROGMAN.EXE", 1); });
+    ASSERT_TRUE(IsIcon(progman));
+    EXPECT_EQ(Slot[1].IconHandle, progman);
 }
 
 // --- Icon file and index ------------------------------------------------------------------
@@ -566,19 +771,6 @@ TEST_F(ChooserTest, OneHundredTwentyIconsOpenOnThePageOfTheCurrentOneAndStopAtTh
     ClickItem(10, chooser_);
     EXPECT_EQ(TmpSlot.IconPos, 2);
     EXPECT_EQ(Text(212), "3");
-}
-
-TEST_F(ChooserTest, CancelAndEscapeLeaveTheChoiceAsItWas) {
-    OpenChooser("C:\\ICONS49.EXE", 3);
-    HICON before = TmpSlot.IconHandle;
-    ClickItem(610, chooser_);
-    run().key(VK_ESCAPE);
-    EXPECT_TRUE(IsOpen(kChooser)) << "Escape closes nothing";
-    ClickItem(11, chooser_);
-    EXPECT_FALSE(IsOpen(kChooser));
-    EXPECT_EQ(TmpSlot.IconPos, 3);
-    EXPECT_EQ(TmpSlot.IconHandle, before);
-    EXPECT_EQ(Text(212), "4");
 }
 
 // The mend: no current icon to show. The chooser opens on page 1 showing none, and its OK

@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "dock_run.h"
 #include "pictures.h"
+#include "profile/profile_service.h"
 
 namespace dock_test {
 namespace {
@@ -46,6 +47,8 @@ class DragTest : public testing::Test {
         });
         countBefore_ = dock_.CursorCount();
         iniBefore_ = dock_.IniText();
+        namesBefore_ = AppNames();
+        commitsBefore_ = Commits();
     }
 
     static DockSetup DragSetup() {
@@ -79,18 +82,41 @@ class DragTest : public testing::Test {
         return names;
     }
 
+    // The profile commits so far: each is one durable write of the file.
+    std::size_t Commits() {
+        std::size_t n = 0;
+        dock_.OnLoop([&] { n = dock_.run().platform().profiles().commitCount(); });
+        return n;
+    }
+
+    // The application slots as the file on disk holds them: section n is slot n + 2.
+    std::map<int, std::string> SavedAppNames() const {
+        std::map<int, std::string> names;
+        for (const auto& [section, keys] : dock_.Ini()) {
+            if (section.rfind("Slot ", 0) != 0) continue;
+            std::map<std::string, std::string> k = KeyMap(keys);
+            if (!k["AppName"].empty()) names[std::stoi(section.substr(5)) + 2] = k["AppName"];
+        }
+        return names;
+    }
+
     // What every drag leaves behind: the cursor and the capture as before, the dock painted
-    // from the array, the file untouched.
+    // from the array, and the file as the array: a drag that changed nothing wrote nothing.
     void ExpectIdleAgain() {
         EXPECT_EQ(dock_.CursorCount(), countBefore_);
         EXPECT_EQ(dock_.Capture(), nullptr);
         EXPECT_EQ(DockDifference(dock_.DockImage()), "");
-        EXPECT_EQ(dock_.IniText(), iniBefore_) << "no drag writes the file";
+        EXPECT_EQ(SavedAppNames(), AppNames()) << "what the dock shows is on disk";
+        if (AppNames() == namesBefore_) {
+            EXPECT_EQ(dock_.IniText(), iniBefore_) << "a drag that changes nothing writes nothing";
+        }
     }
 
     DockRun dock_;
     int countBefore_ = 0;
     std::string iniBefore_;
+    std::map<int, std::string> namesBefore_;
+    std::size_t commitsBefore_ = 0;
     HCURSOR arrow_ = nullptr;
     HCURSOR remove_ = nullptr;
 };
@@ -108,11 +134,13 @@ const std::string A = "C:\\A.EXE", B = "C:\\B.EXE", C = "C:\\C.EXE";
 
 class ReleaseTest : public DragTest, public testing::WithParamInterface<ReleaseCase> {};
 
+// A release that moves, exchanges or removes a slot saves at once, in one write.
 TEST_P(ReleaseTest, PutsTheSlotWhereTheTableSays) {
     const ReleaseCase& c = GetParam();
     Drag(Centre(3), c.path, c.release);
     EXPECT_EQ(AppNames(), c.expected);
     ExpectIdleAgain();
+    EXPECT_EQ(Commits(), commitsBefore_ + (c.expected == namesBefore_ ? 0 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

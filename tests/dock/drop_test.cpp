@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../unit/image_fixtures.h"
 #include "dock_run.h"
 #include "launch_record.h"
+#include "ne_writer.h"
 #include "pictures.h"
 
 namespace dock_test {
@@ -162,8 +164,9 @@ TEST_F(DropTest, AnExecutableAScriptAndADesktopEntryAreProgramsWithoutParameters
         if (reinterpret_cast<std::uintptr_t>(own) == 1) {
             ExpectProgmanIcon(i);
         } else {
+            // A program without icons of its own still shows one: the Program Manager's.
             EXPECT_EQ(std::string(Slot[i].IconFile), Slot[i].AppName);
-            EXPECT_EQ(Slot[i].IconHandle, own);
+            EXPECT_EQ(Slot[i].IconHandle, IsIcon(own) ? own : Extract("C:\\PROGMAN.EXE", 1));
         }
         dock_->run().advanceClock(1000);
         dock_->run().doubleClick(38 * i + 20, 20);
@@ -187,6 +190,28 @@ TEST_F(DropTest, AnExeThatIsNoProgramFileTakesTheProgramManagersIcon) {
     Drop(3, {"TOOLS/NOTES.EXE"});
     ExpectNewSlot(3, "C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS");
     ExpectProgmanIcon(3);
+}
+
+// No slot that holds a program may look empty: a program without icons of its own, and a
+// document whose program has none, show the Program Manager's program icon, and the slot
+// keeps naming its own icon file.
+TEST_F(DropTest, WithoutAnIconAnywhereTheSlotShowsTheProgramManagersIcon) {
+    Start("");
+    fixtures::Bytes ne = exe::writeNe({"BARE", "No icons", {}});
+    ASSERT_FALSE(ne.empty());
+    WriteFileText(Path("TOOLS/BARE.EXE"), std::string(ne.begin(), ne.end()));
+    WriteFileText(Path("DOCS/letter.doc"), "text\n");
+    ASSERT_EQ(Extract("C:\\TOOLS\\BARE.EXE", 0), nullptr) << "a program without icons";
+    ASSERT_FALSE(IsIcon(Extract(RecordLaunchDos(), 0))) << "the .doc program has none";
+    Drop(3, {"TOOLS/BARE.EXE", "DOCS/letter.doc"});
+    ExpectNewSlot(3, "C:\\TOOLS\\BARE.EXE", "C:\\TOOLS");
+    ExpectNewSlot(4, RecordLaunchDos(), "C:\\DOCS");
+    HICON progman = Extract("C:\\PROGMAN.EXE", 1);
+    ASSERT_TRUE(IsIcon(progman));
+    EXPECT_EQ(Slot[3].IconHandle, progman);
+    EXPECT_EQ(Slot[4].IconHandle, progman);
+    EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\TOOLS\\BARE.EXE");
+    EXPECT_EQ(std::string(Slot[4].IconFile), RecordLaunchDos());
 }
 
 TEST_F(DropTest, ARootDirectoryKeepsItsBackslash) {

@@ -14,6 +14,7 @@
 
 #include "backend/headless/png.h"
 #include "dock_run.h"
+#include "profile/profile_service.h"
 
 namespace dock_test {
 namespace {
@@ -40,6 +41,10 @@ win16::Rect Frame(int x, int y, int cx, int cy) {
     return win16::Rect::fromSize(x, y, cx, cy);
 }
 
+// The Cancel button, Escape and the desktop's close request (Alt+F4).
+enum class Dismiss { CancelButton, Escape, CloseRequest };
+constexpr Dismiss kEveryDismiss[] = {Dismiss::CancelButton, Dismiss::Escape, Dismiss::CloseRequest};
+
 class OptionsDialogs : public testing::Test {
   protected:
     void Start(const std::string& ini) {
@@ -47,6 +52,7 @@ class OptionsDialogs : public testing::Test {
         setup.ini = ini;
         dock_ = std::make_unique<DockRun>(setup);
         iniBefore_ = dock_->IniText();
+        commitsBefore_ = Commits();
     }
 
     DockRun& dock() { return *dock_; }
@@ -105,8 +111,30 @@ class OptionsDialogs : public testing::Test {
 
     std::optional<win16::SurfaceInfo> DockInfo() { return dock().DockSurfaceInfo(); }
 
+    // The profile commits so far: each is one durable write of the file.
+    std::size_t Commits() {
+        std::size_t n = 0;
+        dock().OnLoop([&] { n = dock().run().platform().profiles().commitCount(); });
+        return n;
+    }
+
+    void CancelBy(Dismiss way, HWND hDlg, const char* caption) {
+        switch (way) {
+            case Dismiss::CancelButton:
+                ClickItem(hDlg, 11);
+                break;
+            case Dismiss::Escape:
+                dock().run().key(VK_ESCAPE);
+                break;
+            case Dismiss::CloseRequest:
+                dock().run().close(*dock().run().findSurface(caption));
+                break;
+        }
+    }
+
     std::unique_ptr<DockRun> dock_;
     std::string iniBefore_;
+    std::size_t commitsBefore_ = 0;
 };
 
 // --- Main Options ---------------------------------------------------------------------------
@@ -124,7 +152,7 @@ class MainOptionsPlacement : public OptionsDialogs,
 
 // The band is 40 pixels thick and exactly as long as the screen, 2 pixels shorter than at
 // start-up.
-TEST_P(MainOptionsPlacement, OkMovesTheDockAtOnceAndWritesNothing) {
+TEST_P(MainOptionsPlacement, OkMovesTheDockAtOnceAndSavesIt) {
     const PlacementCase& c = GetParam();
     Start(std::string("[Main Options]\nPosition=") + c.start + "\nWinExitActive=Yes\n");
     HWND hDlg = RightClickSlot(0, "Pellamor Main Options");
@@ -136,7 +164,10 @@ TEST_P(MainOptionsPlacement, OkMovesTheDockAtOnceAndWritesNothing) {
     ASSERT_TRUE(DockInfo());
     EXPECT_EQ(DockInfo()->frame, c.frame);
     EXPECT_EQ(Stack(dock()).front(), szAppName) << "the dock comes to the top";
-    EXPECT_EQ(dock().IniText(), iniBefore_);
+    const char* const edges[] = {"Left", "Right", "Top", "Bottom"};
+    EXPECT_EQ(KeyMap(dock().Ini()["Main Options"])["Position"], edges[c.position])
+        << "saved at once";
+    EXPECT_EQ(Commits(), commitsBefore_ + 1) << "in one write";
     // Painting and hit testing follow the new edge: slot 1 shows its face where it now lies,
     // and a right click there opens its dialog.
     win16::Bitmap image = dock().DockImage();
@@ -172,7 +203,7 @@ TEST_F(OptionsDialogs, MainOptionsShowsTheStoredSwitchesAndEdge) {
     ClickItem(hDlg, 11);
 }
 
-// Escape is the platform's Cancel (2), which the dialog does not know.
+// The Cancel button, Escape and the desktop's close request (Alt+F4) are one Cancel.
 TEST_F(OptionsDialogs, MainOptionsCancelLeavesOptionsAndWindowAsTheyWere) {
     Start(BuiltInsIni());
     auto Switches = [] {
@@ -182,18 +213,20 @@ TEST_F(OptionsDialogs, MainOptionsCancelLeavesOptionsAndWindowAsTheyWere) {
     };
     auto before = Switches();
     win16::Rect frame = DockInfo()->frame;
-    HWND hDlg = RightClickSlot(0, "Pellamor Main Options");
-    ASSERT_NE(hDlg, nullptr);
-    for (int id : {401, 402, 404, 409}) ClickItem(hDlg, id);
-    EXPECT_EQ(IsDlgButtonChecked(hDlg, 409), 1u);
-    EXPECT_EQ(IsDlgButtonChecked(hDlg, 410), 0u) << "one edge at a time";
-    dock().run().key(VK_ESCAPE);
-    ASSERT_EQ(Dialog("Pellamor Main Options"), hDlg) << "Escape closes nothing";
-    ClickItem(hDlg, 11);
-    EXPECT_EQ(Dialog("Pellamor Main Options"), nullptr);
-    EXPECT_EQ(Switches(), before);
-    EXPECT_EQ(DockInfo()->frame, frame);
-    EXPECT_FALSE(DockInfo()->topmost);
+    for (Dismiss way : kEveryDismiss) {
+        SCOPED_TRACE(static_cast<int>(way));
+        HWND hDlg = RightClickSlot(0, "Pellamor Main Options");
+        ASSERT_NE(hDlg, nullptr);
+        for (int id : {401, 402, 404, 409}) ClickItem(hDlg, id);
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, 409), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, 410), 0u) << "one edge at a time";
+        CancelBy(way, hDlg, "Pellamor Main Options");
+        EXPECT_EQ(Dialog("Pellamor Main Options"), nullptr);
+        EXPECT_EQ(Switches(), before);
+        EXPECT_EQ(DockInfo()->frame, frame);
+        EXPECT_FALSE(DockInfo()->topmost);
+        EXPECT_EQ(dock().IniText(), iniBefore_);
+    }
 }
 
 // Clock and Max View cannot be changed; the mail switch changes the flag and nothing else
@@ -421,8 +454,10 @@ TEST_F(OptionsDialogs, ClockOptionsClosesOnlyThroughOk) {
     HWND hDlg = RightClickSlot(2, "Clock Options");
     ASSERT_NE(hDlg, nullptr);
     EXPECT_EQ(TextOf(hDlg, -1), "No Options Here Yet.");
-    dock().run().key(VK_ESCAPE);
-    EXPECT_EQ(Dialog("Clock Options"), hDlg);
+    for (Dismiss way : {Dismiss::Escape, Dismiss::CloseRequest}) {
+        CancelBy(way, hDlg, "Clock Options");
+        EXPECT_EQ(Dialog("Clock Options"), hDlg) << "it has no Cancel";
+    }
     ClickItem(hDlg, 10);
     EXPECT_EQ(Dialog("Clock Options"), nullptr);
 }
@@ -467,21 +502,29 @@ struct DialogCase {
     const char* caption;
     int slot;
     bool doubleClick;
-    int cx, cy;  // the template's size in dialog units
+    int cx, cy;        // the template's size in dialog units
+    bool cancellable;  // it has a Cancel, or is the about box, which Escape closes as OK
 };
 
-class EveryDialog : public OptionsDialogs, public testing::WithParamInterface<DialogCase> {};
+class EveryDialog : public OptionsDialogs, public testing::WithParamInterface<DialogCase> {
+  protected:
+    HWND Open() {
+        const DialogCase& c = GetParam();
+        win16::Point p = SlotCentre(c.slot);
+        dock().run().advanceClock(1000);  // no double click with the click that opened it last
+        if (c.doubleClick)
+            dock().run().doubleClick(p.x, p.y);
+        else
+            dock().run().click(p.x, p.y, 3);
+        return Dialog(c.caption);
+    }
+};
 
 // With PELLAMOR_DOCS_DIR set, the dialog's picture goes there as dialog-<name>.png.
-TEST_P(EveryDialog, OpensAtItsSizeEscapeClosesItNotEnterDoes) {
+TEST_P(EveryDialog, OpensAtItsSizeTheKeyboardCancelsItAndEnterPressesOk) {
     const DialogCase& c = GetParam();
     Start(BuiltInsIni("MailFreq=10\n"));
-    win16::Point p = SlotCentre(c.slot);
-    if (c.doubleClick)
-        dock().run().doubleClick(p.x, p.y);
-    else
-        dock().run().click(p.x, p.y, 3);
-    HWND hDlg = Dialog(c.caption);
+    HWND hDlg = Open();
     ASSERT_NE(hDlg, nullptr);
     RECT client{};
     GetClientRect(hDlg, &client);
@@ -497,21 +540,29 @@ TEST_P(EveryDialog, OpensAtItsSizeEscapeClosesItNotEnterDoes) {
         std::string path = std::string(docs) + "/dialog-" + c.name + ".png";
         EXPECT_TRUE(win16::writePng(*image, path, error)) << error;
     }
-    dock().run().key(VK_ESCAPE);
-    EXPECT_EQ(Dialog(c.caption), hDlg) << "Escape closes none of them";
+    for (Dismiss way : {Dismiss::Escape, Dismiss::CloseRequest}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        if (!Dialog(c.caption)) hDlg = Open();
+        ASSERT_NE(hDlg, nullptr);
+        CancelBy(way, hDlg, c.caption);
+        EXPECT_EQ(Dialog(c.caption) == nullptr, c.cancellable);
+        EXPECT_EQ(IsWindowEnabled(hwndDock), c.cancellable);
+        EXPECT_EQ(dock().IniText(), iniBefore_) << "a cancel saves nothing";
+    }
+    if (!Dialog(c.caption)) hDlg = Open();
+    ASSERT_NE(hDlg, nullptr);
     dock().run().key(VK_RETURN);
     EXPECT_EQ(Dialog(c.caption), nullptr) << "Enter presses OK";
     EXPECT_TRUE(IsWindowEnabled(hwndDock));
-    EXPECT_EQ(dock().IniText(), iniBefore_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, EveryDialog,
-    testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 108},
-                    DialogCase{"winexitoptions", "Window Exit Options", 1, false, 125, 53},
-                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56},
-                    DialogCase{"mailoptions", "Mail Check Options", 3, false, 193, 92},
-                    DialogCase{"about", "Pellamor", 0, true, 142, 92}),
+    testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 108, true},
+                    DialogCase{"winexitoptions", "Window Exit Options", 1, false, 125, 53, true},
+                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, false},
+                    DialogCase{"mailoptions", "Mail Check Options", 3, false, 193, 92, true},
+                    DialogCase{"about", "Pellamor", 0, true, 142, 92, true}),
     [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 // The dock's own slot keeps its dialog closed while a slot is dragged over it.

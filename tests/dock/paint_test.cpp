@@ -2,6 +2,8 @@
 // invalidates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/handles.h"
@@ -20,13 +22,41 @@ DockSetup TopDock(const std::string& more = "") {
 const char kBareApplication[] =
     "[Slot 1]\nAppName=C:\\NOWHERE\\BARE.EXE\nIconFile=C:\\NOWHERE\\BARE.EXE\n";
 
-TEST(SlotPaint, ABareApplicationSlotShowsTheWholeFace) {
+// A program whose icon file shows no icon would look like an empty slot: it shows the
+// Program Manager's program icon, and its stored icon file stays.
+TEST(SlotPaint, AnApplicationSlotWithoutAnIconShowsTheFallbackIcon) {
     DockRun dock(TopDock(kBareApplication));
     ASSERT_EQ(Slot[1].SlotType, SLOT_APPLICATION);
-    ASSERT_FALSE(IsIcon(Slot[1].IconHandle)) << "the icon file does not exist";
+    HICON fallback = nullptr;
+    dock.OnLoop([&] {
+        char progman[TEXT_SIZE];
+        GetWindowsDirectory(progman, sizeof progman);
+        std::strcat(progman, "\\PROGMAN.EXE");
+        fallback = ExtractIcon(hAppInst, progman, 1);
+    });
+    ASSERT_TRUE(IsIcon(fallback));
+    EXPECT_EQ(Slot[1].IconHandle, fallback);
+    EXPECT_STREQ(Slot[1].IconFile, "C:\\NOWHERE\\BARE.EXE");
+    EXPECT_EQ(Slot[1].IconPos, 0);
     win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(FaceDifference(image, 38, 0, true), "");
+    EXPECT_EQ(FaceDifference(image, 38, 0, false), "");
+    std::optional<win16::Bitmap> icon = IconOver(fallback, kLightGrey);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(IconDifference(image, 41, 3, *icon), "");
     EXPECT_EQ(FaceDifference(image, 0, 0, false), "") << "slot 0's face around its icon";
+    dock.OnLoop([] { EXPECT_EQ(WriteINIFile(Slot, DockOptions.DockSize), 1); });
+    EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["IconFile"], "C:\\NOWHERE\\BARE.EXE");
+}
+
+TEST(SlotPaint, AnIconHandleThatIsNoIconDrawsTheWholeFace) {
+    DockRun dock(TopDock(kBareApplication));
+    for (std::uintptr_t handle : {0, 1}) {
+        dock.OnLoop([handle] {
+            Slot[1].IconHandle = reinterpret_cast<HICON>(handle);
+            RePaintSlot(1, TRUE);
+        });
+        EXPECT_EQ(FaceDifference(dock.DockImage(), 38, 0, true), "") << handle;
+    }
 }
 
 TEST(SlotPaint, EmptySlotsShowThePlainBackground) {
@@ -73,11 +103,12 @@ TEST(SlotPaint, DrawBitmapCopiesExactlyTheBitmap) {
 
 TEST(RePaintSlot, AnEmptiedSlotStaysUntilItsSquareIsErased) {
     DockRun dock(TopDock(kBareApplication));
+    win16::Bitmap before = dock.DockImage();
     dock.OnLoop([] {
         Slot[1] = SLOT_ENTRY{};
         RePaintSlot(1, FALSE);
     });
-    EXPECT_EQ(FaceDifference(dock.DockImage(), 38, 0, true), "") << "nothing was drawn over it";
+    EXPECT_EQ(dock.DockImage(), before) << "nothing was drawn over it";
     dock.OnLoop([] { RePaintSlot(1, TRUE); });
     EXPECT_EQ(AreaDifference(dock.DockImage(), 38, 0, 38, 38, kLightGrey), "");
 }
@@ -129,7 +160,7 @@ TEST(SlotPaint, ABandLongerThanTheArrayPaintsNothingPastTheLastSlot) {
     DockRun dock(setup);
     ASSERT_EQ(Slot[12].SlotType, SLOT_APPLICATION);
     win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(FaceDifference(image, 0, 12 * 38, true), "") << "the last slot";
+    EXPECT_EQ(FaceDifference(image, 0, 12 * 38, false), "") << "the last slot";
     EXPECT_EQ(AreaDifference(image, 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
     dock.OnLoop([] { InvalidateRect(hwndDock, nullptr, TRUE); });
     EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
