@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,29 +125,23 @@ std::string findXvfb() {
     throw std::runtime_error("Xvfb is not installed");
 }
 
-// Whether a server listens on the Unix socket at `path`. An ended Xvfb leaves its socket
-// file behind, and a new server on that number simply replaces it.
-bool listening(const std::string& path) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return true;  // cannot tell: count it as taken
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return live;
+std::string lockFileOf(int display) {
+    return "/tmp/.X" + std::to_string(display) + "-lock";
+}
+std::string socketOf(int display) {
+    return "/tmp/.X11-unix/X" + std::to_string(display);
 }
 
-// A display number no server seems to hold, drawn at random from a range that the servers
-// which pick their own (from 0 up) seldom reach, so parallel suites do not race for one.
+// A display number no server holds (its lock file marks a live one; a server replaces a
+// socket left without a lock), drawn at random from a range that the servers which pick their
+// own (from 0 up) seldom reach, so parallel suites do not race for one.
 int freshDisplayNumber(std::mt19937& random) {
     std::uniform_int_distribution<int> pick(100, 2999);
-    for (;;) {
+    for (int tries = 0; tries < 10000; ++tries) {
         int n = pick(random);
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (access(lock.c_str(), F_OK) != 0 && !listening(socket)) return n;
+        if (access(lockFileOf(n).c_str(), F_OK) != 0) return n;
     }
+    throw std::runtime_error("no free display number between 100 and 2999");
 }
 
 int ignoreXError(Display*, XErrorEvent*) {
@@ -216,10 +208,15 @@ void SuiteSession::start(SessionOptions options) {
     }
 }
 
+// Asked to end, the server removes its lock file and socket; killed, it would leave them.
 void XSession::stop() {
     windowManager_.reset();
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
+    if (server_ && server_->running()) {
+        server_->signal(SIGTERM);
+        server_->wait(2000);
+    }
     server_.reset();
 }
 
@@ -250,6 +247,10 @@ void XSession::killServer() {
     display_ = nullptr;
     server_->signal(SIGKILL);
     server_->wait(5000);
+    // What a killed server leaves behind would keep its display number taken.
+    int number = std::atoi(name_.c_str() + 1);
+    unlink(lockFileOf(number).c_str());
+    unlink(socketOf(number).c_str());
 }
 
 namespace {

@@ -105,6 +105,7 @@ class X11Backend : public Backend {
     void onUnmap(XEvent& e);
     void onClientMessage(XEvent& e);
     void onSelectionNotify(XEvent& e);
+    void answerPing(XEvent& e);
     void onSelectionRequest(XEvent& e) { clipboard_.onSelectionRequest(e.xselectionrequest); }
     void onSelectionClear(XEvent& e) { clipboard_.onSelectionClear(e.xselectionclear); }
 
@@ -415,11 +416,19 @@ void X11Backend::onClientMessage(XEvent& e) {
     SurfaceId id = idOf(m.window);
     if (protocol == atoms.wmDeleteWindow && id != 0) {
         push({.kind = EventKind::CloseRequest, .surface = id});
-    } else if (protocol == atoms.netWmPing) {
-        m.window = connection_->root();
-        XSendEvent(display_, connection_->root(), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else if (protocol == atoms.netWmPing && id != 0) {
+        answerPing(e);
     }
+}
+
+// The answer is the same event sent back to the root with only its window changed. A ping
+// whose window is the root is such an answer, ours or another client's, seen because we
+// watch the root: answering it would start a ping-pong with ourselves.
+void X11Backend::answerPing(XEvent& e) {
+    e.xclient.window = connection_->root();
+    XSendEvent(display_, connection_->root(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display_);
 }
 
 void X11Backend::onSelectionNotify(XEvent& e) {
