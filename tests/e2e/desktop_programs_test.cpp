@@ -111,7 +111,7 @@ class FileManager {
     Window window_ = None;
 };
 
-class DesktopTest : public ::testing::Test {
+class DesktopProgramsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { session_.start(); }
     static void TearDownTestSuite() { session_.reset(); }
@@ -142,7 +142,7 @@ class DesktopTest : public ::testing::Test {
     static e2e::SuiteSession session_;
 };
 
-e2e::SuiteSession DesktopTest::session_;
+e2e::SuiteSession DesktopProgramsTest::session_;
 
 // The processes whose parent is `pid`, ended ones (zombies) included.
 std::vector<pid_t> childrenOf(pid_t pid) {
@@ -165,7 +165,7 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 
 // XTerm's desktop entry dragged out of pcmanfm becomes a program slot; the double click
 // starts the entry's program, not the program with the entry as its file.
-TEST_F(DesktopTest, AnEntryDraggedFromTheFileManagerStartsItsProgramAlone) {
+TEST_F(DesktopProgramsTest, AnEntryDraggedFromTheFileManagerStartsItsProgramAlone) {
     fs::path record = home_.path() / "launch.rec";
     recorderEntry(home_.path() / "files", "recorder.desktop",
                   std::string(RECORD_LAUNCH_PATH) + " %F");
@@ -201,7 +201,7 @@ TEST_F(DesktopTest, AnEntryDraggedFromTheFileManagerStartsItsProgramAlone) {
 
 // The terminal runs the Exec line's program itself: it sees the terminal's WINDOWID. When it
 // ends, the terminal ends, and the dock reaps it at once, leaving no zombie.
-TEST_F(DesktopTest, ATerminalEntryRunsInATerminalThatIsReapedWhenItEnds) {
+TEST_F(DesktopProgramsTest, ATerminalEntryRunsInATerminalThatIsReapedWhenItEnds) {
     fs::path bin = home_.path() / "bin";
     fs::create_directories(bin);
     fs::create_symlink("/usr/bin/xterm", bin / "xterm");
