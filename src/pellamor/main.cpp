@@ -13,10 +13,12 @@ HWND hwndDock;
 
 namespace {
 
-// The running copy owns the configuration; this one only brings that dock into view.
-void ShowRunningDock() {
+// The running copy owns the configuration; this one only brings that dock into view. Its
+// window gives it away even where no previous instance is reported.
+BOOL ShowRunningDock(HINSTANCE hPrevInstance) {
     HWND hwndRunning = FindWindow(szAppName, szAppName);
     if (hwndRunning) ShowWindow(hwndRunning, SW_SHOW);
+    return hPrevInstance || hwndRunning;
 }
 
 WORD RegisterDockClass(HINSTANCE hInstance) {
@@ -47,10 +49,7 @@ WPARAM RunMessageLoop() {
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
     (void)nCmdShow;  // the dock is always shown normally
-    if (hPrevInstance) {
-        ShowRunningDock();
-        return -1;
-    }
+    if (ShowRunningDock(hPrevInstance)) return -1;
     // One process may run the dock more than once (the tests do): start from zeroes.
     DockOptions = MAIN_OPTIONS{};
     TmpSlot = SLOT_ENTRY{};

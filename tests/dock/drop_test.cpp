@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../unit/image_fixtures.h"
+#include "backend/headless/png.h"
 #include "dock_run.h"
 #include "launch_record.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "resource/svg_renderer.h"
 
 namespace dock_test {
 namespace {
@@ -212,6 +215,38 @@ TEST_F(DropTest, WithoutAnIconAnywhereTheSlotShowsTheProgramManagersIcon) {
     EXPECT_EQ(Slot[4].IconHandle, progman);
     EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\TOOLS\\BARE.EXE");
     EXPECT_EQ(std::string(Slot[4].IconFile), RecordLaunchDos());
+}
+
+// XTerm's theme icon exists only as SVG. Dropped, its desktop entry is a program slot that
+// shows that icon, drawn by librsvg; with PELLAMOR_DOCS_DIR set, the dock's picture goes
+// there as dropped-xterm.png.
+TEST_F(DropTest, XTermsEntryShowsItsSvgIcon) {
+    const fs::path entry = "/usr/share/applications/debian-xterm.desktop";
+    ASSERT_TRUE(fs::exists(entry)) << "scripts/install-deps installs xterm";
+    Start("WinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\nMailPath=C:\\mbox\n");
+    bool svgBefore = true;
+    dock_->OnLoop([&] { svgBefore = dock_->run().platform().svg().loaded(); });
+    EXPECT_FALSE(svgBefore) << "no SVG drawn before the drop";
+    dock_->run().drop(38 * 4 + 20, 20, {entry.string()});
+    EXPECT_FALSE(BoxShown());
+    ExpectNewSlot(4, "Z:\\usr\\share\\applications\\debian-xterm.desktop",
+                  "Z:\\usr\\share\\applications");
+    EXPECT_EQ(std::string(Slot[4].IconFile), Slot[4].AppName);
+    ASSERT_TRUE(IsIcon(Slot[4].IconHandle));
+    EXPECT_NE(Slot[4].IconHandle, Extract("C:\\PROGMAN.EXE", 1)) << "its own icon";
+    bool svgAfter = false;
+    dock_->OnLoop([&] { svgAfter = dock_->run().platform().svg().loaded(); });
+    EXPECT_TRUE(svgAfter);
+    std::optional<win16::Bitmap> icon = IconOver(Slot[4].IconHandle, kLightGrey);
+    ASSERT_TRUE(icon);
+    std::set<win16::Pixel> colours(icon->pixels().begin(), icon->pixels().end());
+    EXPECT_GE(colours.size(), 8u) << "a drawing, not a blank";
+    if (const char* docs = std::getenv("PELLAMOR_DOCS_DIR")) {
+        std::string error;
+        EXPECT_TRUE(
+            win16::writePng(dock_->DockImage(), std::string(docs) + "/dropped-xterm.png", error))
+            << error;
+    }
 }
 
 TEST_F(DropTest, ARootDirectoryKeepsItsBackslash) {
