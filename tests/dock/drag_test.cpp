@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/handles.h"
 #include "dock_run.h"
+#include "handles.h"
 #include "pictures.h"
 #include "profile/profile_service.h"
 

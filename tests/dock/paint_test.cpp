@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/handles.h"
 #include "dock_run.h"
+#include "handles.h"
 #include "pictures.h"
 
 namespace dock_test {
