@@ -15,8 +15,8 @@
 #include "core/failure_notices.h"
 #include "core/platform.h"
 #include "paths/paths.h"
-#include "profile/profile_document.h"
 #include "profile/profile_service.h"
+#include "profile_document.h"
 #include "win16.h"
 
 namespace win16 {

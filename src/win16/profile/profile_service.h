@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "profile/profile_document.h"
+#include "profile_document.h"
 
 namespace win16 {
 
