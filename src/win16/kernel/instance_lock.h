@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/unique_fd.h"
+#include "unique_fd.h"
 
 namespace win16 {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/handles.h"
+#include "handles.h"
 #include "kernel/instance_lock.h"
 
 namespace win16 {
