@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "resource/icon_file.h"
+#include "icon_file.h"
 #include "resource/svg_renderer.h"
 
 namespace {
