@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/backend.h"
+#include "backend/backend_choice.h"
 
 namespace win16 {
 namespace {

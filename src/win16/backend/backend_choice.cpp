@@ -1,4 +1,4 @@
-#include "backend/backend.h"
+#include "backend/backend_choice.h"
 
 #include <cstdlib>
 
