@@ -85,6 +85,7 @@ BENCHMARK(BM_StartUpToPaintedDock)->Unit(benchmark::kMillisecond);
 struct ConfigFixture {
     BenchDir dir;
     std::unique_ptr<win16::Platform> platform;
+    win16::HeadlessBackend* headless = nullptr;  // owned by the platform
     SLOT_ENTRY* slots = nullptr;
 
     ConfigFixture() {
@@ -92,6 +93,7 @@ struct ConfigFixture {
         std::string error;
         win16::Settings settings = BenchSettings(dir.path(), 1024, 768);
         auto backend = win16::HeadlessBackend::create(settings, error);
+        headless = backend.get();
         platform = std::make_unique<win16::Platform>(settings, std::move(backend));
         hAppInst = win16::fromValue<HINSTANCE>(platform->kernel().programInstance());
         DockOptions = MAIN_OPTIONS{};
@@ -156,7 +158,7 @@ struct DockWindowFixture {
     HWND hwnd = nullptr;
 
     DockWindowFixture() {
-        backend = static_cast<win16::HeadlessBackend*>(&config.platform->backend());
+        backend = config.headless;
         Slot = config.slots;
         ReadINIFile(hAppInst, Slot, DockOptions.DockSize);
         WNDCLASS wc{};

@@ -1,6 +1,9 @@
-// pellamor_art: turns one text-art picture into the .ico, .cur or .bmp file it describes.
+// pellamor_art: turns one text-art picture into the .ico, .cur or .bmp file it describes, or
+// an icon into a PNG, each pixel drawn as a SCALE x SCALE square (1 to 16, default 1).
 //   pellamor_art picture.txt out.ico
+//   pellamor_art [--scale SCALE] icon.txt out.png
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +29,8 @@ const char* extensionOf(art::Kind kind) {
     return "";
 }
 
-art::Bytes encode(const art::Picture& p) {
+art::Bytes encode(const art::Picture& p, bool png, int scale) {
+    if (png) return art::writePng(p, scale);
     switch (p.kind) {
         case art::Kind::Icon:
             return art::writeIco(p);
@@ -46,7 +50,13 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: pellamor_art picture.txt output");
+    int scale = 1;
+    if (argc == 5 && std::string(argv[1]) == "--scale") {
+        scale = std::atoi(argv[2]);
+        if (scale < 1 || scale > 16) return fail(std::string("bad scale ") + argv[2]);
+        argv += 2, argc -= 2;
+    }
+    if (argc != 3) return fail("usage: pellamor_art [--scale SCALE] picture.txt output");
     const std::string input = argv[1], output = argv[2];
     std::ifstream in(input, std::ios::binary);
     if (!in) return fail("cannot read " + input);
@@ -55,10 +65,13 @@ int main(int argc, char** argv) {
     art::Picture picture;
     std::string error;
     if (!art::parse(text.str(), input, picture, error)) return fail(error);
-    if (!endsWith(output, extensionOf(picture.kind))) {
+    const bool png = picture.kind == art::Kind::Icon && endsWith(output, ".png");
+    if (!png && !endsWith(output, extensionOf(picture.kind))) {
         return fail(input + ": its kind makes a " + extensionOf(picture.kind) + " file");
     }
-    art::Bytes bytes = encode(picture);
+    if (!png && scale != 1) return fail("only a PNG is drawn at a scale");
+    art::Bytes bytes = encode(picture, png, scale);
+    if (bytes.empty()) return fail("cannot encode " + output);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

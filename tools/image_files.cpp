@@ -1,5 +1,7 @@
 #include "image_files.h"
 
+#include <png.h>
+
 #include <functional>
 
 namespace art {
@@ -118,6 +120,36 @@ Bytes writeBmp(const Picture& p) {
     palette(w, standardPalette());
     w.append(bits);
     return w.take();
+}
+
+Bytes writePng(const Picture& p, int scale) {
+    const int width = p.width * scale, height = p.height * scale;
+    Bytes rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int c = p.at(x / scale, y / scale);
+            if (c >= kTransparent) continue;  // stays 0, 0, 0, 0
+            std::uint8_t* px = rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            const Rgb& rgb = standardColour(c);
+            px[0] = rgb.r, px[1] = rgb.g, px[2] = rgb.b, px[3] = 255;
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    Bytes out;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+            out.clear();
+        }
+        out.resize(out.empty() ? 0 : size);
+    }
+    png_image_free(&image);
+    return out;
 }
 
 }  // namespace art

@@ -106,6 +106,33 @@ TEST(HeadlessBackend, ComposesVisibleSurfacesInStackingOrder) {
     EXPECT_EQ(order[2].id, 3u);
 }
 
+// The screen reaches to the monitors' far corner; what no monitor shows is black, and a
+// window may span two monitors.
+TEST(HeadlessBackend, SeveralMonitorsMakeOneScreenThatCanChange) {
+    Settings s = screenOf(0, 0);
+    s.headlessMonitors = {{"A", {0, 0, 8, 6}}, {"B", {8, 0, 20, 10}}};
+    auto b = makeBackend(s);
+    EXPECT_EQ(b->screenSize(), (Size{20, 10}));
+    EXPECT_EQ(b->monitors(), s.headlessMonitors);
+    showSolid(*b, 1, {6, 0, 10, 2}, rgb(255, 0, 0));
+    Bitmap screen = b->compose();
+    ASSERT_EQ(screen.width(), 20);
+    ASSERT_EQ(screen.height(), 10);
+    EXPECT_EQ(screen.at(1, 8), rgb(0, 0, 0));
+    EXPECT_EQ(screen.at(1, 5), HeadlessBackend::kDesktop);
+    EXPECT_EQ(screen.at(19, 9), HeadlessBackend::kDesktop);
+    EXPECT_EQ(screen.at(7, 1), rgb(255, 0, 0));
+    EXPECT_EQ(screen.at(9, 1), rgb(255, 0, 0));
+
+    b->attachDriver();
+    b->setMonitors({{"B", {0, 0, 12, 10}}});
+    EXPECT_EQ(b->screenSize(), (Size{12, 10}));
+    std::optional<Event> e = b->waitEvent(0, -1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, EventKind::DisplayChanged);
+    EXPECT_FALSE(b->waitEvent(0, -1)) << "one change, one event";
+}
+
 TEST(HeadlessBackend, PresentCopiesOnlyTheDirtyRectangleAndCountsIt) {
     auto b = makeBackend(screenOf(100, 100));
     b->createSurface(7, SurfaceSpec{{10, 10, 50, 30}});

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/backend_choice.h"
 
@@ -59,6 +60,44 @@ TEST(Settings, ScreenSizeIsTakenOnlyWhenItIsPlainWidthByHeight) {
         EXPECT_EQ(Settings::fromEnvironment().headlessScreen, c.expected)
             << (c.value ? c.value : "(unset)");
     }
+}
+
+// Several monitors: "[NAME:]WxH[+X+Y]" separated by commas; one bad item spoils the list.
+TEST(Settings, ScreenListsMonitorsWithNamesAndCorners) {
+    struct Case {
+        const char* value;
+        std::vector<Monitor> expected;
+    } cases[] = {
+        {"800x600+0+0,1024x768+800+0", {{"", {0, 0, 800, 600}}, {"", {800, 0, 1824, 768}}}},
+        {"DP-1:800x600,HDMI-1:1024x768+800+16",
+         {{"DP-1", {0, 0, 800, 600}}, {"HDMI-1", {800, 16, 1824, 784}}}},
+        {"LEFT:640x480", {{"LEFT", {0, 0, 640, 480}}}},
+        {"800x600", {}},  // the plain size, kept as headlessScreen
+        {"800x600+0", {}},
+        {"800x600+0+0,", {}},
+        {"800x600,0x600+800+0", {}},
+        {":800x600", {}},
+        {"800x600-5+0", {}},
+        {"800x600+16385+0", {}},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv screen("WIN16_SCREEN", c.value);
+        Settings s = Settings::fromEnvironment();
+        EXPECT_EQ(s.headlessMonitors, c.expected) << c.value;
+        EXPECT_EQ(s.headlessLayout().size(), c.expected.empty() ? 1u : c.expected.size());
+    }
+}
+
+TEST(Settings, ScaleIsOneToFourAndTheMonitorIsTakenAsWritten) {
+    const std::pair<const char*, int> cases[] = {
+        {"1", 1}, {"2", 2}, {"4", 4}, {"0", 0}, {"5", 0}, {"2x", 0}, {"-2", 0}, {"", 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        ScopedEnv scale("WIN16_SCALE", value);
+        EXPECT_EQ(Settings::fromEnvironment().scale, expected) << value;
+    }
+    ScopedEnv monitor("WIN16_MONITOR", "HDMI-1");
+    EXPECT_EQ(Settings::fromEnvironment().monitor, "HDMI-1");
 }
 
 TEST(Settings, DoubleClickTimeKeepsItsDefaultUnlessUsable) {

@@ -26,12 +26,12 @@ struct Seen {
 
 class UserTest : public ::testing::Test {
   protected:
-    UserTest() {
+    explicit UserTest(const Settings& settings = {}) {
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(Settings{}, error);
+        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
         backend->attachDriver();
         headless = backend.get();
-        platform.emplace(Settings{}, std::move(backend));
+        platform.emplace(settings, std::move(backend));
         current() = this;
     }
     ~UserTest() override {

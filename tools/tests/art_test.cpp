@@ -1,6 +1,10 @@
 #include "art.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <vector>
 
 #include "image_files.h"
 
@@ -98,6 +102,42 @@ TEST(Art, BitmapsAreFourBitsPerPixelInTheStandardPalette) {
     EXPECT_EQ(bmp[14 + 40 + 7 * 4 + 2], 192) << "entry 7 is light grey";
     EXPECT_EQ(bmp[14 + 40 + 64], 0x07);
     EXPECT_EQ(bmp[14 + 40 + 64 + 1], 0xF0);
+}
+
+// A PNG at scale 3: every source pixel a 3 x 3 square of exactly its palette colour (no
+// blending at the edges), transparent pixels fully transparent.
+TEST(Art, PngIconsAreWholePixelsAtAnyScale) {
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(
+        parse("kind icon\nsize 3 2\ncolour . transparent\ncolour R red\ncolour N navy\n"
+              "pixels\nR.N\nNR.\n",
+              "i.txt", p, error))
+        << error;
+    Bytes png = writePng(p, 3);
+    ASSERT_FALSE(png.empty());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    ASSERT_EQ(image.width, 9u);
+    ASSERT_EQ(image.height, 6u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const std::uint8_t* px = &rgba[static_cast<std::size_t>(y * 9 + x) * 4];
+            int c = p.at(x / 3, y / 3);
+            if (c == kTransparent) {
+                EXPECT_EQ(px[3], 0) << x << "," << y;
+                continue;
+            }
+            const Rgb& want = standardColour(c);
+            EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}),
+                      (std::array<int, 4>{want.r, want.g, want.b, 255}))
+                << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

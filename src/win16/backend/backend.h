@@ -2,6 +2,10 @@
 // virtual screen in memory) and x11. The platform owns every window's framebuffer; a
 // backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
 // Nothing above this interface sees a type of a display system.
+//
+// A display's own backend speaks the display's pixels and coordinates. The platform sees it
+// through ProgramScreen (backend/program_screen.h), which speaks the program's: the primary
+// monitor's corner at (0, 0), and N display pixels to one program pixel at scale N.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "core/monitor.h"
 #include "geometry.h"
 
 namespace win16 {
@@ -42,14 +47,15 @@ enum class EventKind {
     ButtonUp,
     KeyDown,  // `key` a virtual key, `text` the characters it types (UTF-8)
     KeyUp,
-    Expose,        // `surface` needs `rect` (surface pixels) shown again
-    Configured,    // `surface` now lies at `rect` (screen pixels)
-    CloseRequest,  // the desktop asks `surface` to close
-    Terminate,     // a lost display or a request to end: the program should close and save
-    Signal,        // the signal descriptor is readable: the platform reads what arrived
-    CaptureLost,   // another program took the pointer
-    Wake,          // nothing to deliver; the platform re-examines its queue
-    Drop,          // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
+    Expose,          // `surface` needs `rect` (surface pixels) shown again
+    Configured,      // `surface` now lies at `rect` (screen pixels)
+    CloseRequest,    // the desktop asks `surface` to close
+    Terminate,       // a lost display or a request to end: the program should close and save
+    Signal,          // the signal descriptor is readable: the platform reads what arrived
+    CaptureLost,     // another program took the pointer
+    Wake,            // nothing to deliver; the platform re-examines its queue
+    Drop,            // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
+    DisplayChanged,  // monitors were added, removed, resized or moved: see monitors()
 };
 
 struct Event {
@@ -77,6 +83,14 @@ class Backend {
     // A stable name of the display, so two copies on the same display can find each other.
     virtual std::string displayId() const = 0;
     virtual Size screenSize() const = 0;
+    // The monitors, in the display's order; none of them may be primary. The default is one
+    // monitor as large as the screen.
+    virtual std::vector<Monitor> monitors() const {
+        Size s = screenSize();
+        return {Monitor{"", Rect::fromSize(0, 0, s.width, s.height), true}};
+    }
+    // The dots per inch the desktop asks programs to draw for (X11: the Xft.dpi resource).
+    virtual std::optional<double> desktopDpi() const { return std::nullopt; }
     virtual Clock& clock() = 0;
 
     virtual void createSurface(SurfaceId id, const SurfaceSpec& request) = 0;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "backend/program_screen.h"
 #include "dialog/dialog_classes.h"
 #include "font/font_service.h"
 #include "gdi/gdi.h"
@@ -22,7 +23,7 @@ Platform* g_current = nullptr;  // the one pointer to the run's context
 }
 
 Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
-    : settings_(std::move(settings)), backend_(std::move(backend)) {
+    : settings_(std::move(settings)), backend_(ProgramScreen::wrap(std::move(backend), settings_)) {
     assert(!g_current && "one platform at a time");
     g_current = this;
     paths_ = std::make_unique<Paths>(settings_);

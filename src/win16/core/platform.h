@@ -35,6 +35,7 @@ class Platform {
     static bool exists();
 
     const Settings& settings() const { return settings_; }
+    // The display as the program sees it (ProgramScreen around the backend given).
     Backend& backend() { return *backend_; }
     Paths& paths() { return *paths_; }
     ProfileService& profiles() { return *profiles_; }

@@ -11,7 +11,19 @@ constexpr SettingDescription kSettings[] = {
     {"WIN16_BACKEND",
      "x11 (the X display that DISPLAY names) or headless (in memory, for tests and automation)",
      "x11; with no DISPLAY either, the dock says \"no X display\" and exits with status 2"},
-    {"WIN16_SCREEN", "size of the headless screen, WxH", "640x480"},
+    {"WIN16_SCREEN",
+     "the headless screen: its size, WxH, or its monitors, [NAME:]WxH[+X+Y] separated by commas "
+     "(800x600,HDMI-1:1024x768+800+0)",
+     "640x480"},
+    {"WIN16_MONITOR",
+     "the primary monitor, whose top-left corner is (0, 0) for the program and whose size is its "
+     "screen: a RandR output name (HDMI-1) or a 0-based index in the display's list (as xrandr "
+     "--listmonitors numbers them)",
+     "the RandR primary output, else the first monitor (Xinerama heads where RandR knows fewer)"},
+    {"WIN16_SCALE",
+     "every program pixel shown as an N x N square, 1 to 4; the program sees a screen N times "
+     "smaller",
+     "Xft.dpi / 96 rounded (1 to 4), else 1"},
     {"WIN16_WINDIR",
      "the Windows directory, which holds pellamor.ini, win.ini and PROGMAN.EXE (a Unix path)",
      "$XDG_CONFIG_HOME/pellamor, else ~/.config/pellamor"},
@@ -66,24 +78,71 @@ std::optional<long long> parseNumber(const std::string& text) {
     return v;
 }
 
+// Plain digits, 0 to 16384.
+std::optional<int> coordinate(std::string_view digits) {
+    if (digits.empty() || digits.size() > 5) return std::nullopt;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v <= 16384 ? std::optional<int>(v) : std::nullopt;
+}
+
 // "WxH", each side 1 to 16384 pixels in plain digits; anything else is unusable.
-std::optional<Size> parseScreen(const std::string& text) {
+std::optional<Size> parseScreen(std::string_view text) {
     std::size_t x = text.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    auto side = [](std::string_view digits) -> std::optional<int> {
-        if (digits.empty() || digits.size() > 5) return std::nullopt;
-        int v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            v = v * 10 + (c - '0');
-        }
-        return v >= 1 && v <= 16384 ? std::optional<int>(v) : std::nullopt;
-    };
-    std::string_view all(text);
-    auto w = side(all.substr(0, x));
-    auto h = side(all.substr(x + 1));
-    if (!w || !h) return std::nullopt;
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = coordinate(text.substr(0, x));
+    auto h = coordinate(text.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1) return std::nullopt;
     return Size{*w, *h};
+}
+
+// "[NAME:]WxH[+X+Y]": a monitor with an optional name and its corner on the display.
+std::optional<Monitor> parseMonitor(std::string_view item) {
+    Monitor m;
+    if (std::size_t colon = item.find(':'); colon != std::string_view::npos) {
+        m.name = std::string(item.substr(0, colon));
+        if (m.name.empty() || m.name.size() > 32) return std::nullopt;
+        item = item.substr(colon + 1);
+    }
+    Point at;
+    if (std::size_t plus = item.find('+'); plus != std::string_view::npos) {
+        std::string_view corner = item.substr(plus + 1);
+        std::size_t second = corner.find('+');
+        if (second == std::string_view::npos) return std::nullopt;
+        auto x = coordinate(corner.substr(0, second));
+        auto y = coordinate(corner.substr(second + 1));
+        if (!x || !y) return std::nullopt;
+        at = {*x, *y};
+        item = item.substr(0, plus);
+    }
+    auto size = parseScreen(item);
+    if (!size) return std::nullopt;
+    m.rect = Rect::fromSize(at.x, at.y, size->width, size->height);
+    return m;
+}
+
+// A comma-separated list of monitors; one unusable item makes the whole list unusable.
+std::optional<std::vector<Monitor>> parseMonitors(std::string_view text) {
+    std::vector<Monitor> monitors;
+    for (;;) {
+        std::size_t comma = text.find(',');
+        auto m = parseMonitor(text.substr(0, comma));
+        if (!m || monitors.size() == 16) return std::nullopt;
+        monitors.push_back(*m);
+        if (comma == std::string_view::npos) return monitors;
+        text = text.substr(comma + 1);
+    }
+}
+
+void readScreen(const std::string& text, Settings& s) {
+    if (auto screen = parseScreen(text)) {
+        s.headlessScreen = *screen;
+    } else if (auto monitors = parseMonitors(text)) {
+        s.headlessMonitors = std::move(*monitors);
+    }
 }
 
 std::string defaultWindowsDirectory() {
@@ -118,7 +177,11 @@ std::span<const SettingDescription> settingDescriptions() {
 Settings Settings::fromEnvironment() {
     Settings s;
     s.backend = env("WIN16_BACKEND");
-    if (auto screen = parseScreen(env("WIN16_SCREEN"))) s.headlessScreen = *screen;
+    readScreen(env("WIN16_SCREEN"), s);
+    s.monitor = env("WIN16_MONITOR");
+    if (auto v = parseNumber(env("WIN16_SCALE")); v && *v >= 1 && *v <= 4) {
+        s.scale = static_cast<int>(*v);
+    }
     s.windowsDirectory = env("WIN16_WINDIR");
     if (s.windowsDirectory.empty() || s.windowsDirectory[0] != '/') {
         s.windowsDirectory = defaultWindowsDirectory();
@@ -137,6 +200,11 @@ Settings Settings::fromEnvironment() {
     s.sessionId = env("XDG_SESSION_ID");
     s.iconTheme = env("WIN16_ICON_THEME");
     return s;
+}
+
+std::vector<Monitor> Settings::headlessLayout() const {
+    if (!headlessMonitors.empty()) return headlessMonitors;
+    return {Monitor{"", Rect::fromSize(0, 0, headlessScreen.width, headlessScreen.height)}};
 }
 
 }  // namespace win16

@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "core/monitor.h"
 #include "geometry.h"
 
 namespace win16 {
@@ -15,6 +17,9 @@ namespace win16 {
 struct Settings {
     std::string backend;                    // WIN16_BACKEND: "headless", "x11" or empty (auto)
     Size headlessScreen{640, 480};          // WIN16_SCREEN=WxH
+    std::vector<Monitor> headlessMonitors;  // WIN16_SCREEN listing monitors; empty: one above
+    std::string monitor;                    // WIN16_MONITOR: the primary, by name or index
+    int scale = 0;                          // WIN16_SCALE 1..4; 0: from the display's dpi
     std::string windowsDirectory;           // WIN16_WINDIR (Unix path); default below
     std::map<char, std::string> drives;     // WIN16_DRIVES="C=/home/me;D=/mnt/data"
     std::optional<std::size_t> allocLimit;  // WIN16_ALLOC_LIMIT: larger farcalloc requests fail
@@ -28,6 +33,8 @@ struct Settings {
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();
+    // The headless display's monitors: headlessMonitors, else one of headlessScreen at 0,0.
+    std::vector<Monitor> headlessLayout() const;
 };
 
 // One WIN16_* variable as --help and the manual describe it.

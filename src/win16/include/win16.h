@@ -141,6 +141,8 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_DRAWITEM = 0x002B;
+// The monitors changed: wParam the bits per pixel, lParam MAKELPARAM(cx, cy) of the primary.
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;

@@ -193,6 +193,9 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::Drop:
             deliverDrop(platform_, ev.point, ev.paths, ev.surface);
             break;
+        case EventKind::DisplayChanged:
+            announceDisplayChange();
+            break;
         case EventKind::Wake:
             break;
     }
@@ -215,6 +218,15 @@ void MessageQueue::terminate() {
             posted_.anyOf([&](const MSG& m) { return m.hwnd == hwnd && m.message == WM_CLOSE; });
         if (!queued) post(h, WM_CLOSE, 0, 0);
     }
+}
+
+// Every top-level window hears the new primary size once, in the order of its stacking.
+void MessageQueue::announceDisplayChange() {
+    Size screen = platform_.backend().screenSize();
+    LPARAM size =
+        MAKELPARAM(static_cast<unsigned>(screen.width), static_cast<unsigned>(screen.height));
+    for (HandleValue h : platform_.windows().topLevelWindows())
+        post(h, WM_DISPLAYCHANGE, kBitsPerPixel, size);
 }
 
 bool MessageQueue::post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

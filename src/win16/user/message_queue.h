@@ -53,6 +53,7 @@ class TimerList {
 class MessageQueue {
   public:
     static constexpr std::size_t kMaxPosted = 10000;
+    static constexpr WPARAM kBitsPerPixel = 32;  // every framebuffer is 32-bit XRGB
 
     explicit MessageQueue(Platform& platform);
 
@@ -93,6 +94,7 @@ class MessageQueue {
     void handleEvent(const Event& ev);
     void takeSignals();
     void terminate();
+    void announceDisplayChange();
     MSG stamp(MSG msg) const;
 
     Platform& platform_;

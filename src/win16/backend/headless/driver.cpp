@@ -75,6 +75,11 @@ void HeadlessRun::move(int x, int y) {
     waitIdle();
 }
 
+void HeadlessRun::setMonitors(std::vector<Monitor> monitors) {
+    backend_->setMonitors(std::move(monitors));
+    waitIdle();
+}
+
 void HeadlessRun::press(int x, int y, int button) {
     std::vector<Event> events;
     moveIfElsewhere(events, x, y);

@@ -23,8 +23,10 @@
 // - The clock stands still unless advanceClock() moves it: two clicks at one point without
 //   advanceClock() between them are a double click. advanceClock() returns after the timers
 //   that fell due have run and the loop is idle again.
-// - Points are screen pixels. press() and release() first move the pointer there when it is
-//   somewhere else, as a real pointer would be.
+// - Points are the display's pixels, as the headless screen shows them (screen()): with
+//   several monitors or a scale (WIN16_MONITOR, WIN16_SCALE) they differ from the program's
+//   coordinates. press() and release() first move the pointer there when it is somewhere
+//   else, as a real pointer would be.
 // - join() waits for the program to return and gives its result (rethrowing what it threw).
 //   The destructor of a run that was not joined asks the program to end with Terminate and
 //   waits for it.
@@ -67,6 +69,8 @@ class HeadlessRun {
     void advanceClock(Millis ms);
     // Files (absolute Unix paths) dropped at a screen point by another program.
     void drop(int x, int y, std::vector<std::string> unixPaths);
+    // The display's monitors change (plugged in or out, resized, moved).
+    void setMonitors(std::vector<Monitor> monitors);
     void inject(Event event);  // queues one event; does not wait
     Millis now() const;
 

@@ -65,7 +65,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& setting
 }
 
 HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
-    : screen_(settings.headlessScreen),
+    : monitors_(settings.headlessLayout()),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
       wake_(std::move(wake)) {
@@ -80,6 +80,21 @@ std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::st
 
 std::string HeadlessBackend::displayId() const {
     return "headless:" + windowsDirectory_;
+}
+
+Size HeadlessBackend::screenSize() const {
+    std::lock_guard lock(mutex_);
+    Size s;
+    for (const Monitor& m : monitors_) {
+        s.width = std::max(s.width, m.rect.right);
+        s.height = std::max(s.height, m.rect.bottom);
+    }
+    return s;
+}
+
+std::vector<Monitor> HeadlessBackend::monitors() const {
+    std::lock_guard lock(mutex_);
+    return monitors_;
 }
 
 // --- Surfaces ------------------------------------------------------------------------------
@@ -243,6 +258,14 @@ void HeadlessBackend::inject(Event event) {
     wake_.wake();
 }
 
+void HeadlessBackend::setMonitors(std::vector<Monitor> monitors) {
+    {
+        std::lock_guard lock(mutex_);
+        monitors_ = std::move(monitors);
+    }
+    inject(Event{.kind = EventKind::DisplayChanged});
+}
+
 void HeadlessBackend::advanceClock(Millis ms) {
     {
         std::lock_guard lock(mutex_);
@@ -291,13 +314,19 @@ std::vector<const HeadlessBackend::Surface*> HeadlessBackend::bottomToTop() cons
 }
 
 Bitmap HeadlessBackend::composeLocked() const {
-    Bitmap screen(screen_.width, screen_.height, kDesktop);
+    int width = 0, height = 0;
+    for (const Monitor& m : monitors_) {
+        width = std::max(width, m.rect.right);
+        height = std::max(height, m.rect.bottom);
+    }
+    Bitmap screen(width, height, rgb(0, 0, 0));
     DrawTarget target{&screen, {}, {}, 0};
     target.clip.add(screen.bounds());
     Painter painter(target);
+    for (const Monitor& m : monitors_) painter.fill(m.rect, kDesktop);
     for (const Surface* s : bottomToTop()) {
         long long x = s->request.frame.left, y = s->request.frame.top;
-        bool onScreen = x < screen_.width && y < screen_.height && x + s->image.width() > 0 &&
+        bool onScreen = x < width && y < height && x + s->image.width() > 0 &&
                         y + s->image.height() > 0;  // in 64 bits: frames may lie anywhere
         if (!s->visible || !onScreen) continue;
         painter.blit({s->request.frame.left, s->request.frame.top}, s->image, s->image.bounds());

@@ -118,7 +118,8 @@ class HeadlessBackend final : public Backend {
     // --- Backend ------------------------------------------------------------------------
     std::string name() const override { return "headless"; }
     std::string displayId() const override;
-    Size screenSize() const override { return screen_; }
+    Size screenSize() const override;  // from (0, 0) to the monitors' far corner
+    std::vector<Monitor> monitors() const override;
     Clock& clock() override { return clock_; }
     void createSurface(SurfaceId id, const SurfaceSpec& request) override;
     void destroySurface(SurfaceId id) override;
@@ -149,6 +150,9 @@ class HeadlessBackend final : public Backend {
     void inject(Event event);
     // Moves the clock on by `ms` and wakes the loop; timers that fall due then fire.
     void advanceClock(Millis ms);
+    // Another set of monitors (a monitor plugged in or out, a resolution change): the loop
+    // hears DisplayChanged once.
+    void setMonitors(std::vector<Monitor> monitors);
     // Blocks until the loop waits in waitEvent with nothing queued, or the program ended.
     void waitIdle();
     // Marks the program as ended, releasing every waitIdle().
@@ -187,7 +191,7 @@ class HeadlessBackend final : public Backend {
     void screenshotIfNew();
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
 
-    const Size screen_;
+    std::vector<Monitor> monitors_;  // under the mutex
     const std::string windowsDirectory_;
     const std::string screenshotPath_;
     WakePipe wake_;

@@ -1,0 +1,111 @@
+// The display as the program sees it. ProgramScreen wraps a display's own backend and turns
+// everything that crosses it between the display's coordinates and the program's: the
+// primary monitor's corner is (0, 0), the screen size is the primary monitor's, and at scale
+// N each program pixel is shown as an N x N square of display pixels, crisp. Pointer points,
+// drops, window frames, other programs' windows and exposed areas are divided by N on the way
+// in; frames and presented pixels are multiplied on the way out.
+//
+// When the display reports that its monitors changed, the mapping is made again from the new
+// list; every surface is then reported where it now lies in the program's coordinates
+// (Configured), before the change itself is passed on. Scale 1 with the primary at the
+// display's corner is the identity: presents go through untouched, nothing is copied.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "backend/backend.h"
+#include "backend/screen_mapping.h"
+
+namespace win16 {
+
+struct Settings;
+
+class ProgramScreen final : public Backend {
+  public:
+    // `wantedMonitor` as WIN16_MONITOR gives it; `scaleSetting` as WIN16_SCALE (0: from dpi).
+    ProgramScreen(std::unique_ptr<Backend> display, std::string wantedMonitor, int scaleSetting);
+    static std::unique_ptr<Backend> wrap(std::unique_ptr<Backend> display,
+                                         const Settings& settings);
+
+    const ScreenMapping& mapping() const { return mapping_; }
+    Backend& display() { return *display_; }
+
+    std::string name() const override { return display_->name(); }
+    std::string displayId() const override { return display_->displayId(); }
+    Size screenSize() const override { return screen_; }
+    std::vector<Monitor> monitors() const override;
+    std::optional<double> desktopDpi() const override { return display_->desktopDpi(); }
+    Clock& clock() override { return display_->clock(); }
+
+    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
+    void destroySurface(SurfaceId id) override;
+    void showSurface(SurfaceId id, bool visible) override { display_->showSurface(id, visible); }
+    void moveSurface(SurfaceId id, const Rect& frame) override;
+    void setTopmost(SurfaceId id, bool topmost) override { display_->setTopmost(id, topmost); }
+    void restack(const std::vector<SurfaceId>& topToBottom) override {
+        display_->restack(topToBottom);
+    }
+    void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
+
+    void grabPointer(SurfaceId id) override { display_->grabPointer(id); }
+    void ungrabPointer() override { display_->ungrabPointer(); }
+    void setCursor(const IconImage* cursor) override;
+    void setCursorVisible(bool visible) override { display_->setCursorVisible(visible); }
+    void beep() override { display_->beep(); }
+    void setClipboardText(std::string utf8) override {
+        display_->setClipboardText(std::move(utf8));
+    }
+    std::optional<std::string> clipboardText() override { return display_->clipboardText(); }
+
+    std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
+
+    void applyStartState(pid_t pid, int showCmd) override {
+        display_->applyStartState(pid, showCmd);
+    }
+    bool waitForFirstWindow(pid_t pid, Millis deadline,
+                            const std::function<bool()>& ended) override {
+        return display_->waitForFirstWindow(pid, deadline, ended);
+    }
+    std::optional<ForeignWindow> activeForeignWindow() override {
+        return display_->activeForeignWindow();
+    }
+    std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                   const char* title) override {
+        return display_->findForeignWindow(className, title);
+    }
+    bool showForeignWindow(ForeignWindow window, int showCmd) override {
+        return display_->showForeignWindow(window, showCmd);
+    }
+    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override {
+        return display_->foreignParent(window);
+    }
+    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
+    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+
+  private:
+    struct Surface {
+        Rect frame;        // display pixels
+        Bitmap magnified;  // what is presented at scale N > 1
+    };
+
+    void remap();
+    Event toProgram(Event event);
+    void reportMovedSurfaces();
+
+    std::unique_ptr<Backend> display_;
+    std::string wantedMonitor_;
+    int scale_;
+    ScreenMapping mapping_;
+    Size screen_;
+    std::unordered_map<SurfaceId, Surface> surfaces_;
+    std::deque<Event> pending_;
+    std::optional<IconImage> cursorShown_;  // the program's cursor and its magnified picture
+    IconImage cursorMagnified_;
+};
+
+}  // namespace win16

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Debian package, made by cpack from this build: its control fields, its contents,
+# lintian's verdict, and the binary extracted from it drawing the dock on headless with the
+# build and source trees hidden.
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$1 source=$2 version=$3
+here=$(dirname "$0")
+. "$here/installed_dock.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+arch=$(dpkg --print-architecture)
+deb=$work/out/pellamor_${version}_$arch.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = pellamor ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long part"
+# dpkg-shlibdeps names the libraries the binary links, with versions.
+depends=$(field Depends)
+for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16; do
+  [[ "$depends" == *"$lib (>="* ]] || fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
+for f in /usr/bin/pellamor /usr/share/applications/pellamor.desktop \
+  /usr/share/man/man1/pellamor.1.gz /usr/share/doc/pellamor/copyright \
+  /usr/share/doc/pellamor/changelog.gz /usr/share/doc/pellamor/README.md \
+  /usr/share/doc/pellamor/pellamor.ini; do
+  grep -qx "$f" "$work/contents" || fail "the package lacks $f"
+done
+for size in 16 32 48 64 128 256; do
+  grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/pellamor.png" "$work/contents" ||
+    fail "the package lacks the ${size}x${size} icon"
+done
+if grep -v '^/usr/\|^/$' "$work/contents" | grep -q .; then
+  fail "the package installs outside /usr: $(grep -v '^/usr/' "$work/contents")"
+fi
+
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian reports errors: $(cat "$work/lintian.log")"
+cat "$work/lintian.log"
+
+dpkg -x "$deb" "$work/root"
+root=$work/root/usr
+check_icons "$root/share/icons/hicolor"
+desktop-file-validate "$root/share/applications/pellamor.desktop" ||
+  fail "desktop-file-validate refuses the packaged entry"
+check_manual_page "$root/share/man/man1/pellamor.1.gz" "$root/bin/pellamor" "$version" /usr
+check_options "$root/bin/pellamor" "$version"
+check_hidden_run "$root/bin/pellamor" "$root/share/doc/pellamor/pellamor.ini" "$build/src/pellamor/pellamor" "$work" "$build" "$source"
+echo "package: all checks passed"
