@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "backend/headless/headless_backend.h"
-#include "backend/x11/x11_backend.h"
 #include "core/settings.h"
+#include "x11_backend.h"
 
 namespace win16 {
 

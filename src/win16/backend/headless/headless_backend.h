@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "backend/headless/virtual_clock.h"
 #include "core/settings.h"
 #include "ring_queue.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "core/monitor.h"
 #include "geometry.h"
+#include "monitor.h"
 
 namespace win16 {
 
