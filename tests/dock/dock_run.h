@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/headless/driver.h"
+#include "headless_run.h"
 #include "ini_text.h"
 #include "pellamor.h"
 
