@@ -392,12 +392,13 @@ TEST_F(DropTest, FilesGoOnToTheNextEmptySlots) {
     EXPECT_EQ(names[12], "C:\\TOOLS\\RUN.bat");
 }
 
+// On 640 pixels slot 15 is the last the screen shows whole: slot 16 is cut by its edge.
 TEST_F(DropTest, FilesDroppedOnTheLastSlotWrapToSlotOne) {
     Start("");
-    Drop(16, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
+    Drop(15, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
     EXPECT_EQ(AppNames(),
               (std::map<int, std::string>{
-                  {1, "C:\\TOOLS\\EDIT.EXE"}, {2, "C:\\TOOLS\\RUN.bat"}, {16, "C:\\ROOT.EXE"}}));
+                  {1, "C:\\TOOLS\\EDIT.EXE"}, {2, "C:\\TOOLS\\RUN.bat"}, {15, "C:\\ROOT.EXE"}}));
 }
 
 TEST_F(DropTest, ADockWithTwoEmptySlotsTakesTwoFilesOfFive) {
@@ -426,11 +427,30 @@ TEST_F(DropTest, DropsOnTheBuiltInSlotsAreIgnored) {
 }
 
 TEST_F(DropTest, ADropPastTheLastSlotTouchesNothing) {
-    Start("", 480, 640, "Left");
+    Start("", 480, 640, "Top");
+    MoveDockTo(*dock_, DOCK_LEFT);
     ASSERT_EQ(DockOptions.DockSize, 13);
     dock_->run().drop(20, 14 * 38 + 20, {Path("TOOLS/EDIT.EXE").string()});
     EXPECT_TRUE(AppNames().empty());
     EXPECT_EQ(dock_->IniText(), iniBefore_);
+}
+
+// Nothing is put where it cannot be seen: not on a slot the screen's edge cuts, and not
+// beyond it when the search for the next empty slot goes on.
+TEST_F(DropTest, OnlySlotsTheScreenShowsWholeAreFilled) {
+    Start("", 640, 480, "Right");
+    ASSERT_EQ(DockOptions.DockSize, 17);
+    auto dropOnColumn = [&](int slot, const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(Path(name).string());
+        dock_->run().drop(620, 1 + 38 * slot + 19, paths);
+    };
+    dropOnColumn(12, {"ROOT.EXE"});  // 457 to 494 on a 480-pixel screen
+    EXPECT_TRUE(AppNames().empty());
+    EXPECT_EQ(dock_->IniText(), iniBefore_);
+    dropOnColumn(11, {"ROOT.EXE", "TOOLS/EDIT.EXE"});
+    EXPECT_EQ(AppNames(),
+              (std::map<int, std::string>{{11, "C:\\ROOT.EXE"}, {1, "C:\\TOOLS\\EDIT.EXE"}}));
 }
 
 TEST_F(DropTest, NamesThatDoNotFitAreRefusedAndTheRestGoOn) {
