@@ -32,6 +32,11 @@ class Clock {
     virtual Millis now() const = 0;  // monotonic milliseconds
 };
 
+// What a surface is to the desktop. A drop-down list or a tip is shown the moment it is put
+// up, exactly where it is put, above every window, with no frame, no focus and no place in
+// the desktop's window lists; it never outlives the pointer's business with it.
+enum class SurfaceRole { Window, DropDown, Tip };
+
 struct SurfaceSpec {
     Rect frame;              // outer rectangle in screen pixels, border included
     std::string title;       // window title
@@ -39,6 +44,7 @@ struct SurfaceSpec {
     bool decorated = false;  // false: no title bar or frame from the window manager
     bool transientFor = false;
     SurfaceId owner = 0;
+    SurfaceRole role = SurfaceRole::Window;
 };
 
 enum class EventKind {

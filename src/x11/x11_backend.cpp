@@ -390,9 +390,11 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (x11::Surface* s = surface(idOf(e.xmap.window)))
-        s->onMapped();
-    else if (e.xmap.event == connection_->root())
+    const SurfaceId id = idOf(e.xmap.window);
+    if (x11::Surface* s = surface(id)) {
+        if (std::optional<Rect> at = s->onMapped())
+            push({.kind = EventKind::Configured, .surface = id, .rect = *at});
+    } else if (e.xmap.event == connection_->root())
         starts_.onRootChildMapped(e.xmap.window);
 }
 
