@@ -1,12 +1,12 @@
-#include "backend/x11/x11_surface.h"
+#include "x11_surface.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 
-#include "backend/x11/x11_connection.h"
-#include "backend/x11/x11_image.h"
+#include "x11_connection.h"
+#include "x11_image.h"
 
 namespace win16::x11 {
 
