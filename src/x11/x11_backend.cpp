@@ -89,6 +89,7 @@ class X11Backend : public Backend {
 
     x11::Surface* surface(SurfaceId id);
     SurfaceId idOf(Window window) const;
+    bool eventWaiting();
     void readEvents();
     void dispatchNext();
     void onDisplayChanged();
@@ -464,8 +465,16 @@ void X11Backend::dispatchNext() {
     }
 }
 
+// Events Xlib holds already come first; the display is read again only once they are all
+// handled. XPending reads whatever the server has sent, so asking it for every event would let
+// a client that floods us (XDND positions, say) pile its messages up in Xlib's queue faster
+// than we handle them, and Xlib keeps the memory of its longest queue for good.
+bool X11Backend::eventWaiting() {
+    return XEventsQueued(display_, QueuedAlready) > 0 || XPending(display_) > 0;
+}
+
 void X11Backend::readEvents() {
-    while (pending_.empty() && connection_->alive() && XPending(display_) > 0) dispatchNext();
+    while (pending_.empty() && connection_->alive() && eventWaiting()) dispatchNext();
 }
 
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
@@ -532,7 +541,7 @@ bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
     for (;;) {
         if (starts_.shown(pid)) return true;
         if (!connection_->alive() || ended() || clock_.now() >= deadline) return false;
-        while (connection_->alive() && XPending(display_) > 0) dispatchNext();
+        while (connection_->alive() && eventWaiting()) dispatchNext();
         pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
         poll(&p, 1,
              static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
