@@ -202,6 +202,7 @@ Settings Settings::fromEnvironment() {
     s.sessionId = env("XDG_SESSION_ID");
     s.runtimeDirectory = env("XDG_RUNTIME_DIR");
     s.iconTheme = env("WIN16_ICON_THEME");
+    s.x11PublishPresents = env("WIN16_X11_PUBLISH_PRESENTS") == "1";
     return s;
 }
 
