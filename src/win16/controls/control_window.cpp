@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ascii.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
 #include "gdi/painter.h"
@@ -55,11 +56,7 @@ std::vector<HWND> childrenInOrder(HWND parent) {
 
 bool classIs(HWND hwnd, std::string_view name) {
     const Window* w = windowOf(hwnd);
-    if (!w || w->cls->name.size() != name.size()) return false;
-    return std::equal(name.begin(), name.end(), w->cls->name.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
+    return w && equalNoCase(w->cls->name, name);
 }
 
 static_assert(sizeof(LPARAM) >= 8, "WM_COMMAND keeps the notification code above the window");

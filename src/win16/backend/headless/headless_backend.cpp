@@ -16,6 +16,7 @@
 #include <limits>
 #include <tuple>
 
+#include "ascii.h"
 #include "backend/headless/png.h"
 #include "gdi/painter.h"
 
@@ -388,23 +389,13 @@ void HeadlessBackend::resetPresented() {
 namespace {
 constexpr int kHide = 0;  // SW_HIDE
 
-bool sameNoCase(const std::string& a, const char* b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 }  // namespace
 
 std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
                                                                 const char* title) {
     std::lock_guard lock(mutex_);
     for (const ForeignInfo& w : foreign_) {
-        if ((!className || sameNoCase(w.className, className)) && (!title || w.title == title))
+        if ((!className || equalNoCase(w.className, className)) && (!title || w.title == title))
             return ForeignWindow{w.id};
     }
     return std::nullopt;
