@@ -4,12 +4,13 @@
 
 #include "font/coverage_painter.h"
 #include "font/font_service.h"
+#include "gdi/colors.h"
 
 namespace win16 {
 
 namespace {
 
-using namespace box_colours;
+using namespace colors;
 
 // A target drawing only inside `area` (client pixels) of `target`.
 DrawTarget clippedTo(const DrawTarget& target, const Rect& area) {
