@@ -5,6 +5,7 @@
 
 #include "ascii.h"
 #include "core/platform.h"
+#include "gdi/colors.h"
 #include "user/message_queue.h"
 
 namespace win16 {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr WORD kFirstClassAtom = 0xC000;
 constexpr long long kMaxFramebufferPixels = 16LL * 1024 * 1024;
-constexpr Pixel kInitialColor = rgb(255, 255, 255);
+constexpr Pixel kInitialColor = colors::kWindow;
 
 bool isAtom(LPCSTR name) {
     return reinterpret_cast<std::uintptr_t>(name) < 0x10000;

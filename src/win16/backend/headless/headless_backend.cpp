@@ -22,42 +22,11 @@
 
 namespace win16 {
 
-// --- Wake pipe ---------------------------------------------------------------------------
-
-std::optional<HeadlessBackend::WakePipe> HeadlessBackend::WakePipe::open() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
-    return WakePipe(fds[0], fds[1]);
-}
-
-HeadlessBackend::WakePipe::WakePipe(WakePipe&& other) noexcept
-    : fds_{other.fds_[0], other.fds_[1]} {
-    other.fds_[0] = other.fds_[1] = -1;
-}
-
-HeadlessBackend::WakePipe::~WakePipe() {
-    for (int fd : fds_) {
-        if (fd >= 0) ::close(fd);
-    }
-}
-
-void HeadlessBackend::WakePipe::wake() const {
-    const char byte = 1;
-    // A full pipe already holds a wake-up; nothing is lost when this write fails.
-    [[maybe_unused]] ssize_t n = ::write(fds_[1], &byte, 1);
-}
-
-void HeadlessBackend::WakePipe::drain() const {
-    char buffer[64];
-    while (::read(fds_[0], buffer, sizeof buffer) > 0) {
-    }
-}
-
 // --- Construction ------------------------------------------------------------------------
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& settings,
                                                          std::string& error) {
-    std::optional<WakePipe> wake = WakePipe::open();
+    std::optional<SelfPipe> wake = SelfPipe::open();
     if (!wake) {
         error = "headless backend: cannot make a pipe";
         return nullptr;
@@ -65,7 +34,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& setting
     return std::make_unique<HeadlessBackend>(settings, std::move(*wake));
 }
 
-HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
+HeadlessBackend::HeadlessBackend(const Settings& settings, SelfPipe wake)
     : monitors_(settings.headlessLayout()),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
@@ -256,7 +225,7 @@ void HeadlessBackend::inject(Event event) {
         queue_.push_back(std::move(event));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::takePointerGrab() {
@@ -271,7 +240,7 @@ void HeadlessBackend::takePointerGrab() {
         queue_.push_back(std::move(lost));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::setMonitors(std::vector<Monitor> monitors) {
@@ -288,7 +257,7 @@ void HeadlessBackend::advanceClock(Millis ms) {
         clock_.advance(ms);
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::waitIdle() {
