@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
 
 // A child process; killed and reaped when the object goes, if still running.
@@ -35,16 +37,7 @@ class Child {
     std::optional<int> status_;
 };
 
-// A temporary directory, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = test_support::TempDir;
 
 struct SessionOptions {
     int width = 640;
