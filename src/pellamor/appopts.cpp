@@ -315,13 +315,6 @@ const char szProgramFilter[] =
 const char szIconFilter[] =
     "Executables (*.EXE)\0*.EXE\0Icon Files (*.ICO)\0*.ICO\0DLL's (*.DLL)\0*.DLL\0";
 
-bool SameNameNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (UpperFirst(a) != UpperFirst(b)) return false;
-    }
-    return *a == *b;
-}
-
 // Both browsers: the open-file dialog from the current name; a different file confirmed
 // replaces FileName.
 short BrowseFor(HWND hwnd, char* FileName, const char* Filter, const char* Title) {

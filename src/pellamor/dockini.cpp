@@ -290,6 +290,13 @@ char UpperFirst(const char* Text) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+BOOL SameNameNoCase(const char* Name, const char* Other) {
+    for (; *Name && *Other; ++Name, ++Other) {
+        if (UpperFirst(Name) != UpperFirst(Other)) return FALSE;
+    }
+    return *Name == *Other;
+}
+
 // Read before the slots, to place the window: only the first letter counts, and anything
 // but Bottom, Left or Top is Right.
 short ReadDockPosition() {

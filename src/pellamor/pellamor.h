@@ -79,6 +79,7 @@ UINT MailPeriod();
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);
+BOOL SameNameNoCase(const char* Name, const char* Other);
 short ReadDockPosition();
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize);
 void ReadINISlots(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short FromSlot, short ToSlot);

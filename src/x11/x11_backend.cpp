@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 
@@ -22,6 +21,7 @@
 #include "x11_foreign_geometry.h"
 #include "x11_image.h"
 #include "x11_input.h"
+#include "x11_monitors.h"
 #include "x11_start.h"
 #include "x11_surface.h"
 #include "x11_xlib.h"
@@ -48,6 +48,8 @@ class X11Backend : public Backend {
     std::string name() const override { return "x11"; }
     std::string displayId() const override { return displayId_; }
     Size screenSize() const override { return screenSize_; }
+    std::vector<Monitor> monitors() const override { return monitors_.list(); }
+    std::optional<double> desktopDpi() const override { return dpi_; }
     Clock& clock() override { return clock_; }
 
     void createSurface(SurfaceId id, const SurfaceSpec& request) override;
@@ -89,6 +91,7 @@ class X11Backend : public Backend {
     bool eventWaiting();
     void readEvents();
     void dispatchNext();
+    void onDisplayChanged();
     enum class Wake { Ready, Signal, Timeout };
     Wake sleep(std::optional<Millis> deadline, int signalFd);
     Cursor currentCursor();
@@ -123,6 +126,8 @@ class X11Backend : public Backend {
     x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
+    x11::Monitors monitors_;
+    std::optional<double> dpi_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -146,7 +151,9 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       drops_(*connection_),
       starts_(*connection_),
       foreign_(*connection_),
-      clipboard_(*connection_) {
+      clipboard_(*connection_),
+      monitors_(*connection_),
+      dpi_(x11::xftDpi(display_)) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -438,9 +445,20 @@ void X11Backend::onSelectionNotify(XEvent& e) {
     if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
 }
 
+// Monitors that differ from the last ones, or a new screen size, are a change for the platform.
+void X11Backend::onDisplayChanged() {
+    screenSize_ = monitors_.screenSize();
+    push({.kind = EventKind::DisplayChanged});
+}
+
 void X11Backend::dispatchNext() {
     XEvent e;
     XNextEvent(display_, &e);
+    bool changed = false;
+    if (monitors_.onEvent(e, changed)) {
+        if (changed) onDisplayChanged();
+        return;
+    }
     if (e.type >= 0 && e.type < LASTEvent) {
         if (Handler h = handlers()[static_cast<std::size_t>(e.type)]) (this->*h)(e);
     }
@@ -588,11 +606,10 @@ bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
 
 }  // namespace
 
-std::unique_ptr<Backend> createX11Backend(const Settings&, std::string& error) {
+std::unique_ptr<Backend> createX11Backend(const X11Options& options, std::string& error) {
     std::unique_ptr<x11::Connection> connection = x11::Connection::open(error);
     if (!connection) return nullptr;
-    const char* publish = std::getenv("WIN16_X11_PUBLISH_PRESENTS");
-    return std::make_unique<X11Backend>(std::move(connection), publish && *publish == '1');
+    return std::make_unique<X11Backend>(std::move(connection), options.publishPresents);
 }
 
 }  // namespace win16
