@@ -20,6 +20,7 @@
 #include "backend/x11/x11_dnd.h"
 #include "backend/x11/x11_foreign.h"
 #include "backend/x11/x11_foreign_geometry.h"
+#include "backend/x11/x11_hot_keys.h"
 #include "backend/x11/x11_image.h"
 #include "backend/x11/x11_input.h"
 #include "backend/x11/x11_start.h"
@@ -65,6 +66,12 @@ class X11Backend : public Backend {
     void beep() override;
     void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
     std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
+    bool grabHotKey(unsigned modifiers, unsigned key) override {
+        return hotKeys_.grab(modifiers, key);
+    }
+    void releaseHotKey(unsigned modifiers, unsigned key) override {
+        hotKeys_.release(modifiers, key);
+    }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
@@ -122,6 +129,7 @@ class X11Backend : public Backend {
     x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
+    x11::HotKeys hotKeys_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -145,7 +153,8 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       drops_(*connection_),
       starts_(*connection_),
       foreign_(*connection_),
-      clipboard_(*connection_) {
+      clipboard_(*connection_),
+      hotKeys_(*connection_) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -347,6 +356,10 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onKey(XEvent& e) {
     XKeyEvent& k = e.xkey;
+    if (k.window == connection_->root()) {  // only our hot keys' grabs report there
+        if (std::optional<Event> hot = hotKeys_.onKey(k)) push(std::move(*hot));
+        return;
+    }
     std::array<char, 32> bytes{};
     KeySym typed = NoSymbol;
     int length = XLookupString(&k, bytes.data(), static_cast<int>(bytes.size()), &typed, nullptr);
