@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/x11/x11_backend.h"
 #include "core/settings.h"
 #include "win16.h"
+#include "x11_backend.h"
 // clang-format off
 #include "x_session.h"
 #include <X11/Xlib.h>

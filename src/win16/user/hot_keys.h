@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "handles.h"
 
 namespace win16 {

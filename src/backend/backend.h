@@ -1,0 +1,213 @@
+// The one interface between the platform and a display. Two implementations: headless (a
+// virtual screen in memory) and x11. The platform owns every window's framebuffer; a
+// backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
+// Nothing above this interface sees a type of a display system.
+//
+// A display's own backend speaks the display's pixels and coordinates. The platform sees it
+// through ProgramScreen (backend/program_screen.h), which speaks the program's: the primary
+// monitor's corner at (0, 0), and N display pixels to one program pixel at scale N.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "geometry.h"
+#include "monitor.h"
+
+namespace win16 {
+
+using SurfaceId = std::uint32_t;  // the top-level window's handle value
+using Millis = std::int64_t;
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual Millis now() const = 0;  // monotonic milliseconds
+};
+
+// What a surface is to the desktop. A drop-down list or a tip is shown the moment it is put
+// up, exactly where it is put, above every window, with no frame, no focus and no place in
+// the desktop's window lists; it never outlives the pointer's business with it.
+enum class SurfaceRole { Window, DropDown, Tip };
+
+struct SurfaceSpec {
+    Rect frame;              // outer rectangle in screen pixels, border included
+    std::string title;       // window title
+    std::string className;   // window class, shown to the desktop as the window's class
+    bool decorated = false;  // false: no title bar or frame from the window manager
+    bool transientFor = false;
+    SurfaceId owner = 0;
+    SurfaceRole role = SurfaceRole::Window;
+};
+
+enum class EventKind {
+    PointerMove,  // pointer moved to `point`
+    ButtonDown,   // `button` 1 left, 3 right
+    ButtonUp,
+    KeyDown,  // `key` a virtual key, `text` the characters it types (UTF-8)
+    KeyUp,
+    Expose,          // `surface` needs `rect` (surface pixels) shown again
+    Configured,      // `surface` now lies at `rect` (screen pixels)
+    CloseRequest,    // the desktop asks `surface` to close
+    Terminate,       // a lost display or a request to end: the program should close and save
+    Signal,          // the signal descriptor is readable: the platform reads what arrived
+    CaptureLost,     // another program took the pointer
+    Wake,            // nothing to deliver; the platform re-examines its queue
+    Drop,            // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
+    DisplayChanged,  // monitors were added, removed, resized or moved: see monitors()
+    HotKey,          // a taken hot key (`key`, `modifiers`) was pressed; `repeat`: held down
+};
+
+struct Event {
+    EventKind kind = EventKind::Wake;
+    SurfaceId surface = 0;  // 0: the platform finds the window under `point`
+    Point point;            // screen pixels
+    Rect rect;
+    int button = 0;
+    unsigned key = 0;
+    std::string text;
+    std::vector<std::string> paths;
+    Millis time = 0;
+    unsigned modifiers = 0;  // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
+    bool repeat = false;
+};
+
+// A window of another program, as the display names it.
+struct ForeignWindow {
+    std::uint64_t id = 0;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    virtual std::string name() const = 0;
+    // A stable name of the display, so two copies on the same display can find each other.
+    virtual std::string displayId() const = 0;
+    virtual Size screenSize() const = 0;
+    // The monitors, in the display's order; none of them may be primary. The default is one
+    // monitor as large as the screen.
+    virtual std::vector<Monitor> monitors() const {
+        Size s = screenSize();
+        return {Monitor{"", Rect::fromSize(0, 0, s.width, s.height), true}};
+    }
+    // The dots per inch the desktop asks programs to draw for (X11: the Xft.dpi resource).
+    virtual std::optional<double> desktopDpi() const { return std::nullopt; }
+    virtual Clock& clock() = 0;
+
+    virtual void createSurface(SurfaceId id, const SurfaceSpec& request) = 0;
+    virtual void destroySurface(SurfaceId id) = 0;
+    virtual void showSurface(SurfaceId id, bool visible) = 0;
+    virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;
+    virtual void setTopmost(SurfaceId id, bool topmost) = 0;
+    // The platform's own windows from top to bottom.
+    virtual void restack(const std::vector<SurfaceId>& topToBottom) = 0;
+    // Shows `dirty` (surface pixels) of the surface's framebuffer.
+    virtual void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) = 0;
+
+    virtual void grabPointer(SurfaceId id) = 0;
+    virtual void ungrabPointer() = 0;
+    virtual void setCursor(const IconImage* cursor) = 0;  // nullptr: the standard arrow
+    virtual void setCursorVisible(bool visible) = 0;
+    virtual void beep() = 0;
+
+    // --- The clipboard (text only); a backend without one keeps it within the process ----
+    virtual void setClipboardText(std::string utf8) { clipboard_ = std::move(utf8); }
+    // What the clipboard holds as text, nothing when it is empty or cannot be read in time.
+    virtual std::optional<std::string> clipboardText() { return clipboard_; }
+
+    // Waits for the next event until the absolute clock time `deadline` (none: no limit).
+    // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
+    // signal arrived; a backend then returns a Signal event, ahead of waiting input, and
+    // leaves the descriptor to the platform.
+    virtual std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) = 0;
+
+    // --- Hot keys: combinations that reach the program whichever window has the focus -----
+    // `modifiers` MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits, `key` a virtual key.
+    // False when the combination cannot be taken: another program holds it, or the display
+    // has no such key. Presses of a taken combination come as HotKey events, whatever lock
+    // keys (Caps Lock, Num Lock, Scroll Lock) are on. A backend without hot keys takes none.
+    virtual bool grabHotKey(unsigned modifiers, unsigned key) {
+        (void)modifiers;
+        (void)key;
+        return false;
+    }
+    virtual void releaseHotKey(unsigned modifiers, unsigned key) {
+        (void)modifiers;
+        (void)key;
+    }
+
+    // --- Other programs' windows; a backend that sees none keeps these defaults ----------
+    // Called right after a program was started with ShellExecute's show command (1 normal,
+    // 2 minimized, 3 maximized): the backend applies it to the first top-level window that
+    // process `pid` maps, now or later.
+    virtual void applyStartState(pid_t pid, int showCmd) {
+        (void)pid;
+        (void)showCmd;
+    }
+    // Waits until process `pid` has mapped its first top-level window (true), or `ended()`
+    // says it is gone, or the clock reaches `deadline` (false). The default returns at once.
+    virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
+                                    const std::function<bool()>& ended) {
+        (void)pid;
+        (void)deadline;
+        (void)ended;
+        return false;
+    }
+    // The system's active window when it belongs to another program.
+    virtual std::optional<ForeignWindow> activeForeignWindow() { return std::nullopt; }
+    // Another program's top-level window whose class (any case) and title (exactly) match;
+    // a null name matches any. The backend's own surfaces are not among them. FindWindow
+    // asks this when none of the platform's windows match.
+    virtual std::optional<ForeignWindow> findForeignWindow(const char* className,
+                                                           const char* title) {
+        (void)className;
+        (void)title;
+        return std::nullopt;
+    }
+    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
+    // and activated. Returns whether it was visible before.
+    virtual bool showForeignWindow(ForeignWindow window, int showCmd) {
+        (void)window;
+        (void)showCmd;
+        return false;
+    }
+    // A foreign window's parent, or its owner (transient-for) at the top.
+    virtual std::optional<ForeignWindow> foreignParent(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // A foreign window's outer rectangle in screen pixels, the window manager's frame
+    // included, as the user sees it; nothing when the window is gone.
+    virtual std::optional<Rect> foreignWindowRect(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // Puts a foreign window's outer rectangle (frame included, as foreignWindowRect gives it)
+    // at `frame`, so a rectangle read and given back leaves the window where it was; with
+    // `raise` it also goes to the top. False when the window is gone.
+    virtual bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
+        (void)window;
+        (void)frame;
+        (void)raise;
+        return false;
+    }
+    // The top-level foreign window the user sees at a screen point (a child of another
+    // program's window gives that program's top-level window).
+    virtual std::optional<ForeignWindow> foreignWindowAt(Point screen) {
+        (void)screen;
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> clipboard_;
+};
+
+}  // namespace win16

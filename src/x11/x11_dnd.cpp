@@ -1,0 +1,134 @@
+#include "x11_dnd.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uri_list.h"
+#include "x11_connection.h"
+
+namespace win16::x11 {
+
+namespace {
+
+constexpr long kXdndVersion = 5;
+constexpr long kMaxUriListLongs = 1 << 20;  // 4 MiB of URI list: far more than any drop
+
+struct XFreeDeleter {
+    void operator()(unsigned char* p) const { XFree(p); }
+};
+using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+}  // namespace
+
+void DropTarget::makeAware(Window window) {
+    long version = kXdndVersion;
+    XChangeProperty(connection_.display(), window, connection_.atoms().xdndAware, XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&version), 1);
+}
+
+bool DropTarget::offersFiles(const XClientMessageEvent& enter) const {
+    const Atoms& atoms = connection_.atoms();
+    auto source = static_cast<Window>(enter.data.l[0]);
+    if (!(enter.data.l[1] & 1)) {
+        for (int i = 2; i <= 4; ++i)
+            if (static_cast<Atom>(enter.data.l[i]) == atoms.uriList) return true;
+        return false;
+    }
+    // More than three types: the source lists them on its window.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(connection_.display(), source, atoms.xdndTypeList, 0, 1024, False,
+                           XA_ATOM, &type, &format, &count, &after, &raw) != Success)
+        return false;
+    XData data(raw);
+    if (!data || format != 32) return false;
+    const Atom* types = reinterpret_cast<const Atom*>(data.get());
+    for (unsigned long i = 0; i < count; ++i)
+        if (types[i] == atoms.uriList) return true;
+    return false;
+}
+
+bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface) {
+    const Atoms& atoms = connection_.atoms();
+    if (m.format != 32) return false;
+    auto source = static_cast<Window>(m.data.l[0]);
+    if (m.message_type == atoms.xdndEnter) {
+        drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false, false};
+    } else if (m.message_type == atoms.xdndPosition) {
+        if (!drag_ || drag_->source != source) return true;
+        drag_->point = {static_cast<int>((m.data.l[2] >> 16) & 0xFFFF),
+                        static_cast<int>(m.data.l[2] & 0xFFFF)};
+        drag_->positioned = true;
+        bool accept = drag_->offersFiles;
+        // Bit 1: send every position, since windows inside ours may differ.
+        sendToSource(atoms.xdndStatus, accept ? 3 : 2, 0, 0,
+                     accept ? static_cast<long>(atoms.xdndActionCopy) : 0);
+    } else if (m.message_type == atoms.xdndLeave) {
+        if (drag_ && drag_->source == source) drag_.reset();
+    } else if (m.message_type == atoms.xdndDrop) {
+        if (!drag_ || drag_->source != source) return true;
+        if (!drag_->offersFiles || !drag_->positioned) {
+            finish(false);
+            return true;
+        }
+        drag_->dropped = true;
+        XConvertSelection(connection_.display(), atoms.xdndSelection, atoms.uriList, atoms.dropData,
+                          drag_->target, static_cast<Time>(m.data.l[2]));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<Event> DropTarget::onSelectionNotify(const XSelectionEvent& s) {
+    const Atoms& atoms = connection_.atoms();
+    if (!drag_ || !drag_->dropped || s.selection != atoms.xdndSelection ||
+        s.requestor != drag_->target)
+        return std::nullopt;
+    if (s.property == None) {
+        finish(false);
+        return std::nullopt;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(connection_.display(), drag_->target, atoms.dropData, 0,
+                                    kMaxUriListLongs, True, AnyPropertyType, &type, &format, &count,
+                                    &after, &raw);
+    XData data(raw);
+    std::vector<std::string> paths;
+    if (status == Success && data && format == 8)
+        paths = filesOfUriList(std::string_view(reinterpret_cast<const char*>(data.get()), count));
+    Event event{.kind = EventKind::Drop, .surface = drag_->surface, .point = drag_->point};
+    event.paths = std::move(paths);
+    finish(!event.paths.empty());
+    if (event.paths.empty()) return std::nullopt;
+    return event;
+}
+
+void DropTarget::sendToSource(Atom type, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = drag_->source;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(drag_->target);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(connection_.display(), drag_->source, False, NoEventMask, &e);
+    XFlush(connection_.display());
+}
+
+void DropTarget::finish(bool accepted) {
+    sendToSource(connection_.atoms().xdndFinished, accepted ? 1 : 0,
+                 accepted ? static_cast<long>(connection_.atoms().xdndActionCopy) : 0, 0, 0);
+    drag_.reset();
+}
+
+}  // namespace win16::x11

@@ -1,0 +1,159 @@
+#include "x11_foreign_geometry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "x11_connection.h"
+
+namespace win16::x11 {
+
+namespace {
+
+constexpr long kStaticGravity = 10;
+constexpr long kFromPager = 2;  // the request comes from a tool acting for the user
+constexpr int kSettleTries = 25;
+constexpr auto kSettleStep = std::chrono::milliseconds(10);
+
+// A 32-bit property as longs (Xlib's format for them); empty when it is missing.
+std::vector<long> longs(Display* display, Window window, Atom property, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format,
+                           &count, &after, &raw) == Success &&
+        raw) {
+        if (format == 32) {
+            const long* v = reinterpret_cast<const long*>(raw);
+            out.assign(v, v + count);
+        }
+        XFree(raw);
+    }
+    return out;
+}
+
+}  // namespace
+
+ForeignGeometry::ForeignGeometry(const Connection& connection)
+    : connection_(connection),
+      display_(connection.display()),
+      frameExtents_(XInternAtom(display_, "_NET_FRAME_EXTENTS", False)),
+      moveResize_(XInternAtom(display_, "_NET_MOVERESIZE_WINDOW", False)),
+      supported_(XInternAtom(display_, "_NET_SUPPORTED", False)),
+      typeDesktop_(XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False)) {}
+
+ForeignGeometry::Extents ForeignGeometry::extents(Window client) const {
+    std::vector<long> v = longs(display_, client, frameExtents_, XA_CARDINAL);
+    if (v.size() < 4) return {};
+    return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+            static_cast<int>(v[3])};
+}
+
+std::optional<Rect> ForeignGeometry::outerRect(Window client) const {
+    if (!connection_.alive() || client == None) return std::nullopt;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, client, &a)) return std::nullopt;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display_, client, connection_.root(), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    Extents e = extents(client);
+    int border = a.border_width;
+    return Rect{x - border - e.left, y - border - e.top, x + a.width + border + e.right,
+                y + a.height + border + e.bottom};
+}
+
+bool ForeignGeometry::managed(Window client) const {
+    return !longs(display_, client, connection_.atoms().wmState, connection_.atoms().wmState)
+                .empty();
+}
+
+bool ForeignGeometry::wmSupportsMoveResize() const {
+    std::vector<long> atoms = longs(display_, connection_.root(), supported_, XA_ATOM);
+    return std::find(atoms.begin(), atoms.end(), static_cast<long>(moveResize_)) != atoms.end();
+}
+
+bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
+    if (!outerRect(client)) return false;
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, client, &a);
+    Extents e = extents(client);
+    int border = a.border_width;
+    int x = outer.left + e.left + border;  // the client's own area, inside its border
+    int y = outer.top + e.top + border;
+    int w = std::max(1, outer.width() - e.left - e.right - 2 * border);
+    int h = std::max(1, outer.height() - e.top - e.bottom - 2 * border);
+    if (managed(client) && wmSupportsMoveResize()) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = client;
+        ev.xclient.message_type = moveResize_;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = kStaticGravity | (0xF << 8) | (kFromPager << 12);
+        ev.xclient.data.l[1] = x;
+        ev.xclient.data.l[2] = y;
+        ev.xclient.data.l[3] = w;
+        ev.xclient.data.l[4] = h;
+        XSendEvent(display_, connection_.root(), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    } else {
+        XMoveResizeWindow(display_, client, x - border, y - border, static_cast<unsigned>(w),
+                          static_cast<unsigned>(h));
+    }
+    if (raise) XRaiseWindow(display_, client);
+    XFlush(display_);
+    // Seen where it was sent, or the window manager chose otherwise (it may keep a window
+    // on the screen or to its size hints); either way the caller reads what is true.
+    for (int i = 0; i < kSettleTries; ++i) {
+        auto now = outerRect(client);
+        if (!now) return false;
+        if (*now == outer) break;
+        std::this_thread::sleep_for(kSettleStep);
+    }
+    return true;
+}
+
+Window ForeignGeometry::clientIn(Window window) const {
+    if (managed(window)) return window;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) found = clientIn(children[i]);
+    if (children) XFree(children);
+    return found;
+}
+
+bool ForeignGeometry::isDesktop(Window client) const {
+    std::vector<long> types = longs(display_, client, connection_.atoms().netWmWindowType, XA_ATOM);
+    return std::find(types.begin(), types.end(), static_cast<long>(typeDesktop_)) != types.end();
+}
+
+Window ForeignGeometry::clientAt(Point screen, const std::function<bool(Window)>& own) const {
+    if (!connection_.alive()) return None;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, connection_.root(), &root, &parent, &children, &count)) return None;
+    Window found = None;
+    for (unsigned i = count; i-- > 0;) {  // the list runs bottom to top
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable ||
+            a.c_class != InputOutput)
+            continue;
+        int span = 2 * a.border_width;
+        if (!Rect::fromSize(a.x, a.y, a.width + span, a.height + span).contains(screen)) continue;
+        Window client = clientIn(children[i]);
+        if (client == None) client = children[i];  // an unmanaged window shown by itself
+        if (!own(client) && !own(children[i]) && !isDesktop(client)) found = client;
+        break;
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace win16::x11

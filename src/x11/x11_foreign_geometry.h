@@ -1,0 +1,52 @@
+// Where other programs' windows are, and moving them, through the window manager.
+//
+// A foreign window is named by its client window (the one with WM_STATE), never by the
+// frame the window manager puts around it. Its outer rectangle is the client's area on the
+// screen grown by _NET_FRAME_EXTENTS, so it is what the user sees. A move asks the window
+// manager with _NET_MOVERESIZE_WINDOW and static gravity, giving the client's own area (the
+// outer rectangle less the extents), so the result does not depend on the gravity the client
+// chose; a rectangle read and given back puts the window where it was. Without a window
+// manager that speaks it, the client is moved itself. The window manager answers
+// asynchronously: a move waits briefly until the window is seen where it was sent.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "geometry.h"
+#include "x11_xlib.h"
+
+namespace win16::x11 {
+
+class Connection;
+
+class ForeignGeometry {
+  public:
+    explicit ForeignGeometry(const Connection& connection);
+
+    // Nothing when the window is gone.
+    std::optional<Rect> outerRect(Window client) const;
+    bool move(Window client, const Rect& outer, bool raise) const;
+    // The top-level client shown at a screen point; None over the desktop, over the
+    // desktop program's window, or where `own` says the window is one of ours.
+    Window clientAt(Point screen, const std::function<bool(Window)>& own) const;
+
+  private:
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    Extents extents(Window client) const;
+    bool managed(Window client) const;
+    bool wmSupportsMoveResize() const;
+    Window clientIn(Window window) const;  // None when no descendant has WM_STATE
+    bool isDesktop(Window client) const;
+
+    const Connection& connection_;
+    Display* display_;
+    Atom frameExtents_;
+    Atom moveResize_;
+    Atom supported_;
+    Atom typeDesktop_;
+};
+
+}  // namespace win16::x11

@@ -1,0 +1,104 @@
+#include "x11_start.h"
+
+#include <algorithm>
+
+#include "x11_connection.h"
+#include "x11_tree.h"
+
+namespace win16::x11 {
+
+namespace {
+
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+
+}  // namespace
+
+void StartStates::expect(pid_t pid, int showCmd) {
+    if (!connection_.alive() || pid <= 0) return;
+    watchRoot();
+    waiting_.push_back({pid, showCmd});
+}
+
+void StartStates::watchRoot() {
+    if (watching_) return;
+    watching_ = true;
+    XWindowAttributes a{};
+    XGetWindowAttributes(connection_.display(), connection_.root(), &a);
+    XSelectInput(connection_.display(), connection_.root(),
+                 a.your_event_mask | SubstructureNotifyMask);
+}
+
+pid_t StartStates::pidOf(Window window) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(connection_.display(), window, connection_.atoms().netWmPid, 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &raw) != Success ||
+        !raw)
+        return 0;
+    pid_t pid = count == 1 && format == 32 ? static_cast<pid_t>(*reinterpret_cast<long*>(raw)) : 0;
+    XFree(raw);
+    return pid;
+}
+
+Window StartStates::clientOf(Window window, pid_t pid) const {
+    if (pidOf(window) == pid) return window;
+    for (Window child : Children(connection_.display(), window))
+        if (pidOf(child) == pid) return child;
+    return None;
+}
+
+void StartStates::onRootChildMapped(Window window) {
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        if (Window client = clientOf(window, waiting_[i].pid)) {
+            applyTo(client, waiting_[i].pid);
+            return;
+        }
+    }
+}
+
+bool StartStates::shown(pid_t pid) {
+    if (!connection_.alive()) return false;
+    Display* display = connection_.display();
+    for (Window child : Children(display, connection_.root())) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, child, &a) || a.map_state != IsViewable ||
+            a.override_redirect)
+            continue;
+        if (Window client = clientOf(child, pid)) {
+            applyTo(client, pid);
+            return true;
+        }
+    }
+    return false;
+}
+
+void StartStates::applyTo(Window client, pid_t pid) {
+    auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                           [pid](const Waiting& w) { return w.pid == pid; });
+    if (it == waiting_.end()) return;
+    int showCmd = it->showCmd;
+    waiting_.erase(it);
+    Display* display = connection_.display();
+    if (showCmd == kShowMinimized) {
+        XIconifyWindow(display, client, connection_.screen());
+    } else if (showCmd == kShowMaximized) {
+        const Atoms& atoms = connection_.atoms();
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = atoms.netWmState;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // add
+        e.xclient.data.l[1] = static_cast<long>(atoms.netWmStateMaximizedVert);
+        e.xclient.data.l[2] = static_cast<long>(atoms.netWmStateMaximizedHorz);
+        e.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, connection_.root(), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    XFlush(display);
+}
+
+}  // namespace win16::x11

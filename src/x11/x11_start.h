@@ -1,0 +1,42 @@
+// Start states of the programs the platform launches. The show command of a launch (1 normal,
+// 2 minimized, 3 maximized) is kept for the process until it maps its first top-level window,
+// found by _NET_WM_PID among the root's windows and the clients the window manager framed;
+// the window manager is then asked to iconify or maximize it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "x11_xlib.h"
+
+namespace win16::x11 {
+
+class Connection;
+
+class StartStates {
+  public:
+    explicit StartStates(Connection& connection) : connection_(connection) {}
+
+    void expect(pid_t pid, int showCmd);
+    // A window of the root (a client, or a frame around one) was mapped.
+    void onRootChildMapped(Window window);
+    // Whether process `pid` shows a top-level window now; applies its start state if one waits.
+    bool shown(pid_t pid);
+
+  private:
+    struct Waiting {
+        pid_t pid;
+        int showCmd;
+    };
+    Window clientOf(Window window, pid_t pid) const;  // None when neither it nor a child is
+    pid_t pidOf(Window window) const;
+    void applyTo(Window client, pid_t pid);
+    void watchRoot();
+
+    Connection& connection_;
+    std::vector<Waiting> waiting_;
+    bool watching_ = false;
+};
+
+}  // namespace win16::x11

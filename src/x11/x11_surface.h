@@ -1,0 +1,79 @@
+// One top-level window of the platform as an X window, and what the window manager must know
+// about it: its names, its fixed size, whether it wants decorations, its stacking state.
+//
+// Placement: an undecorated surface asks for its exact frame with user-given position and size
+// hints whose minimum equals their maximum, so the window manager neither places nor
+// resizes it, even where it reaches past the screen's edge. Should the window manager still
+// put it elsewhere, the surface moves itself back once, when it is first mapped.
+//
+// Drop-down lists and tips are override-redirect windows, as menus are on X: the window
+// manager never sees them, so they are mapped and viewable at once (a drop-down grabs the
+// pointer right after it is shown) and take neither a frame nor the focus.
+//
+// Topmost: _NET_WM_STATE_ABOVE is a property the window manager reads when it takes a
+// window on, and a request to the root window afterwards. Between the map request and the
+// map notification either may be the one that counts, so both are made.
+#pragma once
+
+#include <optional>
+
+#include "backend.h"
+#include "x11_xlib.h"
+
+namespace win16::x11 {
+
+class Connection;
+class ImageWriter;
+
+class Surface {
+  public:
+    Surface(Connection& connection, const SurfaceSpec& request, Window owner, Cursor cursor);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    Window window() const { return window_; }
+    bool viewable() const { return state_ == MapState::Mapped; }
+
+    void show(bool visible);
+    void move(const Rect& frame);
+    void setTopmost(bool topmost);
+    void setCursor(Cursor cursor);
+    // Sends `dirty` of the framebuffer; returns the part that was sent (within the window).
+    Rect present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
+
+    // Called for MapNotify, UnmapNotify and ConfigureNotify of the window. Mapping and
+    // configuring give where the window now lies on the screen, when that changed since the
+    // last report.
+    std::optional<Rect> onMapped();
+    void onUnmapped();
+    std::optional<Rect> onConfigured(int width, int height);
+
+  private:
+    enum class MapState { Withdrawn, Requested, Mapped };
+
+    void setNames(const SurfaceSpec& request);
+    void setClientProcess();
+    void setInputHints();
+    void setSizeHints();
+    void setDecorations(bool decorated);
+    void setWindowType(const SurfaceSpec& request);
+    void setProtocols();
+    void writeStateProperty();
+    void requestState(bool topmost);
+    std::optional<Point> rootPosition() const;
+    std::optional<Rect> report(std::optional<Point> at, int width, int height);
+
+    Connection& connection_;
+    Display* display_;
+    Window window_ = None;
+    GC gc_ = nullptr;
+    Rect frame_;
+    bool decorated_;
+    bool topmost_ = false;
+    MapState state_ = MapState::Withdrawn;
+    bool placementChecked_ = false;
+    std::optional<Rect> reported_;
+};
+
+}  // namespace win16::x11

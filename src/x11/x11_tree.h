@@ -1,0 +1,63 @@
+// Small RAII readers of the window tree and of window properties, for the parts of the backend
+// that look at other programs' windows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "x11_xlib.h"
+
+namespace win16::x11 {
+
+// The children of a window, bottom first as XQueryTree gives them; empty when it is gone.
+class Children {
+  public:
+    Children(Display* display, Window window) {
+        Window root = None, parent = None;
+        if (!XQueryTree(display, window, &root, &parent, &list_, &count_)) list_ = nullptr;
+    }
+    ~Children() {
+        if (list_) XFree(list_);
+    }
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+    const Window* begin() const { return list_; }
+    const Window* end() const { return list_ ? list_ + count_ : list_; }
+
+  private:
+    Window* list_ = nullptr;
+    unsigned count_ = 0;
+};
+
+// One property of a window as the server holds it.
+class Property {
+  public:
+    Property(Display* display, Window window, Atom name, Atom type = AnyPropertyType,
+             long maxLongs = 1 << 16) {
+        unsigned long after = 0;
+        if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &type_, &format_,
+                               &count_, &after, &data_) != Success)
+            data_ = nullptr;
+    }
+    ~Property() {
+        if (data_) XFree(data_);
+    }
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+
+    bool exists() const { return data_ != nullptr && type_ != None; }
+    Atom type() const { return type_; }
+    // The value as 8-bit text; nothing when the property is missing or of another format.
+    std::optional<std::string> text() const {
+        if (!exists() || format_ != 8) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(data_), count_);
+    }
+
+  private:
+    Atom type_ = None;
+    int format_ = 0;
+    unsigned long count_ = 0;
+    unsigned char* data_ = nullptr;
+};
+
+}  // namespace win16::x11
