@@ -207,6 +207,7 @@ Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, cons
 
 std::optional<Rect> Surface::onMapped() {
     state_ = MapState::Mapped;
+    if (topmost_) requestState(true);
     std::optional<Point> at = rootPosition();
     if (!placementChecked_ && !decorated_) {
         placementChecked_ = true;
