@@ -40,7 +40,7 @@ class HotKeysTest : public ::testing::Test {
         SESSION_OR_FAIL(session_);
         setenv("DISPLAY", session_->name().c_str(), 1);
         std::string error;
-        backend_ = createX11Backend(Settings{}, error);
+        backend_ = createX11Backend({}, error);
         ASSERT_NE(backend_, nullptr) << error;
     }
     void TearDown() override {

@@ -254,7 +254,7 @@ bool HeadlessBackend::pressHotKey(unsigned modifiers, unsigned key, bool repeat)
         queue_.push_back(std::move(press));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
     return true;
 }
 
