@@ -535,10 +535,17 @@ void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int 
     }
 }
 
+// A grab asked for on a window that is not mapped can never be given, so the question takes
+// nothing from a program that grabs meanwhile: the server answers AlreadyGrabbed before it
+// looks at the window. A grab that succeeded, even for a moment, would refuse the program's.
 bool pointerGrabbed(Display* display) {
-    int status = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
-                              GrabModeAsync, None, None, CurrentTime);
-    if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    Window unmapped = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
+                                    InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
+    int status = XGrabPointer(display, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                              CurrentTime);
+    XDestroyWindow(display, unmapped);
     XSync(display, False);
     return status == AlreadyGrabbed;
 }
