@@ -249,8 +249,13 @@ void WindowManager::relayMouse(const Window& w, UINT msg, WPARAM wParam, LPARAM 
     m.lParam = lParam;
     m.time = static_cast<DWORD>(platform_.backend().clock().now());
     m.pt = {origin.x + GET_X_LPARAM(lParam), origin.y + GET_Y_LPARAM(lParam)};
-    const std::vector<HandleValue> tips = w.mouseRelays;  // a tip may change the list
-    for (HandleValue tip : tips) send(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    // A tip may change the list; the window may go. No copy: a drag step allocates nothing.
+    const HandleValue hwnd = w.handle;
+    for (std::size_t i = 0;; ++i) {
+        const Window* now = find(hwnd);
+        if (!now || i >= now->mouseRelays.size()) return;
+        send(now->mouseRelays[i], TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
 }
 
 void WindowManager::relayMouseTo(HandleValue hwnd, HandleValue tip, bool on) {
