@@ -48,8 +48,9 @@ struct SurfaceSpec {
 };
 
 enum class EventKind {
-    PointerMove,  // pointer moved to `point`
-    ButtonDown,   // `button` 1 left, 3 right
+    PointerMove,   // pointer moved to `point`
+    PointerLeave,  // the pointer left `surface` for another program's window or the desktop
+    ButtonDown,    // `button` 1 left, 3 right
     ButtonUp,
     KeyDown,  // `key` a virtual key, `text` the characters it types (UTF-8)
     KeyUp,
