@@ -21,42 +21,11 @@
 
 namespace win16 {
 
-// --- Wake pipe ---------------------------------------------------------------------------
-
-std::optional<HeadlessBackend::WakePipe> HeadlessBackend::WakePipe::open() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
-    return WakePipe(fds[0], fds[1]);
-}
-
-HeadlessBackend::WakePipe::WakePipe(WakePipe&& other) noexcept
-    : fds_{other.fds_[0], other.fds_[1]} {
-    other.fds_[0] = other.fds_[1] = -1;
-}
-
-HeadlessBackend::WakePipe::~WakePipe() {
-    for (int fd : fds_) {
-        if (fd >= 0) ::close(fd);
-    }
-}
-
-void HeadlessBackend::WakePipe::wake() const {
-    const char byte = 1;
-    // A full pipe already holds a wake-up; nothing is lost when this write fails.
-    [[maybe_unused]] ssize_t n = ::write(fds_[1], &byte, 1);
-}
-
-void HeadlessBackend::WakePipe::drain() const {
-    char buffer[64];
-    while (::read(fds_[0], buffer, sizeof buffer) > 0) {
-    }
-}
-
 // --- Construction ------------------------------------------------------------------------
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& settings,
                                                          std::string& error) {
-    std::optional<WakePipe> wake = WakePipe::open();
+    std::optional<SelfPipe> wake = SelfPipe::open();
     if (!wake) {
         error = "headless backend: cannot make a pipe";
         return nullptr;
@@ -64,7 +33,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& setting
     return std::make_unique<HeadlessBackend>(settings, std::move(*wake));
 }
 
-HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
+HeadlessBackend::HeadlessBackend(const Settings& settings, SelfPipe wake)
     : monitors_(settings.headlessLayout()),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
@@ -255,7 +224,7 @@ void HeadlessBackend::inject(Event event) {
         queue_.push_back(std::move(event));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::takePointerGrab() {
@@ -270,7 +239,7 @@ void HeadlessBackend::takePointerGrab() {
         queue_.push_back(std::move(lost));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::setMonitors(std::vector<Monitor> monitors) {
@@ -287,7 +256,7 @@ void HeadlessBackend::advanceClock(Millis ms) {
         clock_.advance(ms);
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::waitIdle() {
@@ -383,136 +352,6 @@ void HeadlessBackend::resetPresented() {
     stats_.count = 0;
     stats_.area = 0;
     stats_.rects.clear();  // keeps its room
-}
-
-namespace {
-constexpr int kHide = 0;  // SW_HIDE
-
-bool sameNoCase(const std::string& a, const char* b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-}  // namespace
-
-std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
-                                                                const char* title) {
-    std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
-        if ((!className || sameNoCase(w.className, className)) && (!title || w.title == title))
-            return ForeignWindow{w.id};
-    }
-    return std::nullopt;
-}
-
-bool HeadlessBackend::showForeignWindow(ForeignWindow window, int showCmd) {
-    std::lock_guard lock(mutex_);
-    for (ForeignInfo& w : foreign_) {
-        if (w.id != window.id) continue;
-        bool was = w.visible;
-        w.visible = showCmd != kHide;
-        if (w.visible) {
-            ++w.raised;
-            w.layer = ++foreignLayers_;
-        }
-        return was;
-    }
-    return false;
-}
-
-std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::string title,
-                                                bool visible) {
-    return addForeignWindow(ForeignSpec{std::move(className), std::move(title), {}, 0, visible});
-}
-
-std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
-    std::lock_guard lock(mutex_);
-    std::uint64_t id = nextForeign_++;  // never reused, so a closed window's id stays dead
-    ForeignInfo w;
-    w.id = id;
-    w.className = std::move(request.className);
-    w.title = std::move(request.title);
-    w.visible = request.visible;
-    w.frame = request.frame;
-    w.owner = request.owner;
-    w.layer = ++foreignLayers_;
-    foreign_.push_back(std::move(w));
-    if (request.active) activeForeign_ = id;
-    return id;
-}
-
-void HeadlessBackend::setActiveForeignWindow(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    activeForeign_ = id;
-}
-
-void HeadlessBackend::removeForeignWindow(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(foreign_, [&](const ForeignInfo& w) { return w.id == id; });
-    if (activeForeign_ == id) activeForeign_ = 0;
-}
-
-std::optional<ForeignWindow> HeadlessBackend::activeForeignWindow() {
-    std::lock_guard lock(mutex_);
-    if (!activeForeign_) return std::nullopt;
-    return ForeignWindow{activeForeign_};
-}
-
-std::optional<ForeignWindow> HeadlessBackend::foreignParent(ForeignWindow window) {
-    std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
-        if (w.id != window.id || !w.owner) continue;
-        bool ownerLives = std::any_of(foreign_.begin(), foreign_.end(),
-                                      [&](const ForeignInfo& o) { return o.id == w.owner; });
-        if (ownerLives) return ForeignWindow{w.owner};
-    }
-    return std::nullopt;
-}
-
-std::optional<Rect> HeadlessBackend::foreignWindowRect(ForeignWindow window) {
-    std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
-        if (w.id == window.id) return w.frame;
-    }
-    return std::nullopt;
-}
-
-bool HeadlessBackend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
-    std::lock_guard lock(mutex_);
-    for (ForeignInfo& w : foreign_) {
-        if (w.id != window.id) continue;
-        w.frame = frame;
-        ++w.moves;
-        if (raise) {
-            w.layer = ++foreignLayers_;
-            ++w.raised;
-        }
-        return true;
-    }
-    return false;
-}
-
-std::optional<ForeignWindow> HeadlessBackend::foreignWindowAt(Point screen) {
-    std::lock_guard lock(mutex_);
-    const ForeignInfo* top = nullptr;
-    for (const ForeignInfo& w : foreign_) {
-        if (w.visible && w.frame.contains(screen) && (!top || w.layer > top->layer)) top = &w;
-    }
-    if (!top) return std::nullopt;
-    return ForeignWindow{top->id};
-}
-
-std::optional<ForeignInfo> HeadlessBackend::foreignWindow(std::uint64_t id) const {
-    std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
-        if (w.id == id) return w;
-    }
-    return std::nullopt;
 }
 
 PointerState HeadlessBackend::pointer() const {
