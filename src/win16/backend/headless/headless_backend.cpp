@@ -227,6 +227,41 @@ void HeadlessBackend::inject(Event event) {
     wake_.post();
 }
 
+bool HeadlessBackend::grabHotKey(unsigned modifiers, unsigned key) {
+    std::lock_guard lock(mutex_);
+    if (hotKeysElsewhere_.count({modifiers, key})) return false;
+    return hotKeys_.insert({modifiers, key}).second;
+}
+
+void HeadlessBackend::releaseHotKey(unsigned modifiers, unsigned key) {
+    std::lock_guard lock(mutex_);
+    hotKeys_.erase({modifiers, key});
+}
+
+void HeadlessBackend::holdHotKeyElsewhere(unsigned modifiers, unsigned key) {
+    std::lock_guard lock(mutex_);
+    hotKeysElsewhere_.insert({modifiers, key});
+}
+
+bool HeadlessBackend::pressHotKey(unsigned modifiers, unsigned key, bool repeat) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!hotKeys_.count({modifiers, key})) return false;
+        Event press{.kind = EventKind::HotKey, .key = key, .time = clock_.now()};
+        press.modifiers = modifiers;
+        press.repeat = repeat;
+        queue_.push_back(std::move(press));
+        idle_ = false;
+    }
+    wake_.post();
+    return true;
+}
+
+std::set<std::pair<unsigned, unsigned>> HeadlessBackend::hotKeys() const {
+    std::lock_guard lock(mutex_);
+    return hotKeys_;
+}
+
 void HeadlessBackend::takePointerGrab() {
     {
         std::lock_guard lock(mutex_);
