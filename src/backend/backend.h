@@ -85,6 +85,9 @@ struct ForeignWindow {
     std::uint64_t id = 0;
 };
 
+// A function added here needs its counterpart in ProgramScreen, which stands between every
+// backend and the platform: without one the platform gets the default below, and any point or
+// rectangle must be turned between the program's coordinates and the display's there.
 class Backend {
   public:
     virtual ~Backend() = default;

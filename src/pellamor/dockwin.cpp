@@ -538,6 +538,9 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
         FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
         if (Slot[SlotIndex].SlotType == SLOT_APPLICATION) EnsureSlotIcon(&Slot[SlotIndex]);
         RePaintSlot(SlotIndex, FALSE);
+        // A refused file leaves the slot empty for the next one: passing it by would end the
+        // search early, and the files still to come would be lost without a word.
+        if (Slot[SlotIndex].SlotType != SLOT_APPLICATION) continue;
         SlotIndex = NextEmptySlot(SlotIndex, nDropSlot, nVisible);
         if (SlotIndex == nDropSlot) break;
     }
