@@ -34,6 +34,8 @@ struct DockSetup {
     std::string monitor;                   // WIN16_MONITOR
     int scale = 0;                         // WIN16_SCALE
     bool rootDrive = true;                 // Z: is the root; without it C: is the only drive
+    // Hot-key combinations (modifiers, key) that another program holds from the start.
+    std::vector<std::pair<unsigned, unsigned>> hotKeysElsewhere;
 };
 
 constexpr win16::Pixel kBlack = win16::rgb(0, 0, 0);
