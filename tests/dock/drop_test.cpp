@@ -430,10 +430,8 @@ TEST_F(DropTest, ARefusedFileLeavesTheOnlyEmptySlotToTheNext) {
     }
     Start(Sections(full));
     Drop(5, {"DOCS/odd.qqzz", "DOCS/lost.gone", "TOOLS/EDIT.EXE"});
-    for (int box = 0; box < 2; ++box) {
-        ASSERT_TRUE(BoxShown()) << "refusal " << box;
-        dock_->run().key(VK_RETURN);
-    }
+    ASSERT_TRUE(BoxShown()) << "one box tells both refusals";
+    dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(AppNames()[5], "C:\\TOOLS\\EDIT.EXE");
     EXPECT_EQ(SavedAppName(5), "C:\\TOOLS\\EDIT.EXE");
@@ -571,8 +569,8 @@ TEST_F(DropTest, RefusedNamesAreOneBoxForTheWholeDrop) {
     EXPECT_TRUE(BoxShown());
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
-    EXPECT_EQ(AppNames(), (std::map<int, std::string>{{4, "C:\\TOOLS\\EDIT.EXE"}}))
-        << "a refused file leaves its slot empty, as ever";
+    EXPECT_EQ(AppNames(), (std::map<int, std::string>{{3, "C:\\TOOLS\\EDIT.EXE"}}))
+        << "a refused file leaves its slot to the next";
 }
 
 }  // namespace
