@@ -661,6 +661,14 @@ LRESULT OnHotKey(WPARAM wParam) {
     return 0;
 }
 
+// --- Tooltips -----------------------------------------------------------------------------------
+
+LRESULT OnNotify(NMHDR* Header) {
+    if (Header->code == TTN_GETDISPINFO)
+        return OnSlotTipText(reinterpret_cast<NMTTDISPINFO*>(Header));
+    return 0;
+}
+
 // --- Mail checker -------------------------------------------------------------------------------
 
 short FindMailSlot() {
@@ -712,6 +720,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     }
     if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
     RegisterSlotKeys(hwnd);
+    AddSlotTips(hwnd, hInst);
     return 0;
 }
 
@@ -829,6 +838,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnDropFiles(hwnd, wParam);
         case WM_HOTKEY:
             return OnHotKey(wParam);
+        case WM_NOTIFY:
+            return OnNotify(reinterpret_cast<NMHDR*>(lParam));
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

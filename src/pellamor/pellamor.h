@@ -77,6 +77,11 @@ void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 UINT MailPeriod();
 
+// --- docktips.cpp -----------------------------------------------------------------------------
+void AddSlotTips(HWND hwnd, HINSTANCE hInst);
+void PlaceSlotTips();
+LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);
 BOOL SameNameNoCase(const char* Name, const char* Other);
