@@ -46,7 +46,7 @@ const char* FilePart(const char* Path) {
 void DisplayName(const char* Path, char* Name, std::size_t Size) {
     SHFILEINFO sfi{};
     if (SHGetFileInfo(Path, 0, &sfi, sizeof sfi, SHGFI_DISPLAYNAME) && sfi.szDisplayName[0])
-        std::snprintf(Name, Size, "%s", sfi.szDisplayName);
+        std::snprintf(Name, Size, "%.*s", static_cast<int>(Size - 1), sfi.szDisplayName);
     else
         std::snprintf(Name, Size, "%s", FilePart(Path));
 }
