@@ -27,6 +27,9 @@ check_icons "$root/share/icons/hicolor"
 
 desktop-file-validate "$root/share/applications/pellamor.desktop" ||
   fail "desktop-file-validate refuses the entry"
+# Docks and task lists match the running window to its entry by WM_CLASS's class.
+grep -qx 'StartupWMClass=Pellamor' "$root/share/applications/pellamor.desktop" ||
+  fail "the entry does not name the dock's window class Pellamor"
 check_manual_page "$root/share/man/man1/pellamor.1" "$root/bin/pellamor" "$version" "$prefix"
 for name in $(settings_of "$root/bin/pellamor"); do
   grep -q "^| \`$name\` |" "$source/README.md" || fail "README's settings table lacks $name"
