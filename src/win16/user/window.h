@@ -61,6 +61,7 @@ struct Window {
     const WindowClass* cls = nullptr;  // classes live as long as the platform
     std::string title;
     LONG style = 0;
+    DWORD exStyle = 0;
     HINSTANCE instance = nullptr;
     HandleValue parent = 0;  // WS_CHILD windows only
     HandleValue owner = 0;   // top-level windows owned by another one (dialogs)
@@ -87,6 +88,7 @@ struct Window {
     std::unique_ptr<WindowData> data;  // the class's own state, if it keeps any
 
     bool isChild() const { return parent != 0; }
+    bool activates() const { return (exStyle & WS_EX_NOACTIVATE) == 0; }
     Insets insets() const { return nonClientInsets(style); }
     Rect clientRect() const {
         Insets in = insets();
