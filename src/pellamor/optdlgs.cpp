@@ -50,6 +50,7 @@ void TakeMainOptions(HWND hDlg) {
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
     RestackDock();
     PlaceDockAtEdge(hDlg);
+    ReserveDockEdge(hwndDock);
 }
 
 void ShowMailOptions(HWND hDlg) {

@@ -38,7 +38,7 @@ struct SurfaceSpec {
     // A desktop tool (WS_EX_TOOLWINDOW): kept out of taskbars, pagers and the task switcher,
     // shown on every workspace.
     bool tool = false;
-    bool noActivate = false;  // a click leaves the keyboard focus where it is
+    bool noActivate = false;  // a click leaves the desktop's keyboard focus where it is
     bool topmost = false;     // above every surface that is not topmost, from the start
 };
 

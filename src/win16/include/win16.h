@@ -209,7 +209,9 @@ constexpr LONG WS_GROUP = 0x00020000;
 // Extended styles (CreateWindowEx).
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;     // above every window that is not topmost
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;  // not in the taskbar nor the task switcher
-constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;  // a click does not activate it
+// A click on it leaves the desktop's keyboard focus with the window that has it; the program
+// still sees the window as active (GetActiveWindow) until the desktop activates another.
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x8000);
 

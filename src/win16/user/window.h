@@ -88,7 +88,6 @@ struct Window {
     std::unique_ptr<WindowData> data;  // the class's own state, if it keeps any
 
     bool isChild() const { return parent != 0; }
-    bool activates() const { return (exStyle & WS_EX_NOACTIVATE) == 0; }
     Insets insets() const { return nonClientInsets(style); }
     Rect clientRect() const {
         Insets in = insets();

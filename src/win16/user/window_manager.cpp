@@ -141,7 +141,7 @@ void WindowManager::attach(Window& w) {
     request.transientFor = w.owner != 0;
     request.owner = w.owner;
     request.tool = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
-    request.noActivate = !w.activates();
+    request.noActivate = (w.exStyle & WS_EX_NOACTIVATE) != 0;
     request.topmost = w.topmost;
     platform_.backend().createSurface(w.handle, request);
 }
@@ -325,8 +325,7 @@ HandleValue WindowManager::successorOf(HandleValue leaving,
                                        const std::vector<HandleValue>& gone) const {
     auto usable = [&](HandleValue h) {
         const Window* w = find(h);
-        return w && w->visible && w->activates() &&
-               std::find(gone.begin(), gone.end(), h) == gone.end();
+        return w && w->visible && std::find(gone.begin(), gone.end(), h) == gone.end();
     };
     const Window* w = find(leaving);
     if (w && w->owner && usable(w->owner)) return w->owner;
@@ -335,8 +334,7 @@ HandleValue WindowManager::successorOf(HandleValue leaving,
 }
 
 void WindowManager::activateTopLevelOf(HandleValue hwnd) {
-    Window* w = find(hwnd);
-    if (w && topLevelOf(*w).activates()) active_ = topLevelOf(*w).handle;
+    if (Window* w = find(hwnd)) active_ = topLevelOf(*w).handle;
 }
 
 // --- Placement ----------------------------------------------------------------------------------
@@ -346,8 +344,7 @@ bool WindowManager::show(HandleValue hwnd, int cmd) {
     if (!w) return false;
     bool was = w->visible;
     bool visible = cmd != SW_HIDE;
-    if (visible && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && !w->isChild() &&
-        w->activates())
+    if (visible && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && !w->isChild())
         active_ = hwnd;
     if (was == visible) return was;
     w->visible = visible;

@@ -74,6 +74,7 @@ class X11Backend : public Backend {
     bool waitForFirstWindow(pid_t pid, Millis deadline,
                             const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeForeignWindow() override;
+    Window desktopActiveWindow();
     std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
     std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
     bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
@@ -146,7 +147,8 @@ class X11Backend : public Backend {
         Millis gap;
     };
     std::optional<MapRetry> mapRetry_;
-    Atom wmSelection_;  // WM_Sn of our screen
+    Atom wmSelection_;             // WM_Sn of our screen
+    Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
 };
 
 X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
@@ -357,6 +359,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
+    if (b.type == ButtonPress && idOf(b.window)) activeAtPress_ = desktopActiveWindow();
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -609,8 +612,8 @@ bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
     }
 }
 
-std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
-    if (!connection_->alive()) return std::nullopt;
+Window X11Backend::desktopActiveWindow() {
+    if (!connection_->alive()) return None;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -618,10 +621,17 @@ std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
     if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
                            1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
         !raw)
-        return std::nullopt;
+        return None;
     Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
     XFree(raw);
-    if (active == None || ids_.count(active)) return std::nullopt;
+    return active;
+}
+
+// A surface that takes no focus leaves the desktop's active window as it was when clicked;
+// for the program the click still activated its own window, until the desktop names another.
+std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
+    Window active = desktopActiveWindow();
+    if (active == None || ids_.count(active) || active == activeAtPress_) return std::nullopt;
     return ForeignWindow{active};
 }
 
