@@ -51,6 +51,7 @@ void TakeMainOptions(HWND hDlg) {
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
     RestackDock();
     PlaceDockAtEdge(hDlg);
+    ReserveDockEdge(hwndDock);
 }
 
 void ShowMailOptions(HWND hDlg) {

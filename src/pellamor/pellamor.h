@@ -75,6 +75,8 @@ extern HWND hwndDock;
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 UINT MailPeriod();
+void ReserveDockEdge(HWND hwnd);
+void FreeDockEdge(HWND hwnd);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);

@@ -29,6 +29,8 @@ class Kernel {
 
     // The program's own instance handle (HINSTANCE).
     HandleValue programInstance() const { return programInstance_; }
+    // The program's module name ("PELLAMOR"), by which the desktop knows its windows.
+    const std::string& programModule() const { return instances_.get(programInstance_)->module; }
     // Takes the lock that marks a running copy on this display; false when another live
     // process holds it. Held until the process ends.
     bool acquireInstanceLock(const std::string& displayId) { return lock_.acquire(displayId); }

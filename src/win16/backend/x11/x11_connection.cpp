@@ -43,7 +43,7 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
 }
 
 // Every atom of Atoms with its name, interned in one round trip.
-constexpr std::array<std::pair<const char*, Atom Atoms::*>, 28> kAtomNames{{
+constexpr std::array<std::pair<const char*, Atom Atoms::*>, 38> kAtomNames{{
     {"WM_PROTOCOLS", &Atoms::wmProtocols},
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"_NET_WM_PING", &Atoms::netWmPing},
@@ -72,6 +72,16 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 28> kAtomNames{{
     {"WM_STATE", &Atoms::wmState},
     {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
     {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
+    {"_NET_WM_WINDOW_TYPE_UTILITY", &Atoms::netWmWindowTypeUtility},
+    {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::netWmStateSkipTaskbar},
+    {"_NET_WM_STATE_SKIP_PAGER", &Atoms::netWmStateSkipPager},
+    {"_NET_WM_STATE_STICKY", &Atoms::netWmStateSticky},
+    {"_NET_WM_DESKTOP", &Atoms::netWmDesktop},
+    {"_NET_WM_STRUT", &Atoms::netWmStrut},
+    {"_NET_WM_STRUT_PARTIAL", &Atoms::netWmStrutPartial},
+    {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
+    {"MANAGER", &Atoms::manager},
+    {"_WIN16_WINDOW_CLASS", &Atoms::windowClass},
 }};
 
 Atoms internAtoms(Display* display) {
@@ -157,6 +167,13 @@ Connection::~Connection() {
 
 std::string Connection::name() const {
     return DisplayString(display_);
+}
+
+void Connection::watchRoot(long mask) {
+    if (!alive_) return;
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, root_, &a);
+    if ((a.your_event_mask & mask) != mask) XSelectInput(display_, root_, a.your_event_mask | mask);
 }
 
 void Connection::onConnectionLost(Display*, void* self) {

@@ -45,6 +45,16 @@ struct Atoms {
     Atom wmState;
     Atom netWmStateMaximizedVert;
     Atom netWmStateMaximizedHorz;
+    Atom netWmWindowTypeUtility;
+    Atom netWmStateSkipTaskbar;
+    Atom netWmStateSkipPager;
+    Atom netWmStateSticky;
+    Atom netWmDesktop;
+    Atom netWmStrut;
+    Atom netWmStrutPartial;
+    Atom netSupportingWmCheck;
+    Atom manager;
+    Atom windowClass;  // the platform's window class, for FindWindow from another copy
 };
 
 class Connection {
@@ -64,6 +74,8 @@ class Connection {
     Colormap colormap() const { return colormap_; }
     // The display's name as libX11 resolved it.
     std::string name() const;
+    // Adds `mask` to the events this connection hears on the root window.
+    void watchRoot(long mask);
 
   private:
     struct DisplayCloser {

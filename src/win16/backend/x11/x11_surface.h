@@ -9,9 +9,19 @@
 // Topmost: _NET_WM_STATE_ABOVE is a property the window manager reads when it takes a
 // window on, and a request to the root window afterwards. Between the map request and the
 // map notification either may be the one that counts, so both are made.
+//
+// A desktop tool is a utility window that skips taskbars and pagers, on every workspace. Not
+// _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above every ordinary window (openbox
+// unless they also ask to be below), so a tool could no longer be covered when it is not
+// topmost.
+//
+// Window managers come and go: when one appears or is replaced, or takes the window on or
+// lets it go (a reparent), the surface asks again for what it wants: to be mapped, at its
+// place, above when topmost. Its type, states and struts are properties the new one reads.
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "backend/backend.h"
 #include "backend/x11/x11_xlib.h"
@@ -34,13 +44,22 @@ class Surface {
     void show(bool visible);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
+    // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for `strip` against `edge`; release removes them.
+    void reserve(ScreenEdge edge, const Rect& strip);
+    void release();
+    // Asked to be shown, and not mapped yet: a map request may have been lost.
+    bool awaitingMap() const { return state_ == MapState::Requested; }
+    void requestMap();
     void setCursor(Cursor cursor);
     // Sends `dirty` of the framebuffer; returns the part that was sent (within the window).
     Rect present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
 
-    // Called for MapNotify, UnmapNotify and ConfigureNotify of the window.
+    // Called for MapNotify, UnmapNotify, ReparentNotify and ConfigureNotify of the window.
     void onMapped();
     void onUnmapped();
+    void onReparented(bool toRoot);
+    // Another window manager (or the first) now runs the desktop.
+    void onWindowManagerChanged();
     // Where the window now lies on the screen, when that changed since the last report.
     std::optional<Rect> onConfigured(int width, int height);
 
@@ -53,6 +72,8 @@ class Surface {
     void setSizeHints();
     void setDecorations(bool decorated);
     void setWindowType(bool dialog);
+    void setDesktop();
+    void writeStruts();
     void setProtocols();
     void writeStateProperty();
     void requestState(bool topmost);
@@ -64,7 +85,10 @@ class Surface {
     GC gc_ = nullptr;
     Rect frame_;
     bool decorated_;
-    bool topmost_ = false;
+    bool tool_;
+    bool noActivate_;
+    bool topmost_;
+    std::optional<std::pair<ScreenEdge, Rect>> strip_;
     MapState state_ = MapState::Withdrawn;
     bool placementChecked_ = false;
     std::optional<Rect> reported_;
