@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "shell/icon_source.h"
+#include "icon_source.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/icon_theme.h"
+#include "icon_theme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto index = win16::parseThemeIndex({reinterpret_cast<const char*>(data), size});

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "exercise.h"
-#include "shell/ne_icons.h"
+#include "ne_icons.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (auto source = win16::openNeIconSource({"fuzz", {data, size}})) fuzz::exercise(*source);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "exercise.h"
-#include "shell/pe_icons.h"
+#include "pe_icons.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (auto source = win16::openPeIconSource({"fuzz", {data, size}})) fuzz::exercise(*source);

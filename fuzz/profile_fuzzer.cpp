@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "profile/profile_document.h"
+#include "profile_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bwcc/bwcc.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "rc_compiler.h"
 #include "win16.h"
 

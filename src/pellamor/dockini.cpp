@@ -13,6 +13,10 @@ namespace {
 const char szMainOptions[] = "Main Options";
 const char PosStr[4][7] = {"Left", "Right", "Top", "Bottom"};
 
+// The first application index of the load: slot index i holds section i - nStartSlot + 1
+// for the whole run, since the built-in slots keep their places until the next start.
+short nStartSlot = 1;
+
 // A switch whose default is "No" is on only on 'Y'; one whose default is "Yes" is off only
 // on 'N'.
 short ReadSwitch(const char* Key, bool bDefaultOn) {
@@ -162,9 +166,7 @@ short ReadDockPosition() {
 }
 
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
-    char SlotSection[TEXT_SIZE];
     short StartSlot = 1;
-    short SlotNum = 1;
 
     SlotArray[0].SlotType = SLOT_DOCKOPTIONS;
     SlotArray[0].IconHandle = LoadIcon(hInst, "0_DockIcon");
@@ -172,11 +174,19 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
 
-    for (short i = StartSlot; i < DockSize; i++) {
-        std::snprintf(SlotSection, sizeof SlotSection, "Slot %d", SlotNum++);
+    nStartSlot = StartSlot;
+    ReadINISlots(hInst, SlotArray, StartSlot, DockSize);
+    return 1;
+}
+
+// The application and empty slots from FromSlot to ToSlot - 1, from their sections: at the
+// load, and for the slots a wider screen adds while the dock runs.
+void ReadINISlots(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short FromSlot, short ToSlot) {
+    char SlotSection[TEXT_SIZE];
+    for (short i = FromSlot < nStartSlot ? nStartSlot : FromSlot; i < ToSlot; i++) {
+        std::snprintf(SlotSection, sizeof SlotSection, "Slot %d", i - nStartSlot + 1);
         ReadAppSlot(hInst, &SlotArray[i], SlotSection);
     }
-    return 1;
 }
 
 short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize) {

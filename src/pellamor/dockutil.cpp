@@ -1,4 +1,5 @@
 // The slot geometry, hit testing, launching a slot's program, and the fallback icon.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,33 @@ RECT DockRect(short Position, int Overhang) {
     rc.right = rc.left + (IsRowDock(Position) ? W + Overhang : SLOT_SIZE + 2);
     rc.bottom = rc.top + (IsRowDock(Position) ? SLOT_SIZE + 2 : H + Overhang);
     return rc;
+}
+
+// The dock placed on its edge as Main Options places it: exactly as long as the screen, and
+// brought to the top of its band.
+void MoveDockToEdge() {
+    RECT rc = DockRect(DockOptions.Position, 0);
+    SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_SHOWWINDOW);
+}
+
+// A row holds the slots of the screen's width; a column those of the longer side, so that a
+// column on a portrait screen has a slot for every square of its length.
+short DockSizeOf(short Position, short W, short H) {
+    int L = IsRowDock(Position) ? W : std::max(W, H);
+    return static_cast<short>(L / SLOT_SIZE + 1);
+}
+
+// The slots whose squares lie wholly on the screen and in the dock's window: the band starts
+// behind the 1-pixel border, so a screen of L pixels shows (L - 1) / 38 of them whole.
+short VisibleSlots() {
+    RECT rc;
+    GetClientRect(hwndDock, &rc);
+    BOOL bRow = IsRowDock(DockOptions.Position);
+    int Band = bRow ? rc.right - rc.left : rc.bottom - rc.top;
+    int Screen = (bRow ? DockOptions.ScreenWidth : DockOptions.ScreenHeight) - 1;
+    int n = std::min(Band, Screen) / SLOT_SIZE;
+    return static_cast<short>(std::clamp(n, 0, static_cast<int>(DockOptions.DockSize)));
 }
 
 short FindSlotHit(short DockPosition, short XHit, short YHit) {

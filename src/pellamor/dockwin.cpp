@@ -42,6 +42,11 @@ short bRemoveSlot;
 short bSlotOffDock;
 HCURSOR hRemCur;
 
+// A drop holds a slot's record while it may show a message box, so a display change that
+// arrives meanwhile leaves the array for the drop's end to grow.
+short bDropping;
+short nGrowTo;
+
 // The dialog procedures' instances, made at creation and released at destruction.
 FARPROC lpfnAppOptionsDlgProc;
 FARPROC lpfnExitDockDlgProc;
@@ -518,18 +523,22 @@ bool FetchDroppedName(HWND hwnd, HDROP hDrop, UINT FileIndex, char* DroppedFileN
     return false;
 }
 
-// Slot 0 is never filled; the search stops when it comes back to the slot of the drop.
-short NextEmptySlot(short SlotIndex, short nDropSlot) {
+// Slot 0 is never filled, nor one of the slots from nVisible on, which the screen does not
+// show whole; the search stops when it comes back to the slot of the drop.
+short NextEmptySlot(short SlotIndex, short nDropSlot, short nVisible) {
     do {
-        SlotIndex = static_cast<short>(SlotIndex + 1 < DockOptions.DockSize ? SlotIndex + 1 : 1);
+        SlotIndex = static_cast<short>(SlotIndex + 1 < nVisible ? SlotIndex + 1 : 1);
     } while (SlotIndex != nDropSlot && Slot[SlotIndex].SlotType != SLOT_EMPTY);
     return SlotIndex;
 }
 
+// The slots shown whole are counted once: a box shown for one file lets the screen change
+// before the next, and the search must still come back to the slot of the drop.
 void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
     char DroppedFileName[TEXT_SIZE];
     short nDropSlot = SlotHit;
     short SlotIndex = SlotHit;
+    short nVisible = VisibleSlots();
     for (UINT FileIndex = 0; FileIndex < nNumDropped; FileIndex++) {
         if (!FetchDroppedName(hwnd, hDrop, FileIndex, DroppedFileName,
                               "It was not put on the dock.")) {
@@ -538,7 +547,7 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
         FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
         if (Slot[SlotIndex].SlotType == SLOT_APPLICATION) EnsureSlotIcon(&Slot[SlotIndex]);
         RePaintSlot(SlotIndex, FALSE);
-        SlotIndex = NextEmptySlot(SlotIndex, nDropSlot);
+        SlotIndex = NextEmptySlot(SlotIndex, nDropSlot, nVisible);
         if (SlotIndex == nDropSlot) break;
     }
     SaveDock(hwnd);
@@ -595,13 +604,16 @@ LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
     DragQueryPoint(hDrop, &DropPoint);
     short SlotHit = FindSlotHit(DockOptions.Position, static_cast<short>(DropPoint.x),
                                 static_cast<short>(DropPoint.y));
+    bDropping = 1;
     if (IsSlotIndex(SlotHit)) {
-        if (Slot[SlotHit].SlotType == SLOT_EMPTY) {
+        if (Slot[SlotHit].SlotType == SLOT_EMPTY && SlotHit < VisibleSlots()) {
             DropOnEmptySlot(hwnd, hDrop, nNumDropped, SlotHit);
         } else if (Slot[SlotHit].SlotType == SLOT_APPLICATION) {
             DropOnApplication(hwnd, hDrop, nNumDropped, SlotHit);
         }
     }
+    bDropping = 0;
+    GrowSlotArray(nGrowTo);
     DragFinish(hDrop);
     return 0;
 }
@@ -644,6 +656,8 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     MakeDragBuffers(hwnd);
     DragAcceptFiles(hwnd, TRUE);
     bDragIcon = 0;
+    bDropping = 0;
+    nGrowTo = 0;
     lpfnAppOptionsDlgProc = MakeProcInstance(APPOPTIONSDLGPROC, hInst);
     lpfnExitDockDlgProc = MakeProcInstance(EXITDOCKDLGPROC, hInst);
     lpfnWinExitOptionsDlgProc = MakeProcInstance(WINEXITOPTIONSDLGPROC, hInst);
@@ -721,6 +735,19 @@ LRESULT OnDestroy(HWND hwnd) {
     return 0;
 }
 
+// The monitors changed: the dock goes to its edge of the new primary screen as Main Options
+// puts it there, and a screen that holds more slots brings them in. A slot being dragged goes
+// back first, since its saved background belongs to the old place.
+LRESULT OnDisplayChange(HWND hwnd, LPARAM lParam) {
+    CancelDrag(hwnd);
+    DockOptions.ScreenWidth = static_cast<short>(LOWORD(lParam));
+    DockOptions.ScreenHeight = static_cast<short>(HIWORD(lParam));
+    nGrowTo = DockSizeOf(DockOptions.Position, DockOptions.ScreenWidth, DockOptions.ScreenHeight);
+    if (!bDropping) GrowSlotArray(nGrowTo);
+    MoveDockToEdge();
+    return 0;
+}
+
 // The session may end the process without a close: a drag must not be lost with it.
 LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
     if (wParam) SaveDock(hwnd);
@@ -770,6 +797,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ENDSESSION:
             return OnEndSession(hwnd, wParam);
+        case WM_DISPLAYCHANGE:
+            return OnDisplayChange(hwnd, lParam);
         case WM_TIMER:
             return wParam == MAIL_TIMER ? CheckMail() : 0;
         case WM_MOUSEMOVE:

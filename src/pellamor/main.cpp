@@ -1,5 +1,7 @@
 // Start-up: refuses a second copy, places the dock along its screen edge, loads the
 // configuration into the slot array and runs the message loop. The shared globals live here.
+#include <cstring>
+
 #include "pellamor.h"
 
 const char szAppName[] = "Pellamor v1.0";
@@ -13,10 +15,12 @@ HWND hwndDock;
 
 namespace {
 
-// The running copy owns the configuration; this one only brings that dock into view.
-void ShowRunningDock() {
+// The running copy owns the configuration; this one only brings that dock into view. Its
+// window gives it away even where no previous instance is reported.
+BOOL ShowRunningDock(HINSTANCE hPrevInstance) {
     HWND hwndRunning = FindWindow(szAppName, szAppName);
     if (hwndRunning) ShowWindow(hwndRunning, SW_SHOW);
+    return hPrevInstance || hwndRunning;
 }
 
 WORD RegisterDockClass(HINSTANCE hInstance) {
@@ -45,12 +49,23 @@ WPARAM RunMessageLoop() {
 
 }  // namespace
 
+// A display change never loses a slot: the array grows to nDockSize and never shrinks, and
+// the records it gains are loaded from their sections as the start-up load would have loaded
+// them. When the memory cannot be had, the dock keeps the slots it has.
+void GrowSlotArray(short nDockSize) {
+    if (nDockSize <= DockOptions.DockSize) return;
+    SLOT_ENTRY* NewSlot = static_cast<SLOT_ENTRY*>(farcalloc(nDockSize, sizeof(SLOT_ENTRY)));
+    if (!NewSlot) return;
+    std::memcpy(NewSlot, Slot, sizeof(SLOT_ENTRY) * static_cast<std::size_t>(DockOptions.DockSize));
+    farfree(Slot);
+    Slot = NewSlot;
+    ReadINISlots(hAppInst, Slot, DockOptions.DockSize, nDockSize);
+    DockOptions.DockSize = nDockSize;
+}
+
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
     (void)nCmdShow;  // the dock is always shown normally
-    if (hPrevInstance) {
-        ShowRunningDock();
-        return -1;
-    }
+    if (ShowRunningDock(hPrevInstance)) return -1;
     // One process may run the dock more than once (the tests do): start from zeroes.
     DockOptions = MAIN_OPTIONS{};
     TmpSlot = SLOT_ENTRY{};
@@ -64,7 +79,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
     DockOptions.ScreenWidth = static_cast<short>(GetSystemMetrics(SM_CXSCREEN));
     DockOptions.ScreenHeight = static_cast<short>(GetSystemMetrics(SM_CYSCREEN));
     DockOptions.Position = ReadDockPosition();
-    DockOptions.DockSize = static_cast<short>(DockOptions.ScreenWidth / SLOT_SIZE + 1);
+    DockOptions.DockSize =
+        DockSizeOf(DockOptions.Position, DockOptions.ScreenWidth, DockOptions.ScreenHeight);
 
     Slot = static_cast<SLOT_ENTRY*>(farcalloc(DockOptions.DockSize, sizeof(SLOT_ENTRY)));
     if (!Slot) {

@@ -38,9 +38,7 @@ short CheckedEdge(HWND hDlg) {
 // Exactly as long as the screen, 2 pixels shorter than at start-up.
 void PlaceDockAtEdge(HWND hDlg) {
     DockOptions.Position = CheckedEdge(hDlg);
-    RECT rc = DockRect(DockOptions.Position, 0);
-    SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_SHOWWINDOW);
+    MoveDockToEdge();
 }
 
 void TakeMainOptions(HWND hDlg) {

@@ -71,6 +71,7 @@ extern SLOT_ENTRY TmpSlot;
 extern short CurSlot;
 extern HINSTANCE hAppInst;
 extern HWND hwndDock;
+void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
 
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -82,12 +83,16 @@ void FreeDockEdge(HWND hwnd);
 char UpperFirst(const char* Text);
 short ReadDockPosition();
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize);
+void ReadINISlots(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short FromSlot, short ToSlot);
 short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize);
 
 // --- dockutil.cpp -----------------------------------------------------------------------------
 BOOL IsRowDock(short Position);
 BOOL IsSlotIndex(int i);
 RECT DockRect(short Position, int Overhang);
+void MoveDockToEdge();
+short DockSizeOf(short Position, short W, short H);
+short VisibleSlots();
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);

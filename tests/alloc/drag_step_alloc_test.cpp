@@ -2,9 +2,9 @@
 // than the two squares it touches. This binary counts every global operator new.
 #include <gtest/gtest.h>
 
-#include "core/ring_queue.h"
 #include "counting_new.h"
 #include "drag_scene.h"
+#include "ring_queue.h"
 
 namespace win16::test {
 namespace {

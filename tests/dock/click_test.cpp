@@ -101,13 +101,11 @@ TEST(DoubleClick, AnApplicationSlotStartsItsProgramWithItsOwnParameters) {
     EXPECT_EQ(Slot[3].SlotType, SLOT_APPLICATION) << "the clicks before it left the slot";
 }
 
-// A left dock on a screen taller than wide: the band shows squares past the 13 slots.
+// A top dock moved to the left edge of a screen taller than wide: the band shows squares
+// past the 13 slots.
 TEST(DoubleClick, PastTheLastSlotTouchesNothing) {
-    DockSetup setup;
-    setup.width = 480;
-    setup.height = 640;
-    setup.ini = "[Main Options]\nPosition=Left\n";
-    DockRun dock(setup);
+    DockRun dock(TopOfAPortraitScreen());
+    MoveDockTo(dock, DOCK_LEFT);
     ASSERT_EQ(DockOptions.DockSize, 13);
     std::string before = dock.IniText();
     dock.run().doubleClick(20, 14 * 38 + 20);

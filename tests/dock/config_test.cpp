@@ -1,9 +1,14 @@
 // Loading and saving pellamor.ini: the slot array a file gives, and the file a save writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dock_run.h"
+#include "paths/paths.h"
+#include "pictures.h"
 
 namespace dock_test {
 namespace {
@@ -305,6 +310,29 @@ TEST(Configuration, AMailBoxSizeThatIsNoNumberLoadsAsZero) {
     DockRun dock(setup);
     EXPECT_EQ(DockOptions.MailBoxSize, 0u);
     EXPECT_EQ(DockOptions.MailBoxDateTime, 42u);
+}
+
+// docs/sample-pellamor.ini as a new user copies it, into ~/.config/pellamor: every program,
+// folder and icon file it names is there, and every slot shows an icon.
+TEST(SampleProfile, NamesOnlyWhatEveryUserHas) {
+    DockSetup setup;
+    setup.windowsFolder = ".config/pellamor";
+    setup.ini = ReadFileText(DOCK_SAMPLE_PROFILE);
+    DockRun dock(setup);
+    EXPECT_EQ(DockOptions.Position, DOCK_BOTTOM);
+    std::vector<std::string> names;
+    for (int i = 0; i < DockOptions.DockSize; ++i) {
+        const SLOT_ENTRY& e = Slot[i];
+        if (e.SlotType != SLOT_APPLICATION) continue;
+        names.push_back(e.AppName);
+        for (const char* name : {e.AppName, e.RunTimeDir, e.IconFile}) {
+            std::optional<std::string> unix = dock.run().platform().paths().toUnix(name);
+            ASSERT_TRUE(unix) << name;
+            EXPECT_TRUE(std::filesystem::exists(*unix)) << name << " is " << *unix;
+        }
+        EXPECT_TRUE(IsIcon(e.IconHandle)) << e.AppName;
+    }
+    EXPECT_EQ(names.size(), 3u);
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ void DockRun::Start(const DockSetup& setup) {
     win16::Settings settings;
     settings.backend = "headless";
     settings.headlessScreen = {setup.width, setup.height};
+    settings.headlessMonitors = setup.monitors;
+    settings.monitor = setup.monitor;
+    settings.scale = setup.scale;
     settings.windowsDirectory = IniPath().parent_path().string();
     settings.drives['C'] = dir_->path().string();
     settings.drives['Z'] = "/";
@@ -134,6 +137,21 @@ int DockRun::CloseAndJoin() {
     if (!surface) throw std::runtime_error("no dock surface");
     run_->close(*surface);
     return run_->join();
+}
+
+DockSetup TopOfAPortraitScreen(const std::string& ini) {
+    DockSetup setup;
+    setup.width = 480;
+    setup.height = 640;
+    setup.ini = "[Main Options]\nPosition=Top\n" + ini;
+    return setup;
+}
+
+void MoveDockTo(DockRun& dock, short Position) {
+    dock.OnLoop([Position] {
+        DockOptions.Position = Position;
+        MoveDockToEdge();
+    });
 }
 
 win16::Pixel ExpectedFace(int x, int y) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/headless/driver.h"
 #include "ini_text.h"
@@ -26,9 +27,12 @@ struct DockSetup {
     int height = 480;
     std::optional<std::string> ini;  // pellamor.ini as it stands before the start
     std::optional<std::size_t> allocLimit;
-    bool exitAccepted = false;    // what the headless session answers ExitWindows
-    int cmdShow = SW_SHOWNORMAL;  // what WinMain is asked for
-    std::string windowsFolder;    // the Windows directory below C:\, empty for C:\ itself
+    bool exitAccepted = false;             // what the headless session answers ExitWindows
+    int cmdShow = SW_SHOWNORMAL;           // what WinMain is asked for
+    std::string windowsFolder;             // the Windows directory below C:\, empty for C:\ itself
+    std::vector<win16::Monitor> monitors;  // several monitors (display pixels); else one above
+    std::string monitor;                   // WIN16_MONITOR
+    int scale = 0;                         // WIN16_SCALE
 };
 
 constexpr win16::Pixel kBlack = win16::rgb(0, 0, 0);
@@ -83,6 +87,13 @@ class DockRun {
     int actionsRun_ = 0;
     std::unique_ptr<win16::HeadlessRun> run_;
 };
+
+// A dock with fewer slots than its band shows: along the top of a 480 x 640 screen it has the
+// width's 13 slots, and Main Options then moves it to the left edge, where the band is 638
+// pixels long (MoveDockTo).
+DockSetup TopOfAPortraitScreen(const std::string& ini = "");
+// Moves the dock to another edge as Main Options does, keeping its slots.
+void MoveDockTo(DockRun& dock, short Position);
 
 // The button face as the slot bitmap draws it, pixel (x, y) of the 38 x 38 square.
 win16::Pixel ExpectedFace(int x, int y);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/handles.h"
 #include "dock_run.h"
+#include "handles.h"
 #include "pictures.h"
 #include "profile/profile_service.h"
 
@@ -404,13 +404,11 @@ TEST_F(DragTest, AFileDroppedDuringADragNeverFillsTheDraggedSlot) {
 
 // --- Past the last slot of the array ------------------------------------------------------------
 
-// A left dock on a screen taller than wide: 13 slots, but the band shows 16.8 squares.
+// A top dock moved to the left edge of a screen taller than wide: 13 slots, but the band
+// shows 16.8 squares.
 TEST(DragPastTheArray, ASlotReleasedPastTheLastSlotGoesBack) {
-    DockSetup setup;
-    setup.width = 480;
-    setup.height = 640;
-    setup.ini = "[Main Options]\nPosition=Left\n[Slot 2]\nAppName=C:\\A.EXE\n";
-    DockRun dock(setup);
+    DockRun dock(TopOfAPortraitScreen("[Slot 2]\nAppName=C:\\A.EXE\n"));
+    MoveDockTo(dock, DOCK_LEFT);
     ASSERT_EQ(DockOptions.DockSize, 13);
     int count = dock.CursorCount();
     dock.run().press(20, 2 * 38 + 20);

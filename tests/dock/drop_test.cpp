@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../unit/image_fixtures.h"
+#include "backend/headless/png.h"
 #include "dock_run.h"
 #include "launch_record.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "resource/svg_renderer.h"
 
 namespace dock_test {
 namespace {
@@ -214,6 +217,38 @@ TEST_F(DropTest, WithoutAnIconAnywhereTheSlotShowsTheProgramManagersIcon) {
     EXPECT_EQ(std::string(Slot[4].IconFile), RecordLaunchDos());
 }
 
+// XTerm's theme icon exists only as SVG. Dropped, its desktop entry is a program slot that
+// shows that icon, drawn by librsvg; with PELLAMOR_DOCS_DIR set, the dock's picture goes
+// there as dropped-xterm.png.
+TEST_F(DropTest, XTermsEntryShowsItsSvgIcon) {
+    const fs::path entry = "/usr/share/applications/debian-xterm.desktop";
+    ASSERT_TRUE(fs::exists(entry)) << "scripts/install-deps installs xterm";
+    Start("WinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\nMailPath=C:\\mbox\n");
+    bool svgBefore = true;
+    dock_->OnLoop([&] { svgBefore = dock_->run().platform().svg().loaded(); });
+    EXPECT_FALSE(svgBefore) << "no SVG drawn before the drop";
+    dock_->run().drop(38 * 4 + 20, 20, {entry.string()});
+    EXPECT_FALSE(BoxShown());
+    ExpectNewSlot(4, "Z:\\usr\\share\\applications\\debian-xterm.desktop",
+                  "Z:\\usr\\share\\applications");
+    EXPECT_EQ(std::string(Slot[4].IconFile), Slot[4].AppName);
+    ASSERT_TRUE(IsIcon(Slot[4].IconHandle));
+    EXPECT_NE(Slot[4].IconHandle, Extract("C:\\PROGMAN.EXE", 1)) << "its own icon";
+    bool svgAfter = false;
+    dock_->OnLoop([&] { svgAfter = dock_->run().platform().svg().loaded(); });
+    EXPECT_TRUE(svgAfter);
+    std::optional<win16::Bitmap> icon = IconOver(Slot[4].IconHandle, kLightGrey);
+    ASSERT_TRUE(icon);
+    std::set<win16::Pixel> colours(icon->pixels().begin(), icon->pixels().end());
+    EXPECT_GE(colours.size(), 8u) << "a drawing, not a blank";
+    if (const char* docs = std::getenv("PELLAMOR_DOCS_DIR")) {
+        std::string error;
+        EXPECT_TRUE(
+            win16::writePng(dock_->DockImage(), std::string(docs) + "/dropped-xterm.png", error))
+            << error;
+    }
+}
+
 TEST_F(DropTest, ARootDirectoryKeepsItsBackslash) {
     Start("");
     Drop(3, {"ROOT.EXE"});
@@ -357,12 +392,13 @@ TEST_F(DropTest, FilesGoOnToTheNextEmptySlots) {
     EXPECT_EQ(names[12], "C:\\TOOLS\\RUN.bat");
 }
 
+// On 640 pixels slot 15 is the last the screen shows whole: slot 16 is cut by its edge.
 TEST_F(DropTest, FilesDroppedOnTheLastSlotWrapToSlotOne) {
     Start("");
-    Drop(16, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
+    Drop(15, {"ROOT.EXE", "TOOLS/EDIT.EXE", "TOOLS/RUN.bat"});
     EXPECT_EQ(AppNames(),
               (std::map<int, std::string>{
-                  {1, "C:\\TOOLS\\EDIT.EXE"}, {2, "C:\\TOOLS\\RUN.bat"}, {16, "C:\\ROOT.EXE"}}));
+                  {1, "C:\\TOOLS\\EDIT.EXE"}, {2, "C:\\TOOLS\\RUN.bat"}, {15, "C:\\ROOT.EXE"}}));
 }
 
 TEST_F(DropTest, ADockWithTwoEmptySlotsTakesTwoFilesOfFive) {
@@ -391,11 +427,30 @@ TEST_F(DropTest, DropsOnTheBuiltInSlotsAreIgnored) {
 }
 
 TEST_F(DropTest, ADropPastTheLastSlotTouchesNothing) {
-    Start("", 480, 640, "Left");
+    Start("", 480, 640, "Top");
+    MoveDockTo(*dock_, DOCK_LEFT);
     ASSERT_EQ(DockOptions.DockSize, 13);
     dock_->run().drop(20, 14 * 38 + 20, {Path("TOOLS/EDIT.EXE").string()});
     EXPECT_TRUE(AppNames().empty());
     EXPECT_EQ(dock_->IniText(), iniBefore_);
+}
+
+// Nothing is put where it cannot be seen: not on a slot the screen's edge cuts, and not
+// beyond it when the search for the next empty slot goes on.
+TEST_F(DropTest, OnlySlotsTheScreenShowsWholeAreFilled) {
+    Start("", 640, 480, "Right");
+    ASSERT_EQ(DockOptions.DockSize, 17);
+    auto dropOnColumn = [&](int slot, const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(Path(name).string());
+        dock_->run().drop(620, 1 + 38 * slot + 19, paths);
+    };
+    dropOnColumn(12, {"ROOT.EXE"});  // 457 to 494 on a 480-pixel screen
+    EXPECT_TRUE(AppNames().empty());
+    EXPECT_EQ(dock_->IniText(), iniBefore_);
+    dropOnColumn(11, {"ROOT.EXE", "TOOLS/EDIT.EXE"});
+    EXPECT_EQ(AppNames(),
+              (std::map<int, std::string>{{11, "C:\\ROOT.EXE"}, {1, "C:\\TOOLS\\EDIT.EXE"}}));
 }
 
 TEST_F(DropTest, NamesThatDoNotFitAreRefusedAndTheRestGoOn) {

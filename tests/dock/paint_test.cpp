@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/handles.h"
 #include "dock_run.h"
+#include "handles.h"
 #include "pictures.h"
 
 namespace dock_test {
@@ -126,18 +126,11 @@ TEST(RePaintSlot, ANewIconIsDrawnOverTheOldPicture) {
     EXPECT_EQ(IconDifference(image, 41, 3, *icon), "");
 }
 
-// A left dock on a screen taller than wide: 480 / 38 + 1 = 13 slots, but the band is 640
-// high, so the square of index 13 is on the screen.
-DockSetup TallLeftDock() {
-    DockSetup setup;
-    setup.width = 480;
-    setup.height = 640;
-    setup.ini = "[Main Options]\nPosition=Left\n";
-    return setup;
-}
-
+// A top dock moved to the left edge of a screen taller than wide: 480 / 38 + 1 = 13 slots,
+// but the band is 638 high, so the square of index 13 is on the screen.
 TEST(RePaintSlot, IgnoresIndicesOutsideTheArray) {
-    DockRun dock(TallLeftDock());
+    DockRun dock(TopOfAPortraitScreen());
+    MoveDockTo(dock, DOCK_LEFT);
     ASSERT_EQ(DockOptions.DockSize, 13);
     dock.run().resetPresented();
     dock.OnLoop([] {
@@ -151,19 +144,17 @@ TEST(RePaintSlot, IgnoresIndicesOutsideTheArray) {
 }
 
 TEST(SlotPaint, ABandLongerThanTheArrayPaintsNothingPastTheLastSlot) {
-    DockSetup setup = TallLeftDock();
-    *setup.ini += "ClockActive=Yes\n";
-    for (int n = 1; n <= 11; ++n) {
-        *setup.ini +=
-            "[Slot " + std::to_string(n) + "]\nAppName=C:\\X" + std::to_string(n) + ".EXE\n";
-    }
-    DockRun dock(setup);
+    std::string ini = "ClockActive=Yes\n";
+    for (int n = 1; n <= 11; ++n)
+        ini += "[Slot " + std::to_string(n) + "]\nAppName=C:\\X" + std::to_string(n) + ".EXE\n";
+    DockRun dock(TopOfAPortraitScreen(ini));
+    MoveDockTo(dock, DOCK_LEFT);
     ASSERT_EQ(Slot[12].SlotType, SLOT_APPLICATION);
     win16::Bitmap image = dock.DockImage();
     EXPECT_EQ(FaceDifference(image, 0, 12 * 38, false), "") << "the last slot";
-    EXPECT_EQ(AreaDifference(image, 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
+    EXPECT_EQ(AreaDifference(image, 0, 13 * 38, 38, 638 - 13 * 38, kLightGrey), "");
     dock.OnLoop([] { InvalidateRect(hwndDock, nullptr, TRUE); });
-    EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 640 - 13 * 38, kLightGrey), "");
+    EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 638 - 13 * 38, kLightGrey), "");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/handles.h"
 #include "core/platform.h"
+#include "handles.h"
 #include "resource/icons.h"
 
 namespace dock_test {

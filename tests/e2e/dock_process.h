@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "x_session.h"
 
@@ -77,6 +79,32 @@ inline Window waitForWindow(Display* display, const std::string& cls, const std:
         },
         millis);
     return found;
+}
+
+// What the tests' recording program was started with: its working directory and arguments
+// after argv[0]; nothing when it did not run within the wait.
+struct Launch {
+    std::string directory;
+    std::vector<std::string> args;
+};
+
+inline std::optional<Launch> waitForLaunch(const fs::path& record) {
+    if (!eventually([&] { return fs::exists(record); })) return std::nullopt;
+    std::ifstream in(record, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+         start = end + 1)
+        fields.push_back(text.substr(start, end - start));
+    if (fields.size() < 3) return std::nullopt;  // directory, show state, argv[0]
+    return Launch{fields[0], {fields.begin() + 3, fields.end()}};
+}
+
+inline std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
+    std::string dos = "Z:" + unix.string();
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    return dos;
 }
 
 // A press and release of `button` at a root point.

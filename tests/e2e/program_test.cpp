@@ -327,38 +327,13 @@ INSTANTIATE_TEST_SUITE_P(Running, SecondStartTest,
                                            SecondCase{"Iconic", Waiting::Iconic}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the tests' recording program was started with: its working directory and arguments
-// after argv[0]; nothing when it did not run within the wait.
-struct Launch {
-    std::string directory;
-    std::vector<std::string> args;
-};
-
-std::optional<Launch> waitForLaunch(const fs::path& record) {
-    if (!e2e::eventually([&] { return fs::exists(record); })) return std::nullopt;
-    std::ifstream in(record, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> fields;
-    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
-         start = end + 1)
-        fields.push_back(text.substr(start, end - start));
-    if (fields.size() < 3) return std::nullopt;  // directory, show state, argv[0]
-    return Launch{fields[0], {fields.begin() + 3, fields.end()}};
-}
-
-std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
-    std::string dos = "Z:" + unix.string();
-    for (char& c : dos)
-        if (c == '/') c = '\\';
-    return dos;
-}
-
 TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
     fs::create_directory(home_.path() / "RUN");
     fs::path record = home_.path() / "launch.rec";
     Dock dock(
         *session_, home_.path(),
-        "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+        "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+            e2e::dosPathOf(RECORD_LAUNCH_PATH) +
             "\r\nCmdLine=-p \"two words\" C:\\RUN\\a.txt\r\nRunTimeDir=C:\\RUN\r\nStartState=0\r\n",
         {{"RECORD_LAUNCH_FILE", record.string()}});
     ASSERT_NE(waitForDock(x()), None);
@@ -369,7 +344,7 @@ TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
         e2e::pressButton(x(), 1, false);
         e2e::sleepMillis(40);
     }
-    std::optional<Launch> launch = waitForLaunch(record);
+    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
     ASSERT_TRUE(launch.has_value()) << "the program was not started";
     EXPECT_EQ(launch->directory, fs::canonical(home_.path() / "RUN").string());
     EXPECT_EQ(launch->args, (std::vector<std::string>{"-p", "two words",

@@ -15,7 +15,7 @@
 #include "backend/headless/driver.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "kernel/kernel.h"
 #include "win16.h"
 

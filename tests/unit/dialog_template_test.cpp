@@ -1,6 +1,8 @@
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 
 #include <gtest/gtest.h>
+
+#include "win16.h"
 
 namespace win16 {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "core/handles.h"
 #include "core/platform.h"
+#include "handles.h"
 #include "kernel/kernel.h"
 #include "win16.h"
 

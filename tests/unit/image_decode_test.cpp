@@ -3,9 +3,9 @@
 #include <functional>
 #include <random>
 
+#include "bmp_decoder.h"
+#include "icon_file.h"
 #include "image_fixtures.h"
-#include "resource/bmp_decoder.h"
-#include "resource/icon_file.h"
 
 namespace win16 {
 namespace {

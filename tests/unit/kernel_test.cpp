@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -177,30 +179,24 @@ class InstanceLockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "lock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);  // mode 0700, ours
         dir_ = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     }
-    void TearDown() override {
-        if (saved_) {
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<InstanceLock::Place> places() const { return {{dir_}}; }
 
     // A child that takes the lock for `display` and holds it until killed. Returns its pid
     // once it holds the lock, or -1 when it could not take it.
-    static pid_t childHolding(const std::string& display) {
+    pid_t childHolding(const std::string& display) const {
         int ready[2];
         if (::pipe(ready) != 0) return -1;
         pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
             InstanceLock lock;
-            char result = lock.acquire(display) ? 'y' : 'n';
+            char result =
+                lock.acquire(display, places()) == InstanceLock::Outcome::Held ? 'y' : 'n';
             if (::write(ready[1], &result, 1) != 1) ::_exit(1);
             for (;;) ::pause();
         }
@@ -219,7 +215,7 @@ class InstanceLockTest : public ::testing::Test {
         ::waitpid(pid, nullptr, 0);
     }
     // Whether a fresh child process can take the lock for `display`.
-    static bool childCanTake(const std::string& display) {
+    bool childCanTake(const std::string& display) const {
         pid_t pid = childHolding(display);
         if (pid < 0) return false;
         stop(pid);
@@ -227,27 +223,29 @@ class InstanceLockTest : public ::testing::Test {
     }
 
     std::string dir_;
-    std::optional<std::string> saved_;
 };
+
+using Outcome = InstanceLock::Outcome;
 
 TEST_F(InstanceLockTest, AnotherLiveProcessHoldingTheLockRefusesIt) {
     pid_t holder = childHolding(":0");
     ASSERT_GT(holder, 0);
     InstanceLock lock;
-    EXPECT_FALSE(lock.acquire(":0"));
+    EXPECT_EQ(lock.acquire(":0", places()), Outcome::OtherCopy);
     InstanceLock otherDisplay;
-    EXPECT_TRUE(otherDisplay.acquire(":1"));
+    EXPECT_EQ(otherDisplay.acquire(":1", places()), Outcome::Held);
     stop(holder);  // the lock goes with the process, however it ends
-    EXPECT_TRUE(lock.acquire(":0"));
-    EXPECT_TRUE(lock.acquire(":0"));  // already ours
+    EXPECT_EQ(lock.acquire(":0", places()), Outcome::Held);
+    EXPECT_EQ(lock.acquire(":0", places()), Outcome::Held);  // already ours
     EXPECT_FALSE(childCanTake(":0"));
     EXPECT_TRUE(fs::exists(dir_ + "/pellamor-_0.lock"));
 }
 
 TEST_F(InstanceLockTest, TheKernelHoldsItForTheLifeOfTheProcess) {
     Settings settings;
+    settings.runtimeDirectory = dir_;
     Platform platform(settings, headlessBackend(settings));
-    EXPECT_TRUE(platform.kernel().acquireInstanceLock("wayland-0"));
+    EXPECT_EQ(platform.kernel().acquireInstanceLock("wayland-0"), Outcome::Held);
     EXPECT_FALSE(childCanTake("wayland-0"));
 }
 
@@ -263,17 +261,93 @@ TEST(InstanceLockNames, DisplayIdsAreSanitised) {
     EXPECT_NE(longA, longB);
 }
 
-TEST(InstanceLockDirectory, WithoutARuntimeDirectoryAPrivateFolderInTmpIsUsed) {
-    std::optional<std::string> saved;
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved = old;
-    ::unsetenv("XDG_RUNTIME_DIR");
-    std::string dir = InstanceLock::lockDirectory();
-    if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
-    EXPECT_EQ(dir, "/tmp/pellamor-" + std::to_string(::getuid()));
-    struct stat st;
-    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+// What another user could have made of the places before the dock starts, and where the
+// lock goes then: the first place that is the user's own and closed to others, else beside
+// the profile file, else nowhere, which is told.
+TEST_F(InstanceLockTest, PlacesOthersCouldTamperWithArePassedOver) {
+    const std::string tmpRoot = dir_ + "/tmp", runtime = dir_ + "/run", profile = dir_ + "/cfg";
+    const std::string ours = tmpRoot + "/pellamor-" + std::to_string(::getuid());
+    const bool root = ::getuid() == 0;  // only root can give a folder to another user
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string expected;  // the folder that holds the lock; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"a private run-time folder",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+         },
+         runtime},
+        {"no run-time folder: one made in /tmp", [] {}, ours},
+        {"a run-time folder open to others",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::all);
+         },
+         ours},
+        {"the /tmp folder made by someone else, open to all",
+         [&] {
+             fs::create_directory(ours);
+             fs::permissions(ours, fs::perms::all);
+         },
+         profile},
+        {"the /tmp folder a link to a private folder",
+         [&] {
+             fs::create_directory(dir_ + "/elsewhere");
+             fs::permissions(dir_ + "/elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(dir_ + "/elsewhere", ours);
+         },
+         profile},
+        {"the /tmp folder a plain file", [&] { std::ofstream(ours) << "x"; }, profile},
+        {"the /tmp folder another user's",
+         [&] {
+             fs::create_directory(ours);
+             fs::permissions(ours, fs::perms::owner_all, fs::perm_options::replace);
+             if (root) {
+                 EXPECT_EQ(::chown(ours.c_str(), 65534, 65534), 0);
+             }
+         },
+         root ? profile : ours},
+        {"nowhere: the profile folder writable by others too",
+         [&] {
+             fs::create_directory(ours);
+             fs::permissions(ours, fs::perms::all);
+             fs::permissions(profile, fs::perms::all);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(runtime);
+        fs::remove_all(tmpRoot);
+        fs::remove_all(profile);
+        fs::remove_all(dir_ + "/elsewhere");
+        fs::create_directory(tmpRoot);
+        fs::create_directory(profile);
+        fs::permissions(profile,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+        c.prepare();
+        const std::string runtimeSetting = fs::exists(runtime) ? runtime : "";
+        InstanceLock lock;
+        const Outcome outcome =
+            lock.acquire(":0", InstanceLock::placesFor(runtimeSetting, tmpRoot, profile));
+        if (c.expected.empty()) {
+            EXPECT_EQ(outcome, Outcome::Unavailable);
+            EXPECT_NE(lock.whyUnavailable().find(ours + ": open to other users"), std::string::npos)
+                << lock.whyUnavailable();
+            EXPECT_NE(lock.whyUnavailable().find(profile + ": writable by other users"),
+                      std::string::npos)
+                << lock.whyUnavailable();
+            continue;
+        }
+        EXPECT_EQ(outcome, Outcome::Held);
+        EXPECT_TRUE(fs::exists(c.expected + "/pellamor-_0.lock"));
+        struct stat st;
+        ASSERT_EQ(::lstat(ours.c_str(), &st), 0) << "the /tmp folder is made when missing";
+    }
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "icon_test_platform.h"
+#include "icon_theme.h"
 #include "image_fixtures.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "resource/svg_renderer.h"
-#include "resource/xpm_decoder.h"
-#include "shell/icon_theme.h"
+#include "xpm_decoder.h"
 
 namespace win16 {
 namespace {

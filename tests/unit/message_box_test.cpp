@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backend/headless/driver.h"
-#include "core/handles.h"
 #include "core/platform.h"
 #include "font/font_service.h"
+#include "handles.h"
 #include "user/message_box_layout.h"
 #include "user/message_box_paint.h"
 #include "user/window_manager.h"

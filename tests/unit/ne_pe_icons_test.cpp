@@ -16,7 +16,7 @@
 #include "paths/paths.h"
 #include "pe_writer.h"
 #include "resource/icons.h"
-#include "shell/icon_source.h"
+#include "shell/icon_sources.h"
 #include "win16.h"
 
 namespace win16 {

@@ -13,8 +13,8 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "paths/paths.h"
-#include "profile/profile_document.h"
 #include "profile/profile_service.h"
+#include "profile_document.h"
 #include "win16.h"
 
 namespace win16 {

@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
+#include "bmp_decoder.h"
+#include "byte_reader.h"
 #include "gdi/gdi.h"
+#include "icon_file.h"
 #include "icon_test_platform.h"
-#include "resource/bmp_decoder.h"
-#include "resource/byte_reader.h"
-#include "resource/icon_file.h"
 #include "resource/icons.h"
 #include "resource/resources.h"
 

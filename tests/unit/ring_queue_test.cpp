@@ -1,4 +1,4 @@
-#include "core/ring_queue.h"
+#include "ring_queue.h"
 
 #include <gtest/gtest.h>
 

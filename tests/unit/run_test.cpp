@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kernel/instance_lock.h"
+#include "kernel/kernel.h"
 #include "user_fixture.h"
 
 namespace win16::test {
@@ -67,7 +68,8 @@ TEST_F(RunTest, TheEntryPointGetsTheCommandLine) {
 TEST_F(RunTest, ASecondCopyOnTheDisplayGetsAPreviousInstance) {
     ASSERT_FALSE(dir_.empty());
     InstanceLock running;
-    ASSERT_TRUE(running.acquire(headless->displayId()));
+    ASSERT_EQ(running.acquire(headless->displayId(), platform->kernel().instanceLockPlaces()),
+              InstanceLock::Outcome::Held);
     g_status = -1;
     EXPECT_EQ(runEntryPoint(*platform, &entry), -1);
     EXPECT_NE(g_previous, nullptr);

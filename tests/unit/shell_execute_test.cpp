@@ -14,7 +14,7 @@
 
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
-#include "shell/desktop_entry.h"
+#include "desktop_entry.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
 #include "win16.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "bwcc/bwcc.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "rc_compiler.h"
 
 namespace rc {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
+#include "bitmap.h"
 #include "core/monitor.h"
-#include "gdi/bitmap.h"
+#include "geometry.h"
 
 namespace win16 {
 

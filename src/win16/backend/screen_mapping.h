@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
 #include "core/monitor.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -17,7 +17,7 @@
 #include "controls/control_window.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "paths/paths.h"
 #include "user/window_manager.h"
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/geometry.h"
-#include "core/handles.h"
 #include "font/font_service.h"
 #include "gdi/draw_target.h"
+#include "geometry.h"
+#include "handles.h"
 #include "user/window.h"
 #include "win16.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/geometry.h"
+#include "geometry.h"
 
 namespace win16 {
 

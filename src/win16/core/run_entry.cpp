@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/platform.h"
@@ -18,8 +19,15 @@ HINSTANCE otherCopyInstance() {
 int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine) {
     installProgmanLibrary(platform.paths().windowsDirectoryUnix());  // the fallback icons
     HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
-    bool first = platform.kernel().acquireInstanceLock(platform.backend().displayId());
-    HINSTANCE previous = first ? nullptr : otherCopyInstance();
+    Kernel& kernel = platform.kernel();
+    const InstanceLock::Outcome lock = kernel.acquireInstanceLock(platform.backend().displayId());
+    if (lock == InstanceLock::Outcome::Unavailable) {
+        std::fprintf(stderr,
+                     "pellamor: no lock against a second copy can be taken (%s); a second copy "
+                     "is refused only where it can find this one's window\n",
+                     kernel.instanceLockProblem().c_str());
+    }
+    HINSTANCE previous = lock == InstanceLock::Outcome::OtherCopy ? otherCopyInstance() : nullptr;
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
     platform.profiles().commitAll();

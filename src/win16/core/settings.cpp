@@ -198,6 +198,7 @@ Settings Settings::fromEnvironment() {
     s.exitCommand = env("WIN16_EXIT_COMMAND");
     s.headlessExitAccepted = env("WIN16_EXIT") == "accept";
     s.sessionId = env("XDG_SESSION_ID");
+    s.runtimeDirectory = env("XDG_RUNTIME_DIR");
     s.iconTheme = env("WIN16_ICON_THEME");
     return s;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
 #include "core/monitor.h"
+#include "geometry.h"
 
 namespace win16 {
 
@@ -29,6 +29,7 @@ struct Settings {
     std::string exitCommand;                // WIN16_EXIT_COMMAND: ends the desktop session
     bool headlessExitAccepted = false;      // WIN16_EXIT=accept|refuse, headless without a command
     std::string sessionId;                  // XDG_SESSION_ID: the default exit uses loginctl
+    std::string runtimeDirectory;           // XDG_RUNTIME_DIR: the second-copy lock's first place
     std::string iconTheme;                  // WIN16_ICON_THEME: the desktop's icon theme
 
     // Reads the environment; unreadable values keep their defaults.

@@ -9,7 +9,7 @@
 #include "controls/control_window.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 #include "resource/resources.h"
 #include "win16.h"
 

@@ -19,8 +19,8 @@
 
 #include <optional>
 
-#include "core/geometry.h"
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
+#include "geometry.h"
 #include "user/window.h"
 #include "win16.h"
 

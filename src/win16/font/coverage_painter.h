@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "gdi/draw_target.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/geometry.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "gdi/draw_target.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "backend/backend.h"
-#include "core/geometry.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -20,9 +20,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/handles.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "gdi/draw_target.h"
+#include "handles.h"
 
 namespace win16 {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 #include "gdi/draw_target.h"
 
 namespace win16 {

@@ -8,29 +8,37 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace win16 {
 
 namespace {
 
-// Our own directory (never a link), made private if it was not; nothing else will do.
-bool makePrivateDirectory(const std::string& dir) {
+// Empty when `place` may hold the lock file; else what is wrong with it.
+std::string unsuitable(const InstanceLock::Place& place) {
     struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        return false;
-    }
-    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+    if (::lstat(place.directory.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "not a directory";
+    if (st.st_uid != ::getuid()) return "owned by another user";
+    if (place.privateOnly && (st.st_mode & 077)) return "open to other users (not mode 0700)";
+    if (st.st_mode & 022) return "writable by other users";
+    return {};
 }
 
 }  // namespace
 
-std::string InstanceLock::lockDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return runtime;
-    std::string dir = "/tmp/pellamor-" + std::to_string(::getuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return makePrivateDirectory(dir) ? dir : std::string{};
+std::vector<InstanceLock::Place> InstanceLock::placesFor(const std::string& runtimeDirectory,
+                                                         const std::string& tmpRoot,
+                                                         const std::string& profileDirectory) {
+    std::vector<Place> places;
+    if (!runtimeDirectory.empty() && runtimeDirectory[0] == '/')
+        places.push_back({runtimeDirectory});
+    std::string tmp = tmpRoot + "/pellamor-" + std::to_string(::getuid());
+    ::mkdir(tmp.c_str(), 0700);  // one that is there already is checked like any other
+    places.push_back({tmp});
+    if (!profileDirectory.empty()) places.push_back({profileDirectory, false});
+    return places;
 }
 
 std::string InstanceLock::lockFileName(const std::string& displayId) {
@@ -52,16 +60,34 @@ std::string InstanceLock::lockFileName(const std::string& displayId) {
     return name + ".lock";
 }
 
-bool InstanceLock::acquire(const std::string& displayId) {
-    if (fd_) return true;
-    std::string dir = lockDirectory();
-    if (dir.empty()) return true;
-    std::string path = dir + "/" + lockFileName(displayId);
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) return true;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-    fd_ = std::move(fd);
-    return true;
+InstanceLock::Outcome InstanceLock::acquire(const std::string& displayId,
+                                            const std::vector<Place>& places) {
+    if (fd_) return Outcome::Held;
+    why_.clear();
+    for (const Place& place : places) {
+        std::string problem = unsuitable(place);
+        if (problem.empty()) {
+            std::string path = place.directory + "/" + lockFileName(displayId);
+            UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            struct stat st;
+            if (!fd) {
+                problem = std::strerror(errno);
+            } else if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                       st.st_uid != ::getuid()) {
+                problem = "its lock file is not the user's own file";
+            } else if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                fd_ = std::move(fd);
+                return Outcome::Held;
+            } else if (errno == EWOULDBLOCK) {
+                return Outcome::OtherCopy;
+            } else {
+                problem = std::strerror(errno);
+            }
+        }
+        why_ += (why_.empty() ? "" : "; ") + place.directory + ": " + problem;
+    }
+    if (why_.empty()) why_ = "no place to put it";
+    return Outcome::Unavailable;
 }
 
 }  // namespace win16

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/platform.h"
+
 namespace win16 {
 
 namespace {
@@ -27,6 +29,11 @@ std::string moduleName(std::string_view path) {
 
 Kernel::Kernel(Platform& platform) : platform_(platform) {
     programInstance_ = instances_.add(std::make_unique<Instance>(Instance{"PELLAMOR", 0}));
+}
+
+std::vector<InstanceLock::Place> Kernel::instanceLockPlaces() const {
+    const Settings& s = platform_.settings();
+    return InstanceLock::placesFor(s.runtimeDirectory, "/tmp", s.windowsDirectory);
 }
 
 HandleValue Kernel::loadLibrary(std::string_view name) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/handles.h"
+#include "handles.h"
 #include "kernel/instance_lock.h"
 
 namespace win16 {
@@ -31,9 +31,15 @@ class Kernel {
     HandleValue programInstance() const { return programInstance_; }
     // The program's module name ("PELLAMOR"), by which the desktop knows its windows.
     const std::string& programModule() const { return instances_.get(programInstance_)->module; }
-    // Takes the lock that marks a running copy on this display; false when another live
-    // process holds it. Held until the process ends.
-    bool acquireInstanceLock(const std::string& displayId) { return lock_.acquire(displayId); }
+    // Takes the lock that marks a running copy on this display, in the first of
+    // instanceLockPlaces() that will hold it; held until the process ends.
+    InstanceLock::Outcome acquireInstanceLock(const std::string& displayId) {
+        return lock_.acquire(displayId, instanceLockPlaces());
+    }
+    // After an Unavailable outcome: why, place by place.
+    const std::string& instanceLockProblem() const { return lock_.whyUnavailable(); }
+    // $XDG_RUNTIME_DIR, then /tmp/pellamor-<uid>, then the Windows directory (the profile's).
+    std::vector<InstanceLock::Place> instanceLockPlaces() const;
 
     // A library by name ("BWCC.DLL" in any case, with or without a path or the extension):
     // its instance handle, or kFileNotFound.
@@ -53,7 +59,7 @@ class Kernel {
         int loadCount = 0;  // LoadLibrary calls not yet freed; 0 for the program
     };
 
-    [[maybe_unused]] Platform& platform_;
+    Platform& platform_;
     HandleTable<Instance> instances_{HandleKind::Instance};
     HandleValue programInstance_ = 0;
     std::vector<LibraryHook> hooks_;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "kernel/unique_fd.h"
+#include "unique_fd.h"
 
 namespace win16 {
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "profile/profile_document.h"
+#include "profile_document.h"
 
 namespace win16 {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/platform.h"
-#include "resource/icon_file.h"
+#include "icon_file.h"
 #include "resource/resources.h"
 
 namespace win16 {

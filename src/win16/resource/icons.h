@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "core/handles.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
+#include "handles.h"
 
 namespace win16 {
 

@@ -1,7 +1,7 @@
 // The resource calls of win16.h: icons, cursors and bitmaps from the compiled resources.
+#include "bmp_decoder.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
-#include "resource/bmp_decoder.h"
 #include "resource/icons.h"
 #include "resource/resources.h"
 #include "win16.h"

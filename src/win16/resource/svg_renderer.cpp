@@ -198,3 +198,12 @@ std::optional<RgbaPicture> SvgRenderer::render(std::span<const std::uint8_t> dat
 }
 
 }  // namespace win16
+
+#if defined(__SANITIZE_ADDRESS__)
+// librsvg draws text through pango, whose font map keeps fontconfig's default configuration
+// until the process ends: the leak checker of sanitizer builds is told that it is no leak.
+// The platform's own fonts use a configuration of their own, which they destroy.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "desktop_entry.h"
 #include "profile/profile_service.h"
-#include "shell/desktop_entry.h"
 
 namespace win16 {
 

@@ -30,15 +30,14 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/geometry.h"
-#include "core/handles.h"
+#include "geometry.h"
+#include "handles.h"
+#include "uri_list.h"
 
 namespace win16 {
 
 class Platform;
 
-constexpr std::size_t kMaxDroppedFiles = 4096;
-constexpr std::size_t kMaxDropPath = 4096;
 constexpr std::size_t kMaxLiveDrops = 256;
 constexpr std::size_t kMaxDosName = 127;
 
@@ -63,12 +62,6 @@ class DropTable {
 // Hands files dropped at `screenPoint` to the accepting window there; see above.
 bool deliverDrop(Platform& platform, Point screenPoint, std::vector<std::string> unixPaths,
                  SurfaceId surface = 0);
-
-// The files of a text/uri-list (as XDND carries it): one URI a line, CRLF or LF, "#" lines
-// are comments. Only "file:" URIs with an empty or "localhost" host are taken, percent-decoded
-// to bytes; an entry with a bad escape, a NUL, a relative path, or more than kMaxDropPath
-// bytes is left out, and at most kMaxDroppedFiles are taken.
-std::vector<std::string> filesOfUriList(std::string_view text);
 
 // The name of file `index` of a drop as the program sees it, or nothing when it cannot be
 // shown as a DOS path.

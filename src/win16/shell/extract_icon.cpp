@@ -12,7 +12,7 @@
 #include "core/platform.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
-#include "shell/icon_source.h"
+#include "shell/icon_sources.h"
 #include "shell/linux_icon_sources.h"
 #include "win16.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/handles.h"
+#include "handles.h"
 
 namespace win16 {
 

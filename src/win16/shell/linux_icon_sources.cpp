@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/platform.h"
-#include "resource/icon_file.h"
+#include "desktop_entry.h"
+#include "icon_file.h"
 #include "resource/svg_renderer.h"
-#include "resource/xpm_decoder.h"
-#include "shell/desktop_entry.h"
 #include "shell/program_entries.h"
+#include "xpm_decoder.h"
 
 namespace win16 {
 namespace {

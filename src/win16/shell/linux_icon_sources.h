@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/icon_source.h"
-#include "shell/icon_theme.h"
+#include "icon_source.h"
+#include "icon_theme.h"
 
 namespace win16 {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop_entry.h"
+#include "desktop_entry.h"
 
 namespace win16 {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "kernel/unique_fd.h"
+#include "unique_fd.h"
 
 namespace win16 {
 

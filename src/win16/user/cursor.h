@@ -2,7 +2,7 @@
 // is hidden.
 #pragma once
 
-#include "core/handles.h"
+#include "handles.h"
 
 namespace win16 {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "backend/backend.h"
-#include "core/handles.h"
+#include "handles.h"
 
 namespace win16 {
 

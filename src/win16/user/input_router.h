@@ -8,8 +8,8 @@
 #include <string>
 
 #include "backend/backend.h"
-#include "core/handles.h"
-#include "core/ring_queue.h"
+#include "handles.h"
+#include "ring_queue.h"
 #include "win16.h"
 
 namespace win16 {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/handles.h"
 #include "core/platform.h"
 #include "font/font_service.h"
 #include "gdi/gdi.h"
+#include "handles.h"
 #include "user/message_box_layout.h"
 #include "user/message_box_paint.h"
 #include "user/window_manager.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/geometry.h"
+#include "geometry.h"
 #include "win16.h"
 
 namespace win16 {

@@ -3,8 +3,8 @@
 // from shapes; no image file is involved.
 #pragma once
 
-#include "core/geometry.h"
 #include "gdi/draw_target.h"
+#include "geometry.h"
 #include "user/message_box_layout.h"
 
 namespace win16 {

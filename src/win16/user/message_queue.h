@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/handles.h"
-#include "core/ring_queue.h"
 #include "core/signals.h"
+#include "handles.h"
+#include "ring_queue.h"
 #include "user/input_router.h"
 #include "win16.h"
 

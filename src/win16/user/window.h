@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/geometry.h"
-#include "core/handles.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
+#include "geometry.h"
+#include "handles.h"
 #include "win16.h"
 
 namespace win16 {

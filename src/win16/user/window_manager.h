@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/handles.h"
 #include "gdi/draw_target.h"
+#include "handles.h"
 #include "user/cursor.h"
 #include "user/foreign_windows.h"
 #include "user/window.h"

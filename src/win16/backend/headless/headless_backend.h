@@ -34,8 +34,8 @@
 
 #include "backend/backend.h"
 #include "backend/headless/virtual_clock.h"
-#include "core/ring_queue.h"
 #include "core/settings.h"
+#include "ring_queue.h"
 
 namespace win16 {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 
 namespace win16 {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/x11/x11_xlib.h"
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 
 namespace win16::x11 {
 

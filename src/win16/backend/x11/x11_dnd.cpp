@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/x11/x11_connection.h"
-#include "shell/drop.h"
+#include "uri_list.h"
 
 namespace win16::x11 {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "backend/x11/x11_xlib.h"
-#include "core/geometry.h"
+#include "geometry.h"
 
 namespace win16::x11 {
 

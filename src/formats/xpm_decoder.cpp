@@ -2,7 +2,7 @@
 // everything between literals), stopping as soon as it has as many as the values line
 // asks for; then it reads the colour table into a map from key to ARGB, and the rows
 // through that map. Every step works on bounded views of the file.
-#include "resource/xpm_decoder.h"
+#include "xpm_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -18,8 +18,8 @@
 #include <optional>
 #include <span>
 
-#include "shell/icon_source.h"
-#include "shell/resource_icons.h"
+#include "icon_source.h"
+#include "resource_icons.h"
 
 namespace win16 {
 

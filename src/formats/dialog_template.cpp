@@ -1,4 +1,4 @@
-#include "dialog/dialog_template.h"
+#include "dialog_template.h"
 
 #include <cstring>
 #include <limits>
@@ -118,7 +118,7 @@ std::optional<DialogTemplate> parseTemplate(std::span<const std::uint8_t> data) 
     Reader r(data);
     if (!r.magic()) return std::nullopt;
     DialogTemplate t;
-    t.style = static_cast<LONG>(r.u32());
+    t.style = static_cast<std::int32_t>(r.u32());
     t.x = r.i16();
     t.y = r.i16();
     t.cx = r.i16();
@@ -133,7 +133,7 @@ std::optional<DialogTemplate> parseTemplate(std::span<const std::uint8_t> data) 
     t.items.reserve(count);
     for (unsigned i = 0; i < count && r.ok(); ++i) {
         DialogItem item;
-        item.style = static_cast<LONG>(r.u32());
+        item.style = static_cast<std::int32_t>(r.u32());
         item.x = r.i16();
         item.y = r.i16();
         item.cx = r.i16();

@@ -1,4 +1,4 @@
-#include "core/geometry.h"
+#include "geometry.h"
 
 namespace win16 {
 

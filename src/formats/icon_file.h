@@ -17,8 +17,8 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
-#include "resource/png_decoder.h"
+#include "bitmap.h"
+#include "png_decoder.h"
 
 namespace win16 {
 

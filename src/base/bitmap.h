@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/geometry.h"
+#include "geometry.h"
 
 namespace win16 {
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
-#include "shell/icon_source.h"
+#include "bitmap.h"
+#include "icon_source.h"
 
 namespace win16 {
 

@@ -1,6 +1,6 @@
-#include "shell/ne_icons.h"
+#include "ne_icons.h"
 
-#include "resource/byte_reader.h"
+#include "byte_reader.h"
 
 namespace win16 {
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/resource_icons.h"
+#include "resource_icons.h"
 
 #include <algorithm>
 
-#include "resource/bmp_decoder.h"
-#include "resource/byte_reader.h"
-#include "resource/icon_file.h"
-#include "resource/png_decoder.h"
+#include "bmp_decoder.h"
+#include "byte_reader.h"
+#include "icon_file.h"
+#include "png_decoder.h"
 
 namespace win16 {
 namespace {

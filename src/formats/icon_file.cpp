@@ -1,11 +1,11 @@
-#include "resource/icon_file.h"
+#include "icon_file.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "resource/bmp_decoder.h"
-#include "resource/byte_reader.h"
-#include "resource/png_decoder.h"
+#include "bmp_decoder.h"
+#include "byte_reader.h"
+#include "png_decoder.h"
 
 namespace win16 {
 namespace {

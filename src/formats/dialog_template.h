@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "win16.h"
-
 namespace win16 {
 
 constexpr int kDialogUnitPixels = 2;
@@ -37,12 +35,12 @@ struct DialogItem {
     int y = 0;
     int cx = 0;
     int cy = 0;
-    LONG style = 0;  // WS_CHILD is implied
+    std::int32_t style = 0;  // WS_CHILD is implied
     friend bool operator==(const DialogItem&, const DialogItem&) = default;
 };
 
 struct DialogTemplate {
-    LONG style = 0;
+    std::int32_t style = 0;
     int x = 0;
     int y = 0;
     int cx = 0;

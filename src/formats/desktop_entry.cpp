@@ -1,4 +1,4 @@
-#include "shell/desktop_entry.h"
+#include "desktop_entry.h"
 
 #include <fstream>
 #include <iterator>

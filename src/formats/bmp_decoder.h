@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 
 namespace win16 {
 

@@ -1,4 +1,4 @@
-#include "shell/icon_theme.h"
+#include "icon_theme.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
-#include "shell/icon_source.h"
+#include "shell/icon_sources.h"
 
 #include <array>
 
-#include "resource/icon_file.h"
+#include "icon_file.h"
+#include "ne_icons.h"
+#include "pe_icons.h"
 #include "shell/linux_icon_sources.h"
-#include "shell/ne_icons.h"
-#include "shell/pe_icons.h"
 
 namespace win16 {
 namespace {

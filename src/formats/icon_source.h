@@ -1,6 +1,4 @@
-// The kinds of file that ExtractIcon takes icons from. Each kind is one source: it
-// recognises its files and lists their icons: .ico files, the desktop's own sources
-// (linux_icon_sources.h), and programs and libraries (NE, PE) as further entries.
+// An icon source: a file of one kind that lists its icons. The kinds are in icon_sources.h.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "gdi/bitmap.h"
+#include "bitmap.h"
 
 namespace win16 {
 
@@ -27,8 +25,5 @@ class IconSource {
     // Icon `index` ready to draw at 32 x 32; nothing when there is no such icon.
     virtual std::optional<IconImage> icon(std::size_t index) const = 0;
 };
-
-// The source that knows `file`, or nullptr when the file holds no icons of a known kind.
-std::unique_ptr<IconSource> openIconSource(const IconSourceFile& file);
 
 }  // namespace win16

@@ -1,10 +1,10 @@
-#include "resource/png_decoder.h"
+#include "png_decoder.h"
 
 #include <png.h>
 
 #include <memory>
 
-#include "resource/byte_reader.h"
+#include "byte_reader.h"
 
 namespace win16 {
 namespace {

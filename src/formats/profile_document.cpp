@@ -1,4 +1,4 @@
-#include "profile/profile_document.h"
+#include "profile_document.h"
 
 #include <algorithm>
 #include <unordered_set>

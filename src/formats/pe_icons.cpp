@@ -1,10 +1,10 @@
-#include "shell/pe_icons.h"
+#include "pe_icons.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "resource/byte_reader.h"
+#include "byte_reader.h"
 
 namespace win16 {
 namespace {

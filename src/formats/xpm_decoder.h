@@ -18,7 +18,7 @@
 #include <optional>
 #include <span>
 
-#include "resource/png_decoder.h"
+#include "png_decoder.h"
 
 namespace win16 {
 

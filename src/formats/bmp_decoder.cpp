@@ -1,8 +1,8 @@
-#include "resource/bmp_decoder.h"
+#include "bmp_decoder.h"
 
 #include <bit>
 
-#include "resource/byte_reader.h"
+#include "byte_reader.h"
 
 namespace win16 {
 namespace {

@@ -1,0 +1,230 @@
+// The built program with the programs a desktop puts beside it, on Xvfb with openbox: a real
+// file manager (pcmanfm) drags a desktop entry onto the dock, and a real terminal (xterm)
+// runs an entry that asks for one. Whatever the dock starts is reaped when it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+// clang-format off
+#include "dock_process.h"
+#include "x_session.h"
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+#ifdef PELLAMOR_EXE
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Dock;
+
+constexpr const char* kDockClass = "Pellamor v1.0";
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// pcmanfm showing one folder as icons in a small window of its own settings.
+class FileManager {
+  public:
+    FileManager(const e2e::XSession& session, const fs::path& home, const fs::path& folder)
+        : display_(session.display()) {
+        fs::create_directories(home / ".config/pcmanfm/default");
+        std::ofstream(home / ".config/pcmanfm/default/pcmanfm.conf")
+            << "[ui]\nwin_width=400\nwin_height=300\nview_mode=icon\nshow_statusbar=0\n";
+        child_.emplace(
+            std::vector<std::string>{"/usr/bin/pcmanfm", "--no-desktop", folder.string()},
+            std::map<std::string, std::string>{{"DISPLAY", session.name()},
+                                               {"HOME", home.string()},
+                                               {"XDG_CONFIG_HOME", (home / ".config").string()}},
+            -1, true);
+        window_ = e2e::waitForWindow(display_, "Pcmanfm", "", 15000);
+    }
+    Window window() const { return window_; }
+
+    // Where the folder's item lies on the screen: what selecting everything changes. The
+    // window is focused through its title bar first, so the keys reach the folder view.
+    std::optional<Point> selectAll() {
+        e2e::Geometry frame = e2e::frameGeometry(display_, window_);
+        e2e::Geometry client = e2e::rootGeometry(display_, window_);
+        e2e::clickAt(display_, frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2, 1);
+        std::vector<unsigned long> before = stable(client);
+        pressKeys({XK_Control_L, XK_a});
+        std::optional<Point> centre;
+        e2e::eventually(
+            [&] {
+                centre = changed(client, before, shot(client));
+                return centre.has_value();
+            },
+            5000);
+        return centre;
+    }
+
+  private:
+    std::vector<unsigned long> shot(const e2e::Geometry& g) {
+        return e2e::readPixels(display_, DefaultRootWindow(display_), g.x, g.y, g.width, g.height);
+    }
+    // The window's picture once the folder has been drawn and stays as it is.
+    std::vector<unsigned long> stable(const e2e::Geometry& g) {
+        std::vector<unsigned long> last = shot(g);
+        e2e::eventually(
+            [&] {
+                e2e::sleepMillis(250);
+                std::vector<unsigned long> now = shot(g);
+                bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            10000);
+        return last;
+    }
+    static std::optional<Point> changed(const e2e::Geometry& g, const std::vector<unsigned long>& a,
+                                        const std::vector<unsigned long>& b) {
+        if (a.size() != b.size()) return std::nullopt;
+        int left = g.width, top = g.height, right = -1, bottom = -1;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                std::size_t i = static_cast<std::size_t>(y * g.width + x);
+                if (a[i] == b[i]) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        if (right < 0) return std::nullopt;
+        return Point{g.x + (left + right) / 2, g.y + (top + bottom) / 2};
+    }
+    void pressKeys(const std::vector<KeySym>& keys) {
+        for (KeySym k : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), True, 0);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *k), False, 0);
+        XSync(display_, False);
+    }
+
+    Display* display_;
+    std::optional<e2e::Child> child_;
+    Window window_ = None;
+};
+
+class DesktopProgramsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start(); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
+    Display* x() { return session_->display(); }
+
+    // A desktop entry in `folder` that starts the recording program.
+    static fs::path recorderEntry(const fs::path& folder, const std::string& name,
+                                  const std::string& exec, const std::string& extra = "") {
+        fs::create_directories(folder);
+        fs::path entry = folder / name;
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << exec
+                             << "\n"
+                             << extra;
+        return entry;
+    }
+
+    void doubleClick(int rootX, int rootY) {
+        e2e::movePointer(x(), rootX, rootY);
+        for (int click = 0; click < 2; ++click) {
+            e2e::pressButton(x(), 1, true);
+            e2e::pressButton(x(), 1, false);
+            e2e::sleepMillis(40);
+        }
+    }
+
+    e2e::TempDir home_;
+    static e2e::SuiteSession session_;
+};
+
+e2e::SuiteSession DesktopProgramsTest::session_;
+
+// The processes whose parent is `pid`, ended ones (zombies) included.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& d : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(d.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) out.push_back(std::stoi(d.path().filename().string()));
+    }
+    return out;
+}
+
+// XTerm's desktop entry dragged out of pcmanfm becomes a program slot; the double click
+// starts the entry's program, not the program with the entry as its file.
+TEST_F(DesktopProgramsTest, AnEntryDraggedFromTheFileManagerStartsItsProgramAlone) {
+    fs::path record = home_.path() / "launch.rec";
+    recorderEntry(home_.path() / "files", "recorder.desktop",
+                  std::string(RECORD_LAUNCH_PATH) + " %F");
+    Dock dock(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\n",
+              {{"RECORD_LAUNCH_FILE", record.string()}});
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    FileManager files(*session_, home_.path() / "fm", home_.path() / "files");
+    ASSERT_NE(files.window(), None) << "pcmanfm did not show its window";
+    std::optional<Point> item = files.selectAll();
+    ASSERT_TRUE(item) << "the folder's item was not found";
+    // A hand's pace: the file manager starts its drag past a few pixels, then follows.
+    e2e::movePointer(x(), item->x, item->y);
+    e2e::pressButton(x(), 1, true);
+    e2e::sleepMillis(100);
+    for (int i = 1; i <= 30; ++i) {  // onto slot 2
+        e2e::movePointer(x(), item->x + (622 - item->x) * i / 30,
+                         item->y + (96 - item->y) * i / 30);
+        e2e::sleepMillis(40);
+    }
+    e2e::sleepMillis(500);
+    e2e::pressButton(x(), 1, false);
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::iniValue(dock.profile(), "Slot 2", "AppName") ==
+               "C:\\files\\recorder.desktop";  // drive C: is the dock's home
+    })) << "the drop made no slot";
+    EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 2", "CmdLine"), "");
+
+    doubleClick(622, 96);
+    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
+    ASSERT_TRUE(launch) << "the program was not started";
+    EXPECT_EQ(launch->args, std::vector<std::string>{}) << "started without the entry";
+}
+
+// The terminal runs the Exec line's program itself: it sees the terminal's WINDOWID. When it
+// ends, the terminal ends, and the dock reaps it at once, leaving no zombie.
+TEST_F(DesktopProgramsTest, ATerminalEntryRunsInATerminalThatIsReapedWhenItEnds) {
+    fs::path bin = home_.path() / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/xterm", bin / "xterm");
+    fs::path record = home_.path() / "launch.rec";
+    fs::path entry = recorderEntry(
+        home_.path() / "apps", "vi.desktop",
+        "/bin/sh -c \"exec " + std::string(RECORD_LAUNCH_PATH) + " \\\"\\$WINDOWID\\\"\"",
+        "Terminal=true\n");
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(entry) +
+                  "\r\nStartState=2\r\n",
+              {{"RECORD_LAUNCH_FILE", record.string()}, {"PATH", bin.string()}, {"WINDOWID", ""}});
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    doubleClick(622, 58);
+    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
+    ASSERT_TRUE(launch) << "the program was not started";
+    ASSERT_EQ(launch->args.size(), 1u);
+    EXPECT_FALSE(launch->args[0].empty()) << "no terminal's window around the program";
+    EXPECT_TRUE(e2e::eventually([&] { return childrenOf(dock.process().pid()).empty(); }))
+        << "the ended terminal was not reaped";
+    EXPECT_TRUE(dock.process().running());
+}
+
+}  // namespace
+
+#endif  // PELLAMOR_EXE
