@@ -49,7 +49,6 @@ void TakeMainOptions(HWND hDlg) {
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
     RestackDock();
     PlaceDockAtEdge(hDlg);
-    ReserveDockEdge(hwndDock);
 }
 
 void ShowMailOptions(HWND hDlg) {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "core/handles.h"
+#include "handles.h"
 #include "win16.h"
 
 namespace win16 {
