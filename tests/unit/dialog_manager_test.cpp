@@ -137,21 +137,81 @@ TEST_F(DialogRun, AMissingTemplateOrClassFailsWithMinusOne) {
     EXPECT_TRUE(run->surfaces().empty()) << "nothing was left behind";
 }
 
-TEST(DialogPlacement, CountsFromTheOwnersClientAreaThenStaysOnTheScreen) {
+TEST(DialogPlacement, CountsFromTheOwnersClientAreaThenStaysOnTheScreenBesideItsOwner) {
     struct Case {
         const char* name;
         int x, y, cx, cy;
         Point origin;
+        Rect owner;
         Rect expected;
     };
     const Insets captioned{1, 20, 1, 1};
     const Size screen{640, 480};
+    // Docks 40 pixels thick along each edge, their far border past the screen.
+    const Rect right = Rect::fromSize(602, 0, 40, 482), bottom = Rect::fromSize(0, 442, 642, 40);
+    const Rect left = Rect::fromSize(0, 0, 40, 482), top = Rect::fromSize(0, 0, 642, 40);
     const std::vector<Case> cases = {
-        {"inside", 10, 20, 100, 50, {100, 50}, Rect::fromSize(120, 90, 202, 121)},
-        {"past the right edge", 9, 33, 100, 50, {603, 1}, Rect::fromSize(438, 67, 202, 121)},
-        {"past the bottom", 0, 200, 100, 50, {0, 0}, Rect::fromSize(0, 359, 202, 121)},
-        {"left of the screen", -50, -50, 10, 10, {0, 0}, Rect::fromSize(0, 0, 22, 41)},
-        {"larger than the screen", 5, 5, 400, 300, {10, 10}, Rect::fromSize(0, 0, 802, 621)},
+        {"inside", 10, 20, 100, 50, {100, 50}, {}, Rect::fromSize(120, 90, 202, 121)},
+        {"past the right edge", 9, 33, 100, 50, {603, 1}, {}, Rect::fromSize(438, 67, 202, 121)},
+        {"past the bottom", 0, 200, 100, 50, {0, 0}, {}, Rect::fromSize(0, 359, 202, 121)},
+        {"left of the screen", -50, -50, 10, 10, {0, 0}, {}, Rect::fromSize(0, 0, 22, 41)},
+        {"larger than the screen", 5, 5, 400, 300, {10, 10}, {}, Rect::fromSize(0, 0, 802, 621)},
+        {"pushed left off a right dock",
+         9,
+         33,
+         100,
+         50,
+         {603, 1},
+         right,
+         Rect::fromSize(602 - 202, 67, 202, 121)},
+        {"pushed up off a bottom dock",
+         9,
+         33,
+         100,
+         50,
+         {1, 443},
+         bottom,
+         Rect::fromSize(19, 442 - 121, 202, 121)},
+        {"pushed right off a left dock",
+         -120,
+         5,
+         100,
+         50,
+         {1, 1},
+         left,
+         Rect::fromSize(40, 11, 202, 121)},
+        {"pushed down off a top dock",
+         5,
+         -90,
+         100,
+         50,
+         {1, 1},
+         top,
+         Rect::fromSize(11, 40, 202, 121)},
+        {"not pushed: stays over its owner",
+         9,
+         33,
+         100,
+         50,
+         {1, 1},
+         left,
+         Rect::fromSize(19, 67, 202, 121)},
+        {"no room beside the owner",
+         9,
+         33,
+         310,
+         50,
+         {603, 1},
+         right,
+         Rect::fromSize(640 - 622, 67, 622, 121)},
+        {"pushed clear of the owner already",
+         9,
+         33,
+         100,
+         50,
+         {603, 1},
+         Rect::fromSize(602, 0, 40, 60),
+         Rect::fromSize(438, 67, 202, 121)},
     };
     for (const Case& c : cases) {
         DialogTemplate t;
@@ -159,16 +219,16 @@ TEST(DialogPlacement, CountsFromTheOwnersClientAreaThenStaysOnTheScreen) {
         t.y = c.y;
         t.cx = c.cx;
         t.cy = c.cy;
-        EXPECT_EQ(placeDialog(t, c.origin, captioned, screen), c.expected) << c.name;
+        EXPECT_EQ(placeDialog(t, c.origin, captioned, screen, c.owner), c.expected) << c.name;
     }
 }
 
-TEST_F(DialogRun, ADialogBesideARightDockIsMovedOntoTheScreenWithItsClientBelowTheCaption) {
+TEST_F(DialogRun, ADialogOfARightDockIsMovedOntoTheScreenBesideItWithItsClientBelowTheCaption) {
     script.tmpl.x = 9;
     script.tmpl.y = 33;
     start();
     const Rect frame = screenRect(script.dialog);
-    EXPECT_EQ(frame, Rect::fromSize(640 - 402, 1 + 66, 402, 221));
+    EXPECT_EQ(frame, Rect::fromSize(602 - 402, 1 + 66, 402, 221));
     // A press at client (3, 4) reaches the dialog there: 1 pixel right, 20 below the corner.
     script.handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
         if (msg == WM_LBUTTONDOWN) script.hscrolls.push_back(static_cast<WPARAM>(lParam));

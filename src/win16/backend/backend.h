@@ -32,6 +32,11 @@ class Clock {
     virtual Millis now() const = 0;  // monotonic milliseconds
 };
 
+// What a surface is to the desktop. A drop-down list or a tip is shown the moment it is put
+// up, exactly where it is put, above every window, with no frame, no focus and no place in
+// the desktop's window lists; it never outlives the pointer's business with it.
+enum class SurfaceRole { Window, DropDown, Tip };
+
 struct SurfaceSpec {
     Rect frame;              // outer rectangle in screen pixels, border included
     std::string title;       // window title
@@ -45,6 +50,7 @@ struct SurfaceSpec {
     bool tool = false;
     bool noActivate = false;  // a click leaves the desktop's keyboard focus where it is
     bool topmost = false;     // above every surface that is not topmost, from the start
+    SurfaceRole role = SurfaceRole::Window;
 };
 
 enum class ScreenEdge { Left, Top, Right, Bottom };

@@ -59,7 +59,7 @@ void create(HWND hwnd, ComboState& s, const CREATESTRUCT* cs) {
     s.dropHeight = std::max(cs->cy - field, listItemHeight() + 2);
     SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const LONG sort = (cs->style & CBS_SORT) ? LBS_SORT : 0;
-    s.list = CreateWindow(kListBoxClass, "", WS_POPUP | WS_BORDER | sort, 0, 0, cs->cx,
+    s.list = CreateWindow(kComboListClass, "", WS_POPUP | WS_BORDER | sort, 0, 0, cs->cx,
                           s.dropHeight, cs->hwndParent, nullptr, cs->hInstance, nullptr);
     attachToCombo(s.list, hwnd);
 }
@@ -202,14 +202,15 @@ LRESULT message(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam
     }
 }
 
-void registerClass(Platform& platform, LPCSTR name, WNDPROC proc, UINT style) {
+void registerClass(Platform& platform, LPCSTR name, WNDPROC proc, UINT style,
+                   SurfaceRole role = SurfaceRole::Window) {
     WNDCLASS wc{};
     wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hbrBackground = fromValue<HBRUSH>(platform.gdi().stockBrush(WHITE_BRUSH));
     wc.hCursor = fromValue<HCURSOR>(platform.icons().loadCursor(0, IDC_ARROW));
     wc.lpszClassName = name;
-    platform.windows().registerClass(wc);
+    platform.windows().registerClass(wc, false, role);
 }
 
 }  // namespace
@@ -231,6 +232,7 @@ HWND comboListOf(HWND combo) {
 
 void registerListClasses(Platform& platform) {
     registerClass(platform, kListBoxClass, listBoxProc, CS_DBLCLKS);
+    registerClass(platform, kComboListClass, listBoxProc, CS_DBLCLKS, SurfaceRole::DropDown);
     registerClass(platform, kComboBoxClass, comboBoxProc, 0);
 }
 

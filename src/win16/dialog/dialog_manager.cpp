@@ -61,7 +61,10 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& tmpl, HWND owner) {
     const bool absolute = (tmpl.style & DS_ABSALIGN) || !owner;
     const Point origin = absolute ? Point{} : clientOrigin(owner);
     const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const Rect frame = placeDialog(tmpl, origin, nonClientInsets(style), screen);
+    const std::optional<Rect> ownerFrame =
+        absolute ? std::nullopt : Platform::current().windows().windowRectOnScreen(toValue(owner));
+    const Rect frame =
+        placeDialog(tmpl, origin, nonClientInsets(style), screen, ownerFrame.value_or(Rect{}));
     HWND dialog = CreateWindow(cls, tmpl.caption.c_str(), style, frame.left, frame.top,
                                frame.width(), frame.height(), owner, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
@@ -142,14 +145,35 @@ LRESULT dialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-Rect placeDialog(const DialogTemplate& tmpl, Point origin, Insets frame, Size screen) {
+namespace {
+
+// One axis of a dialog pushed back onto the screen from `wanted` to `placed` over its owner
+// (`ownerStart` to `ownerEnd`): where it stands beside the owner on the side it was pushed
+// toward, when the screen (0 to `screenEnd`) has room there; else where it was placed.
+int besideOwner(int wanted, int placed, int size, int ownerStart, int ownerEnd, int screenEnd) {
+    if (placed < wanted && ownerStart - size >= 0) return ownerStart - size;
+    if (placed > wanted && ownerEnd + size <= screenEnd) return ownerEnd;
+    return placed;
+}
+
+}  // namespace
+
+Rect placeDialog(const DialogTemplate& tmpl, Point origin, Insets frame, Size screen,
+                 const Rect& owner) {
     const int width = dialogUnitsToPixels(tmpl.cx) + frame.left + frame.right;
     const int height = dialogUnitsToPixels(tmpl.cy) + frame.top + frame.bottom;
-    int x = origin.x + dialogUnitsToPixels(tmpl.x);
-    int y = origin.y + dialogUnitsToPixels(tmpl.y);
-    x = std::max(0, std::min(x, screen.width - width));
-    y = std::max(0, std::min(y, screen.height - height));
-    return Rect::fromSize(x, y, width, height);
+    const int wantedX = origin.x + dialogUnitsToPixels(tmpl.x);
+    const int wantedY = origin.y + dialogUnitsToPixels(tmpl.y);
+    const int x = std::max(0, std::min(wantedX, screen.width - width));
+    const int y = std::max(0, std::min(wantedY, screen.height - height));
+    const Rect placed = Rect::fromSize(x, y, width, height);
+    if (placed.intersect(owner).empty()) return placed;
+    const Rect sideways = Rect::fromSize(
+        besideOwner(wantedX, x, width, owner.left, owner.right, screen.width), y, width, height);
+    if (sideways.intersect(owner).empty()) return sideways;
+    const Rect upOrDown = Rect::fromSize(
+        x, besideOwner(wantedY, y, height, owner.top, owner.bottom, screen.height), width, height);
+    return upOrDown.intersect(owner).empty() ? upOrDown : placed;
 }
 
 int dialogBoxIndirect(HINSTANCE instance, const DialogTemplate& tmpl, HWND ownerArg, DLGPROC proc,

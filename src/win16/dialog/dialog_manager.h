@@ -50,7 +50,11 @@ int dialogBoxIndirect(HINSTANCE instance, const DialogTemplate& tmpl, HWND owner
 // The outer rectangle of a dialog: the template position counted from `origin` (the
 // owner's client area on the screen), the client size plus the frame, then moved as little
 // as needed to lie wholly on the screen (its top-left corner wins when it is too large).
-Rect placeDialog(const DialogTemplate& tmpl, Point origin, Insets frame, Size screen);
+// A dialog that the move would put over its `owner` (its outer rectangle; empty for none)
+// goes on beside it instead, where the screen has room for it there: a dialog of a window
+// along the screen's edge opens next to that window rather than on top of it.
+Rect placeDialog(const DialogTemplate& tmpl, Point origin, Insets frame, Size screen,
+                 const Rect& owner = {});
 
 // Navigation keys for `dialog`: handles `msg` and returns true when it is a key press that
 // the dialog itself takes (Tab, Shift+Tab, Enter, Escape) and is addressed to the dialog or

@@ -57,6 +57,7 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     if (ev.kind == EventKind::ButtonDown) buttons_ |= flag;
     if (ev.kind == EventKind::ButtonUp) buttons_ &= ~flag;
 
+    if (captionDrag(ev)) return;
     HandleValue target = windows.capture();
     std::optional<Point> client;
     if (target) {
@@ -65,7 +66,10 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
         target = windows.windowAt(ev.point, ev.surface);
         client = windows.screenToClient(target, ev.point);
         // Border and caption belong to the platform; the program hears its client area.
-        if (!client || !windows.find(target)->clientRect().contains(*client)) return;
+        if (!client || !windows.find(target)->clientRect().contains(*client)) {
+            if (ev.kind == EventKind::ButtonDown && ev.button == kLeft) pressOnFrame(target, ev);
+            return;
+        }
     }
     if (!client || !windows.acceptsInput(target)) return;
     // Outside a capture the window under the pointer chooses the cursor (its class cursor
@@ -95,8 +99,29 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     out.push_back({msg, {}});
 }
 
+// While a window moves by its caption, the pointer is the move's alone.
+bool InputRouter::captionDrag(const Event& ev) {
+    CaptionDrag& drag = platform_.windows().captionDrag();
+    if (!drag.active()) return false;
+    if (ev.kind == EventKind::PointerMove) drag.moveTo(ev.point);
+    if (ev.kind == EventKind::ButtonUp && ev.button == kLeft) drag.finish();
+    return true;
+}
+
+void InputRouter::pressOnFrame(HandleValue target, const Event& ev) {
+    WindowManager& windows = platform_.windows();
+    if (!target || windows.capture() || !windows.captionDrag().begin(target, ev.point)) return;
+    windows.activateTopLevelOf(target);
+    last_.armed = false;  // a press on the caption is no first click of the client's
+}
+
 void InputRouter::key(const Event& ev, RingQueue<InputMessage>& out) {
     WindowManager& windows = platform_.windows();
+    if (windows.captionDrag().active()) {
+        if (ev.kind == EventKind::KeyDown && ev.key == VK_ESCAPE) windows.captionDrag().cancel();
+        if (ev.kind == EventKind::KeyDown && ev.key == VK_RETURN) windows.captionDrag().finish();
+        return;
+    }
     HandleValue target = windows.focus();
     if (!target) target = windows.active();
     if (!target || !windows.acceptsInput(target)) return;

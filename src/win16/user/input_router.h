@@ -2,7 +2,8 @@
 // (capture, else the topmost enabled window under the point), client coordinates as signed
 // 16-bit values in lParam, the button state in wParam, and double clicks for CS_DBLCLKS
 // classes. The queue routes each event only when the program takes it, so the target
-// follows what the messages before it changed.
+// follows what the messages before it changed. A left press on a caption bar moves the
+// window instead (user/caption_drag.h).
 #pragma once
 
 #include <string>
@@ -32,6 +33,8 @@ class InputRouter {
     void pointer(const Event& ev, RingQueue<InputMessage>& out);
     void key(const Event& ev, RingQueue<InputMessage>& out);
     UINT buttonMessage(const Event& ev, HandleValue target, Millis now);
+    bool captionDrag(const Event& ev);
+    void pressOnFrame(HandleValue target, const Event& ev);
 
     struct Click {
         HandleValue hwnd = 0;

@@ -21,7 +21,8 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     HandleValue brush = 0;  // 0: the background is never erased
     HandleValue cursor = 0;
-    bool pointerTransparent = false;  // decoration: the pointer reaches the window under it
+    bool pointerTransparent = false;         // decoration: the pointer reaches the window under it
+    SurfaceRole role = SurfaceRole::Window;  // of its top-level windows' surfaces
 };
 
 // The part of a window's outer rectangle that the platform draws: the border and, for a

@@ -36,7 +36,8 @@ bool sizeAllowed(int width, int height) {
 
 }  // namespace
 
-WindowManager::WindowManager(Platform& platform) : platform_(platform), cursor_(platform) {}
+WindowManager::WindowManager(Platform& platform)
+    : platform_(platform), cursor_(platform), captionDrag_(platform) {}
 
 WindowManager::~WindowManager() = default;
 
@@ -52,7 +53,7 @@ const WindowClass* WindowManager::findClass(LPCSTR name) const {
     return nullptr;
 }
 
-WORD WindowManager::registerClass(const WNDCLASS& wc, bool pointerTransparent) {
+WORD WindowManager::registerClass(const WNDCLASS& wc, bool pointerTransparent, SurfaceRole role) {
     if (!wc.lpfnWndProc || !wc.lpszClassName || isAtom(wc.lpszClassName)) return 0;
     if (!*wc.lpszClassName || findClass(wc.lpszClassName)) return 0;
     if (classes_.size() >= 0x3FFF) return 0;
@@ -65,6 +66,7 @@ WORD WindowManager::registerClass(const WNDCLASS& wc, bool pointerTransparent) {
     c->brush = toValue(wc.hbrBackground);
     c->cursor = toValue(wc.hCursor);
     c->pointerTransparent = pointerTransparent;
+    c->role = role;
     classes_.push_back(std::move(c));
     return classes_.back()->atom;
 }
@@ -143,6 +145,7 @@ void WindowManager::attach(Window& w) {
     request.tool = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
     request.noActivate = (w.exStyle & WS_EX_NOACTIVATE) != 0;
     request.topmost = w.topmost;
+    request.role = w.cls->role;
     platform_.backend().createSurface(w.handle, request);
 }
 
@@ -196,6 +199,7 @@ bool WindowManager::destroy(HandleValue hwnd) {
         return std::find(doomed.begin(), doomed.end(), h) != doomed.end();
     };
     if (isDoomed(capture_)) releaseCapture();
+    for (HandleValue h : doomed) captionDrag_.windowGone(h);
     if (isDoomed(focus_)) focus_ = 0;
     if (isDoomed(active_)) active_ = successorOf(active_, doomed);
     if (w->isChild() && w->visible) invalidateParentUnder(*w, w->frame);
@@ -357,6 +361,7 @@ bool WindowManager::show(HandleValue hwnd, int cmd) {
         }
     } else {
         if (!visible && active_ == hwnd) active_ = successorOf(hwnd, {hwnd});
+        if (!visible) captionDrag_.windowGone(hwnd);
         platform_.backend().showSurface(hwnd, visible);
         if (visible) markDirty(hwnd, w->framebuffer.bounds());
     }
@@ -458,6 +463,7 @@ HandleValue WindowManager::setCapture(HandleValue hwnd) {
     Window* w = find(hwnd);
     if (!w) return 0;
     HandleValue previous = capture();
+    captionDrag_.pointerTaken(0);
     capture_ = hwnd;
     platform_.backend().grabPointer(topLevelOf(*w).handle);
     if (previous && previous != hwnd)
@@ -466,6 +472,7 @@ HandleValue WindowManager::setCapture(HandleValue hwnd) {
 }
 
 void WindowManager::captureLost(SurfaceId surface) {
+    captionDrag_.pointerTaken(surface);
     HandleValue previous = capture();
     if (!previous || (surface != 0 && topLevelOf(*find(previous)).handle != surface)) return;
     capture_ = 0;

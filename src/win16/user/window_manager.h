@@ -21,6 +21,7 @@
 
 #include "gdi/draw_target.h"
 #include "handles.h"
+#include "user/caption_drag.h"
 #include "user/cursor.h"
 #include "user/foreign_windows.h"
 #include "user/window.h"
@@ -60,8 +61,10 @@ class WindowManager {
     WindowManager& operator=(const WindowManager&) = delete;
 
     // Classes; names compare without regard to case. 0 on failure. The windows of a
-    // pointer-transparent class are passed over when finding the window under a point.
-    WORD registerClass(const WNDCLASS& wc, bool pointerTransparent = false);
+    // pointer-transparent class are passed over when finding the window under a point; the
+    // top-level windows of a class show on the desktop in its `role`.
+    WORD registerClass(const WNDCLASS& wc, bool pointerTransparent = false,
+                       SurfaceRole role = SurfaceRole::Window);
 
     HandleValue create(const CreateArgs& args);
     bool destroy(HandleValue hwnd);
@@ -113,6 +116,7 @@ class WindowManager {
     HandleValue windowAt(Point screen, SurfaceId surface) const;
     std::optional<Point> screenToClient(HandleValue hwnd, Point screen) const;
     CursorState& cursor() { return cursor_; }
+    CaptionDrag& captionDrag() { return captionDrag_; }
     // Other programs' windows that the platform has named.
     ForeignWindows& foreign() { return foreign_; }
 
@@ -150,6 +154,7 @@ class WindowManager {
     HandleValue focus_ = 0;
     HandleValue active_ = 0;
     CursorState cursor_;
+    CaptionDrag captionDrag_;
     ForeignWindows foreign_;
 };
 

@@ -276,6 +276,21 @@ void HeadlessBackend::inject(Event event) {
     wake_.wake();
 }
 
+void HeadlessBackend::takePointerGrab() {
+    {
+        std::lock_guard lock(mutex_);
+        if (pointer_.grab == 0) return;
+        Event lost;
+        lost.kind = EventKind::CaptureLost;
+        lost.surface = pointer_.grab;
+        lost.time = clock_.now();
+        pointer_.grab = 0;
+        queue_.push_back(std::move(lost));
+        idle_ = false;
+    }
+    wake_.wake();
+}
+
 void HeadlessBackend::setMonitors(std::vector<Monitor> monitors) {
     {
         std::lock_guard lock(mutex_);

@@ -161,6 +161,8 @@ class HeadlessBackend final : public Backend {
     void attachDriver();
     // Queues an event for the loop (its time is the clock's reading) and wakes it.
     void inject(Event event);
+    // Another program grabs the pointer: a grab of ours ends, and the loop hears it lost.
+    void takePointerGrab();
     // Moves the clock on by `ms` and wakes the loop; timers that fall due then fire.
     void advanceClock(Millis ms);
     // Another set of monitors (a monitor plugged in or out, a resolution change): the loop

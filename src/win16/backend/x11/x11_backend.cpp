@@ -423,9 +423,11 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (x11::Surface* s = surface(idOf(e.xmap.window))) {
+    const SurfaceId id = idOf(e.xmap.window);
+    if (x11::Surface* s = surface(id)) {
         if (e.xmap.event != e.xmap.window) return;  // seen again through the root
-        s->onMapped();
+        if (std::optional<Rect> at = s->onMapped())
+            push({.kind = EventKind::Configured, .surface = id, .rect = *at});
         scheduleMapRetry();
     } else if (e.xmap.event == connection_->root()) {
         starts_.onRootChildMapped(e.xmap.window);

@@ -43,7 +43,7 @@ std::optional<XVisualInfo> chooseVisual(Display* display, int screen) {
 }
 
 // Every atom of Atoms with its name, interned in one round trip.
-constexpr std::array<std::pair<const char*, Atom Atoms::*>, 38> kAtomNames{{
+constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>({
     {"WM_PROTOCOLS", &Atoms::wmProtocols},
     {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
     {"_NET_WM_PING", &Atoms::netWmPing},
@@ -54,6 +54,8 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 38> kAtomNames{{
     {"_NET_WM_WINDOW_TYPE", &Atoms::netWmWindowType},
     {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::netWmWindowTypeNormal},
     {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::netWmWindowTypeDialog},
+    {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", &Atoms::netWmWindowTypeDropdownMenu},
+    {"_NET_WM_WINDOW_TYPE_TOOLTIP", &Atoms::netWmWindowTypeTooltip},
     {"_NET_WM_STATE", &Atoms::netWmState},
     {"_NET_WM_STATE_ABOVE", &Atoms::netWmStateAbove},
     {"XdndAware", &Atoms::xdndAware},
@@ -82,7 +84,7 @@ constexpr std::array<std::pair<const char*, Atom Atoms::*>, 38> kAtomNames{{
     {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
     {"MANAGER", &Atoms::manager},
     {"_WIN16_WINDOW_CLASS", &Atoms::windowClass},
-}};
+});
 
 Atoms internAtoms(Display* display) {
     std::array<char*, kAtomNames.size()> names{};

@@ -27,6 +27,8 @@ struct Atoms {
     Atom netWmWindowType;
     Atom netWmWindowTypeNormal;
     Atom netWmWindowTypeDialog;
+    Atom netWmWindowTypeDropdownMenu;
+    Atom netWmWindowTypeTooltip;
     Atom netWmState;
     Atom netWmStateAbove;
     Atom xdndAware;

@@ -44,10 +44,13 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     attributes.colormap = connection_.colormap();
     attributes.event_mask = kEventMask;
     attributes.cursor = cursor;
+    attributes.override_redirect = request.role == SurfaceRole::Window ? False : True;
+    attributes.save_under = attributes.override_redirect;
     window_ = XCreateWindow(display_, connection_.root(), frame_.left, frame_.top,
                             dimension(frame_.width()), dimension(frame_.height()), 0,
                             connection_.visual().depth, InputOutput, connection_.visual().visual,
-                            CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWCursor,
+                            CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWCursor |
+                                CWOverrideRedirect | CWSaveUnder,
                             &attributes);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     setNames(request);
@@ -55,7 +58,7 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     setInputHints();
     setSizeHints();
     setDecorations(request.decorated);
-    setWindowType(request.transientFor);
+    setWindowType(request);
     setDesktop();
     setProtocols();
     if (request.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
@@ -144,11 +147,12 @@ void Surface::setDecorations(bool decorated) {
                     static_cast<int>(motif.size()));
 }
 
-void Surface::setWindowType(bool dialog) {
+void Surface::setWindowType(const SurfaceSpec& request) {
     const Atoms& atoms = connection_.atoms();
-    Atom type = tool_    ? atoms.netWmWindowTypeUtility
-                : dialog ? atoms.netWmWindowTypeDialog
-                         : atoms.netWmWindowTypeNormal;
+    Atom type = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+    if (tool_) type = atoms.netWmWindowTypeUtility;
+    if (request.role == SurfaceRole::DropDown) type = atoms.netWmWindowTypeDropdownMenu;
+    if (request.role == SurfaceRole::Tip) type = atoms.netWmWindowTypeTooltip;
     XChangeProperty(display_, window_, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
 }
@@ -276,13 +280,17 @@ Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, cons
 
 // A window manager that takes the window on reads its state; one that was already running
 // and mapped it again may not, so topmost is asked for again.
-void Surface::onMapped() {
+std::optional<Rect> Surface::onMapped() {
     state_ = MapState::Mapped;
     if (topmost_) requestState(true);
-    if (placementChecked_ || decorated_) return;
-    placementChecked_ = true;
     std::optional<Point> at = rootPosition();
-    if (at && (at->x != frame_.left || at->y != frame_.top)) move(frame_);
+    if (!placementChecked_ && !decorated_) {
+        placementChecked_ = true;
+        if (at && (at->x != frame_.left || at->y != frame_.top)) move(frame_);
+    }
+    // A ConfigureNotify from before the window manager placed its frame was measured against
+    // a frame that has moved since, and no other notification need follow.
+    return report(at, frame_.width(), frame_.height());
 }
 
 void Surface::requestMap() {
@@ -315,7 +323,10 @@ void Surface::onWindowManagerChanged() {
 }
 
 std::optional<Rect> Surface::onConfigured(int width, int height) {
-    std::optional<Point> at = rootPosition();
+    return report(rootPosition(), width, height);
+}
+
+std::optional<Rect> Surface::report(std::optional<Point> at, int width, int height) {
     if (!at) return std::nullopt;
     Rect now = Rect::fromSize(at->x, at->y, width, height);
     if (reported_ == now) return std::nullopt;

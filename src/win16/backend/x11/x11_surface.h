@@ -6,6 +6,10 @@
 // resizes it, even where it reaches past the screen's edge. Should the window manager still
 // put it elsewhere, the surface moves itself back once, when it is first mapped.
 //
+// Drop-down lists and tips are override-redirect windows, as menus are on X: the window
+// manager never sees them, so they are mapped and viewable at once (a drop-down grabs the
+// pointer right after it is shown) and take neither a frame nor the focus.
+//
 // Topmost: _NET_WM_STATE_ABOVE is a property the window manager reads when it takes a
 // window on, and a request to the root window afterwards. Between the map request and the
 // map notification either may be the one that counts, so both are made.
@@ -55,12 +59,13 @@ class Surface {
     Rect present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
 
     // Called for MapNotify, UnmapNotify, ReparentNotify and ConfigureNotify of the window.
-    void onMapped();
+    // Mapping and configuring give where the window now lies on the screen, when that changed
+    // since the last report.
+    std::optional<Rect> onMapped();
     void onUnmapped();
     void onReparented(bool toRoot);
     // Another window manager (or the first) now runs the desktop.
     void onWindowManagerChanged();
-    // Where the window now lies on the screen, when that changed since the last report.
     std::optional<Rect> onConfigured(int width, int height);
 
   private:
@@ -71,13 +76,14 @@ class Surface {
     void setInputHints();
     void setSizeHints();
     void setDecorations(bool decorated);
-    void setWindowType(bool dialog);
+    void setWindowType(const SurfaceSpec& request);
     void setDesktop();
     void writeStruts();
     void setProtocols();
     void writeStateProperty();
     void requestState(bool topmost);
     std::optional<Point> rootPosition() const;
+    std::optional<Rect> report(std::optional<Point> at, int width, int height);
 
     Connection& connection_;
     Display* display_;
