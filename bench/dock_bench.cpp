@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "backend/headless/driver.h"
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "counting_new.h"
+#include "headless_run.h"
 #include "kernel/kernel.h"
 #include "pellamor.h"
 #include "profile/profile_service.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "ne_writer.h"
 #include "paths/paths.h"

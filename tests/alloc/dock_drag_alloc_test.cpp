@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "backend/headless/driver.h"
 #include "counting_new.h"
+#include "headless_run.h"
 #include "pellamor.h"
 
 namespace win16::test {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/driver.h"
+#include "headless_run.h"
 #include "ini_text.h"
 #include "pellamor.h"
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "backend/x11/x11_backend.h"
 #include "core/settings.h"
 #include "win16.h"
+#include "x11_backend.h"
 // clang-format off
 #include "x_session.h"
 #include <X11/Xatom.h>

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "backend/x11/x11_backend.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "user/message_queue.h"
 #include "win16.h"
+#include "x11_backend.h"
 // clang-format off
 #include "x_session.h"
 #include <X11/Xatom.h>

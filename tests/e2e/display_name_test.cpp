@@ -1,7 +1,7 @@
 // Names of one display must agree, so that two copies on it find each other.
 #include <gtest/gtest.h>
 
-#include "backend/x11/x11_connection.h"
+#include "x11_connection.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "backend/x11/x11_backend.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "win16.h"
+#include "x11_backend.h"
 // clang-format off
 #include "x_session.h"
 #include <X11/Xutil.h>

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/driver.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
 #include "dialog_template.h"
+#include "headless_run.h"
 #include "kernel/kernel.h"
 #include "win16.h"
 

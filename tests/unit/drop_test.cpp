@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "backend/headless/driver.h"
+#include "headless_run.h"
 #include "shell/shell_service.h"
 #include "win16.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "backend/headless/driver.h"
+#include "headless_run.h"
 #include "win16.h"
 
 namespace win16 {

@@ -5,6 +5,7 @@
 
 #include "font/font_service.h"
 #include "font/utf8.h"
+#include "gdi/gdi.h"
 #include "user_fixture.h"
 
 namespace win16 {
@@ -238,7 +239,9 @@ namespace {
 
 using WindowText = UserTest;
 
-TEST_F(WindowText, DrawingOnAWindowReportsTheChangedPixels) {
+// The font service is a painter: it gives back the pixels it changed and leaves reporting them
+// to the device-context layer, which marks exactly those.
+TEST_F(WindowText, TextOnAWindowIsReportedByTheDeviceContextLayer) {
     registerClass("Text", 0, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HWND hwnd = popup("Text", 10, 10, 120, 40);
     pump();
@@ -252,6 +255,8 @@ TEST_F(WindowText, DrawingOnAWindowReportsTheChangedPixels) {
     const Rect drawn = platform->fonts().drawText(*target, {4, 4}, "Pellamor", 0);
     ASSERT_FALSE(drawn.empty());
     const Region& dirty = platform->windows().find(toValue(hwnd))->dirty;
+    EXPECT_TRUE(dirty.empty()) << "the painter marks nothing itself";
+    platform->gdi().reportDrawn(*target, drawn);
     EXPECT_EQ(dirty.bounds(), drawn);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/driver.h"
 #include "backend/headless/headless_backend.h"
 #include "backend/headless/png.h"
+#include "headless_run.h"
 #include "win16.h"
 
 namespace win16 {

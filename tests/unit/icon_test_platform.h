@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "handles.h"
 #include "kernel/kernel.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/driver.h"
 #include "core/platform.h"
 #include "font/font_service.h"
 #include "handles.h"
+#include "headless_run.h"
 #include "user/message_box_layout.h"
 #include "user/message_box_paint.h"
 #include "user/window_manager.h"

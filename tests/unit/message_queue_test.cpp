@@ -7,8 +7,8 @@
 #include <atomic>
 #include <csignal>
 
-#include "backend/headless/driver.h"
 #include "core/signals.h"
+#include "headless_run.h"
 #include "user_fixture.h"
 
 namespace win16::test {

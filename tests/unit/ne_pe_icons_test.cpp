@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "image_fixtures.h"
 #include "kernel/progman_library.h"

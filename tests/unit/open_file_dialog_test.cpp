@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/driver.h"
 #include "commdlg/file_filter.h"
 #include "controls/combo_box.h"
 #include "controls/control_window.h"
 #include "controls/list_box.h"
 #include "core/platform.h"
+#include "headless_run.h"
 #include "user/message_box.h"
 #include "win16.h"
 

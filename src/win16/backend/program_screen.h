@@ -17,7 +17,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "backend/screen_mapping.h"
 
 namespace win16 {

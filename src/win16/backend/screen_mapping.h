@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/monitor.h"
 #include "geometry.h"
+#include "monitor.h"
 
 namespace win16 {
 

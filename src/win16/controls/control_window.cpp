@@ -167,7 +167,7 @@ void Canvas::text(const Rect& clip, Point at, std::string_view text, Pixel colou
     if (!target_ || text.empty()) return;
     DrawTarget t = *target_;
     t.clip = target_->clip.intersect(clip.offset(t.origin.x, t.origin.y));
-    Platform::current().fonts().drawText(t, at, text, colour);
+    touched_ = touched_.unite(Platform::current().fonts().drawText(t, at, text, colour));
 }
 
 void Canvas::textIn(const Rect& box, std::string_view s, Pixel colour, int align) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "core/settings.h"
 
 namespace win16 {

@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "core/platform.h"
 #include "font/coverage_painter.h"
 #include "font/font_locator.h"
 #include "font/glyph.h"
 #include "font/utf8.h"
-#include "user/window_manager.h"
 
 namespace win16 {
 
@@ -146,11 +144,7 @@ Rect FontService::drawText(const DrawTarget& target, Point at, std::string_view 
         }
         penX += g.advance;
     });
-    const Rect touched = painter.touched();
-    if (target.surface != 0 && !touched.empty() && Platform::exists()) {
-        Platform::current().windows().markDirty(target.surface, touched);
-    }
-    return touched;
+    return painter.touched();
 }
 
 }  // namespace win16

@@ -57,9 +57,9 @@ class FontService {
     TextMetrics measure(std::string_view utf8, FontStyle style = FontStyle::Regular);
 
     // Draws one line with its top-left corner at logical point `at` of `target`, blending
-    // anti-aliased glyphs in `colour` onto the target's pixels inside its clip. On a window
-    // surface the changed pixels are reported to the window manager. Returns the bitmap
-    // pixels that may have changed.
+    // anti-aliased glyphs in `colour` onto the target's pixels inside its clip. Returns the
+    // bitmap pixels that may have changed, which the caller reports as a device context's
+    // drawing (Gdi::reportDrawn), as with every painter.
     Rect drawText(const DrawTarget& target, Point at, std::string_view utf8, Pixel colour,
                   FontStyle style = FontStyle::Regular);
 

@@ -3,7 +3,7 @@
 // window's framebuffer changes when the window is resized.
 #pragma once
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "bitmap.h"
 #include "geometry.h"
 

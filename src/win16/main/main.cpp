@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend/backend_choice.h"
 #include "core/arguments.h"
 #include "core/platform.h"
 

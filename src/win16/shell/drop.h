@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "geometry.h"
 #include "handles.h"
 #include "uri_list.h"

@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 
 namespace win16 {
 

@@ -9,7 +9,7 @@
 // The window keeps part of its caption on the screen, so it can always be taken again.
 #pragma once
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "geometry.h"
 #include "handles.h"
 

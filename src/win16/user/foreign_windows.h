@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "handles.h"
 
 namespace win16 {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "handles.h"
 #include "ring_queue.h"
 #include "win16.h"

@@ -150,10 +150,8 @@ class ModalBox {
         HDC hdc = BeginPaint(hwnd_, &ps);
         Platform& platform = Platform::current();
         if (std::optional<DrawTarget> target = platform.gdi().target(toValue(hdc))) {
-            const Rect drawn = paintMessageBox(*target, layout_, held_, platform.fonts());
-            if (target->surface != 0 && !drawn.empty()) {
-                platform.windows().markDirty(target->surface, drawn);
-            }
+            platform.gdi().reportDrawn(*target,
+                                       paintMessageBox(*target, layout_, held_, platform.fonts()));
         }
         EndPaint(hwnd_, &ps);
     }

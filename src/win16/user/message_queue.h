@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "core/signals.h"
 #include "handles.h"
 #include "ring_queue.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "bitmap.h"
 #include "geometry.h"
 #include "handles.h"

@@ -11,8 +11,9 @@
 //   deadline, an injected event or a signal; the clock follows real time. With
 //   Settings::screenshotPath set, the composed screen is written there as a PNG each time the
 //   loop goes idle after something new was presented.
-// - Driven (attachDriver(), used by HeadlessRun in driver.h): the clock stands still until
-//   advanceClock(), and waitEvent tells waitIdle() when the loop has nothing left to do.
+// - Driven (attachDriver(), used by HeadlessRun in src/testing/headless_run.h): the clock
+//   stands still until advanceClock(), and waitEvent tells waitIdle() when the loop has
+//   nothing left to do.
 //
 // The signal contract with the platform's signal handling: `signalFd` passed to waitEvent is
 // the read end of a self-pipe that is readable while a termination is pending. The backend
@@ -32,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "backend/headless/virtual_clock.h"
 #include "core/settings.h"
 #include "ring_queue.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "backend/backend.h"
+#include "backend.h"
 
 namespace win16 {
 

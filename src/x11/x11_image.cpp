@@ -1,4 +1,4 @@
-#include "backend/x11/x11_image.h"
+#include "x11_image.h"
 
 #include <bit>
 #include <cstdlib>

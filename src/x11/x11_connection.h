@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "backend/x11/x11_xlib.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

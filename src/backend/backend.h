@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "core/monitor.h"
 #include "geometry.h"
+#include "monitor.h"
 
 namespace win16 {
 
@@ -207,12 +207,5 @@ class Backend {
   private:
     std::optional<std::string> clipboard_;
 };
-
-struct Settings;
-
-// Chooses the backend by WIN16_BACKEND ("headless" or "x11"; default x11). Returns nullptr
-// with a one-line message in `error` when the chosen backend cannot start (for x11: no
-// display to open, "no X display" when DISPLAY is not set).
-std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error);
 
 }  // namespace win16

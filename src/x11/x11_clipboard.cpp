@@ -1,4 +1,4 @@
-#include "backend/x11/x11_clipboard.h"
+#include "x11_clipboard.h"
 
 #include <poll.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "backend/x11/x11_connection.h"
+#include "x11_connection.h"
 
 namespace win16::x11 {
 

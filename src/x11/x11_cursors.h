@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "backend/x11/x11_xlib.h"
 #include "bitmap.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "backend/x11/x11_xlib.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

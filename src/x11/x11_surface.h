@@ -27,8 +27,8 @@
 #include <optional>
 #include <utility>
 
-#include "backend/backend.h"
-#include "backend/x11/x11_xlib.h"
+#include "backend.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

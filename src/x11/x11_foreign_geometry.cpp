@@ -1,11 +1,11 @@
-#include "backend/x11/x11_foreign_geometry.h"
+#include "x11_foreign_geometry.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
-#include "backend/x11/x11_connection.h"
+#include "x11_connection.h"
 
 namespace win16::x11 {
 

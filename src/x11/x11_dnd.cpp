@@ -1,11 +1,11 @@
-#include "backend/x11/x11_dnd.h"
+#include "x11_dnd.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "backend/x11/x11_connection.h"
 #include "uri_list.h"
+#include "x11_connection.h"
 
 namespace win16::x11 {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/x11/x11_xlib.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

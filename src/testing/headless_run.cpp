@@ -1,4 +1,4 @@
-#include "backend/headless/driver.h"
+#include "headless_run.h"
 
 #include <stdexcept>
 #include <utility>

@@ -13,8 +13,8 @@
 #include <functional>
 #include <optional>
 
-#include "backend/x11/x11_xlib.h"
 #include "geometry.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "backend/x11/x11_xlib.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "backend/backend.h"
-#include "backend/x11/x11_xlib.h"
+#include "backend.h"
+#include "x11_xlib.h"
 
 namespace win16::x11 {
 

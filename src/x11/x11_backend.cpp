@@ -3,7 +3,7 @@
 // nothing (an event the platform does not need), one event or, for a failed pointer grab
 // or a lost connection, an event of the backend's own. waitEvent sleeps in poll() on the X
 // connection and the platform's signal descriptor, so a signal ends the wait at once.
-#include "backend/x11/x11_backend.h"
+#include "x11_backend.h"
 
 #include <poll.h>
 
@@ -14,17 +14,17 @@
 #include <deque>
 #include <unordered_map>
 
-#include "backend/x11/x11_clipboard.h"
-#include "backend/x11/x11_connection.h"
-#include "backend/x11/x11_cursors.h"
-#include "backend/x11/x11_dnd.h"
-#include "backend/x11/x11_foreign.h"
-#include "backend/x11/x11_foreign_geometry.h"
-#include "backend/x11/x11_image.h"
-#include "backend/x11/x11_input.h"
-#include "backend/x11/x11_start.h"
-#include "backend/x11/x11_surface.h"
-#include "backend/x11/x11_xlib.h"
+#include "x11_clipboard.h"
+#include "x11_connection.h"
+#include "x11_cursors.h"
+#include "x11_dnd.h"
+#include "x11_foreign.h"
+#include "x11_foreign_geometry.h"
+#include "x11_image.h"
+#include "x11_input.h"
+#include "x11_start.h"
+#include "x11_surface.h"
+#include "x11_xlib.h"
 
 namespace win16 {
 

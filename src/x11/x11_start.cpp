@@ -1,9 +1,9 @@
-#include "backend/x11/x11_start.h"
+#include "x11_start.h"
 
 #include <algorithm>
 
-#include "backend/x11/x11_connection.h"
-#include "backend/x11/x11_tree.h"
+#include "x11_connection.h"
+#include "x11_tree.h"
 
 namespace win16::x11 {
 

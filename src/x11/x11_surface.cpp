@@ -1,4 +1,4 @@
-#include "backend/x11/x11_surface.h"
+#include "x11_surface.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cctype>
 #include <vector>
 
-#include "backend/x11/x11_connection.h"
-#include "backend/x11/x11_image.h"
+#include "x11_connection.h"
+#include "x11_image.h"
 
 namespace win16::x11 {
 

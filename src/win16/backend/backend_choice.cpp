@@ -1,10 +1,10 @@
-#include "backend/backend.h"
+#include "backend/backend_choice.h"
 
 #include <cstdlib>
 
 #include "backend/headless/headless_backend.h"
-#include "backend/x11/x11_backend.h"
 #include "core/settings.h"
+#include "x11_backend.h"
 
 namespace win16 {
 

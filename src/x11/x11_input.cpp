@@ -1,4 +1,4 @@
-#include "backend/x11/x11_input.h"
+#include "x11_input.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "backend/x11/x11_connection.h"
+#include "x11_connection.h"
 
 #include <array>
 #include <cctype>

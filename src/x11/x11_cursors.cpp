@@ -1,8 +1,8 @@
-#include "backend/x11/x11_cursors.h"
+#include "x11_cursors.h"
 
 #include <algorithm>
 
-#include "backend/x11/x11_connection.h"
+#include "x11_connection.h"
 
 namespace win16::x11 {
 

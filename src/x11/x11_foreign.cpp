@@ -1,11 +1,11 @@
-#include "backend/x11/x11_foreign.h"
+#include "x11_foreign.h"
 
 #include <strings.h>
 
 #include <string>
 
-#include "backend/x11/x11_connection.h"
-#include "backend/x11/x11_tree.h"
+#include "x11_connection.h"
+#include "x11_tree.h"
 
 namespace win16::x11 {
 
