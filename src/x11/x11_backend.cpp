@@ -454,8 +454,11 @@ void X11Backend::onReparent(XEvent& e) {
 
 void X11Backend::onProperty(XEvent& e) {
     const XPropertyEvent& p = e.xproperty;
-    if (p.window == connection_->root() && p.atom == connection_->atoms().netSupportingWmCheck)
-        onWindowManagerChanged();
+    if (p.window == connection_->root()) {
+        if (p.atom == connection_->atoms().netSupportingWmCheck) onWindowManagerChanged();
+    } else if (x11::Surface* s = surface(idOf(p.window))) {
+        s->onPropertyChanged(p.atom);
+    }
 }
 
 void X11Backend::onWindowManagerChanged() {

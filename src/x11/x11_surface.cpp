@@ -16,7 +16,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            EnterWindowMask | LeaveWindowMask;
+                            EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
 
 // _NET_WM_STATE client message actions.
 constexpr long kStateRemove = 0;
@@ -149,12 +149,12 @@ void Surface::setDecorations(bool decorated) {
 
 void Surface::setWindowType(const SurfaceSpec& request) {
     const Atoms& atoms = connection_.atoms();
-    Atom type = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
-    if (tool_) type = atoms.netWmWindowTypeUtility;
-    if (request.role == SurfaceRole::DropDown) type = atoms.netWmWindowTypeDropdownMenu;
-    if (request.role == SurfaceRole::Tip) type = atoms.netWmWindowTypeTooltip;
+    type_ = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+    if (tool_) type_ = atoms.netWmWindowTypeUtility;
+    if (request.role == SurfaceRole::DropDown) type_ = atoms.netWmWindowTypeDropdownMenu;
+    if (request.role == SurfaceRole::Tip) type_ = atoms.netWmWindowTypeTooltip;
     XChangeProperty(display_, window_, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
+                    reinterpret_cast<const unsigned char*>(&type_), 1);
 }
 
 void Surface::setDesktop() {
@@ -198,13 +198,19 @@ void Surface::setTopmost(bool topmost) {
     if (state_ != MapState::Withdrawn) requestState(topmost);
 }
 
-void Surface::writeStateProperty() {
+std::vector<Atom> Surface::wantedStates() const {
     const Atoms& atoms = connection_.atoms();
     std::vector<Atom> states;
     if (topmost_) states.push_back(atoms.netWmStateAbove);
     if (tool_)
         states.insert(states.end(), {atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager,
                                      atoms.netWmStateSticky});
+    return states;
+}
+
+void Surface::writeStateProperty() {
+    const Atoms& atoms = connection_.atoms();
+    std::vector<Atom> states = wantedStates();
     if (states.empty())
         XDeleteProperty(display_, window_, atoms.netWmState);
     else
@@ -226,8 +232,7 @@ void Surface::release() {
 }
 
 // left, right, top, bottom; then the start and end of each along its edge (inclusive).
-void Surface::writeStruts() {
-    if (!strip_) return;
+std::array<long, 12> Surface::strutValues() const {
     const auto& [edge, r] = *strip_;
     int width = DisplayWidth(display_, connection_.screen());
     int height = DisplayHeight(display_, connection_.screen());
@@ -246,6 +251,12 @@ void Surface::writeStruts() {
             partial = {0, 0, 0, height - r.top, 0, 0, 0, 0, 0, 0, r.left, r.right - 1};
             break;
     }
+    return partial;
+}
+
+void Surface::writeStruts() {
+    if (!strip_) return;
+    std::array<long, 12> partial = strutValues();
     const Atoms& atoms = connection_.atoms();
     XChangeProperty(display_, window_, atoms.netWmStrutPartial, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(partial.data()), 12);
@@ -254,14 +265,18 @@ void Surface::writeStruts() {
 }
 
 void Surface::requestState(bool topmost) {
+    requestState(topmost, connection_.atoms().netWmStateAbove);
+}
+
+void Surface::requestState(bool add, Atom state) {
     const Atoms& atoms = connection_.atoms();
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
     event.xclient.message_type = atoms.netWmState;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = topmost ? kStateAdd : kStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(atoms.netWmStateAbove);
+    event.xclient.data.l[0] = add ? kStateAdd : kStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(state);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display_, connection_.root(), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);

@@ -24,8 +24,10 @@
 // place, above when topmost. Its type, states and struts are properties the new one reads.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "backend.h"
 #include "x11_xlib.h"
@@ -64,6 +66,9 @@ class Surface {
     std::optional<Rect> onMapped();
     void onUnmapped();
     void onReparented(bool toRoot);
+    // Another client may write over the window's type, state or struts: what the surface
+    // wants is put back, once for each change it did not make itself.
+    void onPropertyChanged(Atom property);
     // Another window manager (or the first) now runs the desktop.
     void onWindowManagerChanged();
     std::optional<Rect> onConfigured(int width, int height);
@@ -79,6 +84,12 @@ class Surface {
     void setWindowType(const SurfaceSpec& request);
     void setDesktop();
     void writeStruts();
+    std::array<long, 12> strutValues() const;
+    std::vector<Atom> wantedStates() const;
+    void restoreType();
+    void restoreStruts();
+    void restoreStates();
+    void requestState(bool add, Atom state);
     void setProtocols();
     void writeStateProperty();
     void requestState(bool topmost);
@@ -95,6 +106,8 @@ class Surface {
     bool noActivate_;
     bool topmost_;
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
+    Atom type_ = None;
+    std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;
     bool placementChecked_ = false;
     std::optional<Rect> reported_;

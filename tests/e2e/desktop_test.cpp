@@ -345,6 +345,49 @@ INSTANTIATE_TEST_SUITE_P(Desktop, StackingTest,
                                          StackingCase{"Ordinary", "No", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another client writes over the dock's hints; the dock puts its own back, once, and rests.
+TEST_F(DesktopTest, HintsOverwrittenByAnotherClientComeBack) {
+    dock_.emplace(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\nMaxView=Yes\r\n");
+    Window dock = e2e::waitForWindow(x(), kDockClass, "", 10000);
+    ASSERT_NE(dock, None);
+    Atom skipTaskbar = XInternAtom(x(), "_NET_WM_STATE_SKIP_TASKBAR", False);
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return hasAtom(x(), dock, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"); }));
+    std::vector<long> struts = e2e::cardinalList(x(), dock, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_EQ(struts.size(), 12u);
+
+    Display* other = XOpenDisplay(session_->name().c_str());
+    ASSERT_NE(other, nullptr);
+    Atom normal = XInternAtom(other, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    XChangeProperty(other, dock, XInternAtom(other, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&normal), 1);
+    XDeleteProperty(other, dock, XInternAtom(other, "_NET_WM_STRUT_PARTIAL", False));
+    std::vector<Atom> states = e2e::atomList(x(), dock, "_NET_WM_STATE");
+    std::erase(states, skipTaskbar);
+    XChangeProperty(other, dock, XInternAtom(other, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::atomList(x(), dock, "_NET_WM_WINDOW_TYPE") ==
+               std::vector<Atom>{XInternAtom(x(), "_NET_WM_WINDOW_TYPE_UTILITY", False)};
+    })) << "the type";
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::cardinalList(x(), dock, "_NET_WM_STRUT_PARTIAL") == struts;
+    })) << "the struts";
+    EXPECT_TRUE(e2e::eventually([&] {
+        return hasAtom(x(), dock, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR");
+    })) << "the state, through the window manager";
+
+    pid_t pid = dock_->process().pid();
+    e2e::sleepMillis(300);
+    long before = contextSwitches(pid);
+    e2e::sleepMillis(2000);
+    EXPECT_LT(contextSwitches(pid) - before, 30) << "no ping-pong with the window manager";
+}
+
 // --- Window managers that come and go ------------------------------------------------------
 
 std::map<std::string, std::string> windowManagerEnvironment(const e2e::XSession& session) {
