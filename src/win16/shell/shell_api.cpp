@@ -1,5 +1,5 @@
-// The SHELL calls of win16.h for launching, dropped files and desktop toolbars; ExtractIcon lives with the
-// icon sources.
+// The SHELL calls of win16.h for launching, dropped files and desktop toolbars; ExtractIcon
+// lives with the icon sources.
 #include <cstdint>
 #include <cstring>
 #include <new>
