@@ -1,9 +1,9 @@
 #include "desktop_entry.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
+
+#include "whole_file.h"
 
 namespace win16 {
 
@@ -214,15 +214,9 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
 }
 
 std::optional<DesktopEntry> readDesktopEntry(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxDesktopFileSize) return std::nullopt;
-    }
-    return parseDesktopEntry(text);
+    std::optional<std::string> text = readWholeFile(path, kMaxDesktopFileSize);
+    if (!text) return std::nullopt;
+    return parseDesktopEntry(*text);
 }
 
 std::optional<std::vector<std::string>> expandExec(const DesktopEntry& entry,

@@ -6,10 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
+
+#include "whole_file.h"
 
 namespace win16 {
 namespace {
@@ -21,21 +21,6 @@ constexpr int kMaxSize = 4096;
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > limit) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.size() > limit) return std::nullopt;
-    return text;
 }
 
 std::string_view trim(std::string_view s) {
@@ -141,7 +126,7 @@ std::string envDir(const char* name, const std::string& home, const char* fallba
 
 std::string gtkThemeName(const std::string& home) {
     std::string config = envDir("XDG_CONFIG_HOME", home, "/.config");
-    auto text = readSmallFile(config + "/gtk-3.0/settings.ini", kMaxThemeIndexBytes);
+    auto text = readWholeFile(config + "/gtk-3.0/settings.ini", kMaxThemeIndexBytes);
     if (!text) return {};
     auto keys = parseKeyFile(*text);
     if (!keys) return {};
@@ -180,7 +165,7 @@ class ThemeLookup {
 
     std::optional<ThemeIndex> indexOf(const std::string& theme) const {
         for (const std::string& base : search_.baseDirs) {
-            auto text = readSmallFile(base + "/" + theme + "/index.theme", kMaxThemeIndexBytes);
+            auto text = readWholeFile(base + "/" + theme + "/index.theme", kMaxThemeIndexBytes);
             if (text) return parseThemeIndex(*text);
         }
         return std::nullopt;

@@ -4,26 +4,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ascii.h"
+
 namespace win16 {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
-}
-
-std::string folded(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), upper);
-    return out;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -93,7 +80,7 @@ void ProfileDocument::addHeader(std::string_view line, bool unusable, ParseState
     std::string_view name =
         close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
     state.skipping =
-        unusable || !validSectionName(name) || !state.sectionNames.insert(folded(name)).second;
+        unusable || !validSectionName(name) || !state.sectionNames.insert(upperCase(name)).second;
     if (state.skipping) return;
     sections_.push_back(Section{std::string(name), {}});
     state.section = sections_.size() - 1;
@@ -113,7 +100,7 @@ void ProfileDocument::addKey(std::string_view line, ParseState& state) {
     if (eq == std::string_view::npos || !state.section) return;
     std::string_view key = trim(line.substr(0, eq));
     std::string_view value = unquote(trim(line.substr(eq + 1)));
-    if (key.empty() || !state.keys.insert(folded(key)).second) return;
+    if (key.empty() || !state.keys.insert(upperCase(key)).second) return;
     sections_[*state.section].lines.push_back(Line{std::string(key), std::string(value)});
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ascii.h"
+
 namespace win16 {
 
 namespace {
@@ -28,17 +30,6 @@ std::optional<std::string> percentDecoded(std::string_view s) {
         i += 2;
     }
     return out;
-}
-
-// ASCII only: the names compared are protocol and file-type words.
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), s.begin(),
-                      [](char a, char b) { return lower(a) == lower(b); });
 }
 
 // The local path of one file URI, or nothing.

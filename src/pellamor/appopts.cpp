@@ -147,13 +147,31 @@ void EndAppOptions(HWND hDlg, int Result) {
     EndDialog(hDlg, Result);
 }
 
+// Whether the dialog holds anything but what it showed of the slot at the opening.
+BOOL UserChangedSlot(HWND hDlg) {
+    const SLOT_ENTRY* Entry = &Slot[CurSlot];
+    return std::strcmp(TmpSlot.AppName, Entry->AppName) != 0 ||
+           std::strcmp(TmpSlot.CmdLine, Entry->CmdLine) != 0 ||
+           std::strcmp(TmpSlot.RunTimeDir, Entry->RunTimeDir) != 0 ||
+           std::strcmp(TmpSlot.IconFile, Entry->IconFile) != 0 ||
+           TmpSlot.IconPos != Entry->IconPos ||
+           StartStateButton(CheckedStartState(hDlg)) != StartStateButton(Entry->StartState) ||
+           TmpSlot.WinX != Entry->WinX || TmpSlot.WinY != Entry->WinY ||
+           TmpSlot.WinWidth != Entry->WinWidth || TmpSlot.WinHeight != Entry->WinHeight;
+}
+
 // A new slot without a program stays empty. Without an icon file, the slot takes its
 // program's icon as Browse gives it; a slot whose icon file shows none gets the fallback.
+// A slot kept as stored stays so when the user changed nothing.
 void AppOptionsAccept(HWND hDlg) {
     GetDlgItemText(hDlg, ID_APPNAME, TmpSlot.AppName, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_CMDLINE, TmpSlot.CmdLine, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_RUNTIMEDIR, TmpSlot.RunTimeDir, TEXT_SIZE);
     GetDlgItemText(hDlg, ID_ICONFILE, TmpSlot.IconFile, TEXT_SIZE);
+    if (IsSlotKeptAsStored(&Slot[CurSlot]) && !UserChangedSlot(hDlg)) {
+        EndAppOptions(hDlg, 1);
+        return;
+    }
     TmpSlot.StartState = CheckedStartState(hDlg);
     if (IsNewSlot() && !TmpSlot.AppName[0]) {
         EndAppOptions(hDlg, 0);
@@ -297,13 +315,6 @@ const char szProgramFilter[] =
 const char szIconFilter[] =
     "Executables (*.EXE)\0*.EXE\0Icon Files (*.ICO)\0*.ICO\0DLL's (*.DLL)\0*.DLL\0";
 
-bool SameNameNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (UpperFirst(a) != UpperFirst(b)) return false;
-    }
-    return *a == *b;
-}
-
 // Both browsers: the open-file dialog from the current name; a different file confirmed
 // replaces FileName.
 short BrowseFor(HWND hwnd, char* FileName, const char* Filter, const char* Title) {
@@ -351,6 +362,7 @@ short BROWSEICONFILE(HWND hwnd, char* FileName) {
 namespace {
 
 namespace ChooseIcon {
+HWND hChooser;  // the chooser that holds the array: a second one is refused meanwhile
 short NumIcons;
 HICON* Icon;
 short CurIcon;
@@ -373,6 +385,11 @@ void ShowChoice(HWND hDlg) {
 
 BOOL ChooseIconInit(HWND hDlg) {
     using namespace ChooseIcon;
+    if (hChooser) {
+        EndDialog(hDlg, 0);
+        return TRUE;
+    }
+    hChooser = hDlg;
     NumIcons = std::max<short>(CountIcons(TmpSlot.IconFile), 0);
     Icon = static_cast<HICON*>(farcalloc(static_cast<std::size_t>(NumIcons) + 1, sizeof(HICON)));
     if (!Icon) NumIcons = 0;
@@ -415,13 +432,21 @@ void FreeIconArray() {
     ChooseIcon::Icon = nullptr;
 }
 
-void EndChooser(HWND hDlg, int Result) {
+// Also when the chooser goes without OK or Cancel (a quit request ends every dialog).
+void ReleaseChooser(HWND hDlg) {
+    if (hDlg != ChooseIcon::hChooser) return;
     FreeIconArray();
+    ChooseIcon::hChooser = nullptr;
+}
+
+void EndChooser(HWND hDlg, int Result) {
+    ReleaseChooser(hDlg);
     EndDialog(hDlg, Result);
 }
 
 void ChooseIconCommand(HWND hDlg, int Id) {
     using namespace ChooseIcon;
+    if (hDlg != hChooser) return;  // ended, or refused
     if (Id >= ID_FIRSTCELL && Id <= ID_LASTCELL) {
         if (NumIcons == 0) return;
         int Chosen = CurPage * ICONS_PER_PAGE + (Id - ID_FIRSTCELL);
@@ -452,7 +477,7 @@ BOOL CHOOSEICONDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam) {
             ChooseIconCommand(hDlg, LOWORD(wParam));
             return FALSE;
         case WM_DESTROY:  // a chooser ended with the program, not by OK or Cancel
-            FreeIconArray();
+            ReleaseChooser(hDlg);
             return FALSE;
         default:
             return FALSE;

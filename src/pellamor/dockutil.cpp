@@ -104,6 +104,14 @@ short IsCursorOutOfDock(short X, short Y) {
 
 void ExecSlot(short SlotHit, const char* CmdLine) {
     const SLOT_ENTRY* Entry = &Slot[SlotHit];
+    if (IsSlotKeptAsStored(Entry)) {  // its record holds the stored texts cut: not what to start
+        MessageBox(hwndDock,
+                   "The program, parameters, directory or icon file stored for this slot are "
+                   "longer than 127 characters, so Pellamor cannot start it.\nThey stay in "
+                   "pellamor.ini until you change the slot.",
+                   "Pellamor", MB_ICONHAND);
+        return;
+    }
     WORD StartState = Entry->StartState;
     if (StartState > START_STORED) return;
     int nShow = SHOW_COMMAND[StartState];

@@ -409,15 +409,6 @@ void QuoteArgument(const char* Name, char* Arg) {
     Arg[Out] = '\0';
 }
 
-bool SameNameNoCase(const char* Name, const char* Other) {
-    for (;; Name++, Other++) {
-        char a = *Name >= 'a' && *Name <= 'z' ? static_cast<char>(*Name - 'a' + 'A') : *Name;
-        char b = *Other >= 'a' && *Other <= 'z' ? static_cast<char>(*Other - 'a' + 'A') : *Other;
-        if (a != b) return false;
-        if (a == '\0') return true;
-    }
-}
-
 bool IsFullPath(const char* Name) {
     return Name[0] != '\0' && Name[1] == ':' && Name[2] == '\\';
 }

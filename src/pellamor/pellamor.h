@@ -81,10 +81,13 @@ void FreeDockEdge(HWND hwnd);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);
+BOOL SameNameNoCase(const char* Name, const char* Other);
 short ReadDockPosition();
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize);
 void ReadINISlots(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short FromSlot, short ToSlot);
 short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize);
+// A slot whose stored texts did not fit its record, kept in the file as stored (dockini.cpp).
+BOOL IsSlotKeptAsStored(const SLOT_ENTRY* Entry);
 
 // --- dockutil.cpp -----------------------------------------------------------------------------
 BOOL IsRowDock(short Position);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 
@@ -711,11 +710,10 @@ bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
 
 }  // namespace
 
-std::unique_ptr<Backend> createX11Backend(const Settings&, std::string& error) {
+std::unique_ptr<Backend> createX11Backend(const X11Options& options, std::string& error) {
     std::unique_ptr<x11::Connection> connection = x11::Connection::open(error);
     if (!connection) return nullptr;
-    const char* publish = std::getenv("WIN16_X11_PUBLISH_PRESENTS");
-    return std::make_unique<X11Backend>(std::move(connection), publish && *publish == '1');
+    return std::make_unique<X11Backend>(std::move(connection), options.publishPresents);
 }
 
 }  // namespace win16

@@ -10,10 +10,13 @@
 
 namespace win16 {
 
-struct Settings;
+// What the platform's settings tell the X11 backend.
+struct X11Options {
+    bool publishPresents = false;  // WIN16_X11_PUBLISH_PRESENTS=1: counts onto each window
+};
 
 // nullptr with a one-line message in `error` when the display cannot be opened or offers no
 // TrueColor visual.
-std::unique_ptr<Backend> createX11Backend(const Settings& settings, std::string& error);
+std::unique_ptr<Backend> createX11Backend(const X11Options& options, std::string& error);
 
 }  // namespace win16

@@ -1,9 +1,8 @@
 #include "x11_foreign.h"
 
-#include <strings.h>
-
 #include <string>
 
+#include "ascii.h"
 #include "x11_connection.h"
 #include "x11_tree.h"
 
@@ -51,8 +50,8 @@ bool ForeignClients::matchesClass(Window window, const char* className) const {
     if (own && strcasecmp(own->c_str(), className) == 0) return true;
     XClassHint hint{};
     if (!XGetClassHint(connection_.display(), window, &hint)) return false;
-    bool match = (hint.res_class && strcasecmp(hint.res_class, className) == 0) ||
-                 (hint.res_name && strcasecmp(hint.res_name, className) == 0);
+    bool match = (hint.res_class && equalNoCase(hint.res_class, className)) ||
+                 (hint.res_name && equalNoCase(hint.res_name, className));
     XFree(hint.res_name);
     XFree(hint.res_class);
     return match;

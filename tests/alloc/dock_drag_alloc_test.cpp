@@ -10,25 +10,12 @@
 #include "counting_new.h"
 #include "headless_run.h"
 #include "pellamor.h"
+#include "temp_dir.h"
 
 namespace win16::test {
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path() / "pellamor-alloc-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 short FirstApplicationSlot() {
     for (short i = 0; i < DockOptions.DockSize; ++i)

@@ -814,3 +814,84 @@ TEST_F(ChooserTest, WithoutIconsACellSelectsNothing) {
 
 }  // namespace
 }  // namespace dock_test
+
+namespace dock_test {
+namespace {
+
+// Clicks at `points`, all waiting before the program takes the first: a user faster than
+// the dock, or any X client.
+void Burst(win16::HeadlessRun& run, const std::vector<POINT>& points) {
+    for (const POINT& p : points) {
+        win16::Event ev;
+        ev.point = {static_cast<int>(p.x), static_cast<int>(p.y)};
+        ev.button = 1;
+        for (win16::EventKind kind : {win16::EventKind::PointerMove, win16::EventKind::ButtonDown,
+                                      win16::EventKind::ButtonUp}) {
+            ev.kind = kind;
+            run.inject(ev);
+        }
+    }
+    run.waitIdle();
+}
+
+POINT CentreOf(HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+int Visible(win16::HeadlessRun& run, const char* title) {
+    int n = 0;
+    for (const win16::SurfaceInfo& s : run.surfaces()) n += s.visible && s.title == title;
+    return n;
+}
+
+TEST_F(ChooserTest, ABurstOfClicksOnChooseIconAndTheChoosersButtonsRunsOneChooserAtATime) {
+    OpenChooser("C:\\ICONS120.EXE", 0);
+    const POINT choose = CentreOf(dlg_, 301), ok = CentreOf(chooser_, 10),
+                cancel = CentreOf(chooser_, 11), cell = CentreOf(chooser_, 605);
+    RECT arrow{};
+    GetWindowRect(GetDlgItem(chooser_, 300), &arrow);
+    const POINT right = {arrow.right - 4, (arrow.top + arrow.bottom) / 2};
+    ClickItem(11, chooser_);
+    ASSERT_FALSE(IsOpen(kChooser));
+
+    std::vector<POINT> burst;
+    for (int round = 0; round < 12; ++round) {
+        for (const POINT& p : {choose, choose, cell, right, cell, round % 3 ? ok : cancel, choose})
+            burst.push_back(p);
+    }
+    Burst(run(), burst);
+    EXPECT_LE(Visible(run(), kChooser), 1);
+    for (int i = 0; i < 20 && IsOpen(kChooser); ++i) {
+        HWND open = FindWindow(nullptr, kChooser);
+        EXPECT_EQ(Visible(run(), kChooser), 1) << "one chooser at a time";
+        ClickItem(11, open);
+    }
+    EXPECT_FALSE(IsOpen(kChooser));
+    ASSERT_TRUE(IsOpen());
+    EXPECT_LT(TmpSlot.IconPos, 120) << "a choice of the file's icons";
+    ClickItem(10);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(dock().CloseAndJoin(), 0);
+}
+
+// However a second chooser comes to be opened while one runs, it is refused at once, and
+// the first keeps its icons.
+TEST_F(ChooserTest, AChooserOpenedWhileOneRunsIsRefusedAndTheFirstKeepsItsIcons) {
+    OpenChooser("C:\\ICONS120.EXE", 0);
+    int second = -2;
+    dock().OnLoop([&] { second = DialogBox(hAppInst, "CHOOSEICON", chooser_, CHOOSEICONDLGPROC); });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(Visible(run(), kChooser), 1);
+    run().waitIdle();
+    EXPECT_EQ(Cells(600, 604), Range(0, 4)) << "the first chooser still draws its icons";
+    ClickItem(602, chooser_);
+    ClickItem(10, chooser_);
+    EXPECT_FALSE(IsOpen(kChooser));
+    EXPECT_EQ(TmpSlot.IconPos, 2);
+    EXPECT_NE(TmpSlot.IconHandle, nullptr);
+}
+
+}  // namespace
+}  // namespace dock_test

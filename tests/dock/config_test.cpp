@@ -1,7 +1,9 @@
 // Loading and saving pellamor.ini: the slot array a file gives, and the file a save writes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,21 +184,101 @@ TEST(Configuration, SixteenBitNumbersRoundTrip) {
     EXPECT_EQ(KeyMap(saved["Main Options"])["MailFreq"], "-2");
 }
 
-TEST(Configuration, TextsLongerThan127CharactersAreCut) {
-    std::string longName = "C:\\" + std::string(200, 'A');
-    std::string longPath = "c:\\" + std::string(150, 'm');
+// A slot whose stored texts are longer than the record holds: 128, 204 and 4,000 characters
+// in one text or another. The file keeps its section as it stands, the slot moves with its
+// stored texts, and only a change the user makes writes new values (cut, as the dialog
+// showed them).
+TEST(Configuration, ASlotWhoseTextsDoNotFitIsKeptAsStoredUntilTheUserChangesIt) {
+    struct Case {
+        int length;
+        const char* key;
+    };
+    const Case cases[] = {{128, "AppName"},
+                          {204, "CmdLine"},
+                          {4000, "AppName"},
+                          {204, "IconFile"},
+                          {4000, "RunTimeDir"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " characters of " + c.key);
+        const std::string text = "C:\\" + std::string(static_cast<std::size_t>(c.length) - 3, 'x');
+        std::map<std::string, std::string> values = {{"AppName", "C:\\KEPT.EXE"},
+                                                     {"CmdLine", "-a"},
+                                                     {"RunTimeDir", "C:\\"},
+                                                     {"IconFile", "C:\\KEPT.EXE"}};
+        values[c.key] = text;
+        // The stored section, in an order and with a key of its own that no save writes.
+        const std::string kept = "[Slot 1]\nIconFile=" + values["IconFile"] +
+                                 "\nAppName=" + values["AppName"] +
+                                 "\nNote=mine\nCmdLine=" + values["CmdLine"] +
+                                 "\nRunTimeDir=" + values["RunTimeDir"] + "\nStartState=3\n";
+        DockSetup setup;
+        setup.ini = "[Main Options]\nPosition=Top\n" + kept + SlotSection(3, "C:\\MISSING.EXE");
+        DockRun dock(setup);
+        ASSERT_EQ(Slot[1].SlotType, SLOT_APPLICATION);
+        const char* field = std::string(c.key) == "AppName"      ? Slot[1].AppName
+                            : std::string(c.key) == "CmdLine"    ? Slot[1].CmdLine
+                            : std::string(c.key) == "RunTimeDir" ? Slot[1].RunTimeDir
+                                                                 : Slot[1].IconFile;
+        EXPECT_EQ(std::string(field), text.substr(0, 127));
+        const win16::Bitmap image = dock.DockImage();  // border included: client at (1, 1)
+        for (int x = 1; x <= SLOT_SIZE; ++x) {
+            for (int y = 1; y <= SLOT_SIZE; ++y) {
+                ASSERT_EQ(image.at(SLOT_SIZE + x, y), image.at(3 * SLOT_SIZE + x, y))
+                    << "drawn as the slot whose program is missing, at " << x << "," << y;
+            }
+        }
+
+        dock.OnLoop([] { WriteINIFile(Slot, DockOptions.DockSize); });
+        EXPECT_EQ(dock.Ini()["Slot 1"], ParseIni(kept)["Slot 1"]) << "left as it stands";
+
+        dock.OnLoop([] {  // moved to the empty slot 4, as a drag moves it
+            Slot[4] = Slot[1];
+            Slot[1] = SLOT_ENTRY{};
+            WriteINIFile(Slot, DockOptions.DockSize);
+        });
+        IniSections moved = dock.Ini();
+        EXPECT_EQ(moved.count("Slot 1"), 0u);
+        EXPECT_EQ(KeyMap(moved["Slot 4"])[c.key], text) << "the stored text went with it";
+        EXPECT_EQ(KeyMap(moved["Slot 4"])["StartState"], "3");
+        dock.OnLoop([] { WriteINIFile(Slot, DockOptions.DockSize); });
+        EXPECT_EQ(dock.Ini()["Slot 4"], moved["Slot 4"]) << "and stays there as it was written";
+
+        dock.OnLoop([] {  // the user's change
+            Slot[4].StartState = START_MINIMIZED;
+            WriteINIFile(Slot, DockOptions.DockSize);
+        });
+        IniSections changed = dock.Ini();
+        EXPECT_EQ(KeyMap(changed["Slot 4"])[c.key], text.substr(0, 127));
+        EXPECT_EQ(KeyMap(changed["Slot 4"])["StartState"], "0");
+        EXPECT_EQ(dock.CloseAndJoin(), 0);
+    }
+}
+
+TEST(Configuration, AKeptSlotIsNotStartedAndAMailPathThatDoesNotFitStaysUntilChanged) {
+    const std::string longPath = "c:\\" + std::string(201, 'm');
     DockSetup setup;
-    setup.ini = "[Main Options]\nMailActive=Yes\nMailPath=" + longPath + "\n" +
-                SlotSection(1, longName, "CmdLine=" + std::string(128, 'p') + "\n");
+    setup.ini = "[Main Options]\nPosition=Top\nMailPath=" + longPath + "\n" +
+                SlotSection(1, "C:\\" + std::string(300, 'a') + ".EXE");
     DockRun dock(setup);
-    int app = 2;  // after the mail slot
-    EXPECT_EQ(std::string(Slot[app].AppName), longName.substr(0, 127));
-    EXPECT_EQ(std::string(Slot[app].CmdLine), std::string(127, 'p'));
     EXPECT_EQ(std::string(DockOptions.MailPath), longPath.substr(0, 127));
+    dock.run().doubleClick(SLOT_SIZE + 19, 19);
+    EXPECT_TRUE(dock.run().findSurface("Pellamor")) << "told why it does not start";
+    dock.run().key(VK_RETURN);
+    // OK in Application Options without a change saves, and changes nothing.
+    const KeyList stored = dock.Ini()["Slot 1"];
+    dock.run().click(SLOT_SIZE + 19, 19, 3);
+    ASSERT_TRUE(dock.run().findSurface("Application Options"));
+    dock.run().key(VK_RETURN);
+    ASSERT_FALSE(dock.run().findSurface("Application Options"));
+    EXPECT_EQ(dock.Ini()["Slot 1"], stored);
+    dock.OnLoop([] { WriteINIFile(Slot, DockOptions.DockSize); });
+    EXPECT_EQ(KeyMap(dock.Ini()["Main Options"])["MailPath"], longPath);
+    dock.OnLoop([] {
+        std::strcpy(DockOptions.MailPath, "c:\\short.box");
+        WriteINIFile(Slot, DockOptions.DockSize);
+    });
+    EXPECT_EQ(KeyMap(dock.Ini()["Main Options"])["MailPath"], "c:\\short.box");
     EXPECT_EQ(dock.CloseAndJoin(), 0);
-    IniSections saved = dock.Ini();
-    EXPECT_EQ(KeyMap(saved["Slot 1"])["AppName"], longName.substr(0, 127));
-    EXPECT_EQ(KeyMap(saved["Main Options"])["MailPath"], longPath.substr(0, 127));
 }
 
 TEST(Configuration, InactiveBuiltInsKeepTheirStoredSettings) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace dock_test {
 
 using KeyList = std::vector<std::pair<std::string, std::string>>;
@@ -24,17 +26,6 @@ IniSections ParseIni(const std::string& text);
 // The keys of one section as a map, for comparisons that do not depend on key order.
 std::map<std::string, std::string> KeyMap(const KeyList& keys);
 
-// A fresh directory under the system's temporary directory, removed at destruction.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = test_support::TempDir;
 
 }  // namespace dock_test

@@ -38,7 +38,7 @@ class Harness {
     explicit Harness(const e2e::XSession& session) {
         setenv("DISPLAY", session.name().c_str(), 1);
         std::string error;
-        backend_ = createX11Backend(Settings{}, error);
+        backend_ = createX11Backend({}, error);
         if (!backend_) ADD_FAILURE() << error;
     }
     Backend& backend() { return *backend_; }
@@ -109,14 +109,14 @@ e2e::SuiteSession BackendTest::session_;
 TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
     setenv("DISPLAY", ":9999", 1);
     std::string error;
-    EXPECT_EQ(createX11Backend(Settings{}, error), nullptr);
+    EXPECT_EQ(createX11Backend({}, error), nullptr);
     EXPECT_EQ(error, "cannot open X display \":9999\"");
 }
 
 TEST_F(BackendTest, ReportsScreenAndCanonicalDisplay) {
     setenv("DISPLAY", (session_->name() + ".0").c_str(), 1);
     std::string error;
-    std::unique_ptr<Backend> b = createX11Backend(Settings{}, error);
+    std::unique_ptr<Backend> b = createX11Backend({}, error);
     ASSERT_NE(b, nullptr) << error;
     EXPECT_EQ(b->name(), "x11");
     EXPECT_EQ(b->displayId(), session_->name());

@@ -99,7 +99,7 @@ class ClipboardE2e : public ::testing::Test {
         SESSION_OR_FAIL(session_);
         setenv("DISPLAY", session_->name().c_str(), 1);
         std::string error;
-        auto backend = win16::createX11Backend(Settings{}, error);
+        auto backend = win16::createX11Backend({}, error);
         ASSERT_TRUE(backend) << error;
         platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
         edit_ = CreateWindow("EDIT", "copy me", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,

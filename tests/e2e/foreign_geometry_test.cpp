@@ -66,7 +66,7 @@ class ForeignGeometryE2e : public ::testing::Test {
         SESSION_OR_FAIL(session_);
         setenv("DISPLAY", session_->name().c_str(), 1);
         std::string error;
-        auto backend = win16::createX11Backend(Settings{}, error);
+        auto backend = win16::createX11Backend({}, error);
         ASSERT_TRUE(backend) << error;
         platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
     }

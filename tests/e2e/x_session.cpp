@@ -88,17 +88,6 @@ void Child::signal(int sig) {
     if (!status_) kill(pid_, sig);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -556,10 +545,17 @@ void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int 
     }
 }
 
+// A grab asked for on a window that is not mapped can never be given, so the question takes
+// nothing from a program that grabs meanwhile: the server answers AlreadyGrabbed before it
+// looks at the window. A grab that succeeded, even for a moment, would refuse the program's.
 bool pointerGrabbed(Display* display) {
-    int status = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
-                              GrabModeAsync, None, None, CurrentTime);
-    if (status == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    Window unmapped = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
+                                    InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
+    int status = XGrabPointer(display, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                              CurrentTime);
+    XDestroyWindow(display, unmapped);
     XSync(display, False);
     return status == AlreadyGrabbed;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
 
 // A child process; killed and reaped when the object goes, if still running.
@@ -35,16 +37,7 @@ class Child {
     std::optional<int> status_;
 };
 
-// A temporary directory, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = test_support::TempDir;
 
 struct SessionOptions {
     int width = 640;
@@ -138,7 +131,8 @@ void movePointer(Display* display, int x, int y);
 void pressButton(Display* display, unsigned button, bool down);
 // Moves from (fromX, fromY) to (toX, toY) in `steps` even steps, a few milliseconds apart.
 void glidePointer(Display* display, int fromX, int fromY, int toX, int toY, int steps = 8);
-// Whether some client holds the pointer grabbed (a program's capture, a window manager's move).
+// Whether some client holds the pointer grabbed (a program's capture, a window manager's move),
+// asked without ever taking the grab from one that grabs meanwhile.
 bool pointerGrabbed(Display* display);
 
 // A top-level window of another program, played by the test's connection: its class and

@@ -55,23 +55,8 @@ class ComboBoxRun : public DialogRun {
     }
     void clickCombo() { clickOn(kCombo); }
     // The middle of row `row` of the dropped list.
-    Point listRow(int row) const {
-        const Rect r = screenRect(list());
-        return {r.left + 20, r.top + 1 + row * controls::listItemHeight() + 8};
-    }
-    std::vector<WORD> notifications() const {
-        std::vector<WORD> out;
-        for (std::size_t i = 0; i < script.commands.size(); ++i) {
-            if (script.commands[i] == static_cast<WPARAM>(kCombo))
-                out.push_back(
-                    static_cast<WORD>(static_cast<std::uint64_t>(script.commandLParams[i]) >> 32));
-        }
-        return out;
-    }
-    void end() {
-        clickOn(10);
-        EXPECT_EQ(finish(), 0);
-    }
+    Point listRow(int row) const { return rowOf(list(), row); }
+    std::vector<WORD> notifications() const { return notificationsFrom(kCombo); }
 };
 
 TEST_F(ComboBoxRun, MessagesActOnTheItemsAndTheChoice) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "controls/list_box.h"
 #include "core/platform.h"
 #include "dialog/dialog_manager.h"
 #include "dialog_template.h"
@@ -180,6 +182,27 @@ class DialogRun : public ::testing::Test {
     void clickOn(int id) {
         const Point p = centreOf(id);
         run->click(p.x, p.y);
+    }
+    // The screen point in the middle of row `row` (counted from the top row shown) of a list:
+    // a list box, or a combo box's dropped list.
+    Point rowOf(HWND list, int row) const {
+        const Rect r = screenRect(list);
+        return {r.left + 20, r.top + 1 + row * controls::listItemHeight() + 8};
+    }
+    // The notification codes the dialog heard from control `id`, in order.
+    std::vector<WORD> notificationsFrom(int id) const {
+        std::vector<WORD> out;
+        for (std::size_t i = 0; i < script.commands.size(); ++i) {
+            if (script.commands[i] == static_cast<WPARAM>(id))
+                out.push_back(
+                    static_cast<WORD>(static_cast<std::uint64_t>(script.commandLParams[i]) >> 32));
+        }
+        return out;
+    }
+    // OK, the script's button 10, ends the dialog and then the program with 0.
+    void end() {
+        clickOn(10);
+        EXPECT_EQ(finish(), 0);
     }
 
     void shiftDown() { keyEvent(EventKind::KeyDown, VK_SHIFT); }

@@ -11,6 +11,7 @@
 #include "backend/headless/headless_backend.h"
 #include "backend/headless/png.h"
 #include "headless_run.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -18,18 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "headless-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 Settings screenOf(int w, int h) {
     Settings s;

@@ -46,29 +46,12 @@ class ListBoxRun : public DialogRun {
         out.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
         return out;
     }
-    // The screen point in the middle of row `row` (counted from the top row shown).
-    Point rowPoint(int row) const {
-        const Rect r = screenRect(list());
-        return {r.left + 20, r.top + 1 + row * controls::listItemHeight() + 8};
-    }
+    Point rowPoint(int row) const { return rowOf(list(), row); }
     void clickRow(int row) {
         const Point p = rowPoint(row);
         run->click(p.x, p.y);
     }
-    // The notification codes the dialog heard from the list, in order.
-    std::vector<WORD> notifications() const {
-        std::vector<WORD> out;
-        for (std::size_t i = 0; i < script.commands.size(); ++i) {
-            if (script.commands[i] == static_cast<WPARAM>(kList))
-                out.push_back(
-                    static_cast<WORD>(static_cast<std::uint64_t>(script.commandLParams[i]) >> 32));
-        }
-        return out;
-    }
-    void end() {
-        clickOn(10);
-        EXPECT_EQ(finish(), 0);
-    }
+    std::vector<WORD> notifications() const { return notificationsFrom(kList); }
 };
 
 TEST_F(ListBoxRun, MessagesAddReadSelectAndReset) {

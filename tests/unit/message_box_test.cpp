@@ -9,6 +9,7 @@
 
 #include "core/platform.h"
 #include "font/font_service.h"
+#include "gdi/colors.h"
 #include "handles.h"
 #include "headless_run.h"
 #include "user/message_box_layout.h"
@@ -147,8 +148,8 @@ TEST_F(MessageBoxPaint, DrawsCaptionTextIconAndButtonsInsideTheClientArea) {
     EXPECT_GT(count(bm, {ok.left + 4, ok.top + 4, ok.right - 4, ok.bottom - 4}, dark), 10)
         << "the label";
     // The default button's frame is two pixels of black.
-    EXPECT_EQ(bm.at(ok.left + 1 + ok.width() / 2, ok.top + 1), box_colours::kFrame);
-    EXPECT_EQ(bm.at(ok.left + 1 + ok.width() / 2, ok.top + 2), box_colours::kFrame);
+    EXPECT_EQ(bm.at(ok.left + 1 + ok.width() / 2, ok.top + 1), colors::kFrame);
+    EXPECT_EQ(bm.at(ok.left + 1 + ok.width() / 2, ok.top + 2), colors::kFrame);
 }
 
 TEST_F(MessageBoxPaint, InformationIconIsBlueAndAHeldButtonLooksPushed) {
@@ -170,8 +171,8 @@ TEST_F(MessageBoxPaint, InformationIconIsBlueAndAHeldButtonLooksPushed) {
         }
     }
     // Raised: white on the top edge of the face; pushed: grey there.
-    EXPECT_EQ(up.at(cancel.left + 6, cancel.top + 2), box_colours::kHighlight);
-    EXPECT_EQ(held.at(cancel.left + 6, cancel.top + 2), box_colours::kShadow);
+    EXPECT_EQ(up.at(cancel.left + 6, cancel.top + 2), colors::kHighlight);
+    EXPECT_EQ(held.at(cancel.left + 6, cancel.top + 2), colors::kShadow);
 }
 
 }  // namespace
@@ -365,7 +366,7 @@ TEST_F(MessageBoxRun, DrawsItsTextAndIconOnTheScreenAndBeeps) {
         return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
     };
     auto red = [](Pixel p) { return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 60; };
-    auto face = [](Pixel p) { return p == box_colours::kFace; };
+    auto face = [](Pixel p) { return p == colors::kFace; };
     EXPECT_GT(countIn(l.textArea, dark), 80);
     EXPECT_GT(countIn(l.iconRect, red), 300);
     EXPECT_GT(countIn({0, l.captionBar.bottom, l.client.width, l.client.height}, face), 2000);

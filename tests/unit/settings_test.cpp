@@ -110,6 +110,17 @@ TEST(Settings, DoubleClickTimeKeepsItsDefaultUnlessUsable) {
     }
 }
 
+TEST(Settings, PresentsArePublishedOnlyForOne) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"0", false}, {"yes", false}, {"", false}, {nullptr, false},
+    };
+    for (const auto& [value, expected] : cases) {
+        ScopedEnv publish("WIN16_X11_PUBLISH_PRESENTS", value);
+        EXPECT_EQ(Settings::fromEnvironment().x11PublishPresents, expected)
+            << (value ? value : "unset");
+    }
+}
+
 // The backend follows WIN16_BACKEND, else it is X11; the invisible headless backend is never
 // a fallback for a missing display.
 TEST(Settings, TheBackendIsChosenByNameElseItIsX11) {

@@ -20,7 +20,7 @@ std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& er
         choice = "x11";
     }
     if (choice == "headless") return createHeadlessBackend(settings, error);
-    if (choice == "x11") return createX11Backend(settings, error);
+    if (choice == "x11") return createX11Backend(X11Options{settings.x11PublishPresents}, error);
     error = "unknown WIN16_BACKEND \"" + choice + "\" (use headless or x11)";
     return nullptr;
 }

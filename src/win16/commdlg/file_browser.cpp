@@ -6,15 +6,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "ascii.h"
 #include "commdlg/file_filter.h"
 
 namespace win16::commdlg {
 
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -81,11 +78,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool lessNoCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return upper(x) < upper(y); });
-}
-
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -112,7 +104,7 @@ std::optional<std::string> FileBrowser::resolve(std::string_view text) const {
     char letter = drive();
     std::vector<std::string> parts;
     if (text.size() >= 2 && text[1] == ':') {
-        letter = upper(text[0]);
+        letter = asciiUpper(text[0]);
         text.remove_prefix(2);
     } else if (!isSeparator(text[0]) && !folder_.empty()) {
         parts = split(std::string_view(folder_).substr(3), [](char c) { return c == '\\'; });

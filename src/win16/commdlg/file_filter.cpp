@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "ascii.h"
+
 namespace win16::commdlg {
 
 namespace {
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Iterative wildcard match: on a mismatch go back to the last '*' and let it take one more
 // character, so no input can make the match slow.
@@ -20,7 +18,7 @@ bool matchOne(std::string_view name, std::string_view pattern) {
             star = p++;
             resume = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+                   (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

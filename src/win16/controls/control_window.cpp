@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ascii.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
 #include "gdi/painter.h"
@@ -55,11 +56,7 @@ std::vector<HWND> childrenInOrder(HWND parent) {
 
 bool classIs(HWND hwnd, std::string_view name) {
     const Window* w = windowOf(hwnd);
-    if (!w || w->cls->name.size() != name.size()) return false;
-    return std::equal(name.begin(), name.end(), w->cls->name.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
+    return w && equalNoCase(w->cls->name, name);
 }
 
 static_assert(sizeof(LPARAM) >= 8, "WM_COMMAND keeps the notification code above the window");
@@ -182,19 +179,8 @@ void Canvas::disc(double cx, double cy, double radius, Pixel colour) {
     if (!target_) return;
     const int left = static_cast<int>(cx - radius) - 1, top = static_cast<int>(cy - radius) - 1;
     const int size = static_cast<int>(2 * radius) + 3;
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(size * size));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int hits = 0;
-            for (int s = 0; s < 16; ++s) {
-                const double dx = left + x + (s % 4 + 0.5) / 4 - cx;
-                const double dy = top + y + (s / 4 + 0.5) / 4 - cy;
-                hits += dx * dx + dy * dy <= radius * radius;
-            }
-            mask[static_cast<std::size_t>(y * size + x)] =
-                static_cast<std::uint8_t>(hits * 255 / 16);
-        }
-    }
+    const std::vector<std::uint8_t> mask =
+        discCoverage(Rect::fromSize(left, top, size, size), cx, cy, radius);
     Painter p(*target_);
     touched_ = touched_.unite(p.drawCoverage({left, top}, {size, size}, mask.data(), size, colour));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font/font_service.h"
+#include "gdi/colors.h"
 #include "gdi/draw_target.h"
 #include "geometry.h"
 #include "handles.h"
@@ -18,19 +19,7 @@
 
 namespace win16::controls {
 
-namespace look {
-constexpr Pixel kFace = rgb(192, 192, 192);
-constexpr Pixel kShadow = rgb(128, 128, 128);
-constexpr Pixel kDarkShadow = rgb(64, 64, 64);
-constexpr Pixel kHighlight = rgb(255, 255, 255);
-constexpr Pixel kFrame = rgb(0, 0, 0);
-constexpr Pixel kText = rgb(0, 0, 0);
-constexpr Pixel kGrayText = rgb(128, 128, 128);
-constexpr Pixel kWindow = rgb(255, 255, 255);
-constexpr Pixel kSelection = rgb(0, 0, 128);
-constexpr Pixel kSelectionText = rgb(255, 255, 255);
-constexpr Pixel kWell = rgb(160, 160, 160);  // grey rectangles: a shade below the face
-}  // namespace look
+namespace look = win16::colors;
 
 Window* windowOf(HWND hwnd);
 

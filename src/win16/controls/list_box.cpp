@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "controls/control_window.h"
 #include "controls/scroll_bar.h"
 #include "core/platform.h"
@@ -59,10 +60,10 @@ int maxTop(HWND hwnd, const ListBoxState& s) {
     return std::max(0, count(s) - rowsOf(hwnd));
 }
 
-bool lessNoCase(const std::string& a, const std::string& b) {
+// As strcasecmp orders: in lower case, so "[..]" and "[A]" come before the letters.
+bool lessInLowerCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
+        return asciiLower(x) < asciiLower(y);
     });
 }
 
@@ -162,7 +163,7 @@ LRESULT addString(HWND hwnd, ListBoxState& s, LPARAM lParam) {
     std::string item = text ? text : "";
     auto at = s.items.end();
     if (styleOf(hwnd) & LBS_SORT)
-        at = std::upper_bound(s.items.begin(), s.items.end(), item, lessNoCase);
+        at = std::upper_bound(s.items.begin(), s.items.end(), item, lessInLowerCase);
     const int index = static_cast<int>(at - s.items.begin());
     s.items.insert(at, std::move(item));
     if (s.selection >= index) ++s.selection;
@@ -230,12 +231,11 @@ void scroll(HWND hwnd, ListBoxState& s, WPARAM code) {
 // The next item after the selection whose text starts with `ch`, wrapping round.
 void jumpToLetter(HWND hwnd, ListBoxState& s, WPARAM ch) {
     if (ch < 0x21 || ch > 0x7E || s.items.empty()) return;
-    const int lower = std::tolower(static_cast<int>(ch));
+    const char lower = asciiLower(static_cast<char>(ch));
     for (int step = 1; step <= count(s); ++step) {
         const int i = (std::max(s.selection, -1) + step) % count(s);
         const std::string& item = s.items[static_cast<std::size_t>(i)];
-        if (!item.empty() && std::tolower(static_cast<unsigned char>(item[0])) == lower)
-            return choose(hwnd, s, i);
+        if (!item.empty() && asciiLower(item[0]) == lower) return choose(hwnd, s, i);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ascii.h"
+
 namespace win16 {
 
 namespace {
@@ -162,7 +164,7 @@ void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (item.size() < 3 || item[1] != '=' || item[2] != '/') continue;
         char letter = item[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = asciiUpper(letter);
         if (letter < 'A' || letter > 'Z') continue;
         drives[letter] = std::string(item.substr(2));
     }
@@ -200,6 +202,7 @@ Settings Settings::fromEnvironment() {
     s.sessionId = env("XDG_SESSION_ID");
     s.runtimeDirectory = env("XDG_RUNTIME_DIR");
     s.iconTheme = env("WIN16_ICON_THEME");
+    s.x11PublishPresents = env("WIN16_X11_PUBLISH_PRESENTS") == "1";
     return s;
 }
 

@@ -31,6 +31,7 @@ struct Settings {
     std::string sessionId;                  // XDG_SESSION_ID: the default exit uses loginctl
     std::string runtimeDirectory;           // XDG_RUNTIME_DIR: the second-copy lock's first place
     std::string iconTheme;                  // WIN16_ICON_THEME: the desktop's icon theme
+    bool x11PublishPresents = false;        // WIN16_X11_PUBLISH_PRESENTS=1: a test hook
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();

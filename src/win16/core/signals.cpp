@@ -31,13 +31,13 @@ void onSignal(int signo) {
 
 std::unique_ptr<SignalPipe> SignalPipe::install() {
     if (g_writeFd.load() >= 0) return nullptr;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-    return std::make_unique<SignalPipe>(Key{}, fds[0], fds[1]);
+    std::optional<SelfPipe> pipe = SelfPipe::open();
+    if (!pipe) return nullptr;
+    return std::make_unique<SignalPipe>(Key{}, std::move(*pipe));
 }
 
-SignalPipe::SignalPipe(Key, int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
-    g_writeFd.store(writeFd_);
+SignalPipe::SignalPipe(Key, SelfPipe pipe) : pipe_(std::move(pipe)) {
+    g_writeFd.store(pipe_.writeFd());
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -64,22 +64,17 @@ SignalPipe::~SignalPipe() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
     sigaction(SIGCHLD, &oldChild_, nullptr);
-    g_writeFd.store(-1);
-    close(readFd_);
-    close(writeFd_);
+    g_writeFd.store(-1);  // before the pipe closes with the object
 }
 
 SignalPipe::Arrived SignalPipe::drain() {
     Arrived arrived;
-    char buffer[64];
-    for (ssize_t n; (n = read(readFd_, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] == SIGCHLD)
-                arrived.childEnded = true;
-            else
-                arrived.terminate = true;
-        }
-    }
+    pipe_.drain([&](char byte) {
+        if (byte == SIGCHLD)
+            arrived.childEnded = true;
+        else
+            arrived.terminate = true;
+    });
     return arrived;
 }
 

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <memory>
 
+#include "self_pipe.h"
+
 namespace win16 {
 
 class SignalPipe {
@@ -16,12 +18,12 @@ class SignalPipe {
   public:
     // nullptr when the pipe cannot be made or another SignalPipe is installed.
     static std::unique_ptr<SignalPipe> install();
-    SignalPipe(Key, int readFd, int writeFd);
+    SignalPipe(Key, SelfPipe pipe);
     ~SignalPipe();
     SignalPipe(const SignalPipe&) = delete;
     SignalPipe& operator=(const SignalPipe&) = delete;
 
-    int fd() const { return readFd_; }
+    int fd() const { return pipe_.readFd(); }
     struct Arrived {
         bool terminate = false;   // SIGTERM, SIGHUP or SIGINT
         bool childEnded = false;  // SIGCHLD
@@ -31,8 +33,7 @@ class SignalPipe {
     Arrived drain();
 
   private:
-    int readFd_;
-    int writeFd_;
+    SelfPipe pipe_;
     struct sigaction oldTerm_ {};
     struct sigaction oldHup_ {};
     struct sigaction oldInt_ {};

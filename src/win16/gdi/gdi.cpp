@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "gdi/colors.h"
 #include "gdi/painter.h"
 #include "resource/icons.h"
 #include "user/window_manager.h"
@@ -13,8 +14,8 @@ namespace win16 {
 namespace {
 constexpr int kMaxBitmapSide = 16384;
 constexpr long long kMaxBitmapArea = 64LL * 1024 * 1024;  // 256 MiB of pixels
-constexpr Pixel kStockColors[] = {rgb(255, 255, 255), rgb(192, 192, 192), rgb(128, 128, 128),
-                                  rgb(64, 64, 64), rgb(0, 0, 0)};
+constexpr Pixel kStockColors[] = {colors::kWhite, colors::kLightGray, colors::kGray,
+                                  colors::kDarkGray, colors::kBlack};
 constexpr int kLastMapMode = 8;       // MM_ANISOTROPIC
 constexpr std::size_t kSpareDcs = 8;  // more than one drawing pass gets and frees at once
 

@@ -145,6 +145,23 @@ Rect Painter::drawIcon(Point at, const IconImage& icon) {
     });
 }
 
+std::vector<std::uint8_t> discCoverage(const Rect& box, double cx, double cy, double r) {
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(box.width()) *
+                                   static_cast<std::size_t>(box.height()));
+    std::size_t i = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            int hits = 0;
+            for (int s = 0; s < 16; ++s) {
+                const double dx = x + (s % 4 + 0.5) / 4 - cx, dy = y + (s / 4 + 0.5) / 4 - cy;
+                hits += dx * dx + dy * dy <= r * r;
+            }
+            mask[i++] = static_cast<std::uint8_t>(hits * 255 / 16);
+        }
+    }
+    return mask;
+}
+
 Rect Painter::drawCoverage(Point at, Size size, const std::uint8_t* coverage, int stride,
                            Pixel color) {
     if (!coverage || !bitmap_ || stride < size.width) return {};

@@ -13,6 +13,11 @@
 
 namespace win16 {
 
+// The coverage of `box`'s pixels by a disc of radius `r` centred at (cx, cy), in the same
+// coordinates, sampled 4 x 4 times a pixel for smooth edges: a map for drawCoverage, one
+// byte a pixel, `box.width()` bytes a row.
+std::vector<std::uint8_t> discCoverage(const Rect& box, double cx, double cy, double r);
+
 class Painter {
   public:
     explicit Painter(const DrawTarget& target);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ascii.h"
 #include "core/platform.h"
 
 namespace win16 {
@@ -11,16 +12,12 @@ namespace {
 
 constexpr std::string_view kLibraries[] = {"BWCC.DLL"};
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // "c:\windows\system\bwcc" -> "BWCC.DLL": the file name, upper case, ".DLL" when it has no
 // extension.
 std::string moduleName(std::string_view path) {
     std::size_t cut = path.find_last_of("\\/:");
     std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
-    std::transform(name.begin(), name.end(), name.begin(), upper);
+    std::transform(name.begin(), name.end(), name.begin(), asciiUpper);
     if (!name.empty() && name.find('.') == std::string::npos) name += ".DLL";
     return name;
 }

@@ -8,18 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "ascii.h"
+
 namespace win16 {
 
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
-}
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -149,7 +142,7 @@ std::optional<std::string> Paths::toUnix(std::string_view dos) const {
     if (!dos.empty() && dos[0] == '/') return std::string(dos);
     char letter = 'C';
     if (dos.size() >= 2 && dos[1] == ':') {
-        letter = upper(dos[0]);
+        letter = asciiUpper(dos[0]);
         dos.remove_prefix(2);
     } else if (dos.empty() || !isSeparator(dos[0])) {
         return std::nullopt;

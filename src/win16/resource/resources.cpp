@@ -3,17 +3,12 @@
 #include <cctype>
 #include <cstdint>
 
+#include "ascii.h"
 #include "core/platform.h"
 #include "kernel/kernel.h"
 
 namespace win16 {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // "#123" names the numeric id 123; anything else is a name.
 std::optional<std::uint16_t> numberAfterHash(std::string_view s) {
@@ -44,7 +39,7 @@ ResourceName ResourceName::from(const char* name) {
     } else if (auto id = numberAfterHash(name)) {
         n.id_ = id;
     } else {
-        n.text_ = upper(name);
+        n.text_ = upperCase(name);
     }
     return n;
 }

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "desktop_entry.h"
 #include "profile/profile_service.h"
+#include "whole_file.h"
 
 namespace win16 {
 
@@ -52,18 +52,6 @@ std::vector<std::string> dataDirs() {
     for (std::string& d : dirList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
         dirs.push_back(std::move(d));
     return dirs;
-}
-
-std::optional<std::string> readSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxListFile) return std::nullopt;
-    }
-    return text;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -150,7 +138,7 @@ std::optional<std::string> installedEntry(const std::string& id) {
 
 std::optional<std::string> fromMimeapps(std::string_view section, const std::string& type) {
     for (const std::string& file : mimeappsFiles()) {
-        std::optional<std::string> text = readSmallFile(file);
+        std::optional<std::string> text = readWholeFile(file, kMaxListFile);
         if (!text) continue;
         for (const std::string& id : listedEntries(*text, section, type))
             if (auto path = installedEntry(id)) return path;
@@ -212,7 +200,7 @@ std::optional<std::string> mimeTypeOf(const std::string& path) {
     if (isDirectory(path)) return "inode/directory";
     std::string name = path.substr(path.rfind('/') + 1);
     for (const std::string& d : dataDirs()) {
-        std::optional<std::string> text = readSmallFile(d + "/mime/globs2");
+        std::optional<std::string> text = readWholeFile(d + "/mime/globs2", kMaxListFile);
         if (!text) continue;
         GlobMatch best;
         for (const std::string& line : lines(*text)) matchGlobLine(line, name, best);

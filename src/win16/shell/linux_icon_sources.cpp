@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/platform.h"
@@ -13,6 +11,7 @@
 #include "icon_file.h"
 #include "resource/svg_renderer.h"
 #include "shell/program_entries.h"
+#include "whole_file.h"
 #include "xpm_decoder.h"
 
 namespace win16 {
@@ -40,17 +39,9 @@ class SingleIconSource : public IconSource {
 };
 
 std::optional<std::vector<std::uint8_t>> readPicture(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
-    return bytes;
+    std::optional<std::string> text = readWholeFile(path, kMaxPictureBytes);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 std::optional<IconImage> loadPicture(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ascii.h"
 #include "unique_fd.h"
 
 namespace win16 {
@@ -15,12 +16,7 @@ namespace win16 {
 namespace {
 
 bool endsWithDesktop(const std::string& path) {
-    static constexpr std::string_view kEnding = ".desktop";
-    if (path.size() < kEnding.size()) return false;
-    return std::equal(kEnding.begin(), kEnding.end(), path.end() - kEnding.size(),
-                      [](char a, char b) {
-                          return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-                      });
+    return endsWithNoCase(path, ".desktop");
 }
 
 // The first bytes say what the system would run: a script or an ELF image.

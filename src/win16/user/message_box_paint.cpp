@@ -4,38 +4,20 @@
 
 #include "font/coverage_painter.h"
 #include "font/font_service.h"
+#include "gdi/colors.h"
+#include "gdi/painter.h"
 
 namespace win16 {
 
 namespace {
 
-using namespace box_colours;
+using namespace colors;
 
 // A target drawing only inside `area` (client pixels) of `target`.
 DrawTarget clippedTo(const DrawTarget& target, const Rect& area) {
     DrawTarget t = target;
     t.clip = target.clip.intersect(area.offset(target.origin.x, target.origin.y));
     return t;
-}
-
-// Coverage of a disc of radius `r` centred at (cx, cy) over a kIconSize square, sampled
-// 4 × 4 times a pixel for smooth edges.
-std::vector<std::uint8_t> discMask(double cx, double cy, double r) {
-    std::vector<std::uint8_t> mask(kIconSize * kIconSize);
-    for (int y = 0; y < kIconSize; ++y) {
-        for (int x = 0; x < kIconSize; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy) {
-                for (int sx = 0; sx < 4; ++sx) {
-                    const double dx = x + (sx + 0.5) / 4 - cx, dy = y + (sy + 0.5) / 4 - cy;
-                    hits += dx * dx + dy * dy <= r * r;
-                }
-            }
-            mask[static_cast<std::size_t>(y * kIconSize + x)] =
-                static_cast<std::uint8_t>(hits * 255 / 16);
-        }
-    }
-    return mask;
 }
 
 class BoxPainter {
@@ -48,7 +30,8 @@ class BoxPainter {
         painter_.fill(toBitmap(client));
     }
     void disc(Point iconAt, double cx, double cy, double r, Pixel colour) {
-        const std::vector<std::uint8_t> mask = discMask(cx, cy, r);
+        const std::vector<std::uint8_t> mask =
+            discCoverage(Rect::fromSize(0, 0, kIconSize, kIconSize), cx, cy, r);
         painter_.setColour(colour);
         painter_.paint(toBitmap(iconAt), kIconSize, kIconSize, mask.data());
     }

@@ -21,14 +21,4 @@ struct BoxPress {
 Rect paintMessageBox(const DrawTarget& target, const BoxLayout& box, const BoxPress& press,
                      FontService& fonts);
 
-namespace box_colours {
-constexpr Pixel kFace = rgb(192, 192, 192);
-constexpr Pixel kShadow = rgb(128, 128, 128);
-constexpr Pixel kHighlight = rgb(255, 255, 255);
-constexpr Pixel kFrame = rgb(0, 0, 0);
-constexpr Pixel kCaption = rgb(0, 0, 128);
-constexpr Pixel kCaptionText = rgb(255, 255, 255);
-constexpr Pixel kText = rgb(0, 0, 0);
-}  // namespace box_colours
-
 }  // namespace win16

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
 #include "core/platform.h"
+#include "gdi/colors.h"
 #include "kernel/kernel.h"
 #include "user/message_queue.h"
 
@@ -13,21 +15,10 @@ namespace {
 
 constexpr WORD kFirstClassAtom = 0xC000;
 constexpr long long kMaxFramebufferPixels = 16LL * 1024 * 1024;
-constexpr Pixel kInitialColor = rgb(255, 255, 255);
+constexpr Pixel kInitialColor = colors::kWindow;
 
 bool isAtom(LPCSTR name) {
     return reinterpret_cast<std::uintptr_t>(name) < 0x10000;
-}
-
-bool equalsNoCase(const std::string& a, const char* b) {
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 bool sizeAllowed(int width, int height) {
@@ -47,7 +38,7 @@ const WindowClass* WindowManager::findClass(LPCSTR name) const {
     if (!name) return nullptr;
     for (const auto& c : classes_) {
         if (isAtom(name) ? c->atom == reinterpret_cast<std::uintptr_t>(name)
-                         : equalsNoCase(c->name, name))
+                         : equalNoCase(c->name, name))
             return c.get();
     }
     return nullptr;

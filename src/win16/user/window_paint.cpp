@@ -4,6 +4,7 @@
 
 #include "core/platform.h"
 #include "font/font_service.h"
+#include "gdi/colors.h"
 #include "gdi/gdi.h"
 #include "user/window_manager.h"
 
@@ -11,9 +12,9 @@ namespace win16 {
 
 namespace {
 
-constexpr Pixel kBorderColor = rgb(0, 0, 0);
-constexpr Pixel kCaptionColor = rgb(0, 0, 128);
-constexpr Pixel kCaptionTextColor = rgb(255, 255, 255);
+constexpr Pixel kBorderColor = colors::kFrame;
+constexpr Pixel kCaptionColor = colors::kCaption;
+constexpr Pixel kCaptionTextColor = colors::kCaptionText;
 
 void fillRect(Bitmap& bitmap, const Rect& rect, Pixel color) {
     Rect r = rect.intersect(bitmap.bounds());

@@ -16,47 +16,17 @@
 #include <limits>
 #include <tuple>
 
+#include "ascii.h"
 #include "backend/headless/png.h"
 #include "gdi/painter.h"
 
 namespace win16 {
 
-// --- Wake pipe ---------------------------------------------------------------------------
-
-std::optional<HeadlessBackend::WakePipe> HeadlessBackend::WakePipe::open() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
-    return WakePipe(fds[0], fds[1]);
-}
-
-HeadlessBackend::WakePipe::WakePipe(WakePipe&& other) noexcept
-    : fds_{other.fds_[0], other.fds_[1]} {
-    other.fds_[0] = other.fds_[1] = -1;
-}
-
-HeadlessBackend::WakePipe::~WakePipe() {
-    for (int fd : fds_) {
-        if (fd >= 0) ::close(fd);
-    }
-}
-
-void HeadlessBackend::WakePipe::wake() const {
-    const char byte = 1;
-    // A full pipe already holds a wake-up; nothing is lost when this write fails.
-    [[maybe_unused]] ssize_t n = ::write(fds_[1], &byte, 1);
-}
-
-void HeadlessBackend::WakePipe::drain() const {
-    char buffer[64];
-    while (::read(fds_[0], buffer, sizeof buffer) > 0) {
-    }
-}
-
 // --- Construction ------------------------------------------------------------------------
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& settings,
                                                          std::string& error) {
-    std::optional<WakePipe> wake = WakePipe::open();
+    std::optional<SelfPipe> wake = SelfPipe::open();
     if (!wake) {
         error = "headless backend: cannot make a pipe";
         return nullptr;
@@ -64,7 +34,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& setting
     return std::make_unique<HeadlessBackend>(settings, std::move(*wake));
 }
 
-HeadlessBackend::HeadlessBackend(const Settings& settings, WakePipe wake)
+HeadlessBackend::HeadlessBackend(const Settings& settings, SelfPipe wake)
     : monitors_(settings.headlessLayout()),
       windowsDirectory_(settings.windowsDirectory),
       screenshotPath_(settings.screenshotPath),
@@ -273,7 +243,7 @@ void HeadlessBackend::inject(Event event) {
         queue_.push_back(std::move(event));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::takePointerGrab() {
@@ -288,7 +258,7 @@ void HeadlessBackend::takePointerGrab() {
         queue_.push_back(std::move(lost));
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::setMonitors(std::vector<Monitor> monitors) {
@@ -305,7 +275,7 @@ void HeadlessBackend::advanceClock(Millis ms) {
         clock_.advance(ms);
         idle_ = false;
     }
-    wake_.wake();
+    wake_.post();
 }
 
 void HeadlessBackend::waitIdle() {
@@ -406,23 +376,13 @@ void HeadlessBackend::resetPresented() {
 namespace {
 constexpr int kHide = 0;  // SW_HIDE
 
-bool sameNoCase(const std::string& a, const char* b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 }  // namespace
 
 std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
                                                                 const char* title) {
     std::lock_guard lock(mutex_);
     for (const ForeignInfo& w : foreign_) {
-        if ((!className || sameNoCase(w.className, className)) && (!title || w.title == title))
+        if ((!className || equalNoCase(w.className, className)) && (!title || w.title == title))
             return ForeignWindow{w.id};
     }
     return std::nullopt;

@@ -37,6 +37,7 @@
 #include "backend/headless/virtual_clock.h"
 #include "core/settings.h"
 #include "ring_queue.h"
+#include "self_pipe.h"
 
 namespace win16 {
 
@@ -106,25 +107,9 @@ class HeadlessBackend final : public Backend {
   public:
     static constexpr Pixel kDesktop = rgb(0, 128, 128);
 
-    // A non-blocking self-pipe that wakes a waiting loop from other threads.
-    class WakePipe {
-      public:
-        static std::optional<WakePipe> open();
-        WakePipe(WakePipe&& other) noexcept;
-        WakePipe& operator=(WakePipe&&) = delete;
-        ~WakePipe();
-        int readFd() const { return fds_[0]; }
-        void wake() const;
-        void drain() const;
-
-      private:
-        WakePipe(int r, int w) : fds_{r, w} {}
-        int fds_[2];
-    };
-
     // Nothing with a reason in `error` when the wake pipe cannot be made.
     static std::unique_ptr<HeadlessBackend> create(const Settings& settings, std::string& error);
-    HeadlessBackend(const Settings& settings, WakePipe wake);  // through create()
+    HeadlessBackend(const Settings& settings, SelfPipe wake);  // through create()
     ~HeadlessBackend() override;
 
     // --- Backend ------------------------------------------------------------------------
@@ -211,7 +196,7 @@ class HeadlessBackend final : public Backend {
     std::vector<Monitor> monitors_;  // under the mutex
     const std::string windowsDirectory_;
     const std::string screenshotPath_;
-    WakePipe wake_;
+    SelfPipe wake_;  // wakes the waiting loop from the driver's thread
     VirtualClock clock_;
 
     mutable std::mutex mutex_;
