@@ -22,6 +22,7 @@
 #include "x11_foreign_geometry.h"
 #include "x11_image.h"
 #include "x11_input.h"
+#include "x11_monitors.h"
 #include "x11_start.h"
 #include "x11_surface.h"
 #include "x11_xlib.h"
@@ -48,6 +49,8 @@ class X11Backend : public Backend {
     std::string name() const override { return "x11"; }
     std::string displayId() const override { return displayId_; }
     Size screenSize() const override { return screenSize_; }
+    std::vector<Monitor> monitors() const override { return monitors_.list(); }
+    std::optional<double> desktopDpi() const override { return dpi_; }
     Clock& clock() override { return clock_; }
 
     void createSurface(SurfaceId id, const SurfaceSpec& request) override;
@@ -89,8 +92,10 @@ class X11Backend : public Backend {
 
     x11::Surface* surface(SurfaceId id);
     SurfaceId idOf(Window window) const;
+    bool eventWaiting();
     void readEvents();
     void dispatchNext();
+    void onDisplayChanged();
     enum class Wake { Ready, Signal, Timeout };
     Wake sleep(std::optional<Millis> deadline, int signalFd);
     Cursor currentCursor();
@@ -130,6 +135,8 @@ class X11Backend : public Backend {
     x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
+    x11::Monitors monitors_;
+    std::optional<double> dpi_;
     std::string displayId_;
     Size screenSize_;
     std::unordered_map<SurfaceId, std::unique_ptr<x11::Surface>> surfaces_;
@@ -159,7 +166,9 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       drops_(*connection_),
       starts_(*connection_),
       foreign_(*connection_),
-      clipboard_(*connection_) {
+      clipboard_(*connection_),
+      monitors_(*connection_),
+      dpi_(x11::xftDpi(display_)) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
@@ -529,16 +538,35 @@ void X11Backend::onSelectionNotify(XEvent& e) {
     if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
 }
 
+// Monitors that differ from the last ones, or a new screen size, are a change for the platform.
+void X11Backend::onDisplayChanged() {
+    screenSize_ = monitors_.screenSize();
+    push({.kind = EventKind::DisplayChanged});
+}
+
 void X11Backend::dispatchNext() {
     XEvent e;
     XNextEvent(display_, &e);
+    bool changed = false;
+    if (monitors_.onEvent(e, changed)) {
+        if (changed) onDisplayChanged();
+        return;
+    }
     if (e.type >= 0 && e.type < LASTEvent) {
         if (Handler h = handlers()[static_cast<std::size_t>(e.type)]) (this->*h)(e);
     }
 }
 
+// Events Xlib holds already come first; the display is read again only once they are all
+// handled. XPending reads whatever the server has sent, so asking it for every event would let
+// a client that floods us (XDND positions, say) pile its messages up in Xlib's queue faster
+// than we handle them, and Xlib keeps the memory of its longest queue for good.
+bool X11Backend::eventWaiting() {
+    return XEventsQueued(display_, QueuedAlready) > 0 || XPending(display_) > 0;
+}
+
 void X11Backend::readEvents() {
-    while (pending_.empty() && connection_->alive() && XPending(display_) > 0) dispatchNext();
+    while (pending_.empty() && connection_->alive() && eventWaiting()) dispatchNext();
 }
 
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
@@ -608,7 +636,7 @@ bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
     for (;;) {
         if (starts_.shown(pid)) return true;
         if (!connection_->alive() || ended() || clock_.now() >= deadline) return false;
-        while (connection_->alive() && XPending(display_) > 0) dispatchNext();
+        while (connection_->alive() && eventWaiting()) dispatchNext();
         pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
         poll(&p, 1,
              static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));

@@ -122,12 +122,12 @@ void DropTarget::sendToSource(Atom type, long l1, long l2, long l3, long l4) {
     e.xclient.data.l[3] = l3;
     e.xclient.data.l[4] = l4;
     XSendEvent(connection_.display(), drag_->source, False, NoEventMask, &e);
-    XFlush(connection_.display());
 }
 
 void DropTarget::finish(bool accepted) {
     sendToSource(connection_.atoms().xdndFinished, accepted ? 1 : 0,
                  accepted ? static_cast<long>(connection_.atoms().xdndActionCopy) : 0, 0, 0);
+    XFlush(connection_.display());
     drag_.reset();
 }
 

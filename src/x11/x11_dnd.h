@@ -6,6 +6,9 @@
 // text/uri-list, as a copy. On the drop we ask for the selection in that type; when it arrives
 // (SelectionNotify) the URI list becomes the Drop event's Unix paths, and XdndFinished tells the
 // source the outcome. One drag at a time: a new XdndEnter replaces whatever came before.
+// The answers to positions go out with the next flush, when the events already read are all
+// handled: a source that sends positions faster than it waits for answers gets them in one
+// write, not one write each.
 #pragma once
 
 #include <optional>

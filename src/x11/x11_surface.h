@@ -12,7 +12,10 @@
 //
 // Topmost: _NET_WM_STATE_ABOVE is a property the window manager reads when it takes a
 // window on, and a request to the root window afterwards. Between the map request and the
-// map notification either may be the one that counts, so both are made.
+// map notification either may be the one that counts, so both are made; once mapped, it is
+// asked for again. A window manager running late may still be letting go of an earlier window
+// with the same id (the server gives a departed client's ids to the next one) and erase the
+// property of ours before it reads it.
 //
 // A desktop tool is a utility window that skips taskbars and pagers, on every workspace. Not
 // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above every ordinary window (openbox

@@ -1,6 +1,7 @@
 // A child process saves the profile in a loop through the ProfileService, alternating a few
 // distinct versions of a sizeable file, and is killed with SIGKILL at a random moment. After
-// every kill the file must be whole and equal to one of the versions: never cut, never mixed.
+// every kill the file must be whole and equal to one of the versions: never cut, never mixed;
+// and what a killed save left goes at the next start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -117,6 +118,24 @@ TEST(Durability, AKilledSaveLeavesOneWholeVersion) {
         seen.insert(text);
     }
     EXPECT_GE(seen.size(), 2u);  // the kills met the child at different versions
+
+    // Each child's first read took away what the kill before it left: at most the last
+    // kill's temporary file is there, and the next start takes it too.
+    auto leftovers = [&] {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(windir))
+            n += e.path().filename() != "pellamor.ini";
+        return n;
+    };
+    EXPECT_LE(leftovers(), 1u);
+    {
+        Settings settings;
+        settings.windowsDirectory = windir;
+        Paths paths(settings);
+        ProfileService profiles(paths);
+        profiles.read("pellamor.ini", "Main Options", "Version");
+    }
+    EXPECT_EQ(leftovers(), 0u);
     fs::remove_all(pattern);
 }
 

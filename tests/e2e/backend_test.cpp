@@ -474,6 +474,36 @@ TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
     })) << "kept through hiding and showing again";
 }
 
+// A window manager running late may still be letting go of an earlier window that had the
+// same id (the server gives a departed client's ids to the next one), and erase the state of
+// ours before it takes ours on. Paused, it plays one; the test erases the state in its place.
+TEST_F(BackendTest, TopmostHoldsWhenALateWindowManagerErasedTheState) {
+    Harness h(*session_);
+    SurfaceSpec s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "LateTopmost");
+    h.backend().createSurface(7, s);
+    h.backend().setTopmost(7, true);
+    struct Resume {
+        e2e::XSession& session;
+        ~Resume() { session.pauseWindowManager(false); }
+    } resume{*session_};
+    session_->pauseWindowManager(true);
+    h.backend().showSurface(7, true);
+    Window w = None;
+    ASSERT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        std::vector<Window> found = e2e::findByClass(x(), s.className);
+        w = found.empty() ? None : found.front();
+        return w != None && hasAbove(x(), w);
+    })) << "the state is written before the map request";
+    XDeleteProperty(x(), w, XInternAtom(x(), "_NET_WM_STATE", False));
+    XSync(x(), False);
+    session_->pauseWindowManager(false);
+    EXPECT_TRUE(e2e::eventually([&] {
+        h.pump(10);
+        return e2e::viewable(x(), w) && hasAbove(x(), w);
+    }));
+}
+
 TEST_F(BackendTest, GrabDeliversPointsOutsideTheWindow) {
     Harness h(*session_);
     showSurface(h, 8, surfaceRequest(Rect::fromSize(200, 200, 40, 40), "Grabber"));

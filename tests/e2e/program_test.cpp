@@ -23,24 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::Dock;
+using e2e::facePixel;
 using e2e::iniValue;
 
 constexpr const char* kDockClass = "Pellamor v1.0";
-
-// The button face of a slot, pixel (x, y) of its 38 x 38 square; nothing for the inner 32 x 32
-// that the slot's icon covers.
-std::optional<unsigned long> facePixel(int x, int y) {
-    constexpr unsigned long black = 0x000000, white = 0xFFFFFF, dark = 0x808080, light = 0xC0C0C0;
-    if (x == 0 || y == 0 || x == 37 || y == 37) return black;
-    const int mitres[][2] = {{1, 1},  {2, 2},  {36, 1},  {35, 2},
-                             {1, 36}, {2, 35}, {35, 35}, {36, 36}};
-    for (const auto& m : mitres)
-        if (x == m[0] && y == m[1]) return light;
-    if ((y >= 35 && x >= 2) || (x >= 35 && y >= 2)) return dark;
-    if (y <= 2 || x <= 2) return white;
-    if (x >= 3 && x <= 34 && y >= 3 && y <= 34) return std::nullopt;
-    return light;
-}
 
 // The dock's window once the window manager shows it; None when none appeared.
 Window waitForDock(Display* display, int millis = 10000) {

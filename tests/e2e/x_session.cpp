@@ -241,6 +241,10 @@ XSession::~XSession() {
     stop();
 }
 
+void XSession::pauseWindowManager(bool paused) {
+    if (windowManager_) windowManager_->signal(paused ? SIGSTOP : SIGCONT);
+}
+
 void XSession::killServer() {
     // Our own connection would die with the server and take the test process with it.
     XCloseDisplay(display_);

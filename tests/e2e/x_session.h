@@ -70,6 +70,9 @@ class XSession {
     Window root() const { return DefaultRootWindow(display_); }
     const std::filesystem::path& home() const { return home_.path(); }
     void killServer();
+    // Stops the window manager (SIGSTOP) or lets it go on, as a loaded desktop delays it: what
+    // reached it meanwhile waits, in order, for it to go on.
+    void pauseWindowManager(bool paused);
 
   private:
     static constexpr int kAttempts = 5;

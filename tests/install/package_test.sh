@@ -28,6 +28,9 @@ depends=$(field Depends)
 for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16; do
   [[ "$depends" == *"$lib (>="* ]] || fail "Depends lacks $lib: $depends"
 done
+# librsvg is opened with dlopen, which dpkg-shlibdeps cannot see.
+[[ "$(field Recommends)" == *librsvg2-2* ]] || fail "Recommends lacks librsvg2-2: $(field Recommends)"
+[[ "$depends" != *librsvg* ]] || fail "Depends names librsvg, which is optional: $depends"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for f in /usr/bin/pellamor /usr/share/applications/pellamor.desktop \

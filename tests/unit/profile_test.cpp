@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "backend/headless/headless_backend.h"
+#include "core/failure_notices.h"
 #include "core/platform.h"
 #include "paths/paths.h"
 #include "profile/profile_service.h"
@@ -370,36 +372,114 @@ TEST_F(ProfileServiceTest, AWriteCutShortLeavesTheOldFileIntact) {
     EXPECT_EQ(readFile(ini()).size(), old.size() - 3 + 30000);
 }
 
-// A file that exists but cannot be read is never replaced by what little is known of it.
-TEST_F(ProfileServiceTest, AnUnreadableFileIsNeverOverwritten) {
+// A file that exists but cannot be read is never replaced by what little is known of it, not
+// even once it can be read again later in the run: what the program holds by then came from
+// the defaults. The failure is kept to be told once, with what the system said.
+TEST_F(ProfileServiceTest, AnUnreadableFileIsToldOnceAndNeverOverwritten) {
     using Make = void (*)(const std::string&);
-    const std::pair<const char*, Make> cases[] = {
-        {"a directory", [](const std::string& p) { fs::create_directories(p); }},
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    struct Case {
+        const char* what;
+        Make make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& p) { fs::create_directories(p); }, "Is a directory"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "Not a regular file"},
         {"a file over the size limit",
          [](const std::string& p) {
              writeFile(p, "[S]\nK=1\n");
              fs::resize_file(p, ProfileService::kMaxFileSize + 1);
-         }},
+         },
+         "File too large"},
     };
-    for (const auto& [what, make] : cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove_all(windir_);
         fs::create_directories(windir_);
-        make(ini());
+        c.make(ini());
         const fs::file_type type = fs::symlink_status(ini()).type();
         ProfileService profiles(paths_);
-        EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt) << what;
-        EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v")) << what;
-        EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S")) << what;
+        EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt);
+        EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v"));
+        EXPECT_FALSE(profiles.removeSection("pellamor.ini", "S"));
         profiles.commitAll();
-        EXPECT_EQ(fs::symlink_status(ini()).type(), type) << what;
+        EXPECT_EQ(fs::symlink_status(ini()).type(), type);
         if (type == fs::file_type::regular) {
-            EXPECT_EQ(fs::file_size(ini()), ProfileService::kMaxFileSize + 1) << what;
+            EXPECT_EQ(fs::file_size(ini()), ProfileService::kMaxFileSize + 1);
         }
+        std::vector<ProfileFailure> told = profiles.takeFailures();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].kind, ProfileFailure::Kind::Read);
+        EXPECT_EQ(told[0].path, ini());
+        EXPECT_EQ(told[0].reason, c.reason);
+        EXPECT_EQ(failureMessage(told[0]),
+                  ini() + " cannot be read: " + c.reason +
+                      ". Pellamor starts with default settings and will not write over the file.");
+
+        // Read again after a flush: the same cause, not told again.
         ASSERT_TRUE(profiles.flush("pellamor.ini"));
-        fs::remove(ini());
-        EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v")) << what;  // usable again
+        EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt);
+        EXPECT_TRUE(profiles.takeFailures().empty());
+
+        // Readable again: read, but still not written over.
+        fs::remove_all(ini());
+        writeFile(ini(), "[S]\nK=1\n");
+        ASSERT_TRUE(profiles.flush("pellamor.ini"));
+        EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), "1");
+        EXPECT_FALSE(profiles.write("pellamor.ini", "S", "K", "v"));
+        profiles.commitAll();
+        EXPECT_EQ(readFile(ini()), "[S]\nK=1\n");
+
+        fs::remove(ini());  // nothing left to lose: usable again
+        ASSERT_TRUE(profiles.flush("pellamor.ini"));
+        EXPECT_TRUE(profiles.write("pellamor.ini", "S", "K", "v"));
+        profiles.commitAll();
+        EXPECT_EQ(readFile(ini()), "[S]\nK=v\n");
     }
+}
+
+// A commit that fails is kept to be told once per cause, and tried again at the next change,
+// flush or final commit, not at every idle; a success in between makes the next failure news.
+TEST_F(ProfileServiceTest, AFailedCommitIsToldOncePerCauseAndRetriedOnChange) {
+    writeFile(root_ + "/blocker", "x");
+    settings_.windowsDirectory = root_ + "/blocker/pellamor";  // below a file: ENOTDIR
+    const std::string file = root_ + "/blocker/pellamor/pellamor.ini";
+    ProfileService profiles(paths_);
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "kept"));
+    profiles.commitAll(false);
+    std::vector<ProfileFailure> told = profiles.takeFailures();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, ProfileFailure::Kind::Write);
+    EXPECT_EQ(told[0].path, file);
+    EXPECT_EQ(told[0].reason, "Not a directory");
+    EXPECT_EQ(failureMessage(told[0]),
+              file +
+                  " cannot be written: Not a directory. The file stays as it was; Pellamor "
+                  "keeps the changes and tries again at the next save.");
+    ASSERT_EQ(profiles.unsaved().size(), 1u);
+    EXPECT_EQ(profiles.unsaved()[0].reason, "Not a directory");
+
+    fs::remove(root_ + "/blocker");
+    profiles.commitAll(false);  // an idle: nothing changed since the failure, no new attempt
+    EXPECT_EQ(profiles.commitCount(), 0u);
+    writeFile(root_ + "/blocker", "x");
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "L", "also"));
+    profiles.commitAll(false);  // tried again, failed the same way: not told again
+    EXPECT_FALSE(profiles.flush("pellamor.ini"));
+    EXPECT_TRUE(profiles.takeFailures().empty());
+
+    fs::remove(root_ + "/blocker");
+    profiles.commitAll();  // the final commit always tries
+    EXPECT_EQ(profiles.commitCount(), 1u);
+    EXPECT_TRUE(profiles.unsaved().empty());
+    EXPECT_EQ(readFile(file), "[S]\nK=kept\nL=also\n");
+
+    fs::remove_all(root_ + "/blocker");
+    writeFile(root_ + "/blocker", "x");
+    ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "again"));
+    profiles.commitAll(false);
+    EXPECT_EQ(profiles.takeFailures().size(), 1u) << "failing after a success is news";
 }
 
 TEST_F(ProfileServiceTest, AFlushForgetsWhichFileANameMeant) {
@@ -415,23 +495,39 @@ TEST_F(ProfileServiceTest, AFlushForgetsWhichFileANameMeant) {
     EXPECT_FALSE(fs::exists(ini()));
 }
 
-// What a killed save leaves behind goes at a later commit, once it is old enough that no
-// other save can still be writing it.
-TEST_F(ProfileServiceTest, OldLeftoversOfKilledSavesAreRemoved) {
+// What a killed save leaves behind goes when the file is first read at the next start: the
+// user's own temporary files of that name that no save holds, and nothing else.
+TEST_F(ProfileServiceTest, LeftoversOfKilledSavesGoAtTheNextStartUnlessASaveHoldsThem) {
     fs::create_directories(windir_);
-    const std::string old = windir_ + "/.pellamor.ini.AbC123";
-    const std::string young = windir_ + "/.pellamor.ini.XyZ789";
+    const std::string left = windir_ + "/.pellamor.ini.AbC123";
+    const std::string held = windir_ + "/.pellamor.ini.XyZ789";  // a save under way elsewhere
     const std::string foreign = windir_ + "/.other.ini.AbC123";
-    for (const std::string& p : {old, young, foreign}) writeFile(p, "partial");
-    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), hourAgo, 0), 0);
-    ASSERT_EQ(::utimensat(AT_FDCWD, foreign.c_str(), hourAgo, 0), 0);
+    const std::string link = windir_ + "/.pellamor.ini.LnK456";
+    const std::string others = windir_ + "/.pellamor.ini.0th3r5";
+    for (const std::string& p : {left, held, foreign, others}) writeFile(p, "partial");
+    fs::create_symlink(foreign, link);
+    const bool root = ::getuid() == 0;  // only root can give a file to another user
+    if (root) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
     ProfileService profiles(paths_);
+    EXPECT_EQ(profiles.read("pellamor.ini", "S", "K"), std::nullopt);
+    EXPECT_FALSE(fs::exists(left)) << "made just now, and still removed";
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::exists(others), root);
+    ::close(holder);
+
+    // A save of this run makes its own, holds it and leaves none.
     ASSERT_TRUE(profiles.write("pellamor.ini", "S", "K", "v"));
     profiles.commitAll();
-    EXPECT_FALSE(fs::exists(old));
-    EXPECT_TRUE(fs::exists(young));
-    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(readFile(ini()), "[S]\nK=v\n");
+    EXPECT_TRUE(fs::exists(held)) << "only the first read of a run clears";
 }
 
 TEST_F(ProfileServiceTest, NamesThatMapNowhereFail) {

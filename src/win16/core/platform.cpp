@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "backend/program_screen.h"
+#include "core/failure_notices.h"
 #include "dialog/dialog_classes.h"
 #include "font/font_service.h"
 #include "gdi/gdi.h"
@@ -15,6 +16,7 @@
 #include "shell/shell_service.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
+#include "win16.h"
 
 namespace win16 {
 
@@ -68,8 +70,23 @@ bool Platform::exists() {
 
 void Platform::onIdle() {
     windows_->presentDirty();
-    profiles_->commitAll();
+    profiles_->commitAll(false);  // a failed commit waits for a change, a flush or the end
     shell_->onIdle();
+    tellFailures();
+}
+
+// One box at a time, owned by the active window so that it waits for the answer; the loops
+// the box runs go idle too, and what fails meanwhile waits its turn here.
+void Platform::tellFailures() {
+    if (tellingFailures_) return;
+    tellingFailures_ = true;
+    while (!queue_->sessionEnding()) {
+        std::optional<ProfileFailure> failure = profiles_->takeFailure();
+        if (!failure) break;
+        MessageBox(fromValue<HWND>(windows_->active()), failureMessage(*failure).c_str(),
+                   "Pellamor", MB_OK | MB_ICONHAND);
+    }
+    tellingFailures_ = false;
 }
 
 }  // namespace win16

@@ -50,11 +50,14 @@ class Platform {
     ShellService& shell() { return *shell_; }
 
     // Work done whenever the message loop is about to wait: profile commits, presenting
-    // what was drawn.
+    // what was drawn, telling the user of failures (core/failure_notices.h).
     void onIdle();
 
   private:
+    void tellFailures();
+
     Settings settings_;
+    bool tellingFailures_ = false;  // a failure's message box is up
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Paths> paths_;
     std::unique_ptr<ProfileService> profiles_;

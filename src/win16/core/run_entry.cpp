@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/failure_notices.h"
 #include "core/platform.h"
 #include "core/run.h"
 #include "kernel/kernel.h"
@@ -30,7 +31,9 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     HINSTANCE previous = lock == InstanceLock::Outcome::OtherCopy ? otherCopyInstance() : nullptr;
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
-    platform.profiles().commitAll();
+    ProfileService& profiles = platform.profiles();
+    profiles.commitAll();
+    printFailuresAtExit(profiles.takeFailures(), profiles.unsaved());
     return static_cast<std::int16_t>(status);  // the program's result is a 16-bit number
 }
 

@@ -1,13 +1,14 @@
 #include "profile/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,15 +46,41 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// A temporary file that is removed unless it was renamed into place.
+// Whether `path` still names the file open on `fd`.
+bool namesFile(const std::string& path, int fd) {
+    struct stat byName, byFd;
+    return ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+std::string prefixOf(const std::string& target) {
+    return "." + target.substr(target.rfind('/') + 1) + ".";
+}
+
+// A temporary file that is removed unless it was renamed into place. It is locked from its
+// making until it is renamed or removed (through a second descriptor, which outlives the
+// checked close): removeLeftTemporaries takes only files that no one holds.
 class TemporaryFile {
   public:
     // Hidden, beside the target: "dir/.name.XXXXXX".
-    explicit TemporaryFile(const std::string& target)
-        : path_(target.substr(0, target.rfind('/') + 1) + "." +
-                target.substr(target.rfind('/') + 1) + ".XXXXXX") {
-        fd_.reset(::mkostemp(path_.data(), O_CLOEXEC));
-        if (!fd_) path_.clear();
+    explicit TemporaryFile(const std::string& target) {
+        const std::string pattern =
+            target.substr(0, target.rfind('/') + 1) + prefixOf(target) + "XXXXXX";
+        // A cleaner may take the new file in the moment before it is locked: then make another.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::string path = pattern;
+            UniqueFd fd(::mkostemp(path.data(), O_CLOEXEC));
+            if (!fd) return;
+            UniqueFd lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            if (lock && ::flock(lock.get(), LOCK_EX) == 0 && namesFile(path, fd.get())) {
+                path_ = std::move(path);
+                fd_ = std::move(fd);
+                lock_ = std::move(lock);
+                return;
+            }
+            if (namesFile(path, fd.get())) ::unlink(path.c_str());
+        }
+        errno = EAGAIN;
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -73,6 +100,7 @@ class TemporaryFile {
   private:
     std::string path_;
     UniqueFd fd_;
+    UniqueFd lock_;  // the same open file, holding the lock
 };
 
 // The permission bits of the old file, or those a new file gets under the umask.
@@ -89,46 +117,42 @@ bool syncDirectory(const std::string& dir) {
     return fd && ::fsync(fd.get()) == 0;
 }
 
-// Temporary files of `target` that a killed process left behind. Old ones only: a younger one
-// may belong to a save still under way in another process.
-void removeStaleTemporaries(const std::string& dir, const std::string& target) {
-    constexpr time_t kStaleSeconds = 600;
-    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + ".";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        struct stat st;
-        const std::string path = entry.path().string();
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime + kStaleSeconds < ::time(nullptr)) {
-            ::unlink(path.c_str());
-        }
-    }
-}
-
 }  // namespace
 
-ReadStatus readWholeFile(const std::string& path, std::size_t maxSize, std::string& out) {
+ReadStatus readWholeFile(const std::string& path, std::size_t maxSize, std::string& out,
+                         std::string* reason) {
     out.clear();
+    auto failed = [reason](int error) {
+        if (reason) *reason = std::strerror(error);
+        return ReadStatus::Failed;
+    };
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+    if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : failed(errno);
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+    if (::fstat(fd.get(), &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        if (reason) *reason = "Not a regular file";
+        return ReadStatus::Failed;
+    }
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ReadStatus::Failed;
+        if (n < 0) return failed(errno);
         if (n == 0) return ReadStatus::Ok;
-        if (out.size() + static_cast<std::size_t>(n) > maxSize) return ReadStatus::Failed;
+        if (out.size() + static_cast<std::size_t>(n) > maxSize) return failed(EFBIG);
         out.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-bool replaceFileDurably(const std::string& path, std::string_view contents, bool createDirectory) {
+bool replaceFileDurably(const std::string& path, std::string_view contents, bool createDirectory,
+                        std::string* reason) {
+    auto failed = [reason]() {
+        if (reason) *reason = std::strerror(errno);
+        return false;
+    };
     const std::string target = writeTarget(path);
     const std::string dir = directoryOf(target);
     if (createDirectory) {
@@ -137,14 +161,31 @@ bool replaceFileDurably(const std::string& path, std::string_view contents, bool
     }
     const mode_t mode = modeFor(target);
     TemporaryFile temp(target);
-    if (!temp.valid()) return false;
-    if (::fchmod(temp.fd(), mode) != 0) return false;
-    if (!writeAll(temp.fd(), contents)) return false;
-    if (::fsync(temp.fd()) != 0) return false;
-    if (!temp.close()) return false;
-    if (!temp.renameTo(target)) return false;
-    removeStaleTemporaries(dir, target);
-    return syncDirectory(dir);
+    if (!temp.valid()) return failed();
+    if (::fchmod(temp.fd(), mode) != 0) return failed();
+    if (!writeAll(temp.fd(), contents)) return failed();
+    if (::fsync(temp.fd()) != 0) return failed();
+    if (!temp.close()) return failed();
+    if (!temp.renameTo(target)) return failed();
+    return syncDirectory(dir) || failed();
+}
+
+void removeLeftTemporaries(const std::string& path) {
+    const std::string target = writeTarget(path);
+    const std::string prefix = prefixOf(target);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directoryOf(target), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string file = entry.path().string();
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && namesFile(file, fd.get()))
+            ::unlink(file.c_str());
+    }
 }
 
 }  // namespace win16

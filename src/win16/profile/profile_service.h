@@ -4,9 +4,15 @@
 // dirty; commitAll() (the platform calls it when the message loop goes idle and at exit)
 // writes each dirty file once, whole, through replaceFileDurably, so a save that sets many
 // keys writes the file once and a crash leaves the old file or the new one. A failed commit
-// keeps the changes in memory and the file dirty; the next commitAll() tries again. A file
-// that exists but cannot be read is never overwritten: reads give the defaults and writes
-// fail until the cache is flushed and a new read succeeds.
+// keeps the changes in memory and the file dirty; it is tried again at the next change, flush
+// or final commit, not at every idle. A file that exists but cannot be read is never
+// overwritten in this run: reads give the defaults and writes fail for as long as something
+// stands at its name. Temporary files that killed saves left beside a file are removed when
+// the file is first read.
+//
+// Failures that no return value reports (a file that cannot be read, a commit that fails) are
+// kept for the platform to tell the user, once per cause: a failure like the last one kept
+// for its file is not kept again until a successful commit of that file comes between.
 //
 // File names: a bare name ("pellamor.ini") is that file in the Windows directory, whose
 // folder is created at the first commit if missing; anything else is a DOS path (or an
@@ -28,14 +34,24 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "profile_document.h"
 
 namespace win16 {
 
 class Paths;
+
+struct ProfileFailure {
+    enum class Kind { Read, Write };
+    Kind kind = Kind::Read;
+    std::string path;    // the file's Unix path
+    std::string reason;  // what the system said ("Permission denied", …)
+};
 
 class ProfileService {
   public:
@@ -55,8 +71,15 @@ class ProfileService {
     // Commits the file's pending changes and forgets the cached copy, so the next call reads
     // the file again. False (and the copy kept) when the commit failed.
     bool flush(std::string_view file);
-    // Writes every dirty file once.
-    void commitAll();
+    // Writes every dirty file once; a file whose last commit failed and that has not changed
+    // since only with `retryFailed`.
+    void commitAll(bool retryFailed = true);
+    // The oldest failure kept and not yet taken.
+    std::optional<ProfileFailure> takeFailure();
+    // Every failure kept and not yet taken, oldest first.
+    std::vector<ProfileFailure> takeFailures() { return std::exchange(failures_, {}); }
+    // The files whose changes are not on disk, each with what its last commit met.
+    std::vector<ProfileFailure> unsaved() const;
 
     // Files written so far (a commit whose text equals what is on disk writes nothing).
     std::size_t commitCount() const { return commits_; }
@@ -69,6 +92,8 @@ class ProfileService {
         std::string diskText;  // the file as last read or written
         bool readable = true;  // false: the file exists but could not be read
         bool dirty = false;
+        bool failed = false;  // the last commit failed and nothing changed since
+        std::string failure;  // what the last failed commit met
         bool inWindowsDirectory = false;
     };
 
@@ -76,11 +101,17 @@ class ProfileService {
     CachedFile* load(std::string_view file);
     CachedFile* loadWritable(std::string_view file);
     bool commit(const std::string& path, CachedFile& cached);
+    void changed(CachedFile& cached);
+    void keepFailure(ProfileFailure::Kind kind, const std::string& path, std::string reason);
 
     Paths& paths_;
     std::map<std::string, CachedFile> files_;                // by Unix path
     std::map<std::string, std::string, std::less<>> names_;  // file name -> Unix path
     std::size_t commits_ = 0;
+    std::set<std::string> cleaned_;                // Unix paths whose leftovers were removed
+    std::set<std::string> unreadable_;             // Unix paths found unreadable in this run
+    std::map<std::string, std::string> lastKept_;  // Unix path -> the cause last kept
+    std::vector<ProfileFailure> failures_;
 };
 
 }  // namespace win16

@@ -86,6 +86,7 @@ BOOL ExitWindows(DWORD, UINT) {
     Platform& platform = Platform::current();
     WindowManager& windows = platform.windows();
     bool ended = sendToTopLevels(windows, WM_QUERYENDSESSION, 0, true) && endSession(platform);
+    if (ended) platform.queue().markSessionEnding();
     sendToTopLevels(windows, WM_ENDSESSION, ended ? TRUE : FALSE);
     if (!ended) return FALSE;
     for (HandleValue h : windows.topLevelWindows()) platform.queue().post(h, WM_CLOSE, 0, 0);

@@ -212,6 +212,7 @@ void MessageQueue::takeSignals() {
 // A request that is still queued is not repeated, so a backend that reports a lost display
 // more than once cannot flood the queue.
 void MessageQueue::terminate() {
+    sessionEnding_ = true;
     for (HandleValue h : platform_.windows().topLevelWindows()) {
         HWND hwnd = fromValue<HWND>(h);
         bool queued =

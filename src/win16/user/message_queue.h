@@ -70,6 +70,10 @@ class MessageQueue {
     bool post(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void postQuit(int code);
     bool quitPending() const { return quit_.has_value(); }
+    // The session is ending (a termination request, the display gone, the desktop session
+    // over): the windows have been asked to close, and no one is there to answer a question.
+    bool sessionEnding() const { return sessionEnding_; }
+    void markSessionEnding() { sessionEnding_ = true; }
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
@@ -100,6 +104,7 @@ class MessageQueue {
     Platform& platform_;
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
+    bool sessionEnding_ = false;
     InputRouter router_;
     RingQueue<Event> hardware_;  // pointer and key events not yet turned into messages
     RingQueue<InputMessage> input_;

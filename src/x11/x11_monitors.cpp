@@ -1,0 +1,148 @@
+#include "x11_monitors.h"
+
+// clang-format off
+#include <X11/Xresource.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+// clang-format on
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x11_connection.h"
+
+namespace win16::x11 {
+
+namespace {
+
+template <typename T>
+struct XFreer {
+    void operator()(T* p) const { XFree(p); }
+};
+
+std::string atomName(Display* display, Atom atom) {
+    if (atom == None) return {};
+    std::unique_ptr<char, XFreer<char>> name(XGetAtomName(display, atom));
+    return name ? std::string(name.get()) : std::string();
+}
+
+}  // namespace
+
+Monitors::Monitors(Connection& connection)
+    : connection_(connection), display_(connection.display()) {
+    int events = 0, errors = 0, major = 0, minor = 0;
+    if (connection_.alive() && XRRQueryExtension(display_, &events, &errors) &&
+        XRRQueryVersion(display_, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        randrEvents_ = events;
+        XRRSelectInput(
+            display_, connection_.root(),
+            RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
+    }
+    if (connection_.alive()) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, connection_.root(), &a);
+        XSelectInput(display_, connection_.root(), a.your_event_mask | StructureNotifyMask);
+    }
+    Rect root = rootRect();
+    screen_ = {root.width(), root.height()};
+    list_ = read(root);
+}
+
+std::vector<Monitor> Monitors::readRandr() const {
+    std::vector<Monitor> out;
+    if (randrEvents_ < 0 || !connection_.alive()) return out;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display_, connection_.root(), True, &count);
+    if (!info) return out;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = info[i];
+        if (m.width <= 0 || m.height <= 0) continue;
+        out.push_back({atomName(display_, m.name), Rect::fromSize(m.x, m.y, m.width, m.height),
+                       m.primary != 0});
+    }
+    XRRFreeMonitors(info);
+    return out;
+}
+
+std::vector<Monitor> Monitors::readXinerama() const {
+    std::vector<Monitor> out;
+    int events = 0, errors = 0;
+    if (!connection_.alive() || !XineramaQueryExtension(display_, &events, &errors) ||
+        !XineramaIsActive(display_))
+        return out;
+    int count = 0;
+    std::unique_ptr<XineramaScreenInfo, XFreer<XineramaScreenInfo>> heads(
+        XineramaQueryScreens(display_, &count));
+    for (int i = 0; heads && i < count; ++i) {
+        const XineramaScreenInfo& h = heads.get()[i];
+        if (h.width > 0 && h.height > 0)
+            out.push_back({"", Rect::fromSize(h.x_org, h.y_org, h.width, h.height), false});
+    }
+    return out;
+}
+
+// The root window's own size: with Xinerama, RandR's idea of the screen (and so Xlib's once
+// a RandR event updated it) may be its first head only.
+Rect Monitors::rootRect() const {
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!connection_.alive() || !XGetGeometry(display_, connection_.root(), &root, &x, &y, &width,
+                                              &height, &border, &depth)) {
+        int screen = connection_.screen();
+        return Rect::fromSize(0, 0, DisplayWidth(display_, screen),
+                              DisplayHeight(display_, screen));
+    }
+    return Rect::fromSize(0, 0, static_cast<int>(width), static_cast<int>(height));
+}
+
+std::vector<Monitor> Monitors::read(const Rect& root) const {
+    std::vector<Monitor> randr = readRandr();
+    std::vector<Monitor> xinerama = readXinerama();
+    std::vector<Monitor> list =
+        !randr.empty() && randr.size() >= xinerama.size() ? randr : xinerama;
+    std::erase_if(list, [&](Monitor& m) {
+        m.rect = m.rect.intersect(root);
+        return m.rect.empty();
+    });
+    if (list.empty()) list.push_back({"", root, true});
+    return list;
+}
+
+bool Monitors::onEvent(XEvent& event, bool& changed) {
+    changed = false;
+    bool resized = event.type == ConfigureNotify && event.xconfigure.window == connection_.root();
+    bool randr = randrEvents_ >= 0 && (event.type == randrEvents_ + RRScreenChangeNotify ||
+                                       event.type == randrEvents_ + RRNotify);
+    if (!resized && !randr) return false;
+    XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size follows
+    Rect root = rootRect();
+    std::vector<Monitor> now = read(root);
+    changed = now != list_ || screen_ != Size{root.width(), root.height()};
+    screen_ = {root.width(), root.height()};
+    if (changed) list_ = std::move(now);
+    return true;
+}
+
+std::optional<double> xftDpi(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return std::nullopt;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    if (!db) return std::nullopt;
+    char* type = nullptr;
+    XrmValue value{};
+    std::optional<double> dpi;
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        std::string text(value.addr, value.size > 0 ? value.size - 1 : 0);
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && v > 0) dpi = v;
+    }
+    XrmDestroyDatabase(db);
+    return dpi;
+}
+
+}  // namespace win16::x11

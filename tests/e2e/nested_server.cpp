@@ -1,0 +1,69 @@
+#include "nested_server.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kStartMillis = 10000;
+
+// The display number the server writes once it accepts connections; empty when it ended
+// first or stayed silent.
+std::string readNumber(int fd) {
+    std::string number;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMillis);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c;
+        if (read(fd, &c, 1) != 1) return {};
+        if (c == '\n') return number;
+        number += c;
+    }
+    return {};
+}
+
+}  // namespace
+
+NestedServer::NestedServer(const XSession& host, NestedOptions options) {
+    const char* xephyr = "/usr/bin/Xephyr";
+    if (access(xephyr, X_OK) != 0) throw std::runtime_error("Xephyr is not installed");
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    // No display number: the server takes the first free one, so parallel suites never race.
+    std::vector<std::string> argv = {xephyr,      "-displayfd", std::to_string(fds[1]),
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (options.xinerama) argv.push_back("+xinerama");
+    if (options.resizeable) argv.push_back("-resizeable");
+    for (const std::string& s : options.screens) {
+        argv.push_back("-screen");
+        argv.push_back(s);
+    }
+    server_.emplace(argv, std::map<std::string, std::string>{{"DISPLAY", host.name()}}, fds[1],
+                    true);
+    close(fds[1]);
+    std::string number = readNumber(fds[0]);
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xephyr did not start on " + host.name());
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to Xephyr on " + name_);
+    // By its title: a server that went before may not have taken its windows away yet.
+    const std::string title = "Xephyr on " + name_ + ".";
+    eventually([&] {
+        for (Window w : findByClass(host.display(), "Xephyr"))
+            if (wmName(host.display(), w).rfind(title, 0) == 0) hostWindow_ = w;
+        return hostWindow_ != None;
+    });
+}
+
+NestedServer::~NestedServer() {
+    if (display_) XCloseDisplay(display_);
+}
+
+}  // namespace e2e

@@ -1,0 +1,188 @@
+// The dock on the screens of a real X server: two heads joined by Xinerama (Xephyr inside the
+// tests' Xvfb), the scale factor by setting and by the desktop's Xft.dpi, and screens that
+// change while the dock runs, as RandR tells of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <string>
+// clang-format off
+#include "dock_process.h"
+#include "nested_server.h"
+#include "x_session.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// clang-format on
+
+#ifdef PELLAMOR_EXE
+
+namespace {
+
+constexpr const char* kDockTitle = "Pellamor v1.0";
+
+// The dock's window by its title, below any window manager's frame; None when none showed.
+Window findTitled(Display* display, Window w) {
+    if (e2e::wmName(display, w) == kDockTitle && e2e::viewable(display, w)) return w;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) found = findTitled(display, children[i]);
+    if (children) XFree(children);
+    return found;
+}
+
+Window waitForDockOn(Display* display) {
+    Window found = None;
+    e2e::eventually([&] { return (found = findTitled(display, DefaultRootWindow(display))); },
+                    10000);
+    return found;
+}
+
+std::string text(const e2e::Geometry& g) {
+    return std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" +
+           std::to_string(g.height);
+}
+
+// Waits until the window lies at `expected`; its geometry as it was last seen.
+std::string settlesAt(Display* display, Window w, const e2e::Geometry& expected) {
+    e2e::eventually([&] { return e2e::rootGeometry(display, w) == expected; }, 10000);
+    return text(e2e::rootGeometry(display, w));
+}
+
+void endDock(e2e::Dock& dock) {
+    dock.process().signal(SIGTERM);
+    EXPECT_EQ(dock.process().wait(10000), 0);
+}
+
+// The nested servers' host: no window manager, which would keep Xephyr's window, and with
+// it Xephyr's screen, within the host's screen.
+class ScreensTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start({640, 480, 24, false}); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
+
+    std::optional<e2e::Dock> StartOn(const std::string& display,
+                                     std::map<std::string, std::string> env = {}) {
+        env["DISPLAY"] = display;
+        return std::optional<e2e::Dock>(std::in_place, *session_, home_.path(), "", env);
+    }
+
+    e2e::TempDir home_;
+    static e2e::SuiteSession session_;
+};
+
+e2e::SuiteSession ScreensTest::session_;
+
+// Heads 800 x 600 at 0,0 and 1024 x 768 at 800,0: the dock lies on the right edge of the
+// first head, or of the second when WIN16_MONITOR names it.
+TEST_F(ScreensTest, TheDockStaysOnTheRightEdgeOfItsHead) {
+    e2e::NestedServer nested(*session_, {{"800x600", "1024x768"}, true, false});
+    struct Case {
+        const char* monitor;
+        e2e::Geometry frame;
+    } cases[] = {{"", {762, 0, 40, 602}}, {"1", {1786, 0, 40, 770}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        std::map<std::string, std::string> env;
+        if (*c.monitor) env["WIN16_MONITOR"] = c.monitor;
+        std::optional<e2e::Dock> dock = StartOn(nested.name(), env);
+        Window w = waitForDockOn(nested.display());
+        ASSERT_NE(w, None);
+        EXPECT_EQ(settlesAt(nested.display(), w, c.frame), text(c.frame));
+        endDock(*dock);
+    }
+}
+
+// Xephyr follows its window's size with RandR; the dock follows each change at once, with no
+// restart, and a change made with xrandr as well.
+TEST_F(ScreensTest, TheDockFollowsTheScreenAsItChanges) {
+    e2e::NestedServer nested(*session_, {{"1280x800"}, false, true});
+    std::optional<e2e::Dock> dock = StartOn(nested.name());
+    Window w = waitForDockOn(nested.display());
+    ASSERT_NE(w, None);
+    ASSERT_EQ(settlesAt(nested.display(), w, {1242, 0, 40, 802}), text({1242, 0, 40, 802}));
+
+    Display* host = session_->display();
+    XResizeWindow(host, nested.hostWindow(), 1024, 600);
+    XFlush(host);
+    EXPECT_EQ(settlesAt(nested.display(), w, {986, 0, 40, 600}), text({986, 0, 40, 600}));
+    XResizeWindow(host, nested.hostWindow(), 1280, 800);
+    XFlush(host);
+    EXPECT_EQ(settlesAt(nested.display(), w, {1242, 0, 40, 800}), text({1242, 0, 40, 800}));
+
+    e2e::Child xrandr({"/usr/bin/xrandr", "-s", "1024x768"}, {{"DISPLAY", nested.name()}}, -1,
+                      true);
+    EXPECT_EQ(xrandr.wait(10000), 0);
+    EXPECT_EQ(settlesAt(nested.display(), w, {986, 0, 40, 768}), text({986, 0, 40, 768}));
+    endDock(*dock);
+}
+
+// --- Scale ---------------------------------------------------------------------------------------
+
+class ScaleTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start({1280, 960, 24, true}); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
+    Display* x() { return session_->display(); }
+
+    // The 2 x 2 squares of the first slot's face corners, each one colour, the face's. The
+    // face's last column lies past the screen's right edge, as the window reaches 2 program
+    // pixels past it, so the corners are taken just inside it.
+    void ExpectDoubledCorners(Window dock) {
+        for (auto [fx, fy] : {std::pair{0, 0},
+                              {1, 1},
+                              {2, 2},
+                              {36, 1},
+                              {35, 2},
+                              {0, 37},
+                              {1, 36},
+                              {2, 35},
+                              {36, 36},
+                              {35, 35},
+                              {36, 20}}) {
+            SCOPED_TRACE(std::to_string(fx) + "," + std::to_string(fy));
+            std::vector<unsigned long> square =
+                e2e::readPixels(x(), dock, 2 * (1 + fx), 2 * (1 + fy), 2, 2);
+            ASSERT_EQ(square.size(), 4u);
+            for (unsigned long p : square) EXPECT_EQ(p, *e2e::facePixel(fx, fy));
+        }
+    }
+
+    e2e::TempDir home_;
+    static e2e::SuiteSession session_;
+};
+
+e2e::SuiteSession ScaleTest::session_;
+
+TEST_F(ScaleTest, ScaleTwoDoublesThePlacementAndEveryPixel) {
+    e2e::Dock dock(*session_, home_.path(), "", {{"WIN16_SCALE", "2"}});
+    Window w = waitForDockOn(x());
+    ASSERT_NE(w, None);
+    EXPECT_EQ(settlesAt(x(), w, {1204, 0, 80, 964}), text({1204, 0, 80, 964}));
+    ExpectDoubledCorners(w);
+    endDock(dock);
+}
+
+// The desktop asks for 192 dpi in the server's resources: twice 96, so scale 2.
+TEST_F(ScaleTest, XftDpiOf192MeansScaleTwo) {
+    const std::string resources = "Xft.dpi:\t192\n";
+    XChangeProperty(x(), session_->root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(x(), False);
+    e2e::Dock dock(*session_, home_.path());
+    Window w = waitForDockOn(x());
+    XDeleteProperty(x(), session_->root(), XA_RESOURCE_MANAGER);
+    XSync(x(), False);
+    ASSERT_NE(w, None);
+    EXPECT_EQ(settlesAt(x(), w, {1204, 0, 80, 964}), text({1204, 0, 80, 964}));
+    ExpectDoubledCorners(w);
+    endDock(dock);
+}
+
+}  // namespace
+
+#endif
