@@ -153,7 +153,6 @@ class X11Backend : public Backend {
         Millis gap;
     };
     std::optional<MapRetry> mapRetry_;
-    Atom wmSelection_;             // WM_Sn of our screen
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
 };
 
@@ -178,7 +177,6 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
     // A window manager announces itself on the root: _NET_SUPPORTING_WM_CHECK, and MANAGER
     // for its WM_Sn selection.
     connection_->watchRoot(PropertyChangeMask | StructureNotifyMask);
-    wmSelection_ = XInternAtom(display_, ("WM_S" + std::to_string(screen)).c_str(), False);
 }
 
 const std::array<X11Backend::Handler, LASTEvent>& X11Backend::handlers() {
@@ -512,7 +510,7 @@ void X11Backend::onClientMessage(XEvent& e) {
     if (drops_.onClientMessage(m, idOf(m.window))) return;
     const x11::Atoms& atoms = connection_->atoms();
     if (m.window == connection_->root() && m.message_type == atoms.manager) {
-        if (static_cast<Atom>(m.data.l[1]) == wmSelection_) onWindowManagerChanged();
+        if (static_cast<Atom>(m.data.l[1]) == atoms.wmSelection) onWindowManagerChanged();
         return;
     }
     if (m.message_type != atoms.wmProtocols || m.format != 32) return;

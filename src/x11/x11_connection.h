@@ -57,6 +57,7 @@ struct Atoms {
     Atom netSupportingWmCheck;
     Atom manager;
     Atom windowClass;  // the platform's window class, for FindWindow from another copy
+    Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
 };
 
 class Connection {
@@ -100,6 +101,7 @@ class Connection {
     Atoms atoms_{};
     XVisualInfo visual_;
     Colormap colormap_;
+    long rootMask_ = NoEventMask;
     bool ownColormap_;
 };
 

@@ -40,11 +40,7 @@ Monitors::Monitors(Connection& connection)
             display_, connection_.root(),
             RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
     }
-    if (connection_.alive()) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(display_, connection_.root(), &a);
-        XSelectInput(display_, connection_.root(), a.your_event_mask | StructureNotifyMask);
-    }
+    connection_.watchRoot(StructureNotifyMask);
     Rect root = rootRect();
     screen_ = {root.width(), root.height()};
     list_ = read(root);
