@@ -47,7 +47,7 @@ bool ForeignClients::matchesClass(Window window, const char* className) const {
     const Atoms& atoms = connection_.atoms();
     std::optional<std::string> own =
         Property(connection_.display(), window, atoms.windowClass, atoms.utf8String).text();
-    if (own && strcasecmp(own->c_str(), className) == 0) return true;
+    if (own && equalNoCase(own->c_str(), className)) return true;
     XClassHint hint{};
     if (!XGetClassHint(connection_.display(), window, &hint)) return false;
     bool match = (hint.res_class && equalNoCase(hint.res_class, className)) ||
