@@ -70,6 +70,7 @@ enum class EventKind {
     Wake,            // nothing to deliver; the platform re-examines its queue
     Drop,            // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
     DisplayChanged,  // monitors were added, removed, resized or moved: see monitors()
+    HotKey,          // a taken hot key (`key`, `modifiers`) was pressed; `repeat`: held down
 };
 
 struct Event {
@@ -82,6 +83,8 @@ struct Event {
     std::string text;
     std::vector<std::string> paths;
     Millis time = 0;
+    unsigned modifiers = 0;  // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
+    bool repeat = false;
 };
 
 // A window of another program, as the display names it.
@@ -141,6 +144,21 @@ class Backend {
     // signal arrived; a backend then returns a Signal event, ahead of waiting input, and
     // leaves the descriptor to the platform.
     virtual std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) = 0;
+
+    // --- Hot keys: combinations that reach the program whichever window has the focus -----
+    // `modifiers` MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits, `key` a virtual key.
+    // False when the combination cannot be taken: another program holds it, or the display
+    // has no such key. Presses of a taken combination come as HotKey events, whatever lock
+    // keys (Caps Lock, Num Lock, Scroll Lock) are on. A backend without hot keys takes none.
+    virtual bool grabHotKey(unsigned modifiers, unsigned key) {
+        (void)modifiers;
+        (void)key;
+        return false;
+    }
+    virtual void releaseHotKey(unsigned modifiers, unsigned key) {
+        (void)modifiers;
+        (void)key;
+    }
 
     // --- Other programs' windows; a backend that sees none keeps these defaults ----------
     // Called right after a program was started with ShellExecute's show command (1 normal,

@@ -1,8 +1,8 @@
-// The dock window procedure: painting, clicks, dragging slots, dropped files and the mail
-// checker. Its drawing objects live from WM_CREATE to WM_DESTROY. The configuration is saved
-// when the window is closed and again when it is destroyed, and right after each change the
-// user makes to the slots (a drop, a drag that moves or removes a slot, Application Options),
-// so that a crash loses none of them.
+// The dock window procedure: painting, clicks, the Super+digit keys, dragging slots, dropped
+// files and the mail checker. Its drawing objects live from WM_CREATE to WM_DESTROY. The
+// configuration is saved when the window is closed and again when it is destroyed, and right
+// after each change the user makes to the slots (a drop, a drag that moves or removes a slot,
+// Application Options), so that a crash loses none of them.
 //
 // Dragging. A press on an application slot marks the slot empty, hides the cursor and takes
 // the mouse capture at once, so the release always comes back here. The first move repaints
@@ -538,6 +538,9 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
         FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
         if (Slot[SlotIndex].SlotType == SLOT_APPLICATION) EnsureSlotIcon(&Slot[SlotIndex]);
         RePaintSlot(SlotIndex, FALSE);
+        // A refused file leaves the slot empty for the next one: passing it by would end the
+        // search early, and the files still to come would be lost without a word.
+        if (Slot[SlotIndex].SlotType != SLOT_APPLICATION) continue;
         SlotIndex = NextEmptySlot(SlotIndex, nDropSlot, nVisible);
         if (SlotIndex == nDropSlot) break;
     }
@@ -609,6 +612,34 @@ LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
     return 0;
 }
 
+// --- Keys ---------------------------------------------------------------------------------------
+
+// Super+1 to Super+9 start the first nine application slots, counted along the dock, as a
+// double click on them would. A combination that another program holds stays with it.
+constexpr int SLOT_KEYS = 9;
+
+void RegisterSlotKeys(HWND hwnd) {
+    for (int n = 1; n <= SLOT_KEYS; n++) RegisterHotKey(hwnd, n, MOD_WIN | MOD_NOREPEAT, '0' + n);
+}
+
+void UnregisterSlotKeys(HWND hwnd) {
+    for (int n = 1; n <= SLOT_KEYS; n++) UnregisterHotKey(hwnd, n);
+}
+
+// A drag has the dragged slot marked empty, which would shift the count: no key starts
+// anything then.
+LRESULT OnHotKey(WPARAM wParam) {
+    if (bDragIcon) return 0;
+    int Wanted = static_cast<int>(wParam);
+    for (short i = 0; i < DockOptions.DockSize; i++) {
+        if (Slot[i].SlotType == SLOT_APPLICATION && --Wanted == 0) {
+            ExecSlot(i, Slot[i].CmdLine);
+            break;
+        }
+    }
+    return 0;
+}
+
 // --- Mail checker -------------------------------------------------------------------------------
 
 short FindMailSlot() {
@@ -659,6 +690,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
     if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
+    RegisterSlotKeys(hwnd);
     ReserveDockEdge(hwnd);
     return 0;
 }
@@ -715,6 +747,7 @@ void FillDockBarData(HWND hwnd, APPBARDATA* abd) {
 void EndDock(HWND hwnd) {
     FreeDockEdge(hwnd);
     SaveDock(hwnd);
+    UnregisterSlotKeys(hwnd);
     FreeDialogInstances();
     KillTimer(hwndDock, MAIL_TIMER);
     PostQuitMessage(0);
@@ -806,6 +839,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCaptureChanged(hwnd, lParam);
         case WM_DROPFILES:
             return OnDropFiles(hwnd, wParam);
+        case WM_HOTKEY:
+            return OnHotKey(wParam);
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -144,6 +144,12 @@ void HeadlessRun::advanceClock(Millis ms) {
     waitIdle();
 }
 
+bool HeadlessRun::pressHotKey(unsigned modifiers, unsigned key, bool repeat) {
+    const bool taken = backend_->pressHotKey(modifiers, key, repeat);
+    waitIdle();
+    return taken;
+}
+
 Millis HeadlessRun::now() const {
     return backend_->clock().now();
 }

@@ -67,6 +67,9 @@ class HeadlessRun {
     void close(SurfaceId surface);                         // the desktop's close request
     void terminate();                                      // a termination signal
     void advanceClock(Millis ms);
+    // The user presses a hot-key combination (`repeat`: held down); whether the program had
+    // taken it.
+    bool pressHotKey(unsigned modifiers, unsigned key, bool repeat = false);
     // Files (absolute Unix paths) dropped at a screen point by another program.
     void drop(int x, int y, std::vector<std::string> unixPaths);
     // The display's monitors change (plugged in or out, resized, moved).

@@ -19,6 +19,7 @@
 #include "x11_dnd.h"
 #include "x11_foreign.h"
 #include "x11_foreign_geometry.h"
+#include "x11_hot_keys.h"
 #include "x11_image.h"
 #include "x11_input.h"
 #include "x11_monitors.h"
@@ -69,6 +70,12 @@ class X11Backend : public Backend {
     void beep() override;
     void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
     std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
+    bool grabHotKey(unsigned modifiers, unsigned key) override {
+        return hotKeys_.grab(modifiers, key);
+    }
+    void releaseHotKey(unsigned modifiers, unsigned key) override {
+        hotKeys_.release(modifiers, key);
+    }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
@@ -134,6 +141,7 @@ class X11Backend : public Backend {
     x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
+    x11::HotKeys hotKeys_;
     x11::Monitors monitors_;
     std::optional<double> dpi_;
     std::string displayId_;
@@ -166,6 +174,7 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       starts_(*connection_),
       foreign_(*connection_),
       clipboard_(*connection_),
+      hotKeys_(*connection_),
       monitors_(*connection_),
       dpi_(x11::xftDpi(display_)) {
     displayId_ = x11::canonicalDisplayName(connection_->name());
@@ -386,6 +395,10 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onKey(XEvent& e) {
     XKeyEvent& k = e.xkey;
+    if (k.window == connection_->root()) {  // only our hot keys' grabs report there
+        if (std::optional<Event> hot = hotKeys_.onKey(k)) push(std::move(*hot));
+        return;
+    }
     std::array<char, 32> bytes{};
     KeySym typed = NoSymbol;
     int length = XLookupString(&k, bytes.data(), static_cast<int>(bytes.size()), &typed, nullptr);

@@ -67,6 +67,14 @@ unsigned virtualKey(KeySym keysym) {
     return it == kKeys.end() ? 0 : it->second;
 }
 
+KeySym keySymbol(unsigned key) {
+    if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+    if (key >= '0' && key <= '9') return XK_0 + (key - '0');
+    auto it = std::find_if(kKeys.begin(), kKeys.end(),
+                           [key](const auto& entry) { return entry.second == key; });
+    return it == kKeys.end() ? NoSymbol : it->first;
+}
+
 std::string keyText(KeySym keysym, const std::string& bytes) {
     // Single ASCII bytes cover Return, Tab, Escape, Backspace and Ctrl+letter; Delete types
     // nothing.

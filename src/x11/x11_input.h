@@ -14,6 +14,8 @@ namespace win16::x11 {
 // codes, the editing and navigation keys, the US punctuation keys); 0 for keys the
 // platform has no name for.
 unsigned virtualKey(KeySym keysym);
+// The key symbol of a virtual key, the first of those that give it; NoSymbol for none.
+KeySym keySymbol(unsigned key);
 
 // The UTF-8 text a key press types: `bytes` is what XLookupString produced (Latin-1, control
 // characters for Return, Tab, Ctrl+letter), `keysym` the symbol after modifiers.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "counting_new.h"
+#include "drag_scene.h"
 #include "headless_run.h"
 #include "pellamor.h"
 #include "temp_dir.h"
@@ -23,9 +24,8 @@ short FirstApplicationSlot() {
     return -1;
 }
 
-TEST(DockDragAllocations, StepsAlongTheDockAllocateNothing) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+// The dock on a 640 x 480 screen with one application slot at the bottom.
+Settings BottomDock(const TempDir& dir) {
     std::ofstream(dir.path() / "pellamor.ini")
         << "[Main Options]\nPosition=Bottom\n[Slot 1]\nAppName=C:\\ONE.EXE\n";
     Settings settings;
@@ -33,7 +33,50 @@ TEST(DockDragAllocations, StepsAlongTheDockAllocateNothing) {
     settings.headlessScreen = {640, 480};
     settings.windowsDirectory = dir.path().string();
     settings.drives['C'] = dir.path().string();
-    HeadlessRun run(settings, [](Platform& p) { return runProgram(p); });
+    return settings;
+}
+
+// DragScene, which the drag benchmark and the step's allocation test measure, copies the
+// dock's drag step: for the same move it must present the same rectangles as the dock.
+TEST(DockDragAllocations, TheScenesStepPresentsWhatTheDocksOwnStepPresents) {
+    TempDir dir;
+    std::vector<std::pair<SurfaceId, Rect>> dockRects;
+    int from = 0, to = 0;
+    constexpr int kClientY = SLOT_SIZE / 2;  // the pointer's row, in client coordinates
+    {
+        HeadlessRun run(BottomDock(dir), [](Platform& p) { return runProgram(p); });
+        run.waitIdle();
+        short slot = FirstApplicationSlot();
+        ASSERT_GE(slot, 0);
+        const int y = 480 - SLOT_SIZE + 1 + kClientY;
+        int x = 1 + slot * SLOT_SIZE + SLOT_SIZE / 2;
+        run.press(x, y);
+        from = x - 1;         // client coordinates: the slot floats where it was pressed
+        run.move(x += 4, y);  // the first move only sets it floating
+        run.resetPresented();
+        run.move(x += 7, y);
+        to = x - 1;
+        dockRects = run.presented().rects;
+        run.release(x, y);
+        run.close(run.findSurface("Pellamor v1.0").value());
+        EXPECT_EQ(run.join(), 0);
+    }
+    ASSERT_FALSE(dockRects.empty());
+
+    DragScene scene;
+    scene.pickUp(from, kClientY);
+    scene.headless().resetPresented();
+    scene.step(to, kClientY);
+    std::vector<Rect> sceneRects, expected;
+    for (const auto& [surface, rect] : scene.headless().presented().rects)
+        sceneRects.push_back(rect);
+    for (const auto& [surface, rect] : dockRects) expected.push_back(rect);
+    EXPECT_EQ(sceneRects, expected);
+}
+
+TEST(DockDragAllocations, StepsAlongTheDockAllocateNothing) {
+    TempDir dir;
+    HeadlessRun run(BottomDock(dir), [](Platform& p) { return runProgram(p); });
     run.waitIdle();
     short slot = FirstApplicationSlot();
     ASSERT_GE(slot, 0);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/program_screen.h"
 #include "core/platform.h"
 #include "core/run.h"
 #include "resource/icons.h"
@@ -14,6 +15,12 @@ namespace {
 constexpr UINT kHelperTimer = 77;
 constexpr char kHelperClass[] = "DockTestHelper";
 DockRun* g_current = nullptr;  // one run at a time, as one platform at a time
+
+// The display beneath the program's view of it.
+win16::HeadlessBackend& HeadlessOf(win16::Platform& platform) {
+    auto& screen = dynamic_cast<win16::ProgramScreen&>(platform.backend());
+    return dynamic_cast<win16::HeadlessBackend&>(screen.display());
+}
 
 bool In(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -67,9 +74,12 @@ void DockRun::Start(const DockSetup& setup) {
     settings.headlessExitAccepted = setup.exitAccepted;
     cmdShow_ = setup.cmdShow;
     g_current = this;
-    run_ = std::make_unique<win16::HeadlessRun>(settings, [](win16::Platform& platform) {
-        return win16::runEntryPoint(platform, &EntryWithHelper);
-    });
+    run_ = std::make_unique<win16::HeadlessRun>(
+        settings, [held = setup.hotKeysElsewhere](win16::Platform& platform) {
+            for (auto [modifiers, key] : held)
+                HeadlessOf(platform).holdHotKeyElsewhere(modifiers, key);
+            return win16::runEntryPoint(platform, &EntryWithHelper);
+        });
     run_->waitIdle();
 }
 

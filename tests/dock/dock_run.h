@@ -33,6 +33,8 @@ struct DockSetup {
     std::vector<win16::Monitor> monitors;  // several monitors (display pixels); else one above
     std::string monitor;                   // WIN16_MONITOR
     int scale = 0;                         // WIN16_SCALE
+    // Hot-key combinations (modifiers, key) that another program holds from the start.
+    std::vector<std::pair<unsigned, unsigned>> hotKeysElsewhere;
 };
 
 constexpr win16::Pixel kBlack = win16::rgb(0, 0, 0);

@@ -347,27 +347,32 @@ TEST_F(DropTest, ADocumentWhoseProgramIsMissingOrInvalidIsRefused) {
         EXPECT_TRUE(BoxShown()) << "the user is told";
         dock_->run().key(VK_RETURN);
         EXPECT_FALSE(BoxShown());
-        EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
-        EXPECT_EQ(SavedAppName(3), "");
-        ExpectNewSlot(4, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file goes on
+        ExpectNewSlot(3, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file takes its slot
+        EXPECT_EQ(Slot[4].SlotType, SLOT_EMPTY);
+        EXPECT_EQ(SavedAppName(3), "C:\\TOOLS\\EDIT.EXE");
+        EXPECT_EQ(SavedAppName(4), "");
         dock_->OnLoop([] {
-            Slot[4] = SLOT_ENTRY{};
-            RePaintSlot(4, TRUE);
+            Slot[3] = SLOT_ENTRY{};
+            RePaintSlot(3, TRUE);
         });
     }
 }
 
 TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {
     Start("");
-    Drop(3, {"DOCS/odd.qqzz", "TOOLS/EDIT.EXE"});
+    Drop(3, {"DOCS/odd.qqzz"});
     EXPECT_TRUE(BoxShown()) << "the message";
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
     EXPECT_EQ(SlotDifference(dock_->DockImage(), 3), "");
-    ExpectNewSlot(4, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file goes on
     EXPECT_EQ(SavedAppName(3), "");
-    EXPECT_EQ(SavedAppName(4), "C:\\TOOLS\\EDIT.EXE");
+    Drop(3, {"DOCS/odd.qqzz", "TOOLS/EDIT.EXE"});
+    dock_->run().key(VK_RETURN);
+    ExpectNewSlot(3, "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS");  // the next file takes its slot
+    EXPECT_EQ(Slot[4].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(SavedAppName(3), "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(SavedAppName(4), "");
 }
 
 // --- The search for the next empty slot
@@ -414,6 +419,24 @@ TEST_F(DropTest, ADockWithTwoEmptySlotsTakesTwoFilesOfFive) {
     EXPECT_EQ(names[9], "C:\\TOOLS\\EDIT.EXE");
     EXPECT_EQ(names[1], "C:\\OLD1.EXE");
     EXPECT_EQ(names[16], "C:\\OLD16.EXE");
+}
+
+// A refused file leaves its slot to the next one: with one empty slot, the file after it
+// still finds a place instead of being lost without a word.
+TEST_F(DropTest, ARefusedFileLeavesTheOnlyEmptySlotToTheNext) {
+    std::vector<int> full;
+    for (int n = 1; n <= 16; ++n) {
+        if (n != 5) full.push_back(n);
+    }
+    Start(Sections(full));
+    Drop(5, {"DOCS/odd.qqzz", "DOCS/lost.gone", "TOOLS/EDIT.EXE"});
+    for (int box = 0; box < 2; ++box) {
+        ASSERT_TRUE(BoxShown()) << "refusal " << box;
+        dock_->run().key(VK_RETURN);
+    }
+    EXPECT_FALSE(BoxShown());
+    EXPECT_EQ(AppNames()[5], "C:\\TOOLS\\EDIT.EXE");
+    EXPECT_EQ(SavedAppName(5), "C:\\TOOLS\\EDIT.EXE");
 }
 
 // --- Drops that change nothing

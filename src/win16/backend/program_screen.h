@@ -67,6 +67,13 @@ class ProgramScreen final : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
+    bool grabHotKey(unsigned modifiers, unsigned key) override {
+        return display_->grabHotKey(modifiers, key);
+    }
+    void releaseHotKey(unsigned modifiers, unsigned key) override {
+        display_->releaseHotKey(modifiers, key);
+    }
+
     void applyStartState(pid_t pid, int showCmd) override {
         display_->applyStartState(pid, showCmd);
     }

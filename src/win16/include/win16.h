@@ -164,6 +164,7 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the new capture window, or 0
 constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_HOTKEY = 0x0312;  // wParam the id; lParam: the modifiers low, the key high
 constexpr UINT WM_USER = 0x0400;
 
 // Mouse key state in wParam of mouse messages.
@@ -525,6 +526,19 @@ HWND WindowFromPoint(POINT Point);
 BOOL ExitWindows(DWORD dwReserved, UINT wReturnCode);
 
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+// Hot keys, as later versions of the platform have them: a key combination that reaches
+// hWnd as WM_HOTKEY whichever window, of this program or another, has the focus, and
+// whatever lock keys are on. FALSE when the combination is taken already, by this program or
+// by another (which keeps it; one line on stderr names it). Without MOD_NOREPEAT a held
+// combination repeats. A window's hot keys go with it.
+constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_CONTROL = 0x0002;
+constexpr UINT MOD_SHIFT = 0x0004;
+constexpr UINT MOD_WIN = 0x0008;
+constexpr UINT MOD_NOREPEAT = 0x4000;
+BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
+BOOL UnregisterHotKey(HWND hWnd, int id);
 
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such

@@ -196,6 +196,9 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::DisplayChanged:
             announceDisplayChange();
             break;
+        case EventKind::HotKey:
+            windows.hotKeys().pressed(ev);
+            break;
         case EventKind::Wake:
             break;
     }

@@ -28,7 +28,7 @@ bool sizeAllowed(int width, int height) {
 }  // namespace
 
 WindowManager::WindowManager(Platform& platform)
-    : platform_(platform), cursor_(platform), captionDrag_(platform) {}
+    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform) {}
 
 WindowManager::~WindowManager() = default;
 
@@ -203,6 +203,7 @@ bool WindowManager::destroy(HandleValue hwnd) {
         if (!d) continue;
         unlink(*d);
         if (!d->isChild()) platform_.backend().destroySurface(*it);
+        hotKeys_.forgetWindow(*it);
         platform_.queue().forgetWindow(*it);
         windows_.remove(*it);
     }

@@ -24,6 +24,7 @@
 #include "user/caption_drag.h"
 #include "user/cursor.h"
 #include "user/foreign_windows.h"
+#include "user/hot_keys.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -119,6 +120,7 @@ class WindowManager {
     CaptionDrag& captionDrag() { return captionDrag_; }
     // Other programs' windows that the platform has named.
     ForeignWindows& foreign() { return foreign_; }
+    HotKeys& hotKeys() { return hotKeys_; }
 
   private:
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
@@ -156,6 +158,7 @@ class WindowManager {
     CursorState cursor_;
     CaptionDrag captionDrag_;
     ForeignWindows foreign_;
+    HotKeys hotKeys_;
 };
 
 }  // namespace win16

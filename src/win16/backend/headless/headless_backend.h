@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ class HeadlessBackend final : public Backend {
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
     void grabPointer(SurfaceId id) override;
     void ungrabPointer() override;
+    bool grabHotKey(unsigned modifiers, unsigned key) override;
+    void releaseHotKey(unsigned modifiers, unsigned key) override;
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override;
     void beep() override;
@@ -149,6 +152,13 @@ class HeadlessBackend final : public Backend {
     void inject(Event event);
     // Another program grabs the pointer: a grab of ours ends, and the loop hears it lost.
     void takePointerGrab();
+    // Another program holds a hot-key combination: grabHotKey refuses it from now on.
+    void holdHotKeyElsewhere(unsigned modifiers, unsigned key);
+    // The user presses a combination (`repeat`: held down): a HotKey event for the loop
+    // when the program took it; whether it had.
+    bool pressHotKey(unsigned modifiers, unsigned key, bool repeat = false);
+    // The combinations the program holds, as (modifiers, key).
+    std::set<std::pair<unsigned, unsigned>> hotKeys() const;
     // Moves the clock on by `ms` and wakes the loop; timers that fall due then fire.
     void advanceClock(Millis ms);
     // Another set of monitors (a monitor plugged in or out, a resolution change): the loop
@@ -208,6 +218,8 @@ class HeadlessBackend final : public Backend {
     RingQueue<Event> queue_;
     PresentStats stats_;
     PointerState pointer_;
+    std::set<std::pair<unsigned, unsigned>> hotKeys_;
+    std::set<std::pair<unsigned, unsigned>> hotKeysElsewhere_;
     std::vector<ForeignInfo> foreign_;
     std::uint64_t nextForeign_ = 0x100000;
     std::uint64_t activeForeign_ = 0;

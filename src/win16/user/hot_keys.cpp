@@ -1,0 +1,95 @@
+#include "user/hot_keys.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/platform.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
+#include "win16.h"
+
+namespace win16 {
+
+namespace {
+
+constexpr unsigned kCombination = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+
+}  // namespace
+
+std::string hotKeyName(unsigned modifiers, unsigned key) {
+    std::string name;
+    if (modifiers & MOD_CONTROL) name += "Ctrl+";
+    if (modifiers & MOD_ALT) name += "Alt+";
+    if (modifiers & MOD_SHIFT) name += "Shift+";
+    if (modifiers & MOD_WIN) name += "Super+";
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return name + char(key);
+    char code[16];
+    std::snprintf(code, sizeof code, "key 0x%02X", key & 0xFFu);
+    return name + code;
+}
+
+bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
+    if (!platform_.windows().find(hwnd) || key == 0 || key > 0xFF) return false;
+    const unsigned combination = modifiers & kCombination;
+    const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.modifiers == combination && e.key == key;
+    });
+    if (taken) return false;
+    if (!platform_.backend().grabHotKey(combination, key)) {
+        std::fprintf(stderr, "win16: %s is held by another program; it is no hot key here\n",
+                     hotKeyName(combination, key).c_str());
+        return false;
+    }
+    entries_.push_back({hwnd, id, combination, key, (modifiers & MOD_NOREPEAT) == 0});
+    return true;
+}
+
+void HotKeys::drop(std::vector<Entry>::iterator it) {
+    platform_.backend().releaseHotKey(it->modifiers, it->key);
+    entries_.erase(it);
+}
+
+bool HotKeys::remove(HandleValue hwnd, int id) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.hwnd == hwnd && e.id == id; });
+    if (it == entries_.end()) return false;
+    drop(it);
+    return true;
+}
+
+void HotKeys::forgetWindow(HandleValue hwnd) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->hwnd == hwnd) {
+            drop(it);
+            it = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& e) { return e.hwnd == hwnd; });
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HotKeys::pressed(const Event& ev) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.modifiers == ev.modifiers && e.key == ev.key;
+    });
+    if (it == entries_.end() || (ev.repeat && !it->repeats)) return;
+    platform_.queue().post(it->hwnd, WM_HOTKEY, static_cast<WPARAM>(it->id),
+                           MAKELPARAM(it->modifiers, it->key));
+}
+
+}  // namespace win16
+
+BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk) {
+    if (!win16::Platform::exists()) return FALSE;
+    return win16::Platform::current().windows().hotKeys().add(win16::toValue(hWnd), id, fsModifiers,
+                                                              vk)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL UnregisterHotKey(HWND hWnd, int id) {
+    if (!win16::Platform::exists()) return FALSE;
+    return win16::Platform::current().windows().hotKeys().remove(win16::toValue(hWnd), id) ? TRUE
+                                                                                           : FALSE;
+}

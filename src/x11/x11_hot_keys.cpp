@@ -1,0 +1,155 @@
+#include "x11_hot_keys.h"
+
+#include <algorithm>
+
+#include "x11_connection.h"
+#include "x11_input.h"
+
+namespace win16::x11 {
+
+namespace {
+
+// The backend interface's modifier bits, the documented MOD_ values.
+constexpr unsigned kAlt = 0x0001;
+constexpr unsigned kControl = 0x0002;
+constexpr unsigned kShift = 0x0004;
+constexpr unsigned kWin = 0x0008;
+
+// Catches the protocol errors of the requests made while it lives; the connection's own
+// handler (which ignores them) is back when it goes.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        failed_ = false;
+        previous_ = XSetErrorHandler(&ErrorTrap::record);
+    }
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request since the trap was set failed.
+    bool failed() {
+        XSync(display_, False);
+        return failed_;
+    }
+
+  private:
+    static int record(Display*, XErrorEvent*) {
+        failed_ = true;
+        return 0;
+    }
+
+    Display* display_;
+    XErrorHandler previous_ = nullptr;
+    static inline bool failed_ = false;
+};
+
+// The modifier bit whose keys include `sym`, or 0.
+unsigned modifierHolding(Display* display, KeySym sym) {
+    const KeyCode wanted = XKeysymToKeycode(display, sym);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map || wanted == 0) {
+        if (map) XFreeModifiermap(map);
+        return 0;
+    }
+    unsigned found = 0;
+    for (int mod = 0; mod < 8 && !found; ++mod) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            if (map->modifiermap[mod * map->max_keypermod + i] == wanted) found = 1u << mod;
+        }
+    }
+    XFreeModifiermap(map);
+    return found;
+}
+
+}  // namespace
+
+HotKeys::HotKeys(Connection& connection) : connection_(connection), display_(connection.display()) {
+    if (!connection_.alive()) return;
+    if (unsigned super = modifierHolding(display_, XK_Super_L)) superMask_ = super;
+    lockBits_ = {LockMask};
+    for (KeySym lock : {XK_Num_Lock, XK_Scroll_Lock}) {
+        if (unsigned bit = modifierHolding(display_, lock); bit && bit != superMask_)
+            lockBits_.push_back(bit);
+    }
+    locks_ = 0;
+    for (unsigned bit : lockBits_) locks_ |= bit;
+}
+
+unsigned HotKeys::maskOf(unsigned modifiers) const {
+    unsigned mask = 0;
+    if (modifiers & kAlt) mask |= Mod1Mask;
+    if (modifiers & kControl) mask |= ControlMask;
+    if (modifiers & kShift) mask |= ShiftMask;
+    if (modifiers & kWin) mask |= superMask_;
+    return mask;
+}
+
+// Every combination of the lock keys, none of them included.
+std::vector<unsigned> HotKeys::lockSets() const {
+    std::vector<unsigned> sets{0};
+    for (unsigned bit : lockBits_) {
+        const std::size_t n = sets.size();
+        for (std::size_t i = 0; i < n; ++i) sets.push_back(sets[i] | bit);
+    }
+    return sets;
+}
+
+bool HotKeys::grabAll(KeyCode code, unsigned mask) {
+    ErrorTrap trap(display_);
+    for (unsigned locks : lockSets())
+        XGrabKey(display_, code, mask | locks, connection_.root(), True, GrabModeAsync,
+                 GrabModeAsync);
+    if (!trap.failed()) return true;
+    ungrabAll(code, mask);  // ours where the server took them; another's stay its own
+    return false;
+}
+
+void HotKeys::ungrabAll(KeyCode code, unsigned mask) {
+    ErrorTrap trap(display_);
+    for (unsigned locks : lockSets()) XUngrabKey(display_, code, mask | locks, connection_.root());
+    trap.failed();
+}
+
+bool HotKeys::grab(unsigned modifiers, unsigned key) {
+    if (!connection_.alive()) return false;
+    const KeySym sym = keySymbol(key);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    if (code == 0) return false;
+    const unsigned mask = maskOf(modifiers);
+    auto same = [&](const Grab& g) { return g.code == code && g.mask == mask; };
+    if (std::any_of(grabs_.begin(), grabs_.end(), same)) return false;
+    if (!grabAll(code, mask)) return false;
+    grabs_.push_back({modifiers, key, code, mask});
+    return true;
+}
+
+void HotKeys::release(unsigned modifiers, unsigned key) {
+    auto it = std::find_if(grabs_.begin(), grabs_.end(),
+                           [&](const Grab& g) { return g.modifiers == modifiers && g.key == key; });
+    if (it == grabs_.end()) return;
+    if (connection_.alive()) ungrabAll(it->code, it->mask);
+    grabs_.erase(it);
+}
+
+std::optional<Event> HotKeys::onKey(const XKeyEvent& k) {
+    const unsigned held =
+        k.state & ~locks_ &
+        (ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
+    if (k.type == KeyRelease) {  // the modifiers may have gone up first
+        for (Grab& g : grabs_) {
+            if (g.code == k.keycode) g.down = false;
+        }
+        return std::nullopt;
+    }
+    auto it = std::find_if(grabs_.begin(), grabs_.end(),
+                           [&](const Grab& g) { return g.code == k.keycode && g.mask == held; });
+    if (it == grabs_.end()) return std::nullopt;
+    Event event{.kind = EventKind::HotKey, .key = it->key, .modifiers = it->modifiers};
+    event.repeat = it->down;
+    it->down = true;
+    return event;
+}
+
+}  // namespace win16::x11
