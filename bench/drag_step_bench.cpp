@@ -26,8 +26,9 @@ class Sweep {
     int dx_ = 5;
 };
 
+// The argument is the scale: at 2 every square reaches the display as four times its pixels.
 void BM_DragStep(benchmark::State& state) {
-    DragScene scene;
+    DragScene scene(static_cast<int>(state.range(0)));
     Sweep sweep;
     scene.pickUp(100, 20);
     std::size_t beforeFirst = allocationCount();
@@ -48,6 +49,6 @@ void BM_DragStep(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(steps);
     state.counters["pixels_per_step"] = static_cast<double>(area) / static_cast<double>(steps);
 }
-BENCHMARK(BM_DragStep);
+BENCHMARK(BM_DragStep)->Arg(1)->Arg(2);
 
 }  // namespace

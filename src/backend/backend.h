@@ -56,8 +56,9 @@ struct SurfaceSpec {
 enum class ScreenEdge { Left, Top, Right, Bottom };
 
 enum class EventKind {
-    PointerMove,  // pointer moved to `point`
-    ButtonDown,   // `button` 1 left, 3 right
+    PointerMove,   // pointer moved to `point`
+    PointerLeave,  // the pointer left `surface` for another program's window or the desktop
+    ButtonDown,    // `button` 1 left, 3 right
     ButtonUp,
     KeyDown,  // `key` a virtual key, `text` the characters it types (UTF-8)
     KeyUp,
@@ -92,6 +93,9 @@ struct ForeignWindow {
     std::uint64_t id = 0;
 };
 
+// A function added here needs its counterpart in ProgramScreen, which stands between every
+// backend and the platform: without one the platform gets the default below, and any point or
+// rectangle must be turned between the program's coordinates and the display's there.
 class Backend {
   public:
     virtual ~Backend() = default;

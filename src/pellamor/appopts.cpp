@@ -309,9 +309,12 @@ constexpr int FILE_TITLE_SIZE = 256;
 constexpr int DIR_NAME_SIZE = 256;
 constexpr DWORD BROWSE_FLAGS = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 
+// "Programs" names the four program extensions, and the platform lists this system's other
+// programs (desktop entries, executable files) with them.
 const char szProgramFilter[] =
+    "Programs\0*.EXE;*.COM;*.BAT;*.PIF\0"
     "Executables (*.EXE)\0*.EXE\0Batch Files (*.BAT)\0*.BAT\0PIF Files (*.PIF)\0*.PIF\0"
-    "DOS .COM Files (*.COM)\0*.COM\0";
+    "DOS .COM Files (*.COM)\0*.COM\0All Files (*.*)\0*.*\0";
 const char szIconFilter[] =
     "Executables (*.EXE)\0*.EXE\0Icon Files (*.ICO)\0*.ICO\0DLL's (*.DLL)\0*.DLL\0";
 

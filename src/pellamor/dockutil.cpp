@@ -68,6 +68,7 @@ void MoveDockToEdge() {
     RECT rc = DockRect(DockOptions.Position, 0);
     SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_SHOWWINDOW);
+    PlaceSlotTips();
     ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
 }
 

@@ -60,6 +60,11 @@ constexpr int COMMAND_LINE_SIZE = 256;  // the parameter string: at most 255 cha
 constexpr int MESSAGE_SIZE = 512;       // long enough for every message with its names
 constexpr int NOT_DONE_SIZE = 192;      // a program's name and what was not done with it
 
+// The files of the drop under way that were not put on the dock, and what the user is told of
+// the first: one box per drop, however many names it brings.
+UINT nRefused;
+char FirstRefusal[MESSAGE_SIZE];
+
 short SlotAt(LPARAM lParam) {
     return FindSlotHit(DockOptions.Position, static_cast<short>(GET_X_LPARAM(lParam)),
                        static_cast<short>(GET_Y_LPARAM(lParam)));
@@ -413,34 +418,52 @@ bool IsFullPath(const char* Name) {
     return Name[0] != '\0' && Name[1] == ':' && Name[2] == '\\';
 }
 
-// The drop of one file is refused: the user is told why and the slot stays empty.
-// Format names the file first and, when it names one, the program second.
-void RefuseDroppedFile(HWND hwnd, SLOT_ENTRY* Entry, const char* Format, const char* Name,
+// One more file of the drop is refused; the first refusal's text is kept for the user.
+void NoteRefusal(const char* Text) {
+    if (nRefused++ == 0) std::snprintf(FirstRefusal, sizeof FirstRefusal, "%s", Text);
+}
+
+// The drop of one file is refused: the slot stays empty, and the user hears why when the drop
+// ends. Format names the file first and, when it names one, the program second.
+void RefuseDroppedFile(SLOT_ENTRY* Entry, const char* Format, const char* Name,
                        const char* Program = "") {
     char TmpBuffer[MESSAGE_SIZE];
     std::snprintf(TmpBuffer, sizeof TmpBuffer, Format, Name, Program);
-    MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+    NoteRefusal(TmpBuffer);
     Entry->SlotType = SLOT_EMPTY;
+}
+
+// One box for the whole drop: the one refusal, or how many there were and the first.
+void TellRefusals(HWND hwnd, UINT nNumDropped) {
+    char TmpBuffer[2 * MESSAGE_SIZE];
+    if (nRefused == 1) {
+        MessageBox(hwnd, FirstRefusal, "Pellamor", MB_ICONHAND);
+    } else if (nRefused > 1) {
+        std::snprintf(TmpBuffer, sizeof TmpBuffer,
+                      "%u of the %u dropped files were not put on the dock. The first:\n%s",
+                      nRefused, nNumDropped, FirstRefusal);
+        MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+    }
+    nRefused = 0;
 }
 
 // The document's associated program (FindExecutable put it in AppName), stored as the full
 // path that the current directory or the PATH gives for it now: a name left bare would be
 // looked for again at each launch, where another file of that name could answer. A program
 // found nowhere refuses the drop.
-void FindDocumentProgram(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
+void FindDocumentProgram(SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
     char Found[TEXT_SIZE];
     struct _stat StatBuf;
     _searchenv(Entry->AppName, "PATH", Found);
     if (Found[0]) std::strcpy(Entry->AppName, Found);
     if (Status == static_cast<short>(ERROR_BAD_FORMAT)) {
-        RefuseDroppedFile(hwnd, Entry, "%s\nopens with %s,\nwhich is not a valid application.",
+        RefuseDroppedFile(Entry, "%s\nopens with %s,\nwhich is not a valid application.",
                           DroppedFileName, Entry->AppName);
     } else if (Status <= 32) {
-        RefuseDroppedFile(hwnd, Entry, "%s\nis not an executable or an associated file",
-                          DroppedFileName);
+        RefuseDroppedFile(Entry, "%s\nis not an executable or an associated file", DroppedFileName);
     } else if (!IsFullPath(Entry->AppName) || _stat(Entry->AppName, &StatBuf) != 0) {
-        RefuseDroppedFile(hwnd, Entry, "%s\nopens with %s,\nwhich cannot be found.",
-                          DroppedFileName, Entry->AppName);
+        RefuseDroppedFile(Entry, "%s\nopens with %s,\nwhich cannot be found.", DroppedFileName,
+                          Entry->AppName);
     } else {
         std::strcpy(Entry->IconFile, Entry->AppName);
         Entry->IconPos = 0;
@@ -449,22 +472,21 @@ void FindDocumentProgram(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileNa
 }
 
 // A document's name reaches its program as one argument, quoted when it must be.
-void FillDroppedDocument(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
+void FillDroppedDocument(SLOT_ENTRY* Entry, const char* DroppedFileName, short Status) {
     char Arg[3 * TEXT_SIZE + 4];
     QuoteArgument(DroppedFileName, Arg);
     if (std::strlen(Arg) >= sizeof Entry->CmdLine) {
-        RefuseDroppedFile(hwnd, Entry,
-                          "%s\nis too long to be stored as the parameters of its program.",
+        RefuseDroppedFile(Entry, "%s\nis too long to be stored as the parameters of its program.",
                           DroppedFileName);
         return;
     }
     std::strcpy(Entry->CmdLine, Arg);
-    FindDocumentProgram(hwnd, Entry, DroppedFileName, Status);
+    FindDocumentProgram(Entry, DroppedFileName, Status);
 }
 
 // ".EXE", ".COM", ".BAT" and ".PIF" are programs by their names; any other file is one when
 // FindExecutable names the file itself as its program, and is entered exactly as a ".EXE".
-void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) {
+void FillDroppedSlot(SLOT_ENTRY* Entry, const char* DroppedFileName) {
     Entry->SlotType = SLOT_APPLICATION;
     Entry->StartState = START_NORMAL;
     Entry->WinX = 0;
@@ -487,12 +509,12 @@ void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) 
         Status = static_cast<short>(reinterpret_cast<std::uintptr_t>(
             FindExecutable(DroppedFileName, Entry->RunTimeDir, Entry->AppName)));
         if (!SameNameNoCase(Entry->AppName, DroppedFileName)) {
-            FillDroppedDocument(hwnd, Entry, DroppedFileName, Status);
+            FillDroppedDocument(Entry, DroppedFileName, Status);
             return;
         }
     }
     if (Status <= 32) {
-        RefuseDroppedFile(hwnd, Entry, "%s\nis not a valid application.", DroppedFileName);
+        RefuseDroppedFile(Entry, "%s\nis not a valid application.", DroppedFileName);
         return;
     }
     Entry->CmdLine[0] = '\0';
@@ -500,9 +522,8 @@ void FillDroppedSlot(HWND hwnd, SLOT_ENTRY* Entry, const char* DroppedFileName) 
     if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) == 1) UseProgmanIcon(Entry);
 }
 
-// The name of one dropped file; false, with the user told, when it does not fit.
-bool FetchDroppedName(HWND hwnd, HDROP hDrop, UINT FileIndex, char* DroppedFileName,
-                      const char* NotDone) {
+// The name of one dropped file; false, with the refusal noted, when it does not fit.
+bool FetchDroppedName(HDROP hDrop, UINT FileIndex, char* DroppedFileName, const char* NotDone) {
     UINT Length = DragQueryFile(hDrop, FileIndex, DroppedFileName, TEXT_SIZE);
     if (Length > 0 && Length < TEXT_SIZE) return true;
     char TmpBuffer[MESSAGE_SIZE];
@@ -510,7 +531,7 @@ bool FetchDroppedName(HWND hwnd, HDROP hDrop, UINT FileIndex, char* DroppedFileN
                   "The name of a dropped file is longer than 127 characters\n"
                   "or cannot be written as a DOS path.\n%s",
                   NotDone);
-    MessageBox(hwnd, TmpBuffer, "Pellamor", MB_ICONHAND);
+    NoteRefusal(TmpBuffer);
     return false;
 }
 
@@ -531,11 +552,10 @@ void DropOnEmptySlot(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) {
     short SlotIndex = SlotHit;
     short nVisible = VisibleSlots();
     for (UINT FileIndex = 0; FileIndex < nNumDropped; FileIndex++) {
-        if (!FetchDroppedName(hwnd, hDrop, FileIndex, DroppedFileName,
-                              "It was not put on the dock.")) {
+        if (!FetchDroppedName(hDrop, FileIndex, DroppedFileName, "It was not put on the dock.")) {
             continue;
         }
-        FillDroppedSlot(hwnd, &Slot[SlotIndex], DroppedFileName);
+        FillDroppedSlot(&Slot[SlotIndex], DroppedFileName);
         if (Slot[SlotIndex].SlotType == SLOT_APPLICATION) EnsureSlotIcon(&Slot[SlotIndex]);
         RePaintSlot(SlotIndex, FALSE);
         // A refused file leaves the slot empty for the next one: passing it by would end the
@@ -576,7 +596,7 @@ void DropOnApplication(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) 
     std::snprintf(CommandLine, sizeof CommandLine, "%s ", Slot[SlotHit].CmdLine);
     std::snprintf(NotDone, sizeof NotDone, "%s\nwas not started.", Slot[SlotHit].AppName);
     for (UINT FileIndex = 0; FileIndex < nNumDropped; FileIndex++) {
-        if (!FetchDroppedName(hwnd, hDrop, FileIndex, DroppedFileName, NotDone)) return;
+        if (!FetchDroppedName(hDrop, FileIndex, DroppedFileName, NotDone)) return;
         if (!AppendDroppedName(CommandLine, DroppedFileName, FileIndex == 0)) {
             char TmpBuffer[MESSAGE_SIZE];
             std::snprintf(TmpBuffer, sizeof TmpBuffer,
@@ -606,6 +626,7 @@ LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
             DropOnApplication(hwnd, hDrop, nNumDropped, SlotHit);
         }
     }
+    TellRefusals(hwnd, nNumDropped);
     bDropping = 0;
     GrowSlotArray(nGrowTo);
     DragFinish(hDrop);
@@ -637,6 +658,14 @@ LRESULT OnHotKey(WPARAM wParam) {
             break;
         }
     }
+    return 0;
+}
+
+// --- Tooltips -----------------------------------------------------------------------------------
+
+LRESULT OnNotify(NMHDR* Header) {
+    if (Header->code == TTN_GETDISPINFO)
+        return OnSlotTipText(reinterpret_cast<NMTTDISPINFO*>(Header));
     return 0;
 }
 
@@ -691,6 +720,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     }
     if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
     RegisterSlotKeys(hwnd);
+    AddSlotTips(hwnd, hInst);
     ReserveDockEdge(hwnd);
     return 0;
 }
@@ -841,6 +871,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnDropFiles(hwnd, wParam);
         case WM_HOTKEY:
             return OnHotKey(wParam);
+        case WM_NOTIFY:
+            return OnNotify(reinterpret_cast<NMHDR*>(lParam));
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -61,6 +61,7 @@ void GrowSlotArray(short nDockSize) {
     Slot = NewSlot;
     ReadINISlots(hAppInst, Slot, DockOptions.DockSize, nDockSize);
     DockOptions.DockSize = nDockSize;
+    PlaceSlotTips();
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
@@ -73,6 +74,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
     hwndDock = nullptr;
 
     LoadLibrary("BWCC.DLL");
+    InitCommonControls();
     if (!RegisterDockClass(hInstance)) return 0;
     hAppInst = hInstance;
 

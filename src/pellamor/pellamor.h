@@ -79,6 +79,11 @@ UINT MailPeriod();
 void ReserveDockEdge(HWND hwnd);
 void FreeDockEdge(HWND hwnd);
 
+// --- docktips.cpp -----------------------------------------------------------------------------
+void AddSlotTips(HWND hwnd, HINSTANCE hInst);
+void PlaceSlotTips();
+LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);
 BOOL SameNameNoCase(const char* Name, const char* Other);

@@ -415,9 +415,14 @@ void X11Backend::onKey(XEvent& e) {
 }
 
 void X11Backend::onCrossing(XEvent& e) {
+    const XCrossingEvent& c = e.xcrossing;
+    // The pointer itself went elsewhere; a grab's start or end moves it nowhere.
+    if (c.type == LeaveNotify && c.mode == NotifyNormal && c.detail != NotifyInferior) {
+        if (SurfaceId id = idOf(c.window)) push({.kind = EventKind::PointerLeave, .surface = id});
+        return;
+    }
     // The server ended our grab (its window became unviewable); crossings caused by an
     // earlier grab of ours predate grabSerial_.
-    const XCrossingEvent& c = e.xcrossing;
     if (c.mode != NotifyUngrab || grabbed_ == 0 || c.serial < grabSerial_) return;
     push({.kind = EventKind::CaptureLost, .surface = grabbed_});
     grabbed_ = 0;

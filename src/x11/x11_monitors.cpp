@@ -41,9 +41,9 @@ Monitors::Monitors(Connection& connection)
             RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
     }
     connection_.watchRoot(StructureNotifyMask);
-    Rect root = rootRect();
-    screen_ = {root.width(), root.height()};
-    list_ = read(root);
+    int screen = connection_.screen();
+    screen_ = {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+    list_ = read(Rect::fromSize(0, 0, screen_.width, screen_.height));
 }
 
 std::vector<Monitor> Monitors::readRandr() const {
@@ -79,8 +79,8 @@ std::vector<Monitor> Monitors::readXinerama() const {
     return out;
 }
 
-// The root window's own size: with Xinerama, RandR's idea of the screen (and so Xlib's once
-// a RandR event updated it) may be its first head only.
+// The root window's own size after a change: with Xinerama, RandR's idea of the screen (and
+// so Xlib's once a RandR event updated it) may be its first head only.
 Rect Monitors::rootRect() const {
     Window root = None;
     int x = 0, y = 0;
@@ -96,7 +96,10 @@ Rect Monitors::rootRect() const {
 
 std::vector<Monitor> Monitors::read(const Rect& root) const {
     std::vector<Monitor> randr = readRandr();
-    std::vector<Monitor> xinerama = readXinerama();
+    // Xinerama can know more only where RandR's one monitor leaves part of the screen out;
+    // several RandR monitors are what Xinerama, emulated on them, would show as well.
+    bool whole = randr.size() > 1 || (randr.size() == 1 && randr.front().rect == root);
+    std::vector<Monitor> xinerama = whole ? std::vector<Monitor>{} : readXinerama();
     std::vector<Monitor> list =
         !randr.empty() && randr.size() >= xinerama.size() ? randr : xinerama;
     std::erase_if(list, [&](Monitor& m) {

@@ -24,13 +24,15 @@ short FirstApplicationSlot() {
     return -1;
 }
 
-// The dock on a 640 x 480 screen with one application slot at the bottom.
-Settings BottomDock(const TempDir& dir) {
+// The dock on a 640 x 480 screen with one application slot at the bottom; at scale n the
+// display shows it n times larger.
+Settings BottomDock(const TempDir& dir, int n = 1) {
     std::ofstream(dir.path() / "pellamor.ini")
         << "[Main Options]\nPosition=Bottom\n[Slot 1]\nAppName=C:\\ONE.EXE\n";
     Settings settings;
     settings.backend = "headless";
-    settings.headlessScreen = {640, 480};
+    settings.headlessScreen = {640 * n, 480 * n};
+    settings.scale = n;
     settings.windowsDirectory = dir.path().string();
     settings.drives['C'] = dir.path().string();
     return settings;
@@ -74,31 +76,37 @@ TEST(DockDragAllocations, TheScenesStepPresentsWhatTheDocksOwnStepPresents) {
     EXPECT_EQ(sceneRects, expected);
 }
 
-TEST(DockDragAllocations, StepsAlongTheDockAllocateNothing) {
+// At scale 2 the display gets every square as four times its pixels, and still only them.
+class DockDragScales : public testing::TestWithParam<int> {};
+
+TEST_P(DockDragScales, StepsAlongTheDockAllocateNothing) {
+    const int n = GetParam();
     TempDir dir;
-    HeadlessRun run(BottomDock(dir), [](Platform& p) { return runProgram(p); });
+    HeadlessRun run(BottomDock(dir, n), [](Platform& p) { return runProgram(p); });
     run.waitIdle();
     short slot = FirstApplicationSlot();
     ASSERT_GE(slot, 0);
 
-    const int y = 480 - SLOT_SIZE + 1 + SLOT_SIZE / 2;
-    int x = 1 + slot * SLOT_SIZE + SLOT_SIZE / 2;
+    const int y = n * (480 - SLOT_SIZE + 1 + SLOT_SIZE / 2);  // display pixels
+    int x = n * (1 + slot * SLOT_SIZE + SLOT_SIZE / 2);
     run.press(x, y);
-    run.move(x += 4, y);  // the slot starts floating
-    run.move(x += 4, y);  // the first step
+    run.move(x += 4 * n, y);  // the slot starts floating
+    run.move(x += 4 * n, y);  // the first step
     run.resetPresented();
     std::size_t before = allocationCount();
     constexpr int kSteps = 60;
-    for (int i = 0; i < kSteps; ++i) run.move(x += (i < kSteps / 2 ? 7 : -7), y);
+    for (int i = 0; i < kSteps; ++i) run.move(x += n * (i < kSteps / 2 ? 7 : -7), y);
     std::size_t allocations = allocationCount() - before;
     EXPECT_EQ(allocations, 0u);
-    EXPECT_LE(run.presented().area, kSteps * 2LL * SLOT_SIZE * SLOT_SIZE);
+    EXPECT_LE(run.presented().area, kSteps * 2LL * SLOT_SIZE * SLOT_SIZE * n * n);
     EXPECT_GT(run.presented().count, 0) << "the steps drew";
 
     run.release(x, y);
     run.close(run.findSurface("Pellamor v1.0").value());
     EXPECT_EQ(run.join(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(DockDragAllocations, DockDragScales, testing::Values(1, 2));
 
 }  // namespace
 }  // namespace win16::test

@@ -21,11 +21,12 @@ class DragScene {
     static constexpr int kSquare = 38;
     static constexpr int kDockWidth = 1024;
 
-    DragScene() {
+    // At `scale` the display shows every pixel as a scale x scale square.
+    explicit DragScene(int scale = 1) {
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings(), error);
+        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings(scale), error);
         headless_ = backend.get();
-        platform_.emplace(settings(), std::move(backend));
+        platform_.emplace(settings(scale), std::move(backend));
         WNDCLASS wc{};
         wc.lpfnWndProc = &DefWindowProc;
         wc.lpszClassName = "DragScene";
@@ -78,9 +79,10 @@ class DragScene {
     HWND window() const { return hwnd_; }
 
   private:
-    static Settings settings() {
+    static Settings settings(int scale) {
         Settings s;
-        s.headlessScreen = {kDockWidth, 768};
+        s.headlessScreen = {kDockWidth * scale, 768 * scale};
+        s.scale = scale;
         return s;
     }
 

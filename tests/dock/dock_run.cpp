@@ -69,7 +69,7 @@ void DockRun::Start(const DockSetup& setup) {
     settings.scale = setup.scale;
     settings.windowsDirectory = IniPath().parent_path().string();
     settings.drives['C'] = dir_->path().string();
-    settings.drives['Z'] = "/";
+    if (setup.rootDrive) settings.drives['Z'] = "/";
     settings.allocLimit = setup.allocLimit;
     settings.headlessExitAccepted = setup.exitAccepted;
     cmdShow_ = setup.cmdShow;

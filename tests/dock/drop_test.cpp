@@ -430,10 +430,8 @@ TEST_F(DropTest, ARefusedFileLeavesTheOnlyEmptySlotToTheNext) {
     }
     Start(Sections(full));
     Drop(5, {"DOCS/odd.qqzz", "DOCS/lost.gone", "TOOLS/EDIT.EXE"});
-    for (int box = 0; box < 2; ++box) {
-        ASSERT_TRUE(BoxShown()) << "refusal " << box;
-        dock_->run().key(VK_RETURN);
-    }
+    ASSERT_TRUE(BoxShown()) << "one box tells both refusals";
+    dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(AppNames()[5], "C:\\TOOLS\\EDIT.EXE");
     EXPECT_EQ(SavedAppName(5), "C:\\TOOLS\\EDIT.EXE");
@@ -549,6 +547,30 @@ TEST_F(DropOnApplicationTest, ANameThatDoesNotFitStartsNothing) {
     EXPECT_TRUE(BoxShown());
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(recorder_.Wait(300ms));
+}
+
+// Any program can drop thousands of names at once: the names that are refused, whatever the
+// reason, are told in one box for the drop, which says how many there were and names the first.
+TEST_F(DropTest, RefusedNamesAreOneBoxForTheWholeDrop) {
+    Start("");
+    std::vector<std::string> tooLong;
+    for (int i = 0; i < 4000; ++i)
+        tooLong.push_back("/" + std::string(200, 'n') + std::to_string(i) + ".EXE");
+    dock_->run().drop(38 * 3 + 20, 20, tooLong);
+    EXPECT_TRUE(BoxShown()) << "the user is told";
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(BoxShown()) << "once";
+    EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+
+    // Refusals of different kinds in one drop, and a file that is taken between them.
+    std::vector<std::string> mixed = {tooLong[0], Path("DOCS/odd.qqzz").string(),
+                                      Path("TOOLS/EDIT.EXE").string(), tooLong[1]};
+    dock_->run().drop(38 * 3 + 20, 20, mixed);
+    EXPECT_TRUE(BoxShown());
+    dock_->run().key(VK_RETURN);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_EQ(AppNames(), (std::map<int, std::string>{{3, "C:\\TOOLS\\EDIT.EXE"}}))
+        << "a refused file leaves its slot to the next";
 }
 
 }  // namespace

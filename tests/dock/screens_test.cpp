@@ -200,8 +200,9 @@ TEST(DisplayChange, AWiderScreenLoadsTheSectionsOfTheSlotsItAdds) {
     EXPECT_EQ(saved[25], "C:\\APP25.EXE");
 }
 
-// A drop that tells the user of a refused file holds the slot's record while the box is
-// open; a display change meanwhile moves the dock at once and grows the array after the drop.
+// A drop that tells the user of a refused file does so at its end, in one box, while it still
+// holds the array; a display change meanwhile moves the dock at once and grows the array
+// after the drop.
 TEST(DisplayChange, DuringADropsMessageTheArrayGrowsOnlyAfterTheDrop) {
     DockSetup setup;
     setup.ini = "[Main Options]\nPosition=Top\n[Slot 20]\nAppName=C:\\APP20.EXE\n";
@@ -210,7 +211,7 @@ TEST(DisplayChange, DuringADropsMessageTheArrayGrowsOnlyAfterTheDrop) {
     WriteFileText(file, "text\n");
     dock.run().drop(1 + 2 * 38 + 19, 20, {file.string()});
     ASSERT_TRUE(dock.run().findSurface("Pellamor")) << "the file has no program";
-    ASSERT_EQ(Slot[2].SlotType, SLOT_APPLICATION) << "the drop's record, until the box closes";
+    ASSERT_EQ(Slot[2].SlotType, SLOT_EMPTY) << "the refused file left the slot empty";
 
     dock.run().setMonitors({{"", {0, 0, 1024, 768}}});
     EXPECT_EQ(Text(DockFrame(dock)), Text(win16::Rect::fromSize(0, 0, 1024, 40)));
@@ -218,7 +219,6 @@ TEST(DisplayChange, DuringADropsMessageTheArrayGrowsOnlyAfterTheDrop) {
     dock.run().key(VK_RETURN);
     EXPECT_EQ(DockOptions.DockSize, 27);
     EXPECT_EQ(std::string(Slot[20].AppName), "C:\\APP20.EXE");
-    EXPECT_EQ(Slot[2].SlotType, SLOT_EMPTY) << "the refused file left the slot empty";
 }
 
 // The dock follows its primary when the monitor on its left is unplugged; the slots stay.

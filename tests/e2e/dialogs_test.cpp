@@ -176,8 +176,9 @@ TEST_F(DialogsTest, TheFileTypeListDropsDownAndAClickPicksAType) {
     const e2e::Geometry g = e2e::rootGeometry(x(), list);
     const e2e::Geometry combo = e2e::rootGeometry(x(), browse);
     EXPECT_GT(g.y, combo.y + 20 + 2 * 114) << "below the field";
-    // The four types of program files, every row shown: "Batch Files (*.BAT)" is the second.
-    constexpr int kTypes = 4, kBatchRow = 1;
+    // "Programs", four types of program files and "All Files (*.*)", every row shown:
+    // "Batch Files (*.BAT)" is the third.
+    constexpr int kTypes = 6, kBatchRow = 2;
     const int row = (g.height - 2) / kTypes;
     Click(g.x + g.width / 2, g.y + 1 + kBatchRow * row + row / 2);
     EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), list); }, 5000))

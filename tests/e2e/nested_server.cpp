@@ -36,8 +36,15 @@ NestedServer::NestedServer(const XSession& host, NestedOptions options) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // No display number: the server takes the first free one, so parallel suites never race.
+    // Xephyr's own title names the display it would have taken without -displayfd (":0"),
+    // whatever number it then finds free; a title of our own tells its windows from those of
+    // another, or of one that went before and has not taken its windows away yet.
+    static int started = 0;
+    const std::string title =
+        "e2e nested " + std::to_string(getpid()) + "-" + std::to_string(++started);
     std::vector<std::string> argv = {xephyr,      "-displayfd", std::to_string(fds[1]),
-                                     "-nolisten", "tcp",        "-noreset"};
+                                     "-nolisten", "tcp",        "-noreset",
+                                     "-title",    title};
     if (options.xinerama) argv.push_back("+xinerama");
     if (options.resizeable) argv.push_back("-resizeable");
     for (const std::string& s : options.screens) {
@@ -53,13 +60,15 @@ NestedServer::NestedServer(const XSession& host, NestedOptions options) {
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) throw std::runtime_error("cannot connect to Xephyr on " + name_);
-    // By its title: a server that went before may not have taken its windows away yet.
-    const std::string title = "Xephyr on " + name_ + ".";
     eventually([&] {
         for (Window w : findByClass(host.display(), "Xephyr"))
-            if (wmName(host.display(), w).rfind(title, 0) == 0) hostWindow_ = w;
+            if (wmName(host.display(), w) == title) hostWindow_ = w;
         return hostWindow_ != None;
     });
+    if (hostWindow_ == None) {
+        XCloseDisplay(display_);
+        throw std::runtime_error("Xephyr on " + name_ + " showed no window on " + host.name());
+    }
 }
 
 NestedServer::~NestedServer() {

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 // clang-format off
 #include "dock_process.h"
 #include "nested_server.h"
@@ -128,10 +130,11 @@ class ScaleTest : public ::testing::Test {
     void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
-    // The 2 x 2 squares of the first slot's face corners, each one colour, the face's. The
-    // face's last column lies past the screen's right edge, as the window reaches 2 program
-    // pixels past it, so the corners are taken just inside it.
-    void ExpectDoubledCorners(Window dock) {
+    // The 2 x 2 squares of the first slot's face corners that are not each one colour, the
+    // face's, as "x,y" in the face. The face's last column lies past the screen's right edge,
+    // as the window reaches 2 program pixels past it, so the corners are taken just inside it.
+    std::vector<std::string> UndoubledCorners(Window dock) {
+        std::vector<std::string> wrong;
         for (auto [fx, fy] : {std::pair{0, 0},
                               {1, 1},
                               {2, 2},
@@ -143,12 +146,19 @@ class ScaleTest : public ::testing::Test {
                               {36, 36},
                               {35, 35},
                               {36, 20}}) {
-            SCOPED_TRACE(std::to_string(fx) + "," + std::to_string(fy));
             std::vector<unsigned long> square =
                 e2e::readPixels(x(), dock, 2 * (1 + fx), 2 * (1 + fy), 2, 2);
-            ASSERT_EQ(square.size(), 4u);
-            for (unsigned long p : square) EXPECT_EQ(p, *e2e::facePixel(fx, fy));
+            bool doubled = square.size() == 4u;
+            for (unsigned long p : square) doubled = doubled && p == *e2e::facePixel(fx, fy);
+            if (!doubled) wrong.push_back(std::to_string(fx) + "," + std::to_string(fy));
         }
+        return wrong;
+    }
+
+    // The window lies in place before the dock has painted it: the face follows the grey.
+    void ExpectDoubledCorners(Window dock) {
+        e2e::eventually([&] { return UndoubledCorners(dock).empty(); }, 5000);
+        EXPECT_EQ(UndoubledCorners(dock), std::vector<std::string>{});
     }
 
     e2e::TempDir home_;

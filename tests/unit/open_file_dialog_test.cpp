@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commdlg/file_browser.h"
 #include "commdlg/file_filter.h"
 #include "controls/combo_box.h"
 #include "controls/control_window.h"
@@ -468,6 +469,45 @@ TEST_F(OpenFileRun, ABadRecordFailsWithoutADialog) {
     });
     EXPECT_EQ(run->join(), 0);
     EXPECT_EQ(results, (std::vector<BOOL>{FALSE, FALSE, FALSE, FALSE}));
+}
+
+}  // namespace
+}  // namespace win16::test
+
+namespace win16::test {
+namespace {
+
+// "Programs" as a program writes it: the four program extensions. On this system the type
+// also lists the files that are programs here without those names.
+TEST(FileFilter, ATypeOfTheFourProgramExtensionsAlsoListsThisSystemsPrograms) {
+    EXPECT_TRUE(commdlg::namesPrograms("*.EXE;*.COM;*.BAT;*.PIF"));
+    EXPECT_TRUE(commdlg::namesPrograms("*.pif; *.bat ;*.com;*.exe;*.ICO"));
+    EXPECT_FALSE(commdlg::namesPrograms("*.EXE"));
+    EXPECT_FALSE(commdlg::namesPrograms("*.EXE;*.COM;*.BAT"));
+    EXPECT_FALSE(commdlg::namesPrograms("*.*"));
+
+    const fs::path dir = fs::path(::testing::TempDir()) / "programs-type";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const char* text, bool executable) {
+        std::ofstream(dir / name) << text;
+        if (executable) fs::permissions(dir / name, fs::perms::owner_exec, fs::perm_options::add);
+    };
+    write("script", "#!/bin/sh\n", true);
+    write("Editor.desktop", "[Desktop Entry]\nType=Application\nName=E\nExec=e\n", false);
+    write("TOOL.BAT", "@echo off\n", false);
+    write("data", "not a program\n", true);  // executable, but no program
+    write("notes.txt", "notes\n", false);
+    Settings settings;
+    settings.drives['C'] = dir.string();
+    Paths paths(settings);
+    commdlg::FileBrowser browser(paths, settings.drives);
+    ASSERT_TRUE(browser.enter("C:\\"));
+    EXPECT_EQ(browser.files("*.EXE;*.COM;*.BAT;*.PIF"),
+              (std::vector<std::string>{"Editor.desktop", "script", "TOOL.BAT"}));
+    EXPECT_EQ(browser.files("*.BAT"), std::vector<std::string>{"TOOL.BAT"});
+    EXPECT_EQ(browser.files("*.*").size(), 5u);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ascii.h"
 #include "commdlg/file_filter.h"
+#include "shell/program_file.h"
 
 namespace win16::commdlg {
 
@@ -195,8 +196,13 @@ Listing list(const std::optional<std::string>& unix) {
 }  // namespace
 
 std::vector<std::string> FileBrowser::files(std::string_view patterns) const {
-    std::vector<std::string> all = list(unixOf(folder_)).files;
-    std::erase_if(all, [&](const std::string& n) { return !matchesPattern(n, patterns); });
+    const std::optional<std::string> unix = unixOf(folder_);
+    std::vector<std::string> all = list(unix).files;
+    const bool programs = namesPrograms(patterns);
+    const std::string prefix = unix && *unix != "/" ? *unix + "/" : "/";
+    std::erase_if(all, [&](const std::string& n) {
+        return !matchesPattern(n, patterns) && !(programs && isProgramFile(prefix + n));
+    });
     return all;
 }
 

@@ -1,5 +1,7 @@
 #include "commdlg/file_filter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "ascii.h"
@@ -70,6 +72,23 @@ bool matchesPattern(std::string_view name, std::string_view patterns) {
         patterns.remove_prefix(split + 1);
     }
     return false;
+}
+
+bool namesPrograms(std::string_view patterns) {
+    for (std::string_view extension : {"*.EXE", "*.COM", "*.BAT", "*.PIF"}) {
+        bool named = false;
+        for (std::string_view rest = patterns; !rest.empty() && !named;) {
+            const std::size_t split = rest.find(';');
+            const std::string_view one = trimmed(rest.substr(0, split));
+            named = one.size() == extension.size() &&
+                    std::equal(one.begin(), one.end(), extension.begin(), [](char a, char b) {
+                        return std::toupper(static_cast<unsigned char>(a)) == b;
+                    });
+            rest = split == std::string_view::npos ? std::string_view{} : rest.substr(split + 1);
+        }
+        if (!named) return false;
+    }
+    return true;
 }
 
 bool hasWildcards(std::string_view text) {

@@ -26,4 +26,9 @@ bool matchesPattern(std::string_view name, std::string_view patterns);
 
 bool hasWildcards(std::string_view text);
 
+// Whether `patterns` name all four program extensions (*.EXE, *.COM, *.BAT, *.PIF, in any
+// order and case), as a program's file type of programs does. On this system such a type
+// also takes every file that is a program here (shell/program_file.h), whatever its name.
+bool namesPrograms(std::string_view patterns);
+
 }  // namespace win16::commdlg

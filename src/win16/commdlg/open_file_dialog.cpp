@@ -99,7 +99,7 @@ DialogTemplate buildTemplate(const Session& s) {
         item("STATIC", "", kFolderText, 106, 18, 92, 9, SS_LEFT),
         item("LISTBOX", "", kFolderList, 106, 32, 92, 68, list),
         item("STATIC", "List Files of Type:", -1, 6, 104, 90, 9, SS_LEFT),
-        item("COMBOBOX", "", kTypeCombo, 6, 114, 90, 60, CBS_DROPDOWNLIST | WS_TABSTOP),
+        item("COMBOBOX", "", kTypeCombo, 6, 114, 90, 80, CBS_DROPDOWNLIST | WS_TABSTOP),
         item("STATIC", "Drives:", -1, 106, 104, 92, 9, SS_LEFT),
         item("COMBOBOX", "", kDriveCombo, 106, 114, 92, 80, CBS_DROPDOWNLIST | WS_TABSTOP),
         item("BUTTON", "OK", IDOK, 208, 6, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),

@@ -22,6 +22,8 @@ using LRESULT = std::intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
+using UINT_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
 
 struct HWND__ {};
 struct HINSTANCE__ {};
@@ -142,6 +144,7 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_NOTIFY = 0x004E;  // wParam the sender's id, lParam an NMHDR and more
 // The monitors changed: wParam the bits per pixel, lParam MAKELPARAM(cx, cy) of the primary.
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_GETDLGCODE = 0x0087;
@@ -164,6 +167,7 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the new capture window, or 0
 constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_HOTKEY = 0x0312;  // wParam the id; lParam: the modifiers low, the key high
 constexpr UINT WM_USER = 0x0400;
 
@@ -627,6 +631,20 @@ constexpr UINT ABE_RIGHT = 2;
 constexpr UINT ABE_BOTTOM = 3;
 UINT_PTR SHAppBarMessage(DWORD dwMessage, APPBARDATA* pData);
 
+// SHGetFileInfo, as later versions of the platform have it, with SHGFI_DISPLAYNAME: how the
+// desktop names a file to the user (a desktop entry by its Name, another file by its file
+// name) into szDisplayName. 0 when no file is there or no flag it knows is asked.
+constexpr UINT SHGFI_DISPLAYNAME = 0x000000200;
+struct SHFILEINFO {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    char szDisplayName[260];
+    char szTypeName[80];
+};
+DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo,
+                        UINT uFlags);
+
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 // iFile 0xFFFF: the number of files. Otherwise the file's DOS path and its length; 0 and an
 // empty string for a name that cannot be shown as a DOS path of 127 characters; for a
@@ -671,3 +689,61 @@ struct OPENFILENAME {
 };
 
 BOOL GetOpenFileName(OPENFILENAME* lpofn);
+
+// --- COMMCTRL: the tool-tip control, as later versions of the platform have it ------------
+// InitCommonControls registers TOOLTIPS_CLASS. A tool-tip window (WS_POPUP | TTS_ALWAYSTIP,
+// owned by the window of its tools) shows a tool's text once the pointer has rested on the
+// tool for the double-click time, below the pointer, and hides it after ten times that, at a
+// press of a button, or when the pointer leaves the tool. A tool is a rectangle of a window's
+// client area (uId its id) or a whole window (TTF_IDISHWND, uId the window); with
+// TTF_SUBCLASS the control hears that window's mouse messages itself, else the program
+// relays them with TTM_RELAYEVENT. LPSTR_TEXTCALLBACK as the text: each time the tip shows,
+// the tool's window gets WM_NOTIFY with an NMTTDISPINFO whose code is TTN_GETDISPINFO and
+// sets lpszText (to szText or a text of its own that lives on).
+void InitCommonControls();
+constexpr char TOOLTIPS_CLASS[] = "tooltips_class32";
+constexpr LONG TTS_ALWAYSTIP = 0x01;  // tips also while the owner is not active
+constexpr LONG TTS_NOPREFIX = 0x02;
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;  // wParam FALSE: no tips until TRUE
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
+constexpr UINT TTM_ADDTOOL = WM_USER + 4;  // lParam a TOOLINFO; TRUE when added
+constexpr UINT TTM_DELTOOL = WM_USER + 5;
+constexpr UINT TTM_NEWTOOLRECT = WM_USER + 6;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;  // lParam the MSG of a mouse message
+constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 12;
+constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr WPARAM TTDT_AUTOMATIC = 0;  // lParam: milliseconds in the low word; -1 the default
+constexpr WPARAM TTDT_AUTOPOP = 2;
+constexpr WPARAM TTDT_INITIAL = 3;
+inline const LPSTR LPSTR_TEXTCALLBACK = reinterpret_cast<LPSTR>(-1);
+
+struct TOOLINFO {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;  // the window that holds the tool
+    UINT_PTR uId;
+    RECT rect;  // client coordinates of hwnd
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+};
+
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
+constexpr UINT TTN_GETDISPINFO = static_cast<UINT>(-520);
+
+struct NMTTDISPINFO {
+    NMHDR hdr;  // idFrom: the tool's uId
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};

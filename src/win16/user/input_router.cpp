@@ -28,6 +28,8 @@ WPARAM flagOf(int button) {
 void InputRouter::route(const Event& ev, RingQueue<InputMessage>& out) {
     if (ev.kind == EventKind::KeyDown || ev.kind == EventKind::KeyUp)
         key(ev, out);
+    else if (ev.kind == EventKind::PointerLeave)
+        platform_.windows().pointerLeft(ev.surface);
     else
         pointer(ev, out);
 }
@@ -57,6 +59,7 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     if (ev.kind == EventKind::ButtonDown) buttons_ |= flag;
     if (ev.kind == EventKind::ButtonUp) buttons_ &= ~flag;
 
+    windows.pointerOver(windows.windowAt(ev.point, ev.surface));
     if (captionDrag(ev)) return;
     HandleValue target = windows.capture();
     std::optional<Point> client;

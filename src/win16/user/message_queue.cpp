@@ -166,6 +166,7 @@ void MessageQueue::handleEvent(const Event& ev) {
     WindowManager& windows = platform_.windows();
     switch (ev.kind) {
         case EventKind::PointerMove:
+        case EventKind::PointerLeave:
         case EventKind::ButtonDown:
         case EventKind::ButtonUp:
         case EventKind::KeyDown:

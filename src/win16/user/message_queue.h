@@ -82,6 +82,9 @@ class MessageQueue {
     // Drops everything addressed to a window that is going away.
     void forgetWindow(HandleValue hwnd);
 
+    // When the loop next wakes for a timer; nothing while no timer runs.
+    std::optional<Millis> nextTimerDue() const { return timers_.nextDue(); }
+
     int signalFd() const { return signals_ ? signals_->fd() : -1; }
 
     // Whether a key (a virtual key below 256) was down as of the last key message handed

@@ -75,7 +75,9 @@ struct Window {
     bool enabled = true;
     bool topmost = false;
     bool destroying = false;
-    bool acceptFiles = false;  // DragAcceptFiles
+    bool acceptFiles = false;              // DragAcceptFiles
+    bool trackLeave = false;               // WM_MOUSELEAVE is due when the pointer leaves it
+    std::vector<HandleValue> mouseRelays;  // tool tips that hear its mouse messages
 
     Region update;  // client coordinates
     bool erase = false;

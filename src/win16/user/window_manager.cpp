@@ -220,11 +220,70 @@ std::vector<HandleValue>& WindowManager::siblingsOf(const Window& w) {
     return zorder_;
 }
 
+namespace {
+
+bool isMouseMessage(UINT msg) {
+    return (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK) || msg == WM_MOUSELEAVE;
+}
+
+}  // namespace
+
 LRESULT WindowManager::send(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hwnd);
     if (!w) return 0;
+    if (!w->mouseRelays.empty() && isMouseMessage(msg)) {
+        relayMouse(*w, msg, wParam, lParam);
+        if (!(w = find(hwnd))) return 0;
+    }
     WNDPROC proc = w->cls->proc;  // `w` may be gone once the procedure returns
     return proc(fromValue<HWND>(hwnd), msg, wParam, lParam);
+}
+
+// The message as the window's queue would hold it: the point on the screen as well.
+void WindowManager::relayMouse(const Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const Point origin = clientOriginOnScreen(w);
+    MSG m{};
+    m.hwnd = fromValue<HWND>(w.handle);
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = static_cast<DWORD>(platform_.backend().clock().now());
+    m.pt = {origin.x + GET_X_LPARAM(lParam), origin.y + GET_Y_LPARAM(lParam)};
+    // A tip may change the list; the window may go. No copy: a drag step allocates nothing.
+    const HandleValue hwnd = w.handle;
+    for (std::size_t i = 0;; ++i) {
+        const Window* now = find(hwnd);
+        if (!now || i >= now->mouseRelays.size()) return;
+        send(now->mouseRelays[i], TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+}
+
+void WindowManager::relayMouseTo(HandleValue hwnd, HandleValue tip, bool on) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    std::erase(w->mouseRelays, tip);
+    if (on && find(tip)) w->mouseRelays.push_back(tip);
+}
+
+void WindowManager::trackLeave(HandleValue hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    w->trackLeave = hover_ == hwnd;
+    if (hover_ != hwnd) platform_.queue().post(hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
+void WindowManager::pointerOver(HandleValue hwnd) {
+    if (hwnd == hover_) return;
+    Window* left = find(hover_);
+    hover_ = hwnd;
+    if (!left || !left->trackLeave) return;
+    left->trackLeave = false;
+    platform_.queue().post(left->handle, WM_MOUSELEAVE, 0, 0);
+}
+
+void WindowManager::pointerLeft(SurfaceId surface) {
+    const Window* w = find(hover_);
+    if (w && topLevelOf(*w).handle == surface) pointerOver(0);
 }
 
 // --- Geometry ---------------------------------------------------------------------------------
@@ -532,10 +591,12 @@ HandleValue WindowManager::deepestAt(const Window& w, Point screen) const {
 
 HandleValue WindowManager::windowAt(Point screen, SurfaceId surface) const {
     const Window* hint = find(surface);
+    if (hint && hint->cls->pointerTransparent) hint = nullptr;  // a tip: what lies beneath
     for (HandleValue h : zorder_) {
         const Window* w = find(h);
         if (hint && w != hint) continue;
-        if (w->visible && w->frame.contains(screen)) return deepestAt(*w, screen);
+        if (w->visible && !w->cls->pointerTransparent && w->frame.contains(screen))
+            return deepestAt(*w, screen);
     }
     return 0;
 }

@@ -118,6 +118,17 @@ class WindowManager {
     std::optional<Point> screenToClient(HandleValue hwnd, Point screen) const;
     CursorState& cursor() { return cursor_; }
     CaptionDrag& captionDrag() { return captionDrag_; }
+    // Tool tips (TTF_SUBCLASS): while `on`, `tip` hears each mouse message of `hwnd` as
+    // TTM_RELAYEVENT when it is delivered, before the window's procedure does.
+    void relayMouseTo(HandleValue hwnd, HandleValue tip, bool on);
+    // WM_MOUSELEAVE is posted to `hwnd` once when the pointer is no longer over it; at once
+    // when it is not over it now.
+    void trackLeave(HandleValue hwnd);
+    // The window under the pointer is now `hwnd` (0: none of ours); the one it left hears so
+    // when it asked.
+    void pointerOver(HandleValue hwnd);
+    // The pointer left the surface for another program's window or the desktop.
+    void pointerLeft(SurfaceId surface);
     // Other programs' windows that the platform has named.
     ForeignWindows& foreign() { return foreign_; }
     HotKeys& hotKeys() { return hotKeys_; }
@@ -147,6 +158,7 @@ class WindowManager {
     void unlink(Window& w);
     HandleValue deepestAt(const Window& w, Point screen) const;
     const WindowClass* findClass(LPCSTR name) const;
+    void relayMouse(const Window& w, UINT msg, WPARAM wParam, LPARAM lParam);
 
     Platform& platform_;
     std::vector<std::unique_ptr<WindowClass>> classes_;
@@ -155,6 +167,7 @@ class WindowManager {
     HandleValue capture_ = 0;
     HandleValue focus_ = 0;
     HandleValue active_ = 0;
+    HandleValue hover_ = 0;  // the window under the pointer
     CursorState cursor_;
     CaptionDrag captionDrag_;
     ForeignWindows foreign_;

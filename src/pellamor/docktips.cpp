@@ -1,0 +1,136 @@
+// The slots' tooltips: the dock's tool-tip control holds one tool for each slot's square, and
+// asks the dock for the text each time it shows one, so the text always tells what the slot
+// holds now. An application slot shows its program's name, or the document's when it opens
+// one; the built-in slots show their own names, the clock the time and date.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "pellamor.h"
+
+namespace {
+
+HWND hwndTips;
+HWND hwndTools;  // the dock: at its creation hwndDock is not set yet
+char TipText[2 * TEXT_SIZE];
+
+// The square of slot i in client coordinates, as it is painted.
+RECT SlotSquare(short i) {
+    RECT rc;
+    BOOL bRow = IsRowDock(DockOptions.Position);
+    rc.left = bRow ? SLOT_SIZE * i : 0;
+    rc.top = bRow ? 0 : SLOT_SIZE * i;
+    rc.right = rc.left + SLOT_SIZE;
+    rc.bottom = rc.top + SLOT_SIZE;
+    return rc;
+}
+
+TOOLINFO SlotTool(short i) {
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = hwndTools;
+    ti.uId = static_cast<UINT_PTR>(i);
+    ti.rect = SlotSquare(i);
+    ti.lpszText = LPSTR_TEXTCALLBACK;
+    return ti;
+}
+
+// The last part of a DOS path.
+const char* FilePart(const char* Path) {
+    const char* Last = std::strrchr(Path, '\\');
+    return Last ? Last + 1 : Path;
+}
+
+// How the shell names a file to the user (a desktop entry by its Name), else its file name.
+void DisplayName(const char* Path, char* Name, std::size_t Size) {
+    SHFILEINFO sfi{};
+    if (SHGetFileInfo(Path, 0, &sfi, sizeof sfi, SHGFI_DISPLAYNAME) && sfi.szDisplayName[0])
+        std::snprintf(Name, Size, "%s", sfi.szDisplayName);
+    else
+        std::snprintf(Name, Size, "%s", FilePart(Path));
+}
+
+// A document slot holds the document, quoted or not, as its whole parameter string.
+bool DocumentOf(const SLOT_ENTRY* Entry, char* Document) {
+    const char* p = Entry->CmdLine;
+    std::size_t n = std::strlen(p);
+    if (n >= 2 && p[0] == '"' && p[n - 1] == '"') {
+        p++;
+        n -= 2;
+    }
+    if (n < 3 || n >= TEXT_SIZE || p[1] != ':' || p[2] != '\\') return false;
+    std::memcpy(Document, p, n);
+    Document[n] = '\0';
+    struct _stat StatBuf;
+    return _stat(Document, &StatBuf) == 0;
+}
+
+void ApplicationTip(const SLOT_ENTRY* Entry) {
+    char Document[TEXT_SIZE];
+    DisplayName(DocumentOf(Entry, Document) ? Document : Entry->AppName, TipText, sizeof TipText);
+}
+
+void ClockTip() {
+    std::time_t Now = std::time(nullptr);
+    std::tm* Local = std::localtime(&Now);
+    char Time[16];
+    char Weekday[16];
+    char Month[16];
+    std::strftime(Time, sizeof Time, "%H:%M", Local);
+    std::strftime(Weekday, sizeof Weekday, "%A", Local);
+    std::strftime(Month, sizeof Month, "%B", Local);
+    std::snprintf(TipText, sizeof TipText, "%s  %s %d %s %d", Time, Weekday, Local->tm_mday, Month,
+                  Local->tm_year + 1900);
+}
+
+}  // namespace
+
+void AddSlotTips(HWND hwnd, HINSTANCE hInst) {
+    hwndTools = hwnd;
+    hwndTips =
+        CreateWindow(TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, hInst, nullptr);
+    PlaceSlotTips();
+}
+
+// After the dock moved to another edge, or its slots grew in number: every slot's tool is
+// where its square now lies.
+void PlaceSlotTips() {
+    if (!hwndTips) return;
+    short nTools = static_cast<short>(SendMessage(hwndTips, TTM_GETTOOLCOUNT, 0, 0));
+    for (short i = 0; i < DockOptions.DockSize; i++) {
+        TOOLINFO ti = SlotTool(i);
+        SendMessage(hwndTips, i < nTools ? TTM_NEWTOOLRECT : TTM_ADDTOOL, 0,
+                    reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+// The text of slot idFrom's tip; an empty slot has none.
+LRESULT OnSlotTipText(NMTTDISPINFO* Info) {
+    short i = static_cast<short>(Info->hdr.idFrom);
+    TipText[0] = '\0';
+    if (IsSlotIndex(i)) {
+        switch (Slot[i].SlotType) {
+            case SLOT_APPLICATION:
+                ApplicationTip(&Slot[i]);
+                break;
+            case SLOT_DOCKOPTIONS:
+                std::strcpy(TipText, "Pellamor");
+                break;
+            case SLOT_WINEXIT:
+                std::strcpy(TipText, "Exit Windows");
+                break;
+            case SLOT_CLOCK:
+                ClockTip();
+                break;
+            case SLOT_MAIL:
+                std::strcpy(TipText, "Mail Checker");
+                break;
+            default:
+                break;
+        }
+    }
+    Info->lpszText = TipText;
+    return 0;
+}

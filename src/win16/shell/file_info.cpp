@@ -1,0 +1,49 @@
+// SHGetFileInfo for the display name: what the desktop calls a file. A desktop entry goes by
+// its Name, as menus and file managers show it; any other file by its own name, the last
+// part of the DOS path it was asked by. A name no drive maps, or where nothing is, has none.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/platform.h"
+#include "desktop_entry.h"
+#include "paths/paths.h"
+#include "shell/program_file.h"
+#include "win16.h"
+
+namespace {
+
+constexpr std::size_t kLongestPath = 4096;  // read from the caller's plain C text
+
+std::string fileNameOf(const std::string& dos) {
+    const std::size_t cut = dos.find_last_of("\\:");
+    return cut == std::string::npos ? dos : dos.substr(cut + 1);
+}
+
+std::optional<std::string> displayNameOf(const std::string& dos) {
+    std::optional<std::string> unix = win16::Platform::current().paths().toUnix(dos);
+    struct stat st {};
+    if (!unix || ::stat(unix->c_str(), &st) != 0) return std::nullopt;
+    if (win16::programKindOf(*unix) == win16::ProgramKind::Entry) {
+        std::optional<win16::DesktopEntry> entry = win16::readDesktopEntry(*unix);
+        if (entry && !entry->name.empty()) return entry->name;
+    }
+    return fileNameOf(dos);
+}
+
+}  // namespace
+
+DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD, SHFILEINFO* psfi, UINT cbFileInfo, UINT uFlags) {
+    if (!win16::Platform::exists() || !pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFO) ||
+        !(uFlags & SHGFI_DISPLAYNAME))
+        return 0;
+    std::optional<std::string> name =
+        displayNameOf(std::string(pszPath, ::strnlen(pszPath, kLongestPath)));
+    if (!name) return 0;
+    *psfi = SHFILEINFO{};
+    std::snprintf(psfi->szDisplayName, sizeof psfi->szDisplayName, "%s", name->c_str());
+    return 1;
+}

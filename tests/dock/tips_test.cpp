@@ -1,0 +1,99 @@
+// The slots' tooltips: the pointer resting half a second on a slot names what the slot holds.
+// With PELLAMOR_DOCS_DIR set, a picture of a tip over the dock goes there as tooltip.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "backend/headless/png.h"
+#include "dock_run.h"
+#include "handles.h"
+#include "launch_record.h"
+
+namespace dock_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TipsTest : public ::testing::Test {
+  protected:
+    // Slot 1 Exit Windows, 2 the clock, 3 the mail checker, 4 a desktop entry, 5 a document
+    // opened by a program, 6 a program, 7 empty.
+    void SetUp() override {
+        std::ofstream(dir_.path() / "editor.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=/bin/true %f\n";
+        std::ofstream(dir_.path() / "notes.txt") << "notes\n";
+        DockSetup setup;
+        setup.ini =
+            "[Main Options]\nPosition=Top\nWinExitActive=Yes\nClockActive=Yes\n"
+            "MailActive=Yes\nMailPath=C:\\mbox\n"
+            "[Slot 1]\nAppName=" +
+            ZDrive(dir_.path() / "editor.desktop") +
+            "\nStartState=2\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=\"" +
+            ZDrive(dir_.path() / "notes.txt") +
+            "\"\nStartState=2\n[Slot 3]\nAppName=" + RecordLaunchDos() +
+            "\nCmdLine=-v\nStartState=2\n";
+        dock_.emplace(setup);
+    }
+    // The tip after the pointer rested on slot i; nothing when none shows.
+    std::optional<std::string> TipOf(int i) {
+        dock_->run().move(1 + 38 * i + 19, 1 + 19);
+        dock_->run().advanceClock(500);
+        HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
+        for (const win16::SurfaceInfo& s : dock_->run().surfaces()) {
+            if (s.id != win16::toValue(tip) || !s.visible) continue;
+            char text[256] = "";
+            SendMessage(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+            return std::string(text);
+        }
+        return std::nullopt;
+    }
+
+    TempDir dir_;
+    std::optional<DockRun> dock_;
+};
+
+TEST_F(TipsTest, EachSlotIsNamedByWhatItHolds) {
+    ASSERT_EQ(Slot[4].SlotType, SLOT_APPLICATION);
+    EXPECT_EQ(TipOf(0), "Pellamor");
+    EXPECT_EQ(TipOf(1), "Exit Windows");
+    const std::optional<std::string> clock = TipOf(2);
+    ASSERT_TRUE(clock);
+    EXPECT_TRUE(
+        std::regex_match(*clock, std::regex(R"(\d\d:\d\d  [A-Z][a-z]+ \d+ [A-Z][a-z]+ \d{4})")))
+        << *clock;
+    EXPECT_EQ(TipOf(3), "Mail Checker");
+    EXPECT_EQ(TipOf(4), "Text Editor") << "a desktop entry by its Name";
+    EXPECT_EQ(TipOf(5), "notes.txt") << "a document slot by its document";
+    EXPECT_EQ(TipOf(6), "record_launch") << "a program by its file name";
+    EXPECT_EQ(TipOf(7), std::nullopt) << "an empty slot has none";
+    if (const char* docs = std::getenv("PELLAMOR_DOCS_DIR")) {
+        TipOf(4);
+        std::string error;
+        EXPECT_TRUE(
+            win16::writePng(dock_->run().screen(), std::string(docs) + "/tooltip.png", error))
+            << error;
+    }
+    EXPECT_EQ(dock_->CloseAndJoin(), 0);
+}
+
+TEST_F(TipsTest, TheTipsFollowTheDockToAnotherEdge) {
+    dock_->OnLoop([] {
+        DockOptions.Position = DOCK_LEFT;
+        MoveDockToEdge();
+    });
+    dock_->run().move(1 + 19, 1 + 38 * 4 + 19);
+    dock_->run().advanceClock(500);
+    HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
+    char text[256] = "";
+    SendMessage(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::string(text), "Text Editor");
+    EXPECT_EQ(dock_->CloseAndJoin(), 0);
+}
+
+}  // namespace
+}  // namespace dock_test
