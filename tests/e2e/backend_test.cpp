@@ -476,8 +476,13 @@ TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
 
 // A window manager running late may still be letting go of an earlier window that had the
 // same id (the server gives a departed client's ids to the next one), and erase the state of
-// ours before it takes ours on. Paused, it plays one; the test erases the state in its place.
+// ours before it takes ours on. Paused, it plays one; the test erases the state in its place,
+// once the real one has let go of the windows of the tests before (none is on its list, and
+// what it was sent before a probe is handled), which would do the same for real.
 TEST_F(BackendTest, TopmostHoldsWhenALateWindowManagerErasedTheState) {
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return e2e::cardinalList(x(), session_->root(), "_NET_CLIENT_LIST").empty(); }));
+    ASSERT_TRUE(session_->waitForWindowManager());
     Harness h(*session_);
     SurfaceSpec s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "LateTopmost");
     h.backend().createSurface(7, s);

@@ -66,6 +66,9 @@ class XSession {
     // Stops the window manager (SIGSTOP) or lets it go on, as a loaded desktop delays it: what
     // reached it meanwhile waits, in order, for it to go on.
     void pauseWindowManager(bool paused);
+    // Returns once the window manager has handled all that reached it before (it takes on a
+    // probe window, and it handles events in order); false when it took on none.
+    bool waitForWindowManager();
 
   private:
     static constexpr int kAttempts = 5;
@@ -73,7 +76,6 @@ class XSession {
 
     std::string start(const SessionOptions& options, int displayNumber);  // why it failed
     void stop();
-    bool waitForWindowManager();
 
     std::string name_;
     TempDir home_;
