@@ -40,12 +40,20 @@ enum class SurfaceRole { Window, DropDown, Tip };
 struct SurfaceSpec {
     Rect frame;              // outer rectangle in screen pixels, border included
     std::string title;       // window title
-    std::string className;   // window class, shown to the desktop as the window's class
+    std::string className;   // window class, for FindWindow from another copy
+    std::string module;      // the program's module, named to the desktop as the application
     bool decorated = false;  // false: no title bar or frame from the window manager
     bool transientFor = false;
     SurfaceId owner = 0;
+    // A desktop tool (WS_EX_TOOLWINDOW): kept out of taskbars, pagers and the task switcher,
+    // shown on every workspace.
+    bool tool = false;
+    bool noActivate = false;  // a click leaves the desktop's keyboard focus where it is
+    bool topmost = false;     // above every surface that is not topmost, from the start
     SurfaceRole role = SurfaceRole::Window;
 };
+
+enum class ScreenEdge { Left, Top, Right, Bottom };
 
 enum class EventKind {
     PointerMove,   // pointer moved to `point`
@@ -111,6 +119,14 @@ class Backend {
     virtual void showSurface(SurfaceId id, bool visible) = 0;
     virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;
     virtual void setTopmost(SurfaceId id, bool topmost) = 0;
+    // Keeps `strip` (screen pixels, against `edge`) free of other programs' maximized windows
+    // until released; a new reservation of the surface replaces the old one.
+    virtual void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
+        (void)id;
+        (void)edge;
+        (void)strip;
+    }
+    virtual void releaseStrip(SurfaceId id) { (void)id; }
     // The platform's own windows from top to bottom.
     virtual void restack(const std::vector<SurfaceId>& topToBottom) = 0;
     // Shows `dirty` (surface pixels) of the surface's framebuffer.

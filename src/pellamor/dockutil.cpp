@@ -69,6 +69,7 @@ void MoveDockToEdge() {
     SetWindowPos(hwndDock, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_SHOWWINDOW);
     PlaceSlotTips();
+    ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
 }
 
 // A row holds the slots of the screen's width; a column those of the longer side, so that a

@@ -721,6 +721,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
     RegisterSlotKeys(hwnd);
     AddSlotTips(hwnd, hInst);
+    ReserveDockEdge(hwnd);
     return 0;
 }
 
@@ -762,9 +763,19 @@ void FreeDialogInstances() {
     FreeProcInstance(lpfnClockOptionsDlgProc);
 }
 
+void FillDockBarData(HWND hwnd, APPBARDATA* abd) {
+    abd->cbSize = sizeof(APPBARDATA);
+    abd->hWnd = hwnd;
+    abd->uCallbackMessage = 0;
+    abd->uEdge = 0;
+    abd->rc = RECT{0, 0, 0, 0};
+    abd->lParam = 0;
+}
+
 // WM_QUIT sent to the window does the same, but leaves the drawing objects to the window's
 // destruction, since the window still stands and may paint.
 void EndDock(HWND hwnd) {
+    FreeDockEdge(hwnd);
     SaveDock(hwnd);
     UnregisterSlotKeys(hwnd);
     FreeDialogInstances();
@@ -798,6 +809,28 @@ LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
 }
 
 }  // namespace
+
+// With "Max View" on, the dock keeps its strip of the screen free of maximized windows.
+void ReserveDockEdge(HWND hwnd) {
+    static const UINT DockEdges[] = {ABE_LEFT, ABE_RIGHT, ABE_TOP, ABE_BOTTOM};  // by Position
+    APPBARDATA abd;
+    if (!DockOptions.MaxView) {
+        FreeDockEdge(hwnd);
+        return;
+    }
+    FillDockBarData(hwnd, &abd);
+    SHAppBarMessage(ABM_NEW, &abd);  // refused, and harmless, when already registered
+    abd.uEdge = DockEdges[DockOptions.Position];
+    GetWindowRect(hwnd, &abd.rc);
+    SHAppBarMessage(ABM_QUERYPOS, &abd);
+    SHAppBarMessage(ABM_SETPOS, &abd);
+}
+
+void FreeDockEdge(HWND hwnd) {
+    APPBARDATA abd;
+    FillDockBarData(hwnd, &abd);
+    SHAppBarMessage(ABM_REMOVE, &abd);
+}
 
 UINT MailPeriod() {
     return static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u;

@@ -93,9 +93,12 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
     ReadINIFile(hAppInst, Slot, DockOptions.DockSize);
 
     RECT rcDock = DockRect(DockOptions.Position, 2);
-    hwndDock = CreateWindow(szAppName, szAppName, WS_POPUP | WS_VISIBLE | WS_BORDER, rcDock.left,
-                            rcDock.top, rcDock.right - rcDock.left, rcDock.bottom - rcDock.top,
-                            nullptr, nullptr, hAppInst, lpszCmdParam);
+    // A desktop toolbar: off the taskbar, and a click on it leaves the focus where it is.
+    DWORD dwExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    if (DockOptions.AlwaysOnTop) dwExStyle |= WS_EX_TOPMOST;
+    hwndDock = CreateWindowEx(dwExStyle, szAppName, szAppName, WS_POPUP | WS_VISIBLE | WS_BORDER,
+                              rcDock.left, rcDock.top, rcDock.right - rcDock.left,
+                              rcDock.bottom - rcDock.top, nullptr, nullptr, hAppInst, lpszCmdParam);
     if (!hwndDock) {
         farfree(Slot);
         Slot = nullptr;

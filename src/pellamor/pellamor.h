@@ -76,6 +76,8 @@ void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 UINT MailPeriod();
+void ReserveDockEdge(HWND hwnd);
+void FreeDockEdge(HWND hwnd);
 
 // --- docktips.cpp -----------------------------------------------------------------------------
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);

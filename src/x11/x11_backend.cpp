@@ -58,6 +58,8 @@ class X11Backend : public Backend {
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
+    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override;
+    void releaseStrip(SurfaceId id) override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
 
@@ -81,6 +83,7 @@ class X11Backend : public Backend {
     bool waitForFirstWindow(pid_t pid, Millis deadline,
                             const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeForeignWindow() override;
+    Window desktopActiveWindow();
     std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
     std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
     bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
@@ -114,6 +117,11 @@ class X11Backend : public Backend {
     void onConfigure(XEvent& e);
     void onMap(XEvent& e);
     void onUnmap(XEvent& e);
+    void onReparent(XEvent& e);
+    void onProperty(XEvent& e);
+    void onWindowManagerChanged();
+    void scheduleMapRetry();
+    bool retryMaps();
     void onClientMessage(XEvent& e);
     void onSelectionNotify(XEvent& e);
     void answerPing(XEvent& e);
@@ -148,6 +156,12 @@ class X11Backend : public Backend {
     Cursor appliedCursor_ = None;  // what the surfaces show; new ones start with it
     bool cursorVisible_ = true;
     SurfaceId top_ = 0;
+    struct MapRetry {
+        Millis due;
+        Millis gap;
+    };
+    std::optional<MapRetry> mapRetry_;
+    Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
 };
 
 X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
@@ -169,6 +183,9 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
     screenSize_ = {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
     // Held keys repeat as presses only, the way the platform's keyboard messages expect.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    // A window manager announces itself on the root: _NET_SUPPORTING_WM_CHECK, and MANAGER
+    // for its WM_Sn selection.
+    connection_->watchRoot(PropertyChangeMask | StructureNotifyMask);
 }
 
 const std::array<X11Backend::Handler, LASTEvent>& X11Backend::handlers() {
@@ -185,6 +202,8 @@ const std::array<X11Backend::Handler, LASTEvent>& X11Backend::handlers() {
         t[ConfigureNotify] = &X11Backend::onConfigure;
         t[MapNotify] = &X11Backend::onMap;
         t[UnmapNotify] = &X11Backend::onUnmap;
+        t[ReparentNotify] = &X11Backend::onReparent;
+        t[PropertyNotify] = &X11Backend::onProperty;
         t[ClientMessage] = &X11Backend::onClientMessage;
         t[SelectionNotify] = &X11Backend::onSelectionNotify;
         t[SelectionRequest] = &X11Backend::onSelectionRequest;
@@ -232,7 +251,10 @@ void X11Backend::destroySurface(SurfaceId id) {
 }
 
 void X11Backend::showSurface(SurfaceId id, bool visible) {
-    if (x11::Surface* s = surface(id)) s->show(visible);
+    x11::Surface* s = surface(id);
+    if (!s) return;
+    s->show(visible);
+    if (s->awaitingMap()) scheduleMapRetry();
 }
 
 void X11Backend::moveSurface(SurfaceId id, const Rect& frame) {
@@ -241,6 +263,14 @@ void X11Backend::moveSurface(SurfaceId id, const Rect& frame) {
 
 void X11Backend::setTopmost(SurfaceId id, bool topmost) {
     if (x11::Surface* s = surface(id)) s->setTopmost(topmost);
+}
+
+void X11Backend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
+    if (x11::Surface* s = surface(id)) s->reserve(edge, strip);
+}
+
+void X11Backend::releaseStrip(SurfaceId id) {
+    if (x11::Surface* s = surface(id)) s->release();
 }
 
 void X11Backend::restack(const std::vector<SurfaceId>& topToBottom) {
@@ -344,6 +374,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
+    if (b.type == ButtonPress && idOf(b.window)) activeAtPress_ = desktopActiveWindow();
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -418,10 +449,13 @@ void X11Backend::onConfigure(XEvent& e) {
 void X11Backend::onMap(XEvent& e) {
     const SurfaceId id = idOf(e.xmap.window);
     if (x11::Surface* s = surface(id)) {
+        if (e.xmap.event != e.xmap.window) return;  // seen again through the root
         if (std::optional<Rect> at = s->onMapped())
             push({.kind = EventKind::Configured, .surface = id, .rect = *at});
-    } else if (e.xmap.event == connection_->root())
+        scheduleMapRetry();
+    } else if (e.xmap.event == connection_->root()) {
         starts_.onRootChildMapped(e.xmap.window);
+    }
 }
 
 void X11Backend::onUnmap(XEvent& e) {
@@ -435,10 +469,68 @@ void X11Backend::onUnmap(XEvent& e) {
     }
 }
 
+// Taken on by a window manager, or let go by one that ended.
+void X11Backend::onReparent(XEvent& e) {
+    const XReparentEvent& r = e.xreparent;
+    if (r.event != r.window) return;  // the same reparent as the root's substructure sees it
+    if (x11::Surface* s = surface(idOf(r.window))) s->onReparented(r.parent == connection_->root());
+}
+
+void X11Backend::onProperty(XEvent& e) {
+    const XPropertyEvent& p = e.xproperty;
+    if (p.window == connection_->root()) {
+        if (p.atom == connection_->atoms().netSupportingWmCheck) onWindowManagerChanged();
+    } else if (x11::Surface* s = surface(idOf(p.window))) {
+        s->onPropertyChanged(p.atom);
+    }
+}
+
+void X11Backend::onWindowManagerChanged() {
+    for (auto& [id, s] : surfaces_) s->onWindowManagerChanged();
+    scheduleMapRetry();
+}
+
+// A window manager that is still starting may hold a map request unread until its next event
+// (openbox does), and nothing on the display tells when it could take one: a request still
+// unanswered is made again a few times, further apart each time. Nothing waits once every
+// surface that should be shown is mapped.
+void X11Backend::scheduleMapRetry() {
+    constexpr Millis kFirstGap = 250;
+    bool waiting = std::any_of(surfaces_.begin(), surfaces_.end(),
+                               [](const auto& entry) { return entry.second->awaitingMap(); });
+    if (!waiting) {
+        mapRetry_.reset();
+    } else if (!mapRetry_) {
+        mapRetry_ = MapRetry{clock_.now() + kFirstGap, kFirstGap};
+    }
+}
+
+bool X11Backend::retryMaps() {
+    constexpr Millis kLastGap = 8000;
+    if (!mapRetry_ || clock_.now() < mapRetry_->due) return false;
+    bool waiting = false;
+    for (auto& [id, s] : surfaces_) {
+        if (!s->awaitingMap()) continue;
+        s->requestMap();
+        waiting = true;
+    }
+    if (!waiting || mapRetry_->gap >= kLastGap) {
+        mapRetry_.reset();
+    } else {
+        mapRetry_->gap *= 2;
+        mapRetry_->due = clock_.now() + mapRetry_->gap;
+    }
+    return true;
+}
+
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
     if (drops_.onClientMessage(m, idOf(m.window))) return;
     const x11::Atoms& atoms = connection_->atoms();
+    if (m.window == connection_->root() && m.message_type == atoms.manager) {
+        if (static_cast<Atom>(m.data.l[1]) == atoms.wmSelection) onWindowManagerChanged();
+        return;
+    }
     if (m.message_type != atoms.wmProtocols || m.format != 32) return;
     auto protocol = static_cast<Atom>(m.data.l[0]);
     SurfaceId id = idOf(m.window);
@@ -534,8 +626,11 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
             pending_.pop_front();
             return event;
         }
-        switch (sleep(deadline, signalFd)) {
+        std::optional<Millis> wake = deadline;
+        if (mapRetry_ && (!wake || mapRetry_->due < *wake)) wake = mapRetry_->due;
+        switch (sleep(wake, signalFd)) {
             case Wake::Timeout:
+                if (retryMaps()) break;  // the backend's own deadline, not the caller's
                 return std::nullopt;
             case Wake::Signal:
                 return Event{.kind = EventKind::Signal, .time = clock_.now()};
@@ -565,8 +660,8 @@ bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
     }
 }
 
-std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
-    if (!connection_->alive()) return std::nullopt;
+Window X11Backend::desktopActiveWindow() {
+    if (!connection_->alive()) return None;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -574,10 +669,17 @@ std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
     if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
                            1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
         !raw)
-        return std::nullopt;
+        return None;
     Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
     XFree(raw);
-    if (active == None || ids_.count(active)) return std::nullopt;
+    return active;
+}
+
+// A surface that takes no focus leaves the desktop's active window as it was when clicked;
+// for the program the click still activated its own window, until the desktop names another.
+std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
+    Window active = desktopActiveWindow();
+    if (active == None || ids_.count(active) || active == activeAtPress_) return std::nullopt;
     return ForeignWindow{active};
 }
 

@@ -74,16 +74,30 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"WM_STATE", &Atoms::wmState},
     {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
     {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
+    {"_NET_WM_WINDOW_TYPE_UTILITY", &Atoms::netWmWindowTypeUtility},
+    {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::netWmStateSkipTaskbar},
+    {"_NET_WM_STATE_SKIP_PAGER", &Atoms::netWmStateSkipPager},
+    {"_NET_WM_STATE_STICKY", &Atoms::netWmStateSticky},
+    {"_NET_WM_DESKTOP", &Atoms::netWmDesktop},
+    {"_NET_WM_STRUT", &Atoms::netWmStrut},
+    {"_NET_WM_STRUT_PARTIAL", &Atoms::netWmStrutPartial},
+    {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
+    {"MANAGER", &Atoms::manager},
+    {"_WIN16_WINDOW_CLASS", &Atoms::windowClass},
 });
 
-Atoms internAtoms(Display* display) {
-    std::array<char*, kAtomNames.size()> names{};
-    for (std::size_t i = 0; i < names.size(); ++i)
+// The window manager's selection of the screen goes with them.
+Atoms internAtoms(Display* display, int screen) {
+    std::string wmSelection = "WM_S" + std::to_string(screen);
+    std::array<char*, kAtomNames.size() + 1> names{};
+    for (std::size_t i = 0; i < kAtomNames.size(); ++i)
         names[i] = const_cast<char*>(kAtomNames[i].first);
-    std::array<Atom, kAtomNames.size()> values{};
+    names.back() = wmSelection.data();
+    std::array<Atom, kAtomNames.size() + 1> values{};
     XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, values.data());
     Atoms atoms{};
-    for (std::size_t i = 0; i < values.size(); ++i) atoms.*kAtomNames[i].second = values[i];
+    for (std::size_t i = 0; i < kAtomNames.size(); ++i) atoms.*kAtomNames[i].second = values[i];
+    atoms.wmSelection = values.back();
     return atoms;
 }
 
@@ -146,7 +160,7 @@ Connection::Connection(Key, DisplayPtr display, const XVisualInfo& visual)
     XSetErrorHandler(ignoreProtocolError);
     XSetIOErrorHandler(quietIoError);
     XSetIOErrorExitHandler(display_, onConnectionLost, this);
-    atoms_ = internAtoms(display_);
+    atoms_ = internAtoms(display_, screen_);
     ownColormap_ = visual_.visual != DefaultVisual(display_, screen_);
     colormap_ = ownColormap_ ? XCreateColormap(display_, root_, visual_.visual, AllocNone)
                              : DefaultColormap(display_, screen_);
@@ -159,6 +173,13 @@ Connection::~Connection() {
 
 std::string Connection::name() const {
     return DisplayString(display_);
+}
+
+// Only this connection selects for itself, so the mask it holds is known without asking.
+void Connection::watchRoot(long mask) {
+    if (!alive_ || (rootMask_ & mask) == mask) return;
+    rootMask_ |= mask;
+    XSelectInput(display_, root_, rootMask_);
 }
 
 void Connection::onConnectionLost(Display*, void* self) {

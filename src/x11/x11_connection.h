@@ -47,6 +47,17 @@ struct Atoms {
     Atom wmState;
     Atom netWmStateMaximizedVert;
     Atom netWmStateMaximizedHorz;
+    Atom netWmWindowTypeUtility;
+    Atom netWmStateSkipTaskbar;
+    Atom netWmStateSkipPager;
+    Atom netWmStateSticky;
+    Atom netWmDesktop;
+    Atom netWmStrut;
+    Atom netWmStrutPartial;
+    Atom netSupportingWmCheck;
+    Atom manager;
+    Atom windowClass;  // the platform's window class, for FindWindow from another copy
+    Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
 };
 
 class Connection {
@@ -66,6 +77,8 @@ class Connection {
     Colormap colormap() const { return colormap_; }
     // The display's name as libX11 resolved it.
     std::string name() const;
+    // Adds `mask` to the events this connection hears on the root window.
+    void watchRoot(long mask);
 
   private:
     struct DisplayCloser {
@@ -88,6 +101,7 @@ class Connection {
     Atoms atoms_{};
     XVisualInfo visual_;
     Colormap colormap_;
+    long rootMask_ = NoEventMask;
     bool ownColormap_;
 };
 

@@ -41,8 +41,13 @@ std::optional<Window> ForeignClients::clientOf(Window window, int depth) const {
     return std::nullopt;
 }
 
+// The desktop's class (WM_CLASS), or the window class a program of this platform gave it.
 bool ForeignClients::matchesClass(Window window, const char* className) const {
     if (!className) return true;
+    const Atoms& atoms = connection_.atoms();
+    std::optional<std::string> own =
+        Property(connection_.display(), window, atoms.windowClass, atoms.utf8String).text();
+    if (own && equalNoCase(own->c_str(), className)) return true;
     XClassHint hint{};
     if (!XGetClassHint(connection_.display(), window, &hint)) return false;
     bool match = (hint.res_class && equalNoCase(hint.res_class, className)) ||

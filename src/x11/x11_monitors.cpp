@@ -40,11 +40,7 @@ Monitors::Monitors(Connection& connection)
             display_, connection_.root(),
             RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
     }
-    if (connection_.alive()) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(display_, connection_.root(), &a);
-        XSelectInput(display_, connection_.root(), a.your_event_mask | StructureNotifyMask);
-    }
+    connection_.watchRoot(StructureNotifyMask);
     int screen = connection_.screen();
     screen_ = {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
     list_ = read(Rect::fromSize(0, 0, screen_.width, screen_.height));

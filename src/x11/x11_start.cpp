@@ -23,10 +23,7 @@ void StartStates::expect(pid_t pid, int showCmd) {
 void StartStates::watchRoot() {
     if (watching_) return;
     watching_ = true;
-    XWindowAttributes a{};
-    XGetWindowAttributes(connection_.display(), connection_.root(), &a);
-    XSelectInput(connection_.display(), connection_.root(),
-                 a.your_event_mask | SubstructureNotifyMask);
+    connection_.watchRoot(SubstructureNotifyMask);
 }
 
 pid_t StartStates::pidOf(Window window) const {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <vector>
 
 #include "x11_connection.h"
 #include "x11_image.h"
@@ -14,7 +16,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            EnterWindowMask | LeaveWindowMask;
+                            EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
 
 // _NET_WM_STATE client message actions.
 constexpr long kStateRemove = 0;
@@ -31,7 +33,10 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     : connection_(connection),
       display_(connection.display()),
       frame_(request.frame),
-      decorated_(request.decorated) {
+      decorated_(request.decorated),
+      tool_(request.tool),
+      noActivate_(request.noActivate),
+      topmost_(request.topmost) {
     if (!connection_.alive()) return;
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
@@ -54,6 +59,7 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     setSizeHints();
     setDecorations(request.decorated);
     setWindowType(request);
+    setDesktop();
     setProtocols();
     if (request.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
 }
@@ -63,10 +69,24 @@ Surface::~Surface() {
     if (connection_.alive()) XDestroyWindow(display_, window_);
 }
 
+// WM_CLASS names the application as desktops expect: the module in lower case as the
+// instance, capitalized as the class ("pellamor", "Pellamor"). The platform's own window class
+// goes beside it, for FindWindow from another copy.
 void Surface::setNames(const SurfaceSpec& request) {
-    std::string className = request.className;
-    XClassHint classHint{className.data(), className.data()};
+    std::string instance = request.className;
+    std::string application = request.className;
+    if (!request.module.empty()) {
+        instance = request.module;
+        for (char& c : instance) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        application = instance;
+        application[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(instance[0])));
+    }
+    XClassHint classHint{instance.data(), application.data()};
     XSetClassHint(display_, window_, &classHint);
+    const Atoms& atoms = connection_.atoms();
+    XChangeProperty(display_, window_, atoms.windowClass, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(request.className.data()),
+                    static_cast<int>(request.className.size()));
 
     std::string title = request.title;
     char* list[] = {title.data()};
@@ -76,7 +96,6 @@ void Surface::setNames(const SurfaceSpec& request) {
         XSetWMIconName(display_, window_, &text);
         XFree(text.value);
     }
-    const Atoms& atoms = connection_.atoms();
     XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
@@ -101,7 +120,7 @@ void Surface::setClientProcess() {
 void Surface::setInputHints() {
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
-    hints.input = True;
+    hints.input = noActivate_ ? False : True;
     hints.initial_state = NormalState;
     XSetWMHints(display_, window_, &hints);
 }
@@ -130,11 +149,19 @@ void Surface::setDecorations(bool decorated) {
 
 void Surface::setWindowType(const SurfaceSpec& request) {
     const Atoms& atoms = connection_.atoms();
-    Atom type = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
-    if (request.role == SurfaceRole::DropDown) type = atoms.netWmWindowTypeDropdownMenu;
-    if (request.role == SurfaceRole::Tip) type = atoms.netWmWindowTypeTooltip;
+    type_ = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+    if (tool_) type_ = atoms.netWmWindowTypeUtility;
+    if (request.role == SurfaceRole::DropDown) type_ = atoms.netWmWindowTypeDropdownMenu;
+    if (request.role == SurfaceRole::Tip) type_ = atoms.netWmWindowTypeTooltip;
     XChangeProperty(display_, window_, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
+                    reinterpret_cast<const unsigned char*>(&type_), 1);
+}
+
+void Surface::setDesktop() {
+    if (!tool_) return;
+    long everyDesktop = 0xFFFFFFFF;
+    XChangeProperty(display_, window_, connection_.atoms().netWmDesktop, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
 }
 
 void Surface::setProtocols() {
@@ -149,7 +176,7 @@ void Surface::show(bool visible) {
         writeStateProperty();
         placementChecked_ = false;
         state_ = MapState::Requested;
-        XMapWindow(display_, window_);
+        requestMap();
     } else if (!visible && state_ != MapState::Withdrawn) {
         state_ = MapState::Withdrawn;
         XWithdrawWindow(display_, window_, connection_.screen());
@@ -171,24 +198,85 @@ void Surface::setTopmost(bool topmost) {
     if (state_ != MapState::Withdrawn) requestState(topmost);
 }
 
+std::vector<Atom> Surface::wantedStates() const {
+    const Atoms& atoms = connection_.atoms();
+    std::vector<Atom> states;
+    if (topmost_) states.push_back(atoms.netWmStateAbove);
+    if (tool_)
+        states.insert(states.end(), {atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager,
+                                     atoms.netWmStateSticky});
+    return states;
+}
+
 void Surface::writeStateProperty() {
     const Atoms& atoms = connection_.atoms();
-    if (topmost_)
-        XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&atoms.netWmStateAbove), 1);
-    else
+    std::vector<Atom> states = wantedStates();
+    if (states.empty())
         XDeleteProperty(display_, window_, atoms.netWmState);
+    else
+        XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
+}
+
+void Surface::reserve(ScreenEdge edge, const Rect& strip) {
+    strip_ = {edge, strip};
+    if (connection_.alive()) writeStruts();
+}
+
+void Surface::release() {
+    strip_.reset();
+    if (!connection_.alive()) return;
+    XDeleteProperty(display_, window_, connection_.atoms().netWmStrutPartial);
+    XDeleteProperty(display_, window_, connection_.atoms().netWmStrut);
+}
+
+// left, right, top, bottom; then the start and end of each along its edge (inclusive).
+std::array<long, 12> Surface::strutValues() const {
+    const auto& [edge, r] = *strip_;
+    int width = DisplayWidth(display_, connection_.screen());
+    int height = DisplayHeight(display_, connection_.screen());
+    std::array<long, 12> partial{};
+    switch (edge) {
+        case ScreenEdge::Left:
+            partial = {r.right, 0, 0, 0, r.top, r.bottom - 1, 0, 0, 0, 0, 0, 0};
+            break;
+        case ScreenEdge::Right:
+            partial = {0, width - r.left, 0, 0, 0, 0, r.top, r.bottom - 1, 0, 0, 0, 0};
+            break;
+        case ScreenEdge::Top:
+            partial = {0, 0, r.bottom, 0, 0, 0, 0, 0, r.left, r.right - 1, 0, 0};
+            break;
+        case ScreenEdge::Bottom:
+            partial = {0, 0, 0, height - r.top, 0, 0, 0, 0, 0, 0, r.left, r.right - 1};
+            break;
+    }
+    return partial;
+}
+
+void Surface::writeStruts() {
+    if (!strip_) return;
+    std::array<long, 12> partial = strutValues();
+    const Atoms& atoms = connection_.atoms();
+    XChangeProperty(display_, window_, atoms.netWmStrutPartial, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(partial.data()), 12);
+    XChangeProperty(display_, window_, atoms.netWmStrut, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(partial.data()), 4);
 }
 
 void Surface::requestState(bool topmost) {
+    requestState(topmost, connection_.atoms().netWmStateAbove);
+}
+
+void Surface::requestState(bool add, Atom state) {
     const Atoms& atoms = connection_.atoms();
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window_;
     event.xclient.message_type = atoms.netWmState;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = topmost ? kStateAdd : kStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(atoms.netWmStateAbove);
+    event.xclient.data.l[0] = add ? kStateAdd : kStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(state);
     event.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display_, connection_.root(), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -205,6 +293,8 @@ Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, cons
     return sent;
 }
 
+// A window manager that takes the window on reads its state; one that was already running
+// and mapped it again may not, so topmost is asked for again.
 std::optional<Rect> Surface::onMapped() {
     state_ = MapState::Mapped;
     if (topmost_) requestState(true);
@@ -218,8 +308,33 @@ std::optional<Rect> Surface::onMapped() {
     return report(at, frame_.width(), frame_.height());
 }
 
+void Surface::requestMap() {
+    if (connection_.alive()) XMapWindow(display_, window_);
+}
+
 void Surface::onUnmapped() {
     if (state_ == MapState::Mapped) state_ = MapState::Requested;
+}
+
+// Taken on by a window manager, or let go by one that ended: it may have moved the window, and
+// one that let go may have left it unmapped.
+void Surface::onReparented(bool toRoot) {
+    if (!connection_.alive() || state_ == MapState::Withdrawn) return;
+    placementChecked_ = false;
+    if (state_ == MapState::Mapped)
+        onMapped();
+    else if (toRoot)
+        requestMap();
+}
+
+void Surface::onWindowManagerChanged() {
+    if (!connection_.alive() || state_ == MapState::Withdrawn) return;
+    writeStruts();
+    placementChecked_ = false;
+    if (state_ == MapState::Requested)
+        requestMap();
+    else
+        onMapped();
 }
 
 std::optional<Rect> Surface::onConfigured(int width, int height) {

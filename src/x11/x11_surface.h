@@ -16,9 +16,21 @@
 // asked for again. A window manager running late may still be letting go of an earlier window
 // with the same id (the server gives a departed client's ids to the next one) and erase the
 // property of ours before it reads it.
+//
+// A desktop tool is a utility window that skips taskbars and pagers, on every workspace. Not
+// _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above every ordinary window (openbox
+// unless they also ask to be below), so a tool could no longer be covered when it is not
+// topmost.
+//
+// Window managers come and go: when one appears or is replaced, or takes the window on or
+// lets it go (a reparent), the surface asks again for what it wants: to be mapped, at its
+// place, above when topmost. Its type, states and struts are properties the new one reads.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "backend.h"
 #include "x11_xlib.h"
@@ -41,15 +53,27 @@ class Surface {
     void show(bool visible);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
+    // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for `strip` against `edge`; release removes them.
+    void reserve(ScreenEdge edge, const Rect& strip);
+    void release();
+    // Asked to be shown, and not mapped yet: a map request may have been lost.
+    bool awaitingMap() const { return state_ == MapState::Requested; }
+    void requestMap();
     void setCursor(Cursor cursor);
     // Sends `dirty` of the framebuffer; returns the part that was sent (within the window).
     Rect present(const ImageWriter& writer, const Bitmap& framebuffer, const Rect& dirty);
 
-    // Called for MapNotify, UnmapNotify and ConfigureNotify of the window. Mapping and
-    // configuring give where the window now lies on the screen, when that changed since the
-    // last report.
+    // Called for MapNotify, UnmapNotify, ReparentNotify and ConfigureNotify of the window.
+    // Mapping and configuring give where the window now lies on the screen, when that changed
+    // since the last report.
     std::optional<Rect> onMapped();
     void onUnmapped();
+    void onReparented(bool toRoot);
+    // Another client may write over the window's type, state or struts: what the surface
+    // wants is put back, once for each change it did not make itself.
+    void onPropertyChanged(Atom property);
+    // Another window manager (or the first) now runs the desktop.
+    void onWindowManagerChanged();
     std::optional<Rect> onConfigured(int width, int height);
 
   private:
@@ -61,6 +85,14 @@ class Surface {
     void setSizeHints();
     void setDecorations(bool decorated);
     void setWindowType(const SurfaceSpec& request);
+    void setDesktop();
+    void writeStruts();
+    std::array<long, 12> strutValues() const;
+    std::vector<Atom> wantedStates() const;
+    void restoreType();
+    void restoreStruts();
+    void restoreStates();
+    void requestState(bool add, Atom state);
     void setProtocols();
     void writeStateProperty();
     void requestState(bool topmost);
@@ -73,7 +105,12 @@ class Surface {
     GC gc_ = nullptr;
     Rect frame_;
     bool decorated_;
-    bool topmost_ = false;
+    bool tool_;
+    bool noActivate_;
+    bool topmost_;
+    std::optional<std::pair<ScreenEdge, Rect>> strip_;
+    Atom type_ = None;
+    std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;
     bool placementChecked_ = false;
     std::optional<Rect> reported_;

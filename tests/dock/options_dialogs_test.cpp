@@ -229,25 +229,23 @@ TEST_F(OptionsDialogs, MainOptionsCancelLeavesOptionsAndWindowAsTheyWere) {
     }
 }
 
-// Clock and Max View cannot be changed; the mail switch changes the flag and nothing else
-// until the next start.
+// Clock cannot be changed; the mail switch changes the flag and nothing else until the next
+// start.
 TEST_F(OptionsDialogs, MainOptionsDisabledBoxesKeepTheirValues) {
     for (const char* stored : {"Yes", "No"}) {
         SCOPED_TRACE(stored);
         Start("[Main Options]\nMailActive=No\nMailPath=C:\\mail.box\nMailFreq=1\nClockActive=" +
-              std::string(stored) + "\nMaxView=" + stored + "\n");
+              std::string(stored) + "\n");
         WORD types[5];
         for (int i = 0; i < 5; i++) types[i] = Slot[i].SlotType;
         HWND hDlg = RightClickSlot(0, "Pellamor Main Options");
         ASSERT_NE(hDlg, nullptr);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 403)));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 405)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, 404)));
-        for (int id : {403, 405, 401}) ClickItem(hDlg, id);
+        for (int id : {403, 401}) ClickItem(hDlg, id);
         ClickItem(hDlg, 10);
         short on = stored[0] == 'Y';
         EXPECT_EQ(DockOptions.ClockActive, on);
-        EXPECT_EQ(DockOptions.MaxView, on);
         EXPECT_EQ(DockOptions.MailActive, 1);
         for (int i = 0; i < 5; i++) EXPECT_EQ(Slot[i].SlotType, types[i]) << "slot " << i;
         std::ofstream(dock().dir()->path() / "mail.box") << "new mail";

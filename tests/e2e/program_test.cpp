@@ -271,7 +271,7 @@ struct SecondCase {
 class SecondStartTest : public ProgramTest, public ::testing::WithParamInterface<SecondCase> {};
 
 // The second copy ends with -1 and brings the running dock into view: raised above the other
-// window, active, its above state kept, mapped again when it was iconic.
+// window, its above state kept, mapped again when it was iconic.
 TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
     Waiting waiting = GetParam().waiting;
     Dock first(*session_, home_.path(),
@@ -296,11 +296,12 @@ TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
 
     Dock second(*session_, home_.path());
     EXPECT_EQ(second.process().wait(10000), 255);
+    // A desktop toolbar takes no focus: it is shown and raised, the focus stays where it was.
     EXPECT_TRUE(e2e::eventually([&] {
         return e2e::viewable(x(), dock) &&
-               e2e::stackingOrder(x(), {dock, cover.id()}).front() == dock &&
-               e2e::activeWindow(x()) == dock;
-    })) << "the running dock is shown, on top and active";
+               e2e::stackingOrder(x(), {dock, cover.id()}).front() == dock;
+    })) << "the running dock is shown and on top";
+    EXPECT_EQ(e2e::activeWindow(x()), cover.id());
     EXPECT_EQ(above(x(), dock), waiting == Waiting::AlwaysOnTop);
     EXPECT_TRUE(first.process().running());
     EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);

@@ -248,7 +248,10 @@ void XSession::killServer() {
 
 namespace {
 
+std::string windowClassOf(Display* display, Window w);
+
 bool hasClass(Display* display, Window w, const std::string& cls) {
+    if (windowClassOf(display, w) == cls) return true;
     XClassHint hint{};
     if (!XGetClassHint(display, w, &hint)) return false;
     bool match = hint.res_class && cls == hint.res_class;
@@ -285,6 +288,13 @@ bool getProperty(Display* display, Window w, const char* name, Property& p) {
     return XGetWindowProperty(display, w, atom, 0, 1 << 16, False, AnyPropertyType, &p.type,
                               &p.format, &p.count, &after, &p.data) == Success &&
            p.data;
+}
+
+// The window class a program of the platform gave its window, beside WM_CLASS.
+std::string windowClassOf(Display* display, Window w) {
+    Property p;
+    if (!getProperty(display, w, "_WIN16_WINDOW_CLASS", p) || p.format != 8) return {};
+    return std::string(reinterpret_cast<char*>(p.data), p.count);
 }
 
 }  // namespace

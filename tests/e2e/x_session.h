@@ -110,7 +110,8 @@ template <typename F>
 bool eventually(F condition, int millis = 10000);
 void sleepMillis(int millis);
 
-// Top-level client windows (below any window-manager frame) whose WM_CLASS class is `cls`.
+// Top-level client windows (below any window-manager frame) whose window class is `cls`: the
+// platform's own (_WIN16_WINDOW_CLASS), or another program's WM_CLASS class.
 std::vector<Window> findByClass(Display* display, const std::string& cls);
 std::string windowName(Display* display, Window w);  // _NET_WM_NAME, UTF-8
 std::string wmName(Display* display, Window w);      // WM_NAME

@@ -46,6 +46,10 @@ class ProgramScreen final : public Backend {
     void showSurface(SurfaceId id, bool visible) override { display_->showSurface(id, visible); }
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override { display_->setTopmost(id, topmost); }
+    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override {
+        display_->reserveStrip(id, edge, mapping_.toDisplay(strip));
+    }
+    void releaseStrip(SurfaceId id) override { display_->releaseStrip(id); }
     void restack(const std::vector<SurfaceId>& topToBottom) override {
         display_->restack(topToBottom);
     }

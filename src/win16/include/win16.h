@@ -14,6 +14,7 @@ using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
+using UINT_PTR = std::uintptr_t;
 using LONG = std::int32_t;
 using WPARAM = std::uintptr_t;  // pointer-sized: messages carry pointers on this platform
 using LPARAM = std::intptr_t;
@@ -211,6 +212,13 @@ constexpr LONG WS_SYSMENU = 0x00080000;
 constexpr LONG WS_VSCROLL = 0x00200000;
 constexpr LONG WS_TABSTOP = 0x00010000;
 constexpr LONG WS_GROUP = 0x00020000;
+
+// Extended styles (CreateWindowEx).
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;     // above every window that is not topmost
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;  // not in the taskbar nor the task switcher
+// A click on it leaves the desktop's keyboard focus with the window that has it; the program
+// still sees the window as active (GetActiveWindow) until the desktop activates another.
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x8000);
 
@@ -470,6 +478,9 @@ void _searchenv(LPCSTR lpFile, LPCSTR lpVarName, LPSTR lpResult);
 WORD RegisterClass(const WNDCLASS* lpWndClass);  // 0 on failure
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y, int nWidth,
                   int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x,
+                    int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                    HINSTANCE hInstance, LPVOID lpParam);
 BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 void UpdateWindow(HWND hWnd);
@@ -595,6 +606,30 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpPa
 // an empty lpResult, except ERROR_BAD_FORMAT, where lpResult names the program that cannot
 // start.
 HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
+
+// An application desktop toolbar: a window that reserves an edge of the screen, which other
+// programs' maximized windows then leave free. ABM_NEW registers hWnd (FALSE when it already
+// is); ABM_QUERYPOS takes uEdge and a proposed rc and gives back the rectangle the edge
+// allows: within the screen, reaching its edge; ABM_SETPOS does the same and reserves rc for
+// hWnd; ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
+// platform sends no notifications.
+struct APPBARDATA {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uCallbackMessage;
+    UINT uEdge;
+    RECT rc;
+    LPARAM lParam;
+};
+constexpr DWORD ABM_NEW = 0x00000000;
+constexpr DWORD ABM_REMOVE = 0x00000001;
+constexpr DWORD ABM_QUERYPOS = 0x00000002;
+constexpr DWORD ABM_SETPOS = 0x00000003;
+constexpr UINT ABE_LEFT = 0;
+constexpr UINT ABE_TOP = 1;
+constexpr UINT ABE_RIGHT = 2;
+constexpr UINT ABE_BOTTOM = 3;
+UINT_PTR SHAppBarMessage(DWORD dwMessage, APPBARDATA* pData);
 
 // SHGetFileInfo, as later versions of the platform have it, with SHGFI_DISPLAYNAME: how the
 // desktop names a file to the user (a desktop entry by its Name, another file by its file

@@ -29,6 +29,8 @@ class Kernel {
 
     // The program's own instance handle (HINSTANCE).
     HandleValue programInstance() const { return programInstance_; }
+    // The program's module name ("PELLAMOR"), by which the desktop knows its windows.
+    const std::string& programModule() const { return instances_.get(programInstance_)->module; }
     // Takes the lock that marks a running copy on this display, in the first of
     // instanceLockPlaces() that will hold it; held until the process ends.
     InstanceLock::Outcome acquireInstanceLock(const std::string& displayId) {

@@ -1,5 +1,5 @@
-// The SHELL calls of win16.h for launching and dropped files; ExtractIcon lives with the
-// icon sources.
+// The SHELL calls of win16.h for launching, dropped files and desktop toolbars; ExtractIcon
+// lives with the icon sources.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -55,6 +55,11 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult) {
     } catch (const std::bad_alloc&) {
         return codeAsInstance(win16::kOutOfMemory);
     }
+}
+
+UINT_PTR SHAppBarMessage(DWORD dwMessage, APPBARDATA* pData) {
+    if (!Platform::exists() || !pData) return FALSE;
+    return Platform::current().shell().appBars().message(dwMessage, *pData);
 }
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept) {

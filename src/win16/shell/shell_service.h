@@ -1,6 +1,7 @@
 // The shell's state in the platform: started programs and dropped-files records.
 #pragma once
 
+#include "shell/app_bars.h"
 #include "shell/drop.h"
 #include "shell/shell_execute.h"
 
@@ -8,10 +9,11 @@ namespace win16 {
 
 class ShellService {
   public:
-    explicit ShellService(Platform& platform) : executor_(platform) {}
+    explicit ShellService(Platform& platform) : executor_(platform), appBars_(platform) {}
 
     ShellExecutor& executor() { return executor_; }
     DropTable& drops() { return drops_; }
+    AppBars& appBars() { return appBars_; }
     // Reaps the started programs that have ended: when one ends (SIGCHLD), and at idle for
     // any whose signal was not seen.
     void reapChildren() { executor_.reapChildren(); }
@@ -20,6 +22,7 @@ class ShellService {
   private:
     ShellExecutor executor_;
     DropTable drops_;
+    AppBars appBars_;
 };
 
 }  // namespace win16

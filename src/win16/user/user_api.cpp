@@ -73,9 +73,17 @@ WORD RegisterClass(const WNDCLASS* lpWndClass) {
 
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x, int y, int nWidth,
                   int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
+                          hMenu, hInstance, lpParam);
+}
+
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, LONG dwStyle, int x,
+                    int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                    HINSTANCE hInstance, LPVOID lpParam) {
     auto* wm = windows();
     if (!wm) return nullptr;
     win16::CreateArgs args;
+    args.exStyle = dwExStyle;
     args.className = lpClassName;
     args.title = lpWindowName;
     args.style = dwStyle;

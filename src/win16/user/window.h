@@ -62,6 +62,7 @@ struct Window {
     const WindowClass* cls = nullptr;  // classes live as long as the platform
     std::string title;
     LONG style = 0;
+    DWORD exStyle = 0;
     HINSTANCE instance = nullptr;
     HandleValue parent = 0;  // WS_CHILD windows only
     HandleValue owner = 0;   // top-level windows owned by another one (dialogs)

@@ -6,6 +6,7 @@
 #include "ascii.h"
 #include "core/platform.h"
 #include "gdi/colors.h"
+#include "kernel/kernel.h"
 #include "user/message_queue.h"
 
 namespace win16 {
@@ -84,6 +85,7 @@ CREATESTRUCT creationRecord(const CreateArgs& a, const Rect& frame) {
     cs.x = frame.left;
     cs.y = frame.top;
     cs.style = a.style;
+    cs.dwExStyle = a.exStyle;
     cs.lpszName = a.title;
     cs.lpszClass = a.className;
     return cs;
@@ -97,6 +99,7 @@ std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const Win
     w->cls = &cls;
     w->title = a.title ? a.title : "";
     w->style = a.style;
+    w->exStyle = a.exStyle;
     w->instance = a.instance;
     w->frame = frame;
     w->enabled = (a.style & WS_DISABLED) == 0;
@@ -105,6 +108,7 @@ std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const Win
         w->id = static_cast<int>(reinterpret_cast<std::intptr_t>(a.menu));
     } else {
         if (const Window* owner = find(a.parent)) w->owner = topLevelOf(*owner).handle;
+        w->topmost = (a.exStyle & WS_EX_TOPMOST) != 0;
         w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);
     }
     return w;
@@ -118,15 +122,20 @@ void WindowManager::attach(Window& w) {
         siblings.insert(siblings.begin(), w.handle);
         return;
     }
-    auto firstNormal = std::find_if(zorder_.begin(), zorder_.end(),
-                                    [&](HandleValue v) { return !find(v)->topmost; });
-    zorder_.insert(firstNormal, w.handle);
+    auto bandTop = w.topmost ? zorder_.begin()
+                             : std::find_if(zorder_.begin(), zorder_.end(),
+                                            [&](HandleValue v) { return !find(v)->topmost; });
+    zorder_.insert(bandTop, w.handle);
     SurfaceSpec request;
     request.frame = w.frame;
     request.title = w.title;
     request.className = w.cls->name;
+    request.module = platform_.kernel().programModule();
     request.transientFor = w.owner != 0;
     request.owner = w.owner;
+    request.tool = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
+    request.noActivate = (w.exStyle & WS_EX_NOACTIVATE) != 0;
+    request.topmost = w.topmost;
     request.role = w.cls->role;
     platform_.backend().createSurface(w.handle, request);
 }

@@ -35,6 +35,7 @@ struct CreateArgs {
     LPCSTR className = nullptr;
     LPCSTR title = nullptr;
     LONG style = 0;
+    DWORD exStyle = 0;
     HandleValue parent = 0;
     HMENU menu = nullptr;
     HINSTANCE instance = nullptr;

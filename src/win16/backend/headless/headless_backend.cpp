@@ -74,6 +74,7 @@ void HeadlessBackend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     s = Surface{};
     s.id = id;
     s.request = request;
+    s.topmost = request.topmost;
     s.image = Bitmap(std::max(0, request.frame.width()), std::max(0, request.frame.height()));
     s.created = ++created_;
 }
@@ -98,6 +99,23 @@ void HeadlessBackend::moveSurface(SurfaceId id, const Rect& frame) {
 void HeadlessBackend::setTopmost(SurfaceId id, bool topmost) {
     std::lock_guard lock(mutex_);
     if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.topmost = topmost;
+}
+
+void HeadlessBackend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
+    std::lock_guard lock(mutex_);
+    reservations_[id] = {id, edge, strip};
+}
+
+void HeadlessBackend::releaseStrip(SurfaceId id) {
+    std::lock_guard lock(mutex_);
+    reservations_.erase(id);
+}
+
+std::vector<Reservation> HeadlessBackend::reservations() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Reservation> out;
+    for (const auto& [id, r] : reservations_) out.push_back(r);
+    return out;
 }
 
 void HeadlessBackend::restack(const std::vector<SurfaceId>& topToBottom) {
@@ -371,8 +389,8 @@ std::vector<SurfaceInfo> HeadlessBackend::surfaces() const {
     std::vector<const Surface*> order = bottomToTop();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const Surface& s = **it;
-        out.push_back(
-            {s.id, s.request.title, s.request.className, s.request.frame, s.visible, s.topmost});
+        out.push_back({s.id, s.request.title, s.request.className, s.request.frame, s.visible,
+                       s.topmost, s.request.tool, s.request.noActivate});
     }
     return out;
 }

@@ -58,6 +58,17 @@ struct SurfaceInfo {
     Rect frame;  // screen pixels
     bool visible = false;
     bool topmost = false;
+    bool tool = false;
+    bool noActivate = false;
+};
+
+// A strip of the screen that a surface keeps free (reserveStrip). It outlives its surface
+// until released, so a test sees a program that ends without giving it back.
+struct Reservation {
+    SurfaceId id = 0;
+    ScreenEdge edge = ScreenEdge::Left;
+    Rect strip;
+    friend bool operator==(const Reservation&, const Reservation&) = default;
 };
 
 // A window that the test says another program shows. Foreign windows stack among
@@ -113,6 +124,8 @@ class HeadlessBackend final : public Backend {
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
+    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override;
+    void releaseStrip(SurfaceId id) override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
     void grabPointer(SurfaceId id) override;
@@ -160,6 +173,7 @@ class HeadlessBackend final : public Backend {
     Bitmap compose() const;
     std::optional<Bitmap> surfaceImage(SurfaceId id) const;
     std::vector<SurfaceInfo> surfaces() const;  // top to bottom
+    std::vector<Reservation> reservations() const;
     PresentStats presented() const;
     void resetPresented();
     PointerState pointer() const;
@@ -198,6 +212,7 @@ class HeadlessBackend final : public Backend {
     mutable std::mutex mutex_;
     std::condition_variable idleChanged_;
     std::map<SurfaceId, Surface> surfaces_;
+    std::map<SurfaceId, Reservation> reservations_;
     std::vector<SurfaceId> stacking_;  // top to bottom, from restack()
     long long created_ = 0;
     RingQueue<Event> queue_;

@@ -1,0 +1,78 @@
+#include "shell/app_bars.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/platform.h"
+#include "user/window_manager.h"
+
+namespace win16 {
+
+namespace {
+
+std::optional<ScreenEdge> edgeOf(UINT edge) {
+    switch (edge) {
+        case ABE_LEFT:
+            return ScreenEdge::Left;
+        case ABE_TOP:
+            return ScreenEdge::Top;
+        case ABE_RIGHT:
+            return ScreenEdge::Right;
+        case ABE_BOTTOM:
+            return ScreenEdge::Bottom;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool AppBars::registered(HandleValue hwnd) const {
+    return callbacks_.count(hwnd) > 0;
+}
+
+// Within the screen, and reaching its edge: a toolbar cannot reserve a strip that leaves a gap.
+RECT AppBars::allowed(UINT edge, const RECT& proposed) const {
+    Size screen = platform_.backend().screenSize();
+    RECT rc{std::max(proposed.left, 0), std::max(proposed.top, 0),
+            std::min(proposed.right, screen.width), std::min(proposed.bottom, screen.height)};
+    if (edge == ABE_LEFT) rc.left = 0;
+    if (edge == ABE_TOP) rc.top = 0;
+    if (edge == ABE_RIGHT) rc.right = screen.width;
+    if (edge == ABE_BOTTOM) rc.bottom = screen.height;
+    return rc;
+}
+
+UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
+    HandleValue hwnd = toValue(data.hWnd);
+    const Window* w = platform_.windows().find(hwnd);
+    if (!w || w->isChild()) return FALSE;
+    std::erase_if(callbacks_,
+                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
+    switch (message) {
+        case ABM_NEW:
+            if (registered(hwnd)) return FALSE;
+            callbacks_[hwnd] = data.uCallbackMessage;
+            return TRUE;
+        case ABM_REMOVE:
+            if (callbacks_.erase(hwnd)) platform_.backend().releaseStrip(hwnd);
+            return TRUE;
+        case ABM_QUERYPOS:
+        case ABM_SETPOS: {
+            std::optional<ScreenEdge> edge = edgeOf(data.uEdge);
+            if (!registered(hwnd) || !edge) return TRUE;
+            data.rc = allowed(data.uEdge, data.rc);
+            if (message == ABM_QUERYPOS) return TRUE;
+            Rect strip{data.rc.left, data.rc.top, data.rc.right, data.rc.bottom};
+            if (strip.empty())
+                platform_.backend().releaseStrip(hwnd);
+            else
+                platform_.backend().reserveStrip(hwnd, *edge, strip);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace win16
