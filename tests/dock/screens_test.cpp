@@ -104,11 +104,11 @@ TEST(Screens, WithoutASettingTheFirstMonitorIsThePrimary) {
 TEST(Screens, AGrabbedWindowOnTheOtherMonitorComesBackToTheSamePlace) {
     DockRun dock(PrimaryOnTheRight(
         "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\EDIT.EXE\nStartState=2\n"));
-    win16::ForeignSpec spec;
-    spec.className = "Editor";
-    spec.title = "Editor";
-    spec.frame = win16::Rect::fromSize(100, 300, 500, 200);
-    std::uint64_t editor = dock.run().backend().addForeignWindow(spec);
+    win16::ForeignSpec window;
+    window.className = "Editor";
+    window.title = "Editor";
+    window.frame = win16::Rect::fromSize(100, 300, 500, 200);
+    std::uint64_t editor = dock.run().backend().addForeignWindow(window);
 
     dock.run().click(800 + 1 + 38 + 19, 20, 3);
     HWND dlg = FindWindow(nullptr, "Application Options");

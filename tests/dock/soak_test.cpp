@@ -2,7 +2,7 @@
 // bursts that wait before the program takes them, over the dock and whatever dialog is open,
 // with the clock moving and files dropped. Nothing may crash or leak (the suite runs under the
 // sanitizers too), no dialog may open twice, and the dock ends cleanly with a file that reads
-// back. The seed is printed at the start; PELLAMOR_SOAK_SEED=<seed> repeats a run.
+// back. Its random seed is printed at the start; PELLAMOR_SOAK_SEED=<seed> repeats a run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
