@@ -14,17 +14,6 @@ HWND hwndTips;
 HWND hwndTools;  // the dock: at its creation hwndDock is not set yet
 char TipText[2 * TEXT_SIZE];
 
-// The square of slot i in client coordinates, as it is painted.
-RECT SlotSquare(short i) {
-    RECT rc;
-    BOOL bRow = IsRowDock(DockOptions.Position);
-    rc.left = bRow ? SLOT_SIZE * i : 0;
-    rc.top = bRow ? 0 : SLOT_SIZE * i;
-    rc.right = rc.left + SLOT_SIZE;
-    rc.bottom = rc.top + SLOT_SIZE;
-    return rc;
-}
-
 TOOLINFO SlotTool(short i) {
     TOOLINFO ti{};
     ti.cbSize = sizeof ti;

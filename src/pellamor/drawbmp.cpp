@@ -1,8 +1,6 @@
 // Slot painting: the raised button face with the slot's icon on it.
 #include "pellamor.h"
 
-namespace {
-
 // The square of slot i in client coordinates; right and bottom lie outside it.
 RECT SlotSquare(int i) {
     RECT rc;
@@ -13,8 +11,6 @@ RECT SlotSquare(int i) {
     rc.bottom = rc.top + SLOT_SIZE;
     return rc;
 }
-
-}  // namespace
 
 void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart) {
     BITMAP bm;

@@ -122,5 +122,6 @@ BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
 
 // --- drawbmp.cpp ------------------------------------------------------------------------------
 void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart);
+RECT SlotSquare(int i);
 void PaintSlot(HDC hdc, HBITMAP hBlank, int i);
 void RePaintSlot(int i, BOOL bErase);
