@@ -180,9 +180,13 @@ void GetClientRect(HWND hWnd, RECT* lpRect) {
     *lpRect = w ? toRECT(w->clientRect()) : RECT{};
 }
 
+// Another program's window is one while it lasts, as on any desktop.
 BOOL IsWindow(HWND hWnd) {
     auto* wm = windows();
-    return wm && wm->find(toValue(hWnd)) ? TRUE : FALSE;
+    if (!wm) return FALSE;
+    if (auto other = wm->foreign().find(toValue(hWnd)))
+        return Platform::current().backend().foreignWindowRect(*other) ? TRUE : FALSE;
+    return wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
 // The platform's own windows first, then other programs' (another copy's dock).
