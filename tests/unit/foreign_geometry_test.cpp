@@ -137,8 +137,10 @@ TEST_F(ForeignGeometry, AWindowThatWentAwayFailsEveryCall) {
     EXPECT_TRUE(IsWindow(pop));
     EXPECT_EQ(GetParent(pop), nullptr);  // its owner is gone: it is at the top now
     RECT r{1, 2, 3, 4};
-    GetWindowRect(top, &r);
+    EXPECT_FALSE(GetWindowRect(top, &r));
     EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+    EXPECT_TRUE(GetWindowRect(pop, &r));
+    EXPECT_EQ(r.right, 50);
     EXPECT_FALSE(SetWindowPos(top, HWND_TOP, 0, 0, 10, 10, 0));
     EXPECT_FALSE(ShowWindow(top, SW_SHOW));
     EXPECT_EQ(WindowFromPoint(POINT{80, 80}), GetDesktopWindow());

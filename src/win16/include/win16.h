@@ -485,7 +485,9 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 void UpdateWindow(HWND hWnd);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
-void GetWindowRect(HWND hWnd, RECT* lpRect);
+// FALSE, with an empty rectangle, when the window is gone: the result the later Windows
+// interface gives.
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 void GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL IsWindow(HWND hWnd);
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);

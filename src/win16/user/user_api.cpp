@@ -155,12 +155,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                : FALSE;
 }
 
-void GetWindowRect(HWND hWnd, RECT* lpRect) {
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     auto* wm = windows();
-    if (!lpRect) return;
+    if (!lpRect) return FALSE;
     if (!wm) {
         *lpRect = RECT{};
-        return;
+        return FALSE;
     }
     win16::Backend& backend = Platform::current().backend();
     std::optional<win16::Rect> r;
@@ -171,6 +171,7 @@ void GetWindowRect(HWND hWnd, RECT* lpRect) {
     else
         r = wm->windowRectOnScreen(toValue(hWnd));
     *lpRect = r ? toRECT(*r) : RECT{};
+    return r ? TRUE : FALSE;
 }
 
 void GetClientRect(HWND hWnd, RECT* lpRect) {
