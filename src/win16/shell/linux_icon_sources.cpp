@@ -101,7 +101,8 @@ std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::strin
 }
 
 IconThemeSearch currentIconThemeSearch() {
-    return IconThemeSearch::fromEnvironment(
+    return IconThemeSearch::fromDesktop(
+        desktopDirectories(),
         Platform::exists() ? Platform::current().settings().iconTheme : std::string());
 }
 
