@@ -11,7 +11,7 @@ namespace win16::x11 {
 
 namespace {
 
-constexpr long kStaticGravity = 10;
+constexpr long kNorthWestGravity = 1;
 constexpr long kFromPager = 2;  // the request comes from a tool acting for the user
 constexpr int kSettleTries = 25;
 constexpr auto kSettleStep = std::chrono::milliseconds(10);
@@ -92,9 +92,9 @@ bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
         ev.xclient.window = client;
         ev.xclient.message_type = moveResize_;
         ev.xclient.format = 32;
-        ev.xclient.data.l[0] = kStaticGravity | (0xF << 8) | (kFromPager << 12);
-        ev.xclient.data.l[1] = x;
-        ev.xclient.data.l[2] = y;
+        ev.xclient.data.l[0] = kNorthWestGravity | (0xF << 8) | (kFromPager << 12);
+        ev.xclient.data.l[1] = outer.left;
+        ev.xclient.data.l[2] = outer.top;
         ev.xclient.data.l[3] = w;
         ev.xclient.data.l[4] = h;
         XSendEvent(display_, connection_.root(), False,
