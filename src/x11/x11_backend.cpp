@@ -162,6 +162,10 @@ class X11Backend : public Backend {
     };
     std::optional<MapRetry> mapRetry_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    struct Started {
+        pid_t pid = 0;
+        int showCmd = 0;
+    } started_;  // the latest launch's process and show command
 };
 
 X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
@@ -644,15 +648,27 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
 
 void X11Backend::applyStartState(pid_t pid, int showCmd) {
     starts_.expect(pid, showCmd);
+    started_ = {pid, showCmd};
 }
 
-// Our own events keep arriving meanwhile; they wait in the queue for the next waitEvent.
+// Shown normally or maximized, the window is also made active, as those show commands say,
+// and the wait lasts until the window manager has done so: whoever started the program then
+// finds its window the active one. Our own events keep arriving meanwhile; they wait in the
+// queue for the next waitEvent.
 bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
                                     const std::function<bool()>& ended) {
     constexpr Millis kRecheck = 20;
+    constexpr int kShowMinimized = 2;
+    const bool activates = started_.pid != pid || started_.showCmd != kShowMinimized;
+    Window client = None;
     for (;;) {
-        if (starts_.shown(pid)) return true;
-        if (!connection_->alive() || ended() || clock_.now() >= deadline) return false;
+        if (client == None && (client = starts_.shown(pid)) != None) {
+            // Unmanaged, nothing would make it active.
+            if (!activates || !foreign_.hasState(client)) return true;
+            foreign_.show(client, true);
+        }
+        if (client != None && desktopActiveWindow() == client) return true;
+        if (!connection_->alive() || ended() || clock_.now() >= deadline) return client != None;
         while (connection_->alive() && eventWaiting()) dispatchNext();
         pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
         poll(&p, 1,

@@ -31,10 +31,11 @@ class ForeignClients {
                                const std::function<bool(Window)>& own) const;
     // Hides (withdraws) or shows the client; returns whether it was viewable before.
     bool show(Window client, bool visible) const;
+    // Whether a window manager took the window on (WM_STATE).
+    bool hasState(Window window) const;
 
   private:
     std::optional<Window> clientOf(Window window, int depth) const;
-    bool hasState(Window window) const;
     bool matchesClass(Window window, const char* className) const;
     bool matchesTitle(Window window, const char* title) const;
     void activate(Window client) const;

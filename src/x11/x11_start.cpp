@@ -56,8 +56,8 @@ void StartStates::onRootChildMapped(Window window) {
     }
 }
 
-bool StartStates::shown(pid_t pid) {
-    if (!connection_.alive()) return false;
+Window StartStates::shown(pid_t pid) {
+    if (!connection_.alive()) return None;
     Display* display = connection_.display();
     for (Window child : Children(display, connection_.root())) {
         XWindowAttributes a{};
@@ -66,10 +66,10 @@ bool StartStates::shown(pid_t pid) {
             continue;
         if (Window client = clientOf(child, pid)) {
             applyTo(client, pid);
-            return true;
+            return client;
         }
     }
-    return false;
+    return None;
 }
 
 void StartStates::applyTo(Window client, pid_t pid) {
