@@ -147,6 +147,7 @@ class HeadlessBackend final : public Backend {
     std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
     bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
     std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+    void applyStartState(pid_t pid, int showCmd) override;
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
@@ -189,6 +190,9 @@ class HeadlessBackend final : public Backend {
     void setActiveForeignWindow(std::uint64_t id);
     // The other program closed it.
     void removeForeignWindow(std::uint64_t id);
+    // The next program started shows `window` at once, the stand-in for its first window,
+    // which becomes the active one unless it starts minimized (as on X11); its id.
+    std::uint64_t showOnNextStart(ForeignSpec window);
 
   private:
     struct Surface {
@@ -205,7 +209,9 @@ class HeadlessBackend final : public Backend {
     std::optional<Event> takeReady(std::optional<Millis> deadline, int signalFd);
     void screenshotIfNew();
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
-    void forgetForeign(std::uint64_t id);  // under the mutex
+    // Under the mutex.
+    void addForeign(std::uint64_t id, ForeignSpec request);
+    void forgetForeign(std::uint64_t id);
 
     std::vector<Monitor> monitors_;  // under the mutex
     const std::string windowsDirectory_;
@@ -228,6 +234,8 @@ class HeadlessBackend final : public Backend {
     std::uint64_t nextForeign_ = 0x100000;
     std::uint64_t activeForeign_ = 0;
     long long foreignLayers_ = 0;
+    std::optional<ForeignSpec> nextStart_;
+    std::uint64_t nextStartId_ = 0;
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;

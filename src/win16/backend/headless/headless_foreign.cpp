@@ -46,6 +46,11 @@ std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::stri
 std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
     std::lock_guard lock(mutex_);
     std::uint64_t id = nextForeign_++;  // never reused, so a closed window's id stays dead
+    addForeign(id, std::move(request));
+    return id;
+}
+
+void HeadlessBackend::addForeign(std::uint64_t id, ForeignSpec request) {
     ForeignInfo w;
     w.id = id;
     w.className = std::move(request.className);
@@ -57,7 +62,22 @@ std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
     w.layer = ++foreignLayers_;
     foreign_.push_back(std::move(w));
     if (request.active) activeForeign_ = id;
-    return id;
+}
+
+std::uint64_t HeadlessBackend::showOnNextStart(ForeignSpec window) {
+    std::lock_guard lock(mutex_);
+    nextStart_ = std::move(window);
+    nextStartId_ = nextForeign_++;
+    return nextStartId_;
+}
+
+void HeadlessBackend::applyStartState(pid_t, int showCmd) {
+    constexpr int kShowMinimized = 2;
+    std::lock_guard lock(mutex_);
+    if (!nextStart_) return;
+    nextStart_->active = showCmd != kShowMinimized;
+    addForeign(nextStartId_, std::move(*nextStart_));
+    nextStart_.reset();
 }
 
 void HeadlessBackend::setActiveForeignWindow(std::uint64_t id) {
