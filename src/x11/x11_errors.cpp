@@ -92,6 +92,7 @@ ErrorWatch::ErrorWatch(Display* display) : display_(display) {
 
 ErrorWatch::~ErrorWatch() {
     std::erase_if(watched(), [this](const Watched& w) { return w.display == display_; });
+    if (watched().empty()) XSetErrorHandler(g_before);
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), id_(g_nextTrap++) {

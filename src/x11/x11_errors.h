@@ -6,9 +6,9 @@
 // error is a fault of ours: it is counted (unexpectedX11Errors) and told on stderr, one line each
 // up to a cap.
 //
-// Xlib has one error handler for the whole process. The backend's handler takes the errors of
-// the displays its connections watch and hands those of any other display to the handler that
-// was there before it.
+// Xlib has one error handler for the whole process. The backend's handler is there while a
+// connection watches its display: it takes the errors of the displays watched and hands those
+// of any other display to the handler that was there before it.
 #pragma once
 
 #include <cstddef>
