@@ -12,8 +12,7 @@ namespace win16::x11 {
 
 namespace {
 
-constexpr int kFrameDepth = 4;          // frames nest clients this deep at most
-constexpr long kSourceApplication = 1;  // _NET_ACTIVE_WINDOW's source indication
+constexpr int kFrameDepth = 4;  // frames nest clients this deep at most
 
 // WM_NAME in whatever encoding it was set, as UTF-8.
 std::optional<std::string> legacyName(Display* display, Window window) {
@@ -93,7 +92,7 @@ std::optional<Window> ForeignClients::find(const char* className, const char* ti
 
 void ForeignClients::activate(Window client) const {
     askWindowManager(connection_, client, connection_.atoms().netActiveWindow,
-                     {kSourceApplication, CurrentTime, 0, 0, 0});
+                     {kFromApplication, CurrentTime, 0, 0, 0});
     XRaiseWindow(connection_.display(), client);
 }
 

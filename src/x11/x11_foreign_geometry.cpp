@@ -14,7 +14,6 @@ namespace win16::x11 {
 namespace {
 
 constexpr long kStaticGravity = 10;
-constexpr long kFromPager = 2;  // the request comes from a tool acting for the user
 constexpr int kSettleTries = 25;
 constexpr auto kSettleStep = std::chrono::milliseconds(10);
 

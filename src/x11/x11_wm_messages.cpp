@@ -8,7 +8,6 @@ namespace {
 
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
-constexpr long kSourceApplication = 1;  // the request comes from the window's own program
 
 }  // namespace
 
@@ -28,7 +27,7 @@ void askWindowState(const Connection& connection, Window window, bool add, Atom 
                     Atom second) {
     askWindowManager(connection, window, connection.atoms().netWmState,
                      {add ? kStateAdd : kStateRemove, static_cast<long>(state),
-                      static_cast<long>(second), kSourceApplication, 0});
+                      static_cast<long>(second), kFromApplication, 0});
 }
 
 }  // namespace win16::x11

@@ -10,6 +10,10 @@ namespace win16::x11 {
 
 class Connection;
 
+// Who asks, as the window manager's messages tell it.
+inline constexpr long kFromApplication = 1;
+inline constexpr long kFromPager = 2;  // a tool acting for the user
+
 // The message `type` about `window` with its five 32-bit items.
 void askWindowManager(const Connection& connection, Window window, Atom type,
                       const std::array<long, 5>& data);
