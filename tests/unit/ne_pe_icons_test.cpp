@@ -1,7 +1,6 @@
 // Icons of NE and PE programs and libraries made by our own writers, whole, damaged and cut,
 // and the icon library PROGMAN.EXE as the platform installs it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "pe_writer.h"
 #include "resource/icons.h"
 #include "shell/icon_sources.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -131,28 +131,19 @@ int answer(const Bytes& bytes, unsigned* drawn = nullptr) {
 class NePeIconsTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ne-pe-icons-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         Settings settings;
         settings.backend = "headless";
         settings.drives = {{'Z', "/"}};
-        settings.windowsDirectory = (dir_ / "windows").string();  // not there yet
+        settings.windowsDirectory = dir_.file("windows");  // not there yet
         std::string error;
         std::unique_ptr<Backend> backend = createBackend(settings, error);
         ASSERT_TRUE(backend) << error;
         platform_ = std::make_unique<Platform>(settings, std::move(backend));
     }
-    void TearDown() override {
-        platform_.reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { platform_.reset(); }
 
     std::string write(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return platform_->paths().toDos((dir_ / name).string()).value_or("");
+        return platform_->paths().toDos(dir_.write(name, bytes).string()).value_or("");
     }
     static std::uintptr_t extract(const std::string& dos, UINT index) {
         return reinterpret_cast<std::uintptr_t>(ExtractIcon(nullptr, dos.c_str(), index));
@@ -161,7 +152,7 @@ class NePeIconsTest : public testing::Test {
         return platform_->icons().icon(static_cast<HandleValue>(handle));
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"ne-pe-icons"};
     std::unique_ptr<Platform> platform_;
 };
 
@@ -406,7 +397,7 @@ TEST_F(NePeIconsTest, AnotherReaderListsTheIconGroups) {
                      kCount16))}};
     for (const Kind& kind : kKinds) {
         write(kind.file, kind.make());
-        files.push_back({dir_ / kind.file, 3});
+        files.push_back({dir_.path() / kind.file, 3});
     }
     for (const File& f : files) {
         SCOPED_TRACE(f.path.string());

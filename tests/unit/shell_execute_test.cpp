@@ -17,6 +17,7 @@
 #include "desktop_entry.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -101,9 +102,7 @@ struct Record {
 class ShellExecuteTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shellexec-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern).string();
+        root_ = fs::canonical(dir_.path()).string();
         home_ = root_ + "/home";
         for (const char* d : {"/Tools", "/work", "/docs", "/Apps", "/.config/pellamor"})
             fs::create_directories(home_ + d);
@@ -140,7 +139,6 @@ class ShellExecuteTest : public ::testing::Test {
             else
                 ::unsetenv(name.c_str());
         }
-        fs::remove_all(root_);
     }
 
     void setEnv(const std::string& name, const std::string& value) {
@@ -189,6 +187,7 @@ class ShellExecuteTest : public ::testing::Test {
         return path;
     }
 
+    test_support::TempDir dir_{"shellexec"};
     std::string root_, home_, helper_, recordFile_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
     std::optional<Platform> platform_;
