@@ -437,9 +437,10 @@ TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
     write(tools + "fat-text.txt", "just text\n");  // executable as on a FAT volume
     write(tools + "Editor.DESKTOP", "[Desktop Entry]\nType=Application\nExec=editor %f\n");
     write(tools + "tiny", "#");
+    write(tools + "cut-elf", "\177EL");
     fs::create_directories(tools + "folder.desktop");
     fs::create_symlink(helper_, tools + "link");
-    for (const char* f : {"script", "fat-text.txt", "tiny"})
+    for (const char* f : {"script", "fat-text.txt", "tiny", "cut-elf"})
         fs::permissions(tools + f, fs::perms::owner_all, fs::perm_options::add);
     write(home_ + "/.config/pellamor/win.ini", "[Extensions]\ntxt=C:\\TOOLS\\RECORD ^.txt\n");
     struct Case {
@@ -455,6 +456,7 @@ TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
         {"unmarked-script", ProgramKind::None, ""},
         {"fat-text.txt", ProgramKind::None, "C:\\TOOLS\\RECORD"},
         {"tiny", ProgramKind::None, ""},
+        {"cut-elf", ProgramKind::None, ""},
         {"folder.desktop", ProgramKind::None, ""},
     };
     for (const Case& c : cases) {
