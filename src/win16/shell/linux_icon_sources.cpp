@@ -21,20 +21,6 @@ namespace {
 // Icon pictures are small; anything larger is refused unread.
 constexpr std::uint64_t kMaxPictureBytes = 4u << 20;
 
-class SingleIconSource : public IconSource {
-  public:
-    explicit SingleIconSource(std::optional<IconImage> image) : image_(std::move(image)) {}
-
-    std::size_t count() const override { return image_ ? 1 : 0; }
-    std::optional<IconImage> icon(std::size_t index) const override {
-        if (index != 0) return std::nullopt;
-        return image_;
-    }
-
-  private:
-    std::optional<IconImage> image_;
-};
-
 std::optional<std::vector<std::uint8_t>> readPicture(const std::string& path) {
     std::optional<std::string> text = readWholeFile(path, kMaxPictureBytes);
     if (!text) return std::nullopt;
