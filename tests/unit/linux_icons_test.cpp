@@ -17,6 +17,7 @@
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "resource/svg_renderer.h"
+#include "shell/icon_theme_lookup.h"
 #include "temp_dir.h"
 #include "xpm_decoder.h"
 
@@ -72,6 +73,7 @@ class LinuxIconsTest : public HeadlessPlatformTest {
         env_.set("XDG_DATA_DIRS", (root_ / "usr/share").string());
         HeadlessPlatformTest::SetUp();
     }
+
     fs::path write(const fs::path& relative, const Bytes& bytes,
                    fs::perms perms = fs::perms(0644)) {
         fs::path path = dir_.write(relative, bytes);
@@ -126,7 +128,7 @@ class LinuxIconsTest : public HeadlessPlatformTest {
         return writeText("usr/bin/" + name, head + std::string(64, '\0'), fs::perms(0755));
     }
     IconThemeSearch search(const std::string& themeName) {
-        return IconThemeSearch::fromEnvironment(themeName);
+        return IconThemeSearch::fromDesktop(platform_->settings().xdg, themeName);
     }
 
     test_support::TempDir dir_{"linux-icons"};
