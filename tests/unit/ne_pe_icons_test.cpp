@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "backend/backend_choice.h"
 #include "core/platform.h"
+#include "icon_test_platform.h"
 #include "image_fixtures.h"
 #include "kernel/progman_library.h"
 #include "ne_writer.h"
@@ -128,19 +128,13 @@ int answer(const Bytes& bytes, unsigned* drawn = nullptr) {
     return static_cast<int>(source->count());
 }
 
-class NePeIconsTest : public testing::Test {
+class NePeIconsTest : public HeadlessPlatformTest {
   protected:
     void SetUp() override {
         Settings settings;
-        settings.backend = "headless";
-        settings.drives = {{'Z', "/"}};
         settings.windowsDirectory = dir_.file("windows");  // not there yet
-        std::string error;
-        std::unique_ptr<Backend> backend = createBackend(settings, error);
-        ASSERT_TRUE(backend) << error;
-        platform_ = std::make_unique<Platform>(settings, std::move(backend));
+        start(settings);
     }
-    void TearDown() override { platform_.reset(); }
 
     std::string write(const std::string& name, const Bytes& bytes) {
         return platform_->paths().toDos(dir_.write(name, bytes).string()).value_or("");
@@ -153,7 +147,6 @@ class NePeIconsTest : public testing::Test {
     }
 
     test_support::TempDir dir_{"ne-pe-icons"};
-    std::unique_ptr<Platform> platform_;
 };
 
 TEST_F(NePeIconsTest, ExtractsEachGroupsBestImage) {
