@@ -491,6 +491,9 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
             EXPECT_TRUE(nothingRecorded());
+            std::string program;
+            EXPECT_EQ(find("C:\\APPS\\VI.DESKTOP", program), 2);
+            EXPECT_EQ(program, "C:\\Apps\\vi.desktop") << "the entry is there, its terminal not";
             continue;
         }
         EXPECT_GT(code, 32);

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "desktop_entry.h"
 #include "profile/profile_service.h"
+#include "shell/desktop_entry_file.h"
 #include "whole_file.h"
 
 namespace win16 {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/desktop_entry_file.h"
+
 namespace win16 {
 namespace {
 

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "core/platform.h"
-#include "desktop_entry.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
+#include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 
 extern char** environ;
