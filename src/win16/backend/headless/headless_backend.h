@@ -84,6 +84,7 @@ struct ForeignInfo {
     std::uint64_t owner = 0;  // the window it is a pop-up of, 0 at the top
     long long layer = 0;
     int moves = 0;  // times moveForeignWindow placed it
+    bool closesWhenPointedAt = false;
 };
 
 // What a test gives addForeignWindow.
@@ -94,6 +95,8 @@ struct ForeignSpec {
     std::uint64_t owner = 0;
     bool visible = true;
     bool active = false;  // becomes the system's active window
+    // Its program closes it the moment foreignWindowAt names it, as a press lands on it.
+    bool closesWhenPointedAt = false;
 };
 
 struct PointerState {
@@ -202,6 +205,7 @@ class HeadlessBackend final : public Backend {
     std::optional<Event> takeReady(std::optional<Millis> deadline, int signalFd);
     void screenshotIfNew();
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
+    void forgetForeign(std::uint64_t id);  // under the mutex
 
     std::vector<Monitor> monitors_;  // under the mutex
     const std::string windowsDirectory_;

@@ -53,6 +53,7 @@ std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
     w.visible = request.visible;
     w.frame = request.frame;
     w.owner = request.owner;
+    w.closesWhenPointedAt = request.closesWhenPointedAt;
     w.layer = ++foreignLayers_;
     foreign_.push_back(std::move(w));
     if (request.active) activeForeign_ = id;
@@ -66,6 +67,10 @@ void HeadlessBackend::setActiveForeignWindow(std::uint64_t id) {
 
 void HeadlessBackend::removeForeignWindow(std::uint64_t id) {
     std::lock_guard lock(mutex_);
+    forgetForeign(id);
+}
+
+void HeadlessBackend::forgetForeign(std::uint64_t id) {
     std::erase_if(foreign_, [&](const ForeignInfo& w) { return w.id == id; });
     if (activeForeign_ == id) activeForeign_ = 0;
 }
@@ -117,7 +122,9 @@ std::optional<ForeignWindow> HeadlessBackend::foreignWindowAt(Point screen) {
         if (w.visible && w.frame.contains(screen) && (!top || w.layer > top->layer)) top = &w;
     }
     if (!top) return std::nullopt;
-    return ForeignWindow{top->id};
+    std::uint64_t id = top->id;
+    if (top->closesWhenPointedAt) forgetForeign(id);
+    return ForeignWindow{id};
 }
 
 std::optional<ForeignInfo> HeadlessBackend::foreignWindow(std::uint64_t id) const {
