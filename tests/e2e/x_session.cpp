@@ -26,7 +26,7 @@ void sleepMillis(int millis) {
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-             int keepFd, bool quiet) {
+             int keepFd, bool quiet, int stderrFd) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -42,6 +42,7 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        if (stderrFd >= 0) dup2(stderrFd, 2);
         for (int fd = 3; fd < 256; ++fd)
             if (fd != keepFd) close(fd);
         int null = open("/dev/null", O_RDONLY);
@@ -88,16 +89,17 @@ void Child::signal(int sig) {
     if (!status_) kill(pid_, sig);
 }
 
-namespace {
+ServerChild::~ServerChild() {
+    if (running()) {
+        signal(SIGTERM);
+        wait(2000);
+    }
+}
 
-using SteadyClock = std::chrono::steady_clock;
-
-// The display number the server writes once it accepts connections; empty when it ended
-// first or stayed silent for `millis`.
 std::string readDisplayNumber(int fd, int millis) {
     std::string number;
-    auto deadline = SteadyClock::now() + std::chrono::milliseconds(millis);
-    while (SteadyClock::now() < deadline) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char c;
@@ -107,6 +109,8 @@ std::string readDisplayNumber(int fd, int millis) {
     }
     return {};
 }
+
+namespace {
 
 std::string findXvfb() {
     for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
@@ -140,7 +144,9 @@ int ignoreXError(Display*, XErrorEvent*) {
 }  // namespace
 
 XSession::XSession(SessionOptions options) {
-    XSetErrorHandler(ignoreXError);
+    // Once, before any backend of the process installs its own handler, which hands the
+    // errors of displays not its own (these) to it; set again, it would take the backend's.
+    static const XErrorHandler before [[maybe_unused]] = XSetErrorHandler(ignoreXError);
     std::mt19937 random(std::random_device{}());
     std::string failures;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -197,15 +203,10 @@ void SuiteSession::start(SessionOptions options) {
     }
 }
 
-// Asked to end, the server removes its lock file and socket; killed, it would leave them.
 void XSession::stop() {
     windowManager_.reset();
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
-    if (server_ && server_->running()) {
-        server_->signal(SIGTERM);
-        server_->wait(2000);
-    }
     server_.reset();
 }
 

@@ -16,11 +16,13 @@
 
 namespace e2e {
 
-// A child process; killed and reaped when the object goes, if still running.
+// A child process; killed and reaped when the object goes, if still running. Its standard
+// output and error are the test's, or nowhere when `quiet`; its standard error goes to
+// `stderrFd` instead when one is given.
 class Child {
   public:
     Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          int keepFd = -1, bool quiet = false);
+          int keepFd = -1, bool quiet = false, int stderrFd = -1);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -36,6 +38,18 @@ class Child {
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
+
+// An X server. Asked to end when it goes (SIGTERM), a server removes its socket and lock file,
+// which a killed one leaves behind; killed only when it has not ended in two seconds.
+class ServerChild : public Child {
+  public:
+    using Child::Child;
+    ~ServerChild();
+};
+
+// The display number a server started with -displayfd writes once it accepts connections;
+// empty when it ended first or stayed silent for `millis`.
+std::string readDisplayNumber(int fd, int millis);
 
 using TempDir = test_support::TempDir;
 
@@ -79,7 +93,7 @@ class XSession {
 
     std::string name_;
     TempDir home_;
-    std::optional<Child> server_;
+    std::optional<ServerChild> server_;
     std::optional<Child> windowManager_;
     Display* display_ = nullptr;
 };
