@@ -17,6 +17,7 @@
 #include "x11_connection.h"
 #include "x11_cursors.h"
 #include "x11_dnd.h"
+#include "x11_errors.h"
 #include "x11_foreign.h"
 #include "x11_foreign_geometry.h"
 #include "x11_hot_keys.h"
@@ -685,6 +686,7 @@ std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
 
 std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
     if (!connection_->alive() || window.id == 0) return std::nullopt;
+    x11::ErrorTrap trap(display_);  // the window may be gone
     Window owner = None;
     if (!XGetTransientForHint(display_, static_cast<Window>(window.id), &owner) || owner == None ||
         owner == connection_->root())
