@@ -20,6 +20,7 @@
 #include "bitmap.h"
 #include "geometry.h"
 #include "monitor.h"
+#include "other_programs.h"
 
 namespace win16 {
 
@@ -86,11 +87,6 @@ struct Event {
     Millis time = 0;
     unsigned modifiers = 0;  // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
     bool repeat = false;
-};
-
-// A window of another program, as the display names it.
-struct ForeignWindow {
-    std::uint64_t id = 0;
 };
 
 // A function added here needs its counterpart in ProgramScreen, which stands between every
