@@ -18,12 +18,10 @@
 #include "x11_cursors.h"
 #include "x11_dnd.h"
 #include "x11_foreign.h"
-#include "x11_foreign_geometry.h"
 #include "x11_hot_keys.h"
 #include "x11_image.h"
 #include "x11_input.h"
 #include "x11_monitors.h"
-#include "x11_start.h"
 #include "x11_surface.h"
 #include "x11_xlib.h"
 
@@ -79,18 +77,33 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
-    void applyStartState(pid_t pid, int showCmd) override;
+    void applyStartState(pid_t pid, int showCmd) override {
+        foreign_.applyStartState(pid, showCmd);
+    }
     bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override;
-    std::optional<ForeignWindow> activeForeignWindow() override;
-    Window desktopActiveWindow();
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+                            const std::function<bool()>& ended) override {
+        return foreign_.waitForFirstWindow(pid, deadline, ended);
+    }
+    std::optional<ForeignWindow> activeForeignWindow() override { return foreign_.activeWindow(); }
+    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override {
+        return foreign_.parentOf(window);
+    }
+    std::optional<Rect> foreignWindowRect(ForeignWindow window) override {
+        return foreign_.windowRect(window);
+    }
+    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override {
+        return foreign_.moveWindow(window, frame, raise);
+    }
+    std::optional<ForeignWindow> foreignWindowAt(Point screen) override {
+        return foreign_.windowAt(screen);
+    }
     std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override;
-    bool showForeignWindow(ForeignWindow window, int showCmd) override;
+                                                   const char* title) override {
+        return foreign_.findWindow(className, title);
+    }
+    bool showForeignWindow(ForeignWindow window, int showCmd) override {
+        return foreign_.showWindow(window, showCmd);
+    }
 
   private:
     using Handler = void (X11Backend::*)(XEvent&);
@@ -101,6 +114,7 @@ class X11Backend : public Backend {
     bool eventWaiting();
     void readEvents();
     void dispatchNext();
+    void dispatchWaiting();
     void onDisplayChanged();
     enum class Wake { Ready, Signal, Timeout };
     Wake sleep(std::optional<Millis> deadline, int signalFd);
@@ -138,7 +152,6 @@ class X11Backend : public Backend {
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
-    x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
     x11::HotKeys hotKeys_;
@@ -161,7 +174,6 @@ class X11Backend : public Backend {
         Millis gap;
     };
     std::optional<MapRetry> mapRetry_;
-    Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
 };
 
 X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
@@ -171,8 +183,9 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
       drops_(*connection_),
-      starts_(*connection_),
-      foreign_(*connection_),
+      foreign_(
+          *connection_, clock_, [this](Window w) { return ids_.count(w) > 0; },
+          [this] { dispatchWaiting(); }),
       clipboard_(*connection_),
       hotKeys_(*connection_),
       monitors_(*connection_),
@@ -374,7 +387,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
-    if (b.type == ButtonPress && idOf(b.window)) activeAtPress_ = desktopActiveWindow();
+    if (b.type == ButtonPress && idOf(b.window)) foreign_.onPressOnOwn();
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -454,7 +467,7 @@ void X11Backend::onMap(XEvent& e) {
             push({.kind = EventKind::Configured, .surface = id, .rect = *at});
         scheduleMapRetry();
     } else if (e.xmap.event == connection_->root()) {
-        starts_.onRootChildMapped(e.xmap.window);
+        foreign_.onRootChildMapped(e.xmap.window);
     }
 }
 
@@ -586,6 +599,11 @@ void X11Backend::readEvents() {
     while (pending_.empty() && connection_->alive() && eventWaiting()) dispatchNext();
 }
 
+// Whatever the display has sent is handled, the events for the platform left in the queue.
+void X11Backend::dispatchWaiting() {
+    while (connection_->alive() && eventWaiting()) dispatchNext();
+}
+
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
     for (;;) {
         int timeout = -1;
@@ -638,90 +656,6 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
                 break;
         }
     }
-}
-
-// --- Other programs' windows --------------------------------------------------------------
-
-void X11Backend::applyStartState(pid_t pid, int showCmd) {
-    starts_.expect(pid, showCmd);
-}
-
-// Our own events keep arriving meanwhile; they wait in the queue for the next waitEvent.
-bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) {
-    constexpr Millis kRecheck = 20;
-    for (;;) {
-        if (starts_.shown(pid)) return true;
-        if (!connection_->alive() || ended() || clock_.now() >= deadline) return false;
-        while (connection_->alive() && eventWaiting()) dispatchNext();
-        pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
-        poll(&p, 1,
-             static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
-    }
-}
-
-Window X11Backend::desktopActiveWindow() {
-    if (!connection_->alive()) return None;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
-        !raw)
-        return None;
-    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
-    XFree(raw);
-    return active;
-}
-
-// A surface that takes no focus leaves the desktop's active window as it was when clicked;
-// for the program the click still activated its own window, until the desktop names another.
-std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
-    Window active = desktopActiveWindow();
-    if (active == None || ids_.count(active) || active == activeAtPress_) return std::nullopt;
-    return ForeignWindow{active};
-}
-
-std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
-    if (!connection_->alive() || window.id == 0) return std::nullopt;
-    Window owner = None;
-    if (!XGetTransientForHint(display_, static_cast<Window>(window.id), &owner) || owner == None ||
-        owner == connection_->root())
-        return std::nullopt;
-    return ForeignWindow{owner};
-}
-
-std::optional<Rect> X11Backend::foreignWindowRect(ForeignWindow window) {
-    if (ids_.count(static_cast<Window>(window.id))) return std::nullopt;
-    return x11::ForeignGeometry(*connection_).outerRect(static_cast<Window>(window.id));
-}
-
-bool X11Backend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
-    if (ids_.count(static_cast<Window>(window.id))) return false;
-    return x11::ForeignGeometry(*connection_).move(static_cast<Window>(window.id), frame, raise);
-}
-
-std::optional<ForeignWindow> X11Backend::foreignWindowAt(Point screen) {
-    Window client = x11::ForeignGeometry(*connection_).clientAt(screen, [this](Window w) {
-        return ids_.count(w) > 0;
-    });
-    if (client == None) return std::nullopt;
-    return ForeignWindow{client};
-}
-
-std::optional<ForeignWindow> X11Backend::findForeignWindow(const char* className,
-                                                           const char* title) {
-    std::optional<Window> found =
-        foreign_.find(className, title, [this](Window w) { return ids_.count(w) > 0; });
-    if (!found) return std::nullopt;
-    return ForeignWindow{*found};
-}
-
-bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
-    constexpr int kHide = 0;
-    if (window.id == 0 || ids_.count(static_cast<Window>(window.id))) return false;
-    return foreign_.show(static_cast<Window>(window.id), showCmd != kHide);
 }
 
 }  // namespace
