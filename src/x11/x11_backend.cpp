@@ -77,33 +77,7 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
-    void applyStartState(pid_t pid, int showCmd) override {
-        foreign_.applyStartState(pid, showCmd);
-    }
-    bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override {
-        return foreign_.waitForFirstWindow(pid, deadline, ended);
-    }
-    std::optional<ForeignWindow> activeForeignWindow() override { return foreign_.activeWindow(); }
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override {
-        return foreign_.parentOf(window);
-    }
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override {
-        return foreign_.windowRect(window);
-    }
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override {
-        return foreign_.moveWindow(window, frame, raise);
-    }
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override {
-        return foreign_.windowAt(screen);
-    }
-    std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override {
-        return foreign_.findWindow(className, title);
-    }
-    bool showForeignWindow(ForeignWindow window, int showCmd) override {
-        return foreign_.showWindow(window, showCmd);
-    }
+    OtherPrograms& otherPrograms() override { return foreign_; }
 
   private:
     using Handler = void (X11Backend::*)(XEvent&);

@@ -113,28 +113,8 @@ class HeadlessBackend final : public Backend {
     void setCursorVisible(bool visible) override;
     void beep() override;
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
-    std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override {
-        return others_.findWindow(className, title);
-    }
-    bool showForeignWindow(ForeignWindow window, int showCmd) override {
-        return others_.showWindow(window, showCmd);
-    }
-    std::optional<ForeignWindow> activeForeignWindow() override { return others_.activeWindow(); }
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override {
-        return others_.parentOf(window);
-    }
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override {
-        return others_.windowRect(window);
-    }
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override {
-        return others_.moveWindow(window, frame, raise);
-    }
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override {
-        return others_.windowAt(screen);
-    }
-    // Other programs' windows, which tests add, change and look at.
-    HeadlessOtherPrograms& otherPrograms() { return others_; }
+    // Other programs' windows, which tests also add, change and look at.
+    HeadlessOtherPrograms& otherPrograms() override { return others_; }
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
