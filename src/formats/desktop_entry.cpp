@@ -3,8 +3,6 @@
 #include <map>
 #include <sstream>
 
-#include "whole_file.h"
-
 namespace win16 {
 
 namespace {
@@ -211,12 +209,6 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
     e.terminal = value("Terminal") == "true";
     e.mimeTypes = splitList(value("MimeType"));
     return e;
-}
-
-std::optional<DesktopEntry> readDesktopEntry(const std::string& path) {
-    std::optional<std::string> text = readWholeFile(path, kMaxDesktopFileSize);
-    if (!text) return std::nullopt;
-    return parseDesktopEntry(*text);
 }
 
 std::optional<std::vector<std::string>> expandExec(const DesktopEntry& entry,

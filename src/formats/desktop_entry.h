@@ -43,8 +43,6 @@ constexpr std::size_t kMaxDesktopLine = 8 * 1024;
 // Parses the text of a desktop entry file; nothing when it has no [Desktop Entry] group or
 // breaks a limit.
 std::optional<DesktopEntry> parseDesktopEntry(const std::string& text);
-// Reads and parses the file at the Unix path `path`.
-std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
 
 // The argument vector of the entry's Exec line for `files`, or nothing when the line is
 // malformed (see above). `location` is the entry's own path, for %k.

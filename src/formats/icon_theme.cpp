@@ -1,27 +1,10 @@
 #include "icon_theme.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <array>
 #include <charconv>
-#include <cstdlib>
 #include <map>
-#include <set>
-
-#include "whole_file.h"
 
 namespace win16 {
 namespace {
-
-constexpr std::string_view kHicolor = "hicolor";
-constexpr std::array<std::string_view, 3> kExtensions{".png", ".svg", ".xpm"};
-constexpr int kMaxSize = 4096;
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string_view trim(std::string_view s) {
     std::size_t start = s.find_first_not_of(" \t\r");
@@ -43,13 +26,12 @@ std::vector<std::string> splitList(std::string_view value, std::size_t limit) {
 std::optional<int> sizeValue(std::string_view text) {
     int v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > kMaxSize)
+    if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > kMaxThemeIconSize)
         return std::nullopt;
     return v;
 }
 
-// A key file: groups of key=value lines. Only what the look-up needs is kept; the first
-// value of a key wins.
+// A key file: groups of key=value lines. The first value of a key wins.
 using Group = std::map<std::string, std::string, std::less<>>;
 using KeyFile = std::map<std::string, Group, std::less<>>;
 
@@ -95,12 +77,6 @@ std::optional<ThemeDirectory> readDirectory(const std::string& name, const Group
     return dir;
 }
 
-// One path component that stays inside its directory.
-bool isSafeName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
 // A relative directory of a theme ("32x32/apps") that stays below the theme.
 bool isSafeDirectory(std::string_view dir) {
     if (dir.empty() || dir[0] == '/' || dir.find('\0') != std::string_view::npos) return false;
@@ -111,110 +87,6 @@ bool isSafeDirectory(std::string_view dir) {
     }
     return true;
 }
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// An absolute directory from the environment, else the default below HOME.
-std::string envDir(const char* name, const std::string& home, const char* fallback) {
-    std::string v = env(name);
-    if (!v.empty() && v[0] == '/') return v;
-    return home + fallback;
-}
-
-std::string gtkThemeName(const std::string& home) {
-    std::string config = envDir("XDG_CONFIG_HOME", home, "/.config");
-    auto text = readWholeFile(config + "/gtk-3.0/settings.ini", kMaxThemeIndexBytes);
-    if (!text) return {};
-    auto keys = parseKeyFile(*text);
-    if (!keys) return {};
-    auto group = keys->find("Settings");
-    if (group == keys->end()) return {};
-    return std::string(valueOf(group->second, "gtk-icon-theme-name"));
-}
-
-class ThemeLookup {
-  public:
-    ThemeLookup(const IconThemeSearch& search, std::string_view name, int size)
-        : search_(search), name_(name), size_(size) {}
-
-    std::optional<ThemeIconFile> run() {
-        if (isSafeName(search_.theme)) visit(search_.theme, 0);
-        if (!visited_.contains(std::string(kHicolor))) visit(std::string(kHicolor), 0);
-        for (const std::string& theme : order_) {
-            if (auto found = lookIn(theme)) return found;
-        }
-        return bareFile();
-    }
-
-  private:
-    // The themes in asking order, each once, bounded in depth and number.
-    void visit(const std::string& theme, int depth) {
-        if (depth > static_cast<int>(kMaxThemes) || order_.size() >= kMaxThemes) return;
-        if (!visited_.insert(theme).second) return;
-        std::optional<ThemeIndex> index = indexOf(theme);
-        if (!index) return;
-        order_.push_back(theme);
-        indexes_.emplace(theme, *index);
-        for (const std::string& parent : index->inherits) {
-            if (isSafeName(parent) && parent != kHicolor) visit(parent, depth + 1);
-        }
-    }
-
-    std::optional<ThemeIndex> indexOf(const std::string& theme) const {
-        for (const std::string& base : search_.baseDirs) {
-            auto text = readWholeFile(base + "/" + theme + "/index.theme", kMaxThemeIndexBytes);
-            if (text) return parseThemeIndex(*text);
-        }
-        return std::nullopt;
-    }
-
-    std::optional<ThemeIconFile> lookIn(const std::string& theme) const {
-        std::optional<ThemeIconFile> nearest;
-        int nearestDistance = 0;
-        for (const ThemeDirectory& dir : indexes_.at(theme).directories) {
-            auto file = fileIn(theme, dir.name);
-            if (!file) continue;
-            if (dir.matches(size_)) return ThemeIconFile{*file, dir.size};
-            int d = dir.distance(size_);
-            if (!nearest || d < nearestDistance ||
-                (d == nearestDistance && dir.size > nearest->nominalSize)) {
-                nearest = ThemeIconFile{*file, dir.size};
-                nearestDistance = d;
-            }
-        }
-        return nearest;
-    }
-
-    std::optional<std::string> fileIn(const std::string& theme, const std::string& dir) const {
-        for (const std::string& base : search_.baseDirs) {
-            for (std::string_view ext : kExtensions) {
-                std::string path = base + "/" + theme + "/" + dir + "/" + name_ + std::string(ext);
-                if (isRegularFile(path)) return path;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::optional<ThemeIconFile> bareFile() const {
-        for (const std::string& base : search_.baseDirs) {
-            for (std::string_view ext : kExtensions) {
-                std::string path = base + "/" + name_ + std::string(ext);
-                if (isRegularFile(path)) return ThemeIconFile{path, 0};
-            }
-        }
-        return std::nullopt;
-    }
-
-    const IconThemeSearch& search_;
-    std::string name_;
-    int size_;
-    std::set<std::string> visited_;
-    std::vector<std::string> order_;
-    std::map<std::string, ThemeIndex> indexes_;
-};
 
 }  // namespace
 
@@ -255,31 +127,12 @@ std::optional<ThemeIndex> parseThemeIndex(std::string_view text) {
     return index;
 }
 
-IconThemeSearch IconThemeSearch::fromEnvironment(const std::string& themeSetting) {
-    IconThemeSearch search;
-    std::string home = env("HOME");
-    if (home.empty() || home[0] != '/') home = "/nonexistent";
-    search.theme = themeSetting.empty() ? gtkThemeName(home) : themeSetting;
-    if (search.theme.empty()) search.theme = kHicolor;
-    search.baseDirs.push_back(home + "/.icons");
-    search.baseDirs.push_back(envDir("XDG_DATA_HOME", home, "/.local/share") + "/icons");
-    std::string dirs = env("XDG_DATA_DIRS");
-    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
-    std::string_view rest(dirs);
-    while (!rest.empty()) {
-        std::size_t colon = rest.find(':');
-        std::string_view dir = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        if (!dir.empty() && dir[0] == '/') search.baseDirs.push_back(std::string(dir) + "/icons");
-    }
-    search.baseDirs.push_back("/usr/share/pixmaps");
-    return search;
-}
-
-std::optional<ThemeIconFile> findThemeIcon(const IconThemeSearch& search, std::string_view name,
-                                           int size) {
-    if (!isSafeName(name) || size < 1 || size > kMaxSize) return std::nullopt;
-    return ThemeLookup(search, name, size).run();
+std::string gtkIconThemeName(std::string_view settingsIni) {
+    std::optional<KeyFile> keys = parseKeyFile(settingsIni);
+    if (!keys) return {};
+    auto group = keys->find("Settings");
+    if (group == keys->end()) return {};
+    return std::string(valueOf(group->second, "gtk-icon-theme-name"));
 }
 
 }  // namespace win16

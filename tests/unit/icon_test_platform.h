@@ -20,6 +20,7 @@ class HeadlessPlatformTest : public testing::Test {
         Settings settings;
         settings.backend = "headless";
         settings.drives = {{'Z', "/"}};
+        settings.xdg = XdgDirectories::fromEnvironment();  // as a test has set them
         std::string error;
         std::unique_ptr<Backend> backend = createBackend(settings, error);
         ASSERT_TRUE(backend) << error;

@@ -18,6 +18,7 @@
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "resource/svg_renderer.h"
+#include "shell/icon_theme_lookup.h"
 #include "xpm_decoder.h"
 
 namespace win16 {
@@ -139,7 +140,7 @@ class LinuxIconsTest : public HeadlessPlatformTest {
         return writeText("usr/bin/" + name, head + std::string(64, '\0'), fs::perms(0755));
     }
     IconThemeSearch search(const std::string& themeName) {
-        return IconThemeSearch::fromEnvironment(themeName);
+        return IconThemeSearch::fromDesktop(platform_->settings().xdg, themeName);
     }
 
     fs::path root_;

@@ -121,6 +121,102 @@ TEST(Settings, PresentsArePublishedOnlyForOne) {
     }
 }
 
+// The desktop's base directories: each absolute value as given, else its default; a relative
+// or empty item of a list left out. nullptr: unset.
+TEST(Settings, BaseDirectoriesFollowTheDesktopsRules) {
+    using Dirs = std::vector<std::string>;
+    const Dirs systemData{"/usr/local/share", "/usr/share"}, systemConfig{"/etc/xdg"};
+    struct Case {
+        const char* name;
+        const char *home, *dataHome, *dataDirs, *configHome, *configDirs;
+        XdgDirectories expected;
+    } cases[] = {
+        {"all unset",
+         "/home/me",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         {"/home/me", "/home/me/.local/share", systemData, "/home/me/.config", systemConfig}},
+        {"all empty",
+         "/home/me",
+         "",
+         "",
+         "",
+         "",
+         {"/home/me", "/home/me/.local/share", systemData, "/home/me/.config", systemConfig}},
+        {"all set",
+         "/home/me",
+         "/d",
+         "/sd1:/sd2",
+         "/c",
+         "/sc",
+         {"/home/me", "/d", {"/sd1", "/sd2"}, "/c", {"/sc"}}},
+        {"relative values",
+         "/home/me",
+         "d",
+         "sd:/sd2:./x",
+         "c",
+         "sc",
+         {"/home/me", "/home/me/.local/share", {"/sd2"}, "/home/me/.config", {}}},
+        {"empty items and trailing colons",
+         "/home/me",
+         nullptr,
+         "::/a::/b:",
+         nullptr,
+         "/x:",
+         {"/home/me", "/home/me/.local/share", {"/a", "/b"}, "/home/me/.config", {"/x"}}},
+        {"only colons",
+         "/home/me",
+         nullptr,
+         ":",
+         nullptr,
+         "::",
+         {"/home/me", "/home/me/.local/share", {}, "/home/me/.config", {}}},
+        {"no home",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         {"", "", systemData, "", systemConfig}},
+        {"relative home",
+         "me",
+         nullptr,
+         nullptr,
+         "/c",
+         nullptr,
+         {"", "", systemData, "/c", systemConfig}},
+        {"no home, user dirs set",
+         "",
+         "/d",
+         nullptr,
+         "/c",
+         nullptr,
+         {"", "/d", systemData, "/c", systemConfig}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv home("HOME", c.home), dataHome("XDG_DATA_HOME", c.dataHome),
+            dataDirs("XDG_DATA_DIRS", c.dataDirs), configHome("XDG_CONFIG_HOME", c.configHome),
+            configDirs("XDG_CONFIG_DIRS", c.configDirs), windir("WIN16_WINDIR", nullptr);
+        Settings s = Settings::fromEnvironment();
+        const XdgDirectories& d = s.xdg;
+        EXPECT_EQ(d.home, c.expected.home);
+        EXPECT_EQ(d.dataHome, c.expected.dataHome);
+        EXPECT_EQ(d.dataDirs, c.expected.dataDirs);
+        EXPECT_EQ(d.configHome, c.expected.configHome);
+        EXPECT_EQ(d.configDirs, c.expected.configDirs);
+        EXPECT_EQ(s.drives['C'], c.expected.home.empty() ? "/tmp" : c.expected.home);
+        EXPECT_EQ(s.windowsDirectory, (c.expected.configHome.empty() ? std::string("/tmp/.config")
+                                                                     : c.expected.configHome) +
+                                          "/pellamor");
+    }
+    XdgDirectories d{"/h", "/h/data", {"/a", "/b"}, "", {"/etc/xdg"}};
+    EXPECT_EQ(d.dataSearch(), (Dirs{"/h/data", "/a", "/b"}));
+    EXPECT_EQ(d.configSearch(), (Dirs{"/etc/xdg"})) << "no user directory, only the system's";
+}
+
 // The backend follows WIN16_BACKEND, else it is X11; the invisible headless backend is never
 // a fallback for a missing display.
 TEST(Settings, TheBackendIsChosenByNameElseItIsX11) {

@@ -122,6 +122,7 @@ class ShellExecuteTest : public ::testing::Test {
         setEnv("XDG_CONFIG_DIRS", root_ + "/nothing");
 
         Settings settings;
+        settings.xdg = XdgDirectories::fromEnvironment();
         settings.drives['C'] = home_;
         settings.drives['Z'] = "/";
         settings.windowsDirectory = home_ + "/.config/pellamor";

@@ -147,13 +147,37 @@ void readScreen(const std::string& text, Settings& s) {
     }
 }
 
-std::string defaultWindowsDirectory() {
-    std::string config = env("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') {
-        std::string home = env("HOME");
-        config = (home.empty() ? std::string("/tmp") : home) + "/.config";
+std::string absoluteOrEmpty(std::string value) {
+    return !value.empty() && value[0] == '/' ? value : std::string();
+}
+
+// A user directory: the variable when it is absolute, else `underHome` below HOME.
+std::string userDirectory(Variable variable, const std::string& home, const char* underHome) {
+    std::string value = absoluteOrEmpty(env(variable));
+    if (value.empty() && !home.empty()) value = home + underHome;
+    return value;
+}
+
+// A colon-separated list; unset or empty, the default stands.
+void readDirectoryList(Variable variable, std::vector<std::string>& dirs) {
+    std::string value = env(variable);
+    if (value.empty()) return;
+    dirs.clear();
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        std::size_t colon = rest.find(':');
+        if (std::string item = absoluteOrEmpty(std::string(rest.substr(0, colon))); !item.empty())
+            dirs.push_back(std::move(item));
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
     }
-    return config + "/pellamor";
+}
+
+std::vector<std::string> userThenSystem(const std::string& user,
+                                        const std::vector<std::string>& system) {
+    std::vector<std::string> out;
+    if (!user.empty()) out.push_back(user);
+    out.insert(out.end(), system.begin(), system.end());
+    return out;
 }
 
 void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
@@ -172,6 +196,24 @@ void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
 
 }  // namespace
 
+XdgDirectories XdgDirectories::fromEnvironment() {
+    XdgDirectories d;
+    d.home = absoluteOrEmpty(env("HOME"));
+    d.dataHome = userDirectory("XDG_DATA_HOME", d.home, "/.local/share");
+    d.configHome = userDirectory("XDG_CONFIG_HOME", d.home, "/.config");
+    readDirectoryList("XDG_DATA_DIRS", d.dataDirs);
+    readDirectoryList("XDG_CONFIG_DIRS", d.configDirs);
+    return d;
+}
+
+std::vector<std::string> XdgDirectories::dataSearch() const {
+    return userThenSystem(dataHome, dataDirs);
+}
+
+std::vector<std::string> XdgDirectories::configSearch() const {
+    return userThenSystem(configHome, configDirs);
+}
+
 std::span<const SettingDescription> settingDescriptions() {
     return kSettings;
 }
@@ -184,12 +226,13 @@ Settings Settings::fromEnvironment() {
     if (auto v = parseNumber(env("WIN16_SCALE")); v && *v >= 1 && *v <= 4) {
         s.scale = static_cast<int>(*v);
     }
-    s.windowsDirectory = env("WIN16_WINDIR");
-    if (s.windowsDirectory.empty() || s.windowsDirectory[0] != '/') {
-        s.windowsDirectory = defaultWindowsDirectory();
+    s.xdg = XdgDirectories::fromEnvironment();
+    s.windowsDirectory = absoluteOrEmpty(env("WIN16_WINDIR"));
+    if (s.windowsDirectory.empty()) {
+        s.windowsDirectory = (s.xdg.configHome.empty() ? "/tmp/.config" : s.xdg.configHome) +
+                             std::string("/pellamor");
     }
-    std::string home = env("HOME");
-    s.drives['C'] = home.empty() || home[0] != '/' ? std::string("/tmp") : home;
+    s.drives['C'] = s.xdg.home.empty() ? std::string("/tmp") : s.xdg.home;
     s.drives['Z'] = "/";
     parseDrives(env("WIN16_DRIVES"), s.drives);
     if (auto v = parseNumber(env("WIN16_ALLOC_LIMIT"))) s.allocLimit = static_cast<std::size_t>(*v);

@@ -1,5 +1,5 @@
-// Platform settings, read once from WIN16_* environment variables. The program itself reads
-// no environment; only the platform does, here.
+// Platform settings, read once from WIN16_* environment variables and the desktop's own
+// (HOME, XDG_*). The program itself reads no environment; only the platform does, here.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,28 @@
 #include "monitor.h"
 
 namespace win16 {
+
+// The desktop's base directories, by the freedesktop rules: a variable unset, empty or
+// relative gives way to its default, and a relative item of a list is left out, so every one
+// is absolute. Without an absolute HOME there are no user directories, only the system's
+// (what a Settings made by hand holds).
+struct XdgDirectories {
+    // HOME
+    std::string home;
+    // XDG_DATA_HOME, else ~/.local/share; XDG_DATA_DIRS
+    std::string dataHome;
+    std::vector<std::string> dataDirs{"/usr/local/share", "/usr/share"};
+    // XDG_CONFIG_HOME, else ~/.config; XDG_CONFIG_DIRS
+    std::string configHome;
+    std::vector<std::string> configDirs{"/etc/xdg"};
+
+    // The user's directory, then the system's, in the order a file is looked for.
+    std::vector<std::string> dataSearch() const;
+    std::vector<std::string> configSearch() const;
+
+    static XdgDirectories fromEnvironment();
+    friend bool operator==(const XdgDirectories&, const XdgDirectories&) = default;
+};
 
 struct Settings {
     std::string backend;                    // WIN16_BACKEND: "headless", "x11" or empty (auto)
@@ -32,6 +54,7 @@ struct Settings {
     std::string runtimeDirectory;           // XDG_RUNTIME_DIR: the second-copy lock's first place
     std::string iconTheme;                  // WIN16_ICON_THEME: the desktop's icon theme
     bool x11PublishPresents = false;        // WIN16_X11_PUBLISH_PRESENTS=1: a test hook
+    XdgDirectories xdg;                     // HOME, XDG_DATA_*, XDG_CONFIG_*
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "desktop_entry.h"
 #include "profile/profile_service.h"
+#include "shell/desktop_entry_file.h"
 #include "whole_file.h"
 
 namespace win16 {
@@ -20,39 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxListFile = 4 * 1024 * 1024;
 constexpr std::size_t kMaxEntriesScanned = 4096;
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string home() {
-    std::string h = env("HOME");
-    return h.empty() ? std::string("/tmp") : h;
-}
-
-// A colon-separated list of absolute directories, or `fallback` when the variable is unset.
-std::vector<std::string> dirList(const char* variable, const char* fallback) {
-    std::string value = env(variable);
-    if (value.empty()) value = fallback;
-    std::vector<std::string> out;
-    std::stringstream in(value);
-    for (std::string item; std::getline(in, item, ':');)
-        if (!item.empty() && item[0] == '/') out.push_back(item);
-    return out;
-}
-
-std::string userDir(const char* variable, const char* underHome) {
-    std::string v = env(variable);
-    return !v.empty() && v[0] == '/' ? v : home() + underHome;
-}
-
-std::vector<std::string> dataDirs() {
-    std::vector<std::string> dirs{userDir("XDG_DATA_HOME", "/.local/share")};
-    for (std::string& d : dirList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
-        dirs.push_back(std::move(d));
-    return dirs;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -95,11 +62,11 @@ void matchGlobLine(const std::string& line, const std::string& name, GlobMatch& 
 
 // --- mimeapps.list and entries -----------------------------------------------------------
 
-std::vector<std::string> mimeappsFiles() {
-    std::vector<std::string> files{userDir("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list"};
-    for (const std::string& d : dirList("XDG_CONFIG_DIRS", "/etc/xdg"))
-        files.push_back(d + "/mimeapps.list");
-    for (const std::string& d : dataDirs()) files.push_back(d + "/applications/mimeapps.list");
+std::vector<std::string> mimeappsFiles(const XdgDirectories& xdg) {
+    std::vector<std::string> files;
+    for (const std::string& d : xdg.configSearch()) files.push_back(d + "/mimeapps.list");
+    for (const std::string& d : xdg.dataSearch())
+        files.push_back(d + "/applications/mimeapps.list");
     return files;
 }
 
@@ -126,22 +93,23 @@ bool isApplication(const std::optional<DesktopEntry>& e) {
 }
 
 // The installed entry of a desktop file id, searched in the applications folders.
-std::optional<std::string> installedEntry(const std::string& id) {
+std::optional<std::string> installedEntry(const XdgDirectories& xdg, const std::string& id) {
     if (id.find('/') != std::string::npos || id.find("..") != std::string::npos)
         return std::nullopt;
-    for (const std::string& d : dataDirs()) {
+    for (const std::string& d : xdg.dataSearch()) {
         std::string path = d + "/applications/" + id;
         if (isApplication(readDesktopEntry(path))) return path;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> fromMimeapps(std::string_view section, const std::string& type) {
-    for (const std::string& file : mimeappsFiles()) {
+std::optional<std::string> fromMimeapps(const XdgDirectories& xdg, std::string_view section,
+                                        const std::string& type) {
+    for (const std::string& file : mimeappsFiles(xdg)) {
         std::optional<std::string> text = readWholeFile(file, kMaxListFile);
         if (!text) continue;
         for (const std::string& id : listedEntries(*text, section, type))
-            if (auto path = installedEntry(id)) return path;
+            if (auto path = installedEntry(xdg, id)) return path;
     }
     return std::nullopt;
 }
@@ -151,9 +119,9 @@ struct DirCloser {
 };
 
 // The first application entry (by file name, per folder) that lists the type.
-std::optional<std::string> fromEntryScan(const std::string& type) {
+std::optional<std::string> fromEntryScan(const XdgDirectories& xdg, const std::string& type) {
     std::size_t scanned = 0;
-    for (const std::string& d : dataDirs()) {
+    for (const std::string& d : xdg.dataSearch()) {
         std::string folder = d + "/applications";
         std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
         if (!dir) continue;
@@ -196,10 +164,10 @@ std::optional<std::string> winIniProgram(ProfileService& profiles, std::string_v
     return std::string(v);
 }
 
-std::optional<std::string> mimeTypeOf(const std::string& path) {
+std::optional<std::string> mimeTypeOf(const XdgDirectories& xdg, const std::string& path) {
     if (isDirectory(path)) return "inode/directory";
     std::string name = path.substr(path.rfind('/') + 1);
-    for (const std::string& d : dataDirs()) {
+    for (const std::string& d : xdg.dataSearch()) {
         std::optional<std::string> text = readWholeFile(d + "/mime/globs2", kMaxListFile);
         if (!text) continue;
         GlobMatch best;
@@ -209,11 +177,12 @@ std::optional<std::string> mimeTypeOf(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> defaultApplicationFor(const std::string& mimeType) {
+std::optional<std::string> defaultApplicationFor(const XdgDirectories& xdg,
+                                                 const std::string& mimeType) {
     if (mimeType.empty() || mimeType.find('=') != std::string::npos) return std::nullopt;
-    if (auto p = fromMimeapps("Default Applications", mimeType)) return p;
-    if (auto p = fromMimeapps("Added Associations", mimeType)) return p;
-    return fromEntryScan(mimeType);
+    if (auto p = fromMimeapps(xdg, "Default Applications", mimeType)) return p;
+    if (auto p = fromMimeapps(xdg, "Added Associations", mimeType)) return p;
+    return fromEntryScan(xdg, mimeType);
 }
 
 }  // namespace win16

@@ -14,12 +14,15 @@
 //   $XDG_DATA_DIRS), then [Added Associations] of the same files, then the first application
 //   entry in those applications folders whose MimeType lists the type. Only an installed
 //   entry of Type=Application with an Exec line counts.
-// The environment is read at each look-up, so a changed desktop configuration is seen.
+// The files are read at each look-up, so a changed desktop configuration is seen; the base
+// directories are the platform's (Settings::xdg).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/settings.h"
 
 namespace win16 {
 
@@ -32,9 +35,10 @@ std::string extensionOf(std::string_view name);
 std::optional<std::string> winIniProgram(ProfileService& profiles, std::string_view extension);
 
 // The MIME type of the file at the Unix path `path`, or nothing when no glob matches.
-std::optional<std::string> mimeTypeOf(const std::string& path);
+std::optional<std::string> mimeTypeOf(const XdgDirectories& xdg, const std::string& path);
 
 // The Unix path of the desktop entry that opens `mimeType`, or nothing.
-std::optional<std::string> defaultApplicationFor(const std::string& mimeType);
+std::optional<std::string> defaultApplicationFor(const XdgDirectories& xdg,
+                                                 const std::string& mimeType);
 
 }  // namespace win16

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/platform.h"
-#include "desktop_entry.h"
 #include "paths/paths.h"
+#include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 #include "win16.h"
 

@@ -74,6 +74,12 @@ std::string_view withoutPictureExtension(std::string_view name) {
     return name;
 }
 
+// The platform's base directories; without a platform, the system's only.
+const XdgDirectories& desktopDirectories() {
+    static const XdgDirectories systemOnly;
+    return Platform::exists() ? Platform::current().settings().xdg : systemOnly;
+}
+
 }  // namespace
 
 std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes) {
@@ -95,7 +101,8 @@ std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::strin
 }
 
 IconThemeSearch currentIconThemeSearch() {
-    return IconThemeSearch::fromEnvironment(
+    return IconThemeSearch::fromDesktop(
+        desktopDirectories(),
         Platform::exists() ? Platform::current().settings().iconTheme : std::string());
 }
 
@@ -119,7 +126,8 @@ std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) 
     bool program = startsWith(file.bytes, kElfMagic) || startsWith(file.bytes, "#!");
     if (!program || !isExecutableFile(file.path)) return nullptr;
     IconThemeSearch search = currentIconThemeSearch();
-    for (const DesktopEntry& entry : entriesNaming(file.path, applicationFolders())) {
+    for (const DesktopEntry& entry :
+         entriesNaming(file.path, applicationFolders(desktopDirectories()))) {
         if (entry.icon.empty()) continue;
         if (auto image = loadNamedIcon(search, entry.icon))
             return std::make_unique<SingleIconSource>(std::move(image));

@@ -10,8 +10,8 @@
 //   theme icon of its file name; a program with neither is not an icon source, so the
 //   caller shows its fallback icon.
 //
-// Theme icons are looked up at 32 pixels (icon_theme.h); pictures are shrunk or enlarged from
-// the size found, SVG pictures drawn at 32 pixels.
+// Theme icons are looked up at 32 pixels (icon_theme_lookup.h); pictures are shrunk or enlarged
+// from the size found, SVG pictures drawn at 32 pixels.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "icon_source.h"
-#include "icon_theme.h"
+#include "shell/icon_theme_lookup.h"
 
 namespace win16 {
 
@@ -37,7 +37,7 @@ std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes);
 // (an extension .png, .svg or .xpm is dropped) goes through the theme look-up.
 std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::string_view icon);
 
-// The look-up as the platform's settings and the environment give it.
+// The look-up as the platform's settings give it (its base directories and icon theme).
 IconThemeSearch currentIconThemeSearch();
 
 }  // namespace win16

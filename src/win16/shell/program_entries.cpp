@@ -9,15 +9,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/desktop_entry_file.h"
+
 namespace win16 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 std::vector<std::string> splitPaths(std::string_view list) {
     std::vector<std::string> out;
@@ -28,6 +25,11 @@ std::vector<std::string> splitPaths(std::string_view list) {
         if (!item.empty() && item[0] == '/') out.emplace_back(item);
     }
     return out;
+}
+
+std::string searchPath() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
 }
 
 struct FileId {
@@ -78,15 +80,9 @@ std::vector<std::string> entryFiles(const std::vector<std::string>& folders) {
 
 }  // namespace
 
-std::vector<std::string> applicationFolders() {
-    std::string home = env("HOME");
-    std::string dataHome = env("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome[0] != '/') dataHome = home + "/.local/share";
+std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
     std::vector<std::string> folders;
-    if (dataHome[0] == '/') folders.push_back(dataHome + "/applications");
-    std::string dirs = env("XDG_DATA_DIRS");
-    for (const std::string& d : splitPaths(dirs.empty() ? "/usr/local/share:/usr/share" : dirs))
-        folders.push_back(d + "/applications");
+    for (const std::string& d : xdg.dataSearch()) folders.push_back(d + "/applications");
     return folders;
 }
 
@@ -94,7 +90,7 @@ std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders) {
     std::optional<FileId> target = idOf(program);
     if (!target) return {};
-    std::vector<std::string> path = splitPaths(env("PATH"));
+    std::vector<std::string> path = splitPaths(searchPath());
     std::vector<DesktopEntry> out;
     for (const std::string& file : entryFiles(folders)) {
         if (!idOf(file)) continue;  // no pipe or folder is opened as an entry

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "desktop_entry.h"
 
 namespace win16 {
 
 constexpr std::size_t kMaxScannedEntries = 4096;
 
-std::vector<std::string> applicationFolders();
+// The applications folder of each data directory, the user's first.
+std::vector<std::string> applicationFolders(const XdgDirectories& xdg);
 
 // The entries naming `program` (a Unix path), in folder order.
 std::vector<DesktopEntry> entriesNaming(const std::string& program,

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "core/platform.h"
-#include "desktop_entry.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
+#include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 
 extern char** environ;
@@ -224,8 +224,9 @@ std::string documentExtension(const std::string& unix) {
 int associatedProgram(Platform& platform, const std::string& document, std::string& program) {
     if (auto fromIni = winIniProgram(platform.profiles(), documentExtension(document)))
         return resolveName(platform.paths(), *fromIni, "", program);
-    std::optional<std::string> type = mimeTypeOf(document);
-    std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
+    const XdgDirectories& xdg = platform.settings().xdg;
+    std::optional<std::string> type = mimeTypeOf(xdg, document);
+    std::optional<std::string> entry = type ? defaultApplicationFor(xdg, *type) : std::nullopt;
     if (!entry) return kNoAssociation;
     program = *entry;
     return 0;
@@ -348,8 +349,9 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
             if (code == kNoAssociation) program.clear();
             return code ? code : kLaunched;
         }
-        std::optional<std::string> type = mimeTypeOf(unix);
-        std::optional<std::string> entry = type ? defaultApplicationFor(*type) : std::nullopt;
+        const XdgDirectories& xdg = platform_.settings().xdg;
+        std::optional<std::string> type = mimeTypeOf(xdg, unix);
+        std::optional<std::string> entry = type ? defaultApplicationFor(xdg, *type) : std::nullopt;
         if (!entry) return kNoAssociation;
         found = *entry;
         kind = FileKind::Entry;
