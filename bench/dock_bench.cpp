@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,24 +19,11 @@
 #include "kernel/kernel.h"
 #include "pellamor.h"
 #include "profile/profile_service.h"
+#include "temp_dir.h"
 
 namespace {
 
-class BenchDir {
-  public:
-    BenchDir() {
-        std::string pattern = std::filesystem::temp_directory_path() / "pellamor-bench-XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 // 1024 pixels give 27 slots: slot 0 and 26 application slots.
 std::string FullDockIni() {
@@ -60,13 +46,9 @@ win16::Settings BenchSettings(const std::filesystem::path& dir, int width, int h
     return settings;
 }
 
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 void BM_StartUpToPaintedDock(benchmark::State& state) {
-    BenchDir dir;
-    WriteText(dir.path() / "pellamor.ini", FullDockIni());
+    TempDir dir("pellamor-bench");
+    dir.write("pellamor.ini", FullDockIni());
     for (auto _ : state) {
         win16::HeadlessRun run(BenchSettings(dir.path(), 1024, 768),
                                [](win16::Platform& p) { return win16::runProgram(p); });
@@ -75,7 +57,7 @@ void BM_StartUpToPaintedDock(benchmark::State& state) {
         if (run.presented().count == 0) state.SkipWithError("nothing was painted");
         run.terminate();
         run.join();
-        WriteText(dir.path() / "pellamor.ini", FullDockIni());
+        dir.write("pellamor.ini", FullDockIni());
         state.ResumeTiming();
     }
 }
@@ -83,13 +65,13 @@ BENCHMARK(BM_StartUpToPaintedDock)->Unit(benchmark::kMillisecond);
 
 // A platform without a running loop: the configuration calls run on this thread.
 struct ConfigFixture {
-    BenchDir dir;
+    TempDir dir{"pellamor-bench"};
     std::unique_ptr<win16::Platform> platform;
     win16::HeadlessBackend* headless = nullptr;  // owned by the platform
     SLOT_ENTRY* slots = nullptr;
 
     ConfigFixture() {
-        WriteText(dir.path() / "pellamor.ini", FullDockIni());
+        dir.write("pellamor.ini", FullDockIni());
         std::string error;
         win16::Settings settings = BenchSettings(dir.path(), 1024, 768);
         auto backend = win16::HeadlessBackend::create(settings, error);
@@ -231,8 +213,8 @@ BENCHMARK(BM_PaintWholeDock)->Unit(benchmark::kMicrosecond);
 // the driver and handled by the program. The allocations counted are the whole process's,
 // the driver's queueing of the move included.
 void BM_DockDragStep(benchmark::State& state) {
-    BenchDir dir;
-    WriteText(dir.path() / "pellamor.ini", FullDockIni());
+    TempDir dir("pellamor-bench");
+    dir.write("pellamor.ini", FullDockIni());
     win16::HeadlessRun run(BenchSettings(dir.path(), 1024, 768),
                            [](win16::Platform& p) { return win16::runProgram(p); });
     run.waitIdle();

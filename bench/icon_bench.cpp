@@ -2,10 +2,7 @@
 // every icon, each read from the file and decoded: a fresh platform each time, so nothing
 // is cached), and a call that the cache answers.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,11 +10,10 @@
 #include "core/platform.h"
 #include "ne_writer.h"
 #include "paths/paths.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kIcons = 120;
 
@@ -54,25 +50,15 @@ exe::Bytes iconFile(int seed) {
 class Library {
   public:
     Library() {
-        std::string pattern = fs::temp_directory_path() / "pellamor-icon-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) return;
-        dir_ = pattern;
         exe::NeModule module{"MANY", "120 icons", {}};
         std::string error;
         for (int i = 0; i < kIcons; ++i) exe::addIconGroup(module.resources, iconFile(i), error);
-        exe::Bytes bytes = exe::writeNe(module);
-        std::ofstream(dir_ / "MANY.ICL", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        dir_.write("MANY.ICL", exe::writeNe(module));
     }
-    ~Library() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string unixPath() const { return (dir_ / "MANY.ICL").string(); }
+    std::string unixPath() const { return dir_.file("MANY.ICL"); }
 
   private:
-    fs::path dir_;
+    test_support::TempDir dir_{"pellamor-icon-bench"};
 };
 
 std::unique_ptr<win16::Platform> makePlatform() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "bitmap.h"
 
@@ -24,6 +25,21 @@ class IconSource {
     virtual std::size_t count() const = 0;
     // Icon `index` ready to draw at 32 x 32; nothing when there is no such icon.
     virtual std::optional<IconImage> icon(std::size_t index) const = 0;
+};
+
+// A file that shows one picture: one icon, or none when the picture did not decode.
+class SingleIconSource : public IconSource {
+  public:
+    explicit SingleIconSource(std::optional<IconImage> image) : image_(std::move(image)) {}
+
+    std::size_t count() const override { return image_ ? 1 : 0; }
+    std::optional<IconImage> icon(std::size_t index) const override {
+        if (index != 0) return std::nullopt;
+        return image_;
+    }
+
+  private:
+    std::optional<IconImage> image_;
 };
 
 }  // namespace win16

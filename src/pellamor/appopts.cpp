@@ -273,7 +273,11 @@ BOOL AppOptionsGrab(HWND hDlg, LPARAM lParam) {
     }
     while (HWND hParent = GetParent(hwndGrab)) hwndGrab = hParent;
     RECT rcGrab;
-    GetWindowRect(hwndGrab, &rcGrab);
+    if (!GetWindowRect(hwndGrab, &rcGrab)) {  // it closed after the press found it
+        ShowError(hDlg, "That window has closed: nothing was grabbed.");
+        EndGrab();
+        return TRUE;
+    }
     TmpSlot.WinX = static_cast<WORD>(rcGrab.left);
     TmpSlot.WinY = static_cast<WORD>(rcGrab.top);
     TmpSlot.WinWidth = static_cast<WORD>(rcGrab.right - rcGrab.left);

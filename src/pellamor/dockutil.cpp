@@ -29,13 +29,22 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry) {
 }
 
 // A program that exists but cannot start is told, by its name: for a document, the name of
-// the program that would open it.
-void TellInvalidProgram(const SLOT_ENTRY* Entry) {
+// the program that would open it. One that is not there is not told: its slot shows it.
+void TellFailedLaunch(const SLOT_ENTRY* Entry, UINT Result) {
+    if (Result != ERROR_BAD_FORMAT && Result != ERROR_FILE_NOT_FOUND) return;
     char Program[TEXT_SIZE];
-    char TmpBuffer[TEXT_SIZE + 32];
-    FindExecutable(Entry->AppName, Entry->RunTimeDir, Program);
-    std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not a valid application.",
-                  Program[0] ? Program : Entry->AppName);
+    char TmpBuffer[TEXT_SIZE + 64];
+    UINT Found = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(
+        FindExecutable(Entry->AppName, Entry->RunTimeDir, Program)));
+    if (Result == ERROR_BAD_FORMAT) {
+        std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not a valid application.",
+                      Program[0] ? Program : Entry->AppName);
+    } else if (Found == ERROR_FILE_NOT_FOUND && Program[0]) {  // it is there, a part is not
+        std::snprintf(TmpBuffer, sizeof TmpBuffer,
+                      "%s\ncannot start: a program that it needs cannot be found.", Program);
+    } else {
+        return;
+    }
     MessageBox(hwndDock, TmpBuffer, "Pellamor", MB_ICONHAND);
 }
 
@@ -121,7 +130,7 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
         ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
     if (StartState == START_STORED) PlaceStartedWindow(Entry);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (reinterpret_cast<std::uintptr_t>(hResult) == ERROR_BAD_FORMAT) TellInvalidProgram(Entry);
+    TellFailedLaunch(Entry, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(hResult)));
 }
 
 namespace {

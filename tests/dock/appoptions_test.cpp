@@ -622,9 +622,10 @@ TEST_F(AppOptionsTest, ClosingInGrabModeReleasesTheCapture) {
 
 struct GrabCase {
     const char* name;
-    bool foreign;   // another program's pop-up under the press, owned by its main window
-    bool onDialog;  // the press lands on the dialog's own field
-    bool grabbed;   // else refused
+    bool foreign;         // another program's pop-up under the press, owned by its main window
+    bool onDialog;        // the press lands on the dialog's own field
+    bool grabbed;         // else refused
+    bool closes = false;  // the pop-up's program closes it as the press lands on it
 };
 
 class GrabTest : public AppOptionsTest, public testing::WithParamInterface<GrabCase> {};
@@ -644,6 +645,7 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
         popup.title = "Find";
         popup.frame = {560, 420, 630, 470};
         popup.owner = owner;
+        popup.closesWhenPointedAt = c.closes;
         run().backend().otherPrograms().addWindow(popup);
     }
     Open();
@@ -665,7 +667,7 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
     ClickItem(10);
     ASSERT_FALSE(IsOpen());
     RECT expected{1, 2, 4, 6};
-    if (c.foreign) expected = {40, 405, 540, 475};
+    if (c.foreign && c.grabbed) expected = {40, 405, 540, 475};
     if (c.onDialog) GetWindowRect(hwndDock, &expected);  // the dialog's owner
     EXPECT_EQ(static_cast<short>(Slot[1].WinX), expected.left);
     EXPECT_EQ(static_cast<short>(Slot[1].WinY), expected.top);
@@ -678,7 +680,8 @@ INSTANTIATE_TEST_SUITE_P(
     AppOptions, GrabTest,
     testing::Values(GrabCase{"AnotherProgramsPopUpGivesItsMainWindow", true, false, true},
                     GrabCase{"TheDialogItselfGivesTheDock", false, true, true},
-                    GrabCase{"TheDesktopIsRefused", false, false, false}),
+                    GrabCase{"TheDesktopIsRefused", false, false, false},
+                    GrabCase{"AWindowThatClosesAsItIsGrabbedIsRefused", true, false, false, true}),
     [](const testing::TestParamInfo<GrabCase>& info) { return info.param.name; });
 
 // --- The icon chooser -----------------------------------------------------------------------

@@ -49,9 +49,11 @@ class ExecTest : public testing::Test {
         std::filesystem::create_directory(dir->path() / "RUN");
         runDir_ = std::filesystem::canonical(dir->path() / "RUN").string();
         std::filesystem::copy_file(RECORD_LAUNCH_PATH, dir->path() / "RUN" / "PLANTED.EXE");
+        const std::string entry = "[Desktop Entry]\nType=Application\nExec=";
         WriteFileText(dir->path() / "RUN" / "bad.desktop",
-                      "[Desktop Entry]\nType=Application\nExec=" + std::string(RECORD_LAUNCH_PATH) +
-                          " \"%f\"\n");
+                      entry + std::string(RECORD_LAUNCH_PATH) + " \"%f\"\n");
+        WriteFileText(dir->path() / "RUN" / "term.desktop",
+                      entry + std::string(RECORD_LAUNCH_PATH) + " %f\nTerminal=true\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
         dock_ = std::make_unique<DockRun>(setup, dir);
@@ -127,15 +129,26 @@ TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
     EXPECT_EQ(record->directory, runDir_);
 }
 
+// A malformed Exec line; a terminal entry with no terminal on the PATH. A missing program
+// stays untold: its slot shows it missing.
 TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
-    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"}});
-    DoubleClick(1);
-    bool shown = false;
-    for (const win16::SurfaceInfo& info : dock_->run().surfaces())
-        shown = shown || (info.title == "Pellamor" && info.visible);
-    EXPECT_TRUE(shown) << "the user is told";
-    dock_->run().key(VK_RETURN);
-    EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"},
+           {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
+           {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
+    TempDir noTerminal;
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", noTerminal.path().c_str(), 1);
+    for (int slot : {1, 2, 3}) {
+        SCOPED_TRACE(slot);
+        DoubleClick(slot);
+        bool shown = false;
+        for (const win16::SurfaceInfo& info : dock_->run().surfaces())
+            shown = shown || (info.title == "Pellamor" && info.visible);
+        EXPECT_EQ(shown, slot != 3) << "the user is told";
+        if (shown) dock_->run().key(VK_RETURN);
+        EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    }
+    ::setenv("PATH", path.c_str(), 1);
 }
 
 // The started program ends while the dock waits for input: it is reaped then, not at the

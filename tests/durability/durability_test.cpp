@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "paths/paths.h"
 #include "profile/profile_service.h"
+#include "temp_dir.h"
 
 namespace win16 {
 namespace {
@@ -68,9 +68,8 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(Durability, AKilledSaveLeavesOneWholeVersion) {
-    std::string pattern = (fs::temp_directory_path() / "durability-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string windir = pattern + "/pellamor";
+    test_support::TempDir dir("durability");
+    const std::string windir = dir.file("pellamor");
     const std::string ini = windir + "/pellamor.ini";
 
     // The versions as the service writes them, and the file starting at version 0.
@@ -136,7 +135,6 @@ TEST(Durability, AKilledSaveLeavesOneWholeVersion) {
         profiles.read("pellamor.ini", "Main Options", "Version");
     }
     EXPECT_EQ(leftovers(), 0u);
-    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
         active = GetActiveWindow();
         return active && e2e::viewable(x(), other.top());
     })) << "openbox never made the new window active";
-    EXPECT_FALSE(IsWindow(active));
+    EXPECT_TRUE(IsWindow(active)) << "another client's window is a window";
     EXPECT_EQ(GetParent(active), nullptr);
 
     // What the user sees: the frame openbox drew around the client.
@@ -140,9 +140,11 @@ TEST_F(ForeignGeometryE2e, AWindowThatWentAwayFailsCleanly) {
             gone = GetActiveWindow();
             return gone && e2e::viewable(x(), other.top());
         }));
+        EXPECT_TRUE(IsWindow(gone));
     }
     XSync(x(), False);
-    EXPECT_TRUE(e2e::eventually([&] { return rectOf(gone).right == 0; }, 3000));
+    EXPECT_TRUE(e2e::eventually([&] { return !IsWindow(gone); }, 3000));
+    EXPECT_EQ(rectOf(gone).right, 0);
     EXPECT_FALSE(SetWindowPos(gone, HWND_TOP, 0, 0, 50, 50, 0));
     EXPECT_EQ(GetParent(gone), nullptr);
 }

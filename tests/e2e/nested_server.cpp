@@ -1,9 +1,7 @@
 #include "nested_server.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace e2e {
@@ -11,22 +9,6 @@ namespace e2e {
 namespace {
 
 constexpr int kStartMillis = 10000;
-
-// The display number the server writes once it accepts connections; empty when it ended
-// first or stayed silent.
-std::string readNumber(int fd) {
-    std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMillis);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char c;
-        if (read(fd, &c, 1) != 1) return {};
-        if (c == '\n') return number;
-        number += c;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -54,7 +36,7 @@ NestedServer::NestedServer(const XSession& host, NestedOptions options) {
     server_.emplace(argv, std::map<std::string, std::string>{{"DISPLAY", host.name()}}, fds[1],
                     true);
     close(fds[1]);
-    std::string number = readNumber(fds[0]);
+    std::string number = readDisplayNumber(fds[0], kStartMillis);
     close(fds[0]);
     if (number.empty()) throw std::runtime_error("Xephyr did not start on " + host.name());
     name_ = ":" + number;

@@ -35,7 +35,7 @@ class NestedServer {
 
   private:
     std::string name_;
-    std::optional<Child> server_;
+    std::optional<ServerChild> server_;
     Display* display_ = nullptr;
     Window hostWindow_ = None;
 };

@@ -88,16 +88,17 @@ void Child::signal(int sig) {
     if (!status_) kill(pid_, sig);
 }
 
-namespace {
+ServerChild::~ServerChild() {
+    if (running()) {
+        signal(SIGTERM);
+        wait(2000);
+    }
+}
 
-using SteadyClock = std::chrono::steady_clock;
-
-// The display number the server writes once it accepts connections; empty when it ended
-// first or stayed silent for `millis`.
 std::string readDisplayNumber(int fd, int millis) {
     std::string number;
-    auto deadline = SteadyClock::now() + std::chrono::milliseconds(millis);
-    while (SteadyClock::now() < deadline) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char c;
@@ -107,6 +108,8 @@ std::string readDisplayNumber(int fd, int millis) {
     }
     return {};
 }
+
+namespace {
 
 std::string findXvfb() {
     for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
@@ -197,15 +200,10 @@ void SuiteSession::start(SessionOptions options) {
     }
 }
 
-// Asked to end, the server removes its lock file and socket; killed, it would leave them.
 void XSession::stop() {
     windowManager_.reset();
     if (display_) XCloseDisplay(display_);
     display_ = nullptr;
-    if (server_ && server_->running()) {
-        server_->signal(SIGTERM);
-        server_->wait(2000);
-    }
     server_.reset();
 }
 

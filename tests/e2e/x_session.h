@@ -37,6 +37,18 @@ class Child {
     std::optional<int> status_;
 };
 
+// An X server. Asked to end when it goes (SIGTERM), a server removes its socket and lock file,
+// which a killed one leaves behind; killed only when it has not ended in two seconds.
+class ServerChild : public Child {
+  public:
+    using Child::Child;
+    ~ServerChild();
+};
+
+// The display number a server started with -displayfd writes once it accepts connections;
+// empty when it ended first or stayed silent for `millis`.
+std::string readDisplayNumber(int fd, int millis);
+
 using TempDir = test_support::TempDir;
 
 struct SessionOptions {
@@ -79,7 +91,7 @@ class XSession {
 
     std::string name_;
     TempDir home_;
-    std::optional<Child> server_;
+    std::optional<ServerChild> server_;
     std::optional<Child> windowManager_;
     Display* display_ = nullptr;
 };

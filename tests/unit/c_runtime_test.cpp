@@ -4,40 +4,30 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
 namespace {
 
-namespace fs = std::filesystem;
-
 class CRuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "c-runtime-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-        fs::create_directories(root_ / "bin");
-        std::ofstream(root_ / "Mail.Box") << std::string(1234, 'm');
-        std::ofstream(root_ / "bin" / "EDITOR.EXE") << "x";
-        settings_.drives['C'] = root_.string();
-        settings_.windowsDirectory = root_.string();
+        dir_.write("Mail.Box", std::string(1234, 'm'));
+        dir_.write("bin/EDITOR.EXE", "x");
+        settings_.drives['C'] = dir_.str();
+        settings_.windowsDirectory = dir_.str();
         std::string error;
         platform_.emplace(settings_, createHeadlessBackend(settings_, error));
     }
-    void TearDown() override {
-        platform_.reset();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { platform_.reset(); }
 
-    fs::path root_;
+    test_support::TempDir dir_{"c-runtime"};
     Settings settings_;
     std::optional<Platform> platform_;
 };
@@ -53,7 +43,8 @@ TEST_F(CRuntimeTest, StatGivesTheSizeOfAFileNamedByItsDosPath) {
 }
 
 TEST_F(CRuntimeTest, SearchEnvFindsANameAlongTheListAsADosPath) {
-    ::setenv("C_RUNTIME_TEST_PATH", ("relative:/nowhere:" + (root_ / "bin").string()).c_str(), 1);
+    ::setenv("C_RUNTIME_TEST_PATH", ("relative:/nowhere:" + (dir_.path() / "bin").string()).c_str(),
+             1);
     char found[128];
     _searchenv("EDITOR.EXE", "C_RUNTIME_TEST_PATH", found);
     EXPECT_STREQ(found, "C:\\bin\\EDITOR.EXE");

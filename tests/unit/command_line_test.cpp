@@ -1,18 +1,14 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "core/settings.h"
 #include "paths/paths.h"
+#include "temp_dir.h"
 
 namespace win16 {
 namespace {
 
-namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, SplitsByTheWindowsRules) {
@@ -64,17 +60,13 @@ TEST(CommandLine, RecognisesDriveLetterPaths) {
 class CommandLineArgs : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cmdline-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ + "/Docs/My Files");
-        std::ofstream(root_ + "/Docs/README").put('x');
-        std::ofstream(root_ + "/Docs/My Files/Note.txt").put('x');
+        dir_.write("Docs/README", "x");
+        dir_.write("Docs/My Files/Note.txt", "x");
         settings_.drives['C'] = root_;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    std::string root_;
+    test_support::TempDir dir_{"cmdline"};
+    const std::string root_ = dir_.str();
     Settings settings_;
 };
 

@@ -3,20 +3,16 @@
 #include "shell/drop.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "headless_run.h"
 #include "shell/shell_service.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the window procedure saw of one WM_DROPFILES.
 struct SeenDrop {
@@ -68,14 +64,10 @@ class DropTest : public ::testing::Test {
   protected:
     void SetUp() override {
         seenDrops().clear();
-        std::string pattern = (fs::temp_directory_path() / "drop-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ + "/home/Docs");
+        dir_.mkdir("home/Docs");
         settings_.drives['C'] = root_ + "/home";
         settings_.windowsDirectory = root_ + "/home/win";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // A program with two top-level windows: "accepting" at (100, 100) with a child at
     // (10, 10) of its client area, and "deaf" at (300, 100), which does not take files.
@@ -102,7 +94,8 @@ class DropTest : public ::testing::Test {
 
     std::string home(const std::string& rest) const { return root_ + "/home" + rest; }
 
-    std::string root_;
+    test_support::TempDir dir_{"drop"};
+    const std::string root_ = dir_.str();
     Settings settings_;
     std::optional<HeadlessRun> run_;
 };

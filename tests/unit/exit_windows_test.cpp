@@ -1,13 +1,12 @@
 // ExitWindows on headless: the windows are asked, the session ends or refuses as the
 // settings say, and an accepted exit ends the program the way a session end does.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "headless_run.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -75,14 +74,10 @@ class ExitWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         exitLog() = ExitLog{};
-        std::string pattern = (fs::temp_directory_path() / "exitwin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         settings_.windowsDirectory = root_;
         settings_.drives['C'] = root_;
         settings_.sessionId = "never-used-on-headless";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void exitFromTheProgram() {
         run_.emplace(settings_, exitProgram);
@@ -96,7 +91,8 @@ class ExitWindowsTest : public ::testing::Test {
         return out;
     }
 
-    std::string root_;
+    test_support::TempDir dir_{"exitwin"};
+    const std::string root_ = dir_.str();
     Settings settings_;
     std::optional<HeadlessRun> run_;
 };

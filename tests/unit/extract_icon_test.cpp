@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "icon_test_platform.h"
 #include "image_fixtures.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
+#include "temp_dir.h"
 
 namespace win16 {
 namespace {
@@ -22,26 +21,13 @@ constexpr UINT kCount32 = 0xFFFFFFFF;
 
 class ExtractIconTest : public HeadlessPlatformTest {
   protected:
-    void SetUp() override {
-        HeadlessPlatformTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "extract-icon-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        HeadlessPlatformTest::TearDown();
-    }
-
     // Writes the file and gives its name as the program would pass it.
     std::string write(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        dir_.write(name, bytes);
         return dosName(name);
     }
     std::string dosName(const std::string& name) {
-        auto dos = platform_->paths().toDos((dir_ / name).string());
+        auto dos = platform_->paths().toDos(dir_.file(name));
         EXPECT_TRUE(dos && dos->find('\\') != std::string::npos) << "not a DOS path";
         return dos.value_or("");
     }
@@ -52,7 +38,7 @@ class ExtractIconTest : public HeadlessPlatformTest {
         return platform_->icons().icon(static_cast<HandleValue>(handle));
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"extract-icon"};
 };
 
 Bytes goodIcon(std::uint32_t colour) {
@@ -106,9 +92,9 @@ TEST_F(ExtractIconTest, AnswersForEachKindOfFile) {
 TEST_F(ExtractIconTest, FilesThatCannotBeReadAreNoIconFiles) {
     EXPECT_EQ(extract(dosName("missing.ico"), 0), 1u);
     EXPECT_EQ(extract(dosName("missing.ico"), kCount32), 0u);
-    fs::create_directory(dir_ / "folder.ico");
+    fs::create_directory(dir_.path() / "folder.ico");
     EXPECT_EQ(extract(dosName("folder.ico"), 0), 1u);
-    ASSERT_EQ(mkfifo((dir_ / "pipe.ico").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir_.path() / "pipe.ico").c_str(), 0600), 0);
     EXPECT_EQ(extract(dosName("pipe.ico"), 0), 1u) << "and no hang";
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ExtractIcon(programInstance(), nullptr, 0)), 1u);
 }
@@ -127,8 +113,8 @@ TEST_F(ExtractIconTest, TheSameFileGivesTheSameHandleAndAChangedFileANewOne) {
     EXPECT_EQ(extract(dos, 0), first);
 
     write("app.ico", goodIcon(0x778899));
-    fs::last_write_time(dir_ / "app.ico",
-                        fs::last_write_time(dir_ / "app.ico") + std::chrono::seconds(5));
+    fs::last_write_time(dir_.path() / "app.ico",
+                        fs::last_write_time(dir_.path() / "app.ico") + std::chrono::seconds(5));
     std::uintptr_t second = extract(dos, 0);
     ASSERT_NE(image(second), nullptr);
     EXPECT_NE(second, first);

@@ -34,7 +34,7 @@ TEST_F(ForeignGeometry, TheActiveWindowOfAnotherProgramAndItsOwners) {
 
     HWND active = GetActiveWindow();
     ASSERT_NE(active, nullptr);
-    EXPECT_FALSE(IsWindow(active));  // not one of ours
+    EXPECT_TRUE(IsWindow(active));  // another program's, a window all the same
     EXPECT_EQ(rectOf(active), (Rect{160, 160, 200, 200}));
     HWND top = topOfActive();
     EXPECT_EQ(rectOf(top), (Rect{100, 100, 400, 300}));
@@ -132,17 +132,23 @@ TEST_F(ForeignGeometry, AWindowThatWentAwayFailsEveryCall) {
     HWND pop = GetActiveWindow();
     HWND top = GetParent(pop);
     ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(IsWindow(top));
 
     headless->otherPrograms().removeWindow(owner);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_TRUE(IsWindow(pop));
     EXPECT_EQ(GetParent(pop), nullptr);  // its owner is gone: it is at the top now
     RECT r{1, 2, 3, 4};
-    GetWindowRect(top, &r);
+    EXPECT_FALSE(GetWindowRect(top, &r));
     EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+    EXPECT_TRUE(GetWindowRect(pop, &r));
+    EXPECT_EQ(r.right, 50);
     EXPECT_FALSE(SetWindowPos(top, HWND_TOP, 0, 0, 10, 10, 0));
     EXPECT_FALSE(ShowWindow(top, SW_SHOW));
     EXPECT_EQ(WindowFromPoint(POINT{80, 80}), GetDesktopWindow());
 
     headless->otherPrograms().removeWindow(owned);
+    EXPECT_FALSE(IsWindow(pop));
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_FALSE(SetWindowPos(pop, HWND_TOP, 0, 0, 10, 10, SWP_NOZORDER));
     std::uint64_t next = add("next", {0, 0, 10, 10}, 0, true);

@@ -16,17 +16,20 @@ namespace win16 {
 
 class HeadlessPlatformTest : public testing::Test {
   protected:
-    void SetUp() override {
-        Settings settings;
+    void SetUp() override { start({}); }
+    void TearDown() override { platform_.reset(); }
+
+    // The platform on `settings`, headless, with drive Z: the root and the base directories
+    // as the test has set them.
+    void start(Settings settings) {
         settings.backend = "headless";
         settings.drives = {{'Z', "/"}};
-        settings.xdg = XdgDirectories::fromEnvironment();  // as a test has set them
+        settings.xdg = XdgDirectories::fromEnvironment();
         std::string error;
         std::unique_ptr<Backend> backend = createBackend(settings, error);
         ASSERT_TRUE(backend) << error;
         platform_ = std::make_unique<Platform>(settings, std::move(backend));
     }
-    void TearDown() override { platform_.reset(); }
 
     // Any instance handle of this process names the program's resources.
     static HINSTANCE programInstance() {

@@ -18,6 +18,7 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "kernel/instance_lock.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -177,13 +178,6 @@ TEST(FarcallocUnlimited, LargeRequestsSucceedWithoutALimit) {
 
 class InstanceLockTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lock-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);  // mode 0700, ours
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<InstanceLock::Place> places() const { return {{dir_}}; }
 
     // A child that takes the lock for `display` and holds it until killed. Returns its pid
@@ -222,7 +216,8 @@ class InstanceLockTest : public ::testing::Test {
         return true;
     }
 
-    std::string dir_;
+    test_support::TempDir tempDir_{"lock"};  // mode 0700, ours
+    const std::string dir_ = tempDir_.str();
 };
 
 using Outcome = InstanceLock::Outcome;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "resource/icons.h"
 #include "resource/svg_renderer.h"
 #include "shell/icon_theme_lookup.h"
+#include "temp_dir.h"
 #include "xpm_decoder.h"
 
 namespace win16 {
@@ -67,28 +67,16 @@ Bytes halvesPng(int side, std::uint32_t left, std::uint32_t right) {
 class LinuxIconsTest : public HeadlessPlatformTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "linux-icons-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         env_.set("HOME", (root_ / "home").string());
         env_.set("XDG_DATA_HOME", (root_ / "home/.local/share").string());
         env_.set("XDG_CONFIG_HOME", (root_ / "home/.config").string());
         env_.set("XDG_DATA_DIRS", (root_ / "usr/share").string());
         HeadlessPlatformTest::SetUp();
     }
-    void TearDown() override {
-        HeadlessPlatformTest::TearDown();
-        fs::remove_all(root_);
-    }
 
     fs::path write(const fs::path& relative, const Bytes& bytes,
                    fs::perms perms = fs::perms(0644)) {
-        fs::path path = root_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
+        fs::path path = dir_.write(relative, bytes);
         fs::permissions(path, perms);
         return path;
     }
@@ -143,7 +131,8 @@ class LinuxIconsTest : public HeadlessPlatformTest {
         return IconThemeSearch::fromDesktop(platform_->settings().xdg, themeName);
     }
 
-    fs::path root_;
+    test_support::TempDir dir_{"linux-icons"};
+    const fs::path root_ = dir_.path();
     EnvOverride env_;
 };
 

@@ -1,7 +1,6 @@
 // Icons of NE and PE programs and libraries made by our own writers, whole, damaged and cut,
 // and the icon library PROGMAN.EXE as the platform installs it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "backend/backend_choice.h"
 #include "core/platform.h"
+#include "icon_test_platform.h"
 #include "image_fixtures.h"
 #include "kernel/progman_library.h"
 #include "ne_writer.h"
@@ -18,6 +17,7 @@
 #include "pe_writer.h"
 #include "resource/icons.h"
 #include "shell/icon_sources.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -128,31 +128,16 @@ int answer(const Bytes& bytes, unsigned* drawn = nullptr) {
     return static_cast<int>(source->count());
 }
 
-class NePeIconsTest : public testing::Test {
+class NePeIconsTest : public HeadlessPlatformTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ne-pe-icons-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         Settings settings;
-        settings.backend = "headless";
-        settings.drives = {{'Z', "/"}};
-        settings.windowsDirectory = (dir_ / "windows").string();  // not there yet
-        std::string error;
-        std::unique_ptr<Backend> backend = createBackend(settings, error);
-        ASSERT_TRUE(backend) << error;
-        platform_ = std::make_unique<Platform>(settings, std::move(backend));
-    }
-    void TearDown() override {
-        platform_.reset();
-        fs::remove_all(dir_);
+        settings.windowsDirectory = dir_.file("windows");  // not there yet
+        start(settings);
     }
 
     std::string write(const std::string& name, const Bytes& bytes) {
-        std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return platform_->paths().toDos((dir_ / name).string()).value_or("");
+        return platform_->paths().toDos(dir_.write(name, bytes).string()).value_or("");
     }
     static std::uintptr_t extract(const std::string& dos, UINT index) {
         return reinterpret_cast<std::uintptr_t>(ExtractIcon(nullptr, dos.c_str(), index));
@@ -161,8 +146,7 @@ class NePeIconsTest : public testing::Test {
         return platform_->icons().icon(static_cast<HandleValue>(handle));
     }
 
-    fs::path dir_;
-    std::unique_ptr<Platform> platform_;
+    test_support::TempDir dir_{"ne-pe-icons"};
 };
 
 TEST_F(NePeIconsTest, ExtractsEachGroupsBestImage) {
@@ -406,7 +390,7 @@ TEST_F(NePeIconsTest, AnotherReaderListsTheIconGroups) {
                      kCount16))}};
     for (const Kind& kind : kKinds) {
         write(kind.file, kind.make());
-        files.push_back({dir_ / kind.file, 3});
+        files.push_back({dir_.path() / kind.file, 3});
     }
     for (const File& f : files) {
         SCOPED_TRACE(f.path.string());

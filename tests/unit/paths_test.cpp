@@ -1,10 +1,10 @@
 #include "paths/paths.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "temp_dir.h"
 
 namespace win16 {
 namespace {
@@ -14,28 +14,20 @@ namespace fs = std::filesystem;
 class PathsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        home_ = root_ + "/home";
-        fs::create_directories(home_ + "/Tools");
-        fs::create_directories(home_ + "/data");
-        fs::create_directories(home_ + "/Both/CASE");
-        fs::create_directories(home_ + "/Both/Case");
-        fs::create_directories(root_ + "/homeward");
-        touch(home_ + "/Tools/Edit.exe");
-        touch(home_ + "/README");
-        touch(home_ + "/weird.");
+        dir_.mkdir("home/data");
+        dir_.mkdir("home/Both/CASE");
+        dir_.mkdir("home/Both/Case");
+        dir_.mkdir("homeward");
+        for (const char* file : {"home/Tools/Edit.exe", "home/README", "home/weird."})
+            dir_.write(file, "x");
         settings_.drives['C'] = home_;
         settings_.drives['D'] = home_ + "/data/";  // a drive inside another, trailing slash
         settings_.drives['Z'] = "/";
         settings_.windowsDirectory = home_ + "/.config/pellamor";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    static void touch(const std::string& path) { std::ofstream(path).put('x'); }
-
-    std::string root_, home_;
+    test_support::TempDir dir_{"paths"};
+    const std::string root_ = dir_.str(), home_ = dir_.file("home");
     Settings settings_;
 };
 

@@ -17,6 +17,7 @@
 #include "paths/paths.h"
 #include "profile/profile_service.h"
 #include "profile_document.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -217,15 +218,10 @@ TEST(ProfileDocument, EveryStorableValueReadsBackExactlyAndCreatesNothing) {
 class ProfileServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        windir_ = root_ + "/home/.config/pellamor";
-        fs::create_directories(root_ + "/home");
+        dir_.mkdir("home");
         settings_.drives['C'] = root_ + "/home";
         settings_.windowsDirectory = windir_;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string ini() const { return windir_ + "/pellamor.ini"; }
     // Files in a directory other than `keep`: temporary files left behind.
@@ -237,7 +233,8 @@ class ProfileServiceTest : public ::testing::Test {
         return out;
     }
 
-    std::string root_, windir_;
+    test_support::TempDir dir_{"profile"};
+    const std::string root_ = dir_.str(), windir_ = root_ + "/home/.config/pellamor";
     Settings settings_;
     Paths paths_{settings_};
 };

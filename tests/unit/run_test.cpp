@@ -2,25 +2,20 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-
 #include "kernel/instance_lock.h"
 #include "kernel/kernel.h"
+#include "temp_dir.h"
 #include "user_fixture.h"
 
 namespace win16::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Instance locks go to a private runtime directory, away from a dock the user runs.
 class RunTest : public UserTest {
   protected:
     RunTest() {
-        std::string pattern = (fs::temp_directory_path() / "run-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) dir_ = pattern;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
     }
     ~RunTest() override {
         if (saved_) {
@@ -28,10 +23,9 @@ class RunTest : public UserTest {
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    std::string dir_;
+    test_support::TempDir dir_{"run"};
     std::optional<std::string> saved_;
 };
 
@@ -48,7 +42,6 @@ int entry(HINSTANCE, HINSTANCE previous, LPSTR commandLine, int show) {
 }
 
 TEST_F(RunTest, TheStatusIsASigned16BitNumber) {
-    ASSERT_FALSE(dir_.empty());
     for (auto [status, expected] : {std::pair{0, 0}, {-1, -1}, {-3, -3}, {0xFFFF, -1}}) {
         g_status = status;
         EXPECT_EQ(runEntryPoint(*platform, &entry), expected);
@@ -59,14 +52,12 @@ TEST_F(RunTest, TheStatusIsASigned16BitNumber) {
 }
 
 TEST_F(RunTest, TheEntryPointGetsTheCommandLine) {
-    ASSERT_FALSE(dir_.empty());
     g_status = 0;
     EXPECT_EQ(runEntryPoint(*platform, &entry, "C:\\NOTES.TXT \"two words\""), 0);
     EXPECT_EQ(g_commandLine, "C:\\NOTES.TXT \"two words\"");
 }
 
 TEST_F(RunTest, ASecondCopyOnTheDisplayGetsAPreviousInstance) {
-    ASSERT_FALSE(dir_.empty());
     InstanceLock running;
     ASSERT_EQ(running.acquire(headless->displayId(), platform->kernel().instanceLockPlaces()),
               InstanceLock::Outcome::Held);

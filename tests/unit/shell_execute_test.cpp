@@ -17,6 +17,7 @@
 #include "desktop_entry.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
+#include "temp_dir.h"
 #include "win16.h"
 
 namespace win16 {
@@ -101,9 +102,7 @@ struct Record {
 class ShellExecuteTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shellexec-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern).string();
+        root_ = fs::canonical(dir_.path()).string();
         home_ = root_ + "/home";
         for (const char* d : {"/Tools", "/work", "/docs", "/Apps", "/.config/pellamor"})
             fs::create_directories(home_ + d);
@@ -141,7 +140,6 @@ class ShellExecuteTest : public ::testing::Test {
             else
                 ::unsetenv(name.c_str());
         }
-        fs::remove_all(root_);
     }
 
     void setEnv(const std::string& name, const std::string& value) {
@@ -190,6 +188,7 @@ class ShellExecuteTest : public ::testing::Test {
         return path;
     }
 
+    test_support::TempDir dir_{"shellexec"};
     std::string root_, home_, helper_, recordFile_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
     std::optional<Platform> platform_;
@@ -439,9 +438,10 @@ TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
     write(tools + "fat-text.txt", "just text\n");  // executable as on a FAT volume
     write(tools + "Editor.DESKTOP", "[Desktop Entry]\nType=Application\nExec=editor %f\n");
     write(tools + "tiny", "#");
+    write(tools + "cut-elf", "\177EL");
     fs::create_directories(tools + "folder.desktop");
     fs::create_symlink(helper_, tools + "link");
-    for (const char* f : {"script", "fat-text.txt", "tiny"})
+    for (const char* f : {"script", "fat-text.txt", "tiny", "cut-elf"})
         fs::permissions(tools + f, fs::perms::owner_all, fs::perm_options::add);
     write(home_ + "/.config/pellamor/win.ini", "[Extensions]\ntxt=C:\\TOOLS\\RECORD ^.txt\n");
     struct Case {
@@ -457,6 +457,7 @@ TEST_F(ShellExecuteTest, FindExecutableOfAProgramIsTheProgram) {
         {"unmarked-script", ProgramKind::None, ""},
         {"fat-text.txt", ProgramKind::None, "C:\\TOOLS\\RECORD"},
         {"tiny", ProgramKind::None, ""},
+        {"cut-elf", ProgramKind::None, ""},
         {"folder.desktop", ProgramKind::None, ""},
     };
     for (const Case& c : cases) {
@@ -490,6 +491,9 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
             EXPECT_TRUE(nothingRecorded());
+            std::string program;
+            EXPECT_EQ(find("C:\\APPS\\VI.DESKTOP", program), 2);
+            EXPECT_EQ(program, "C:\\Apps\\vi.desktop") << "the entry is there, its terminal not";
             continue;
         }
         EXPECT_GT(code, 32);

@@ -63,8 +63,8 @@ TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) 
     EXPECT_TRUE(ShowWindow(found, SW_HIDE));
     EXPECT_FALSE(headless->otherPrograms().window(running)->visible);
 
-    EXPECT_FALSE(IsWindow(found)) << "not one of ours";
-    EXPECT_FALSE(DestroyWindow(found));
+    EXPECT_TRUE(IsWindow(found)) << "another program's window is a window";
+    EXPECT_FALSE(DestroyWindow(found)) << "but not ours to destroy";
     EXPECT_EQ(SendMessage(found, WM_CLOSE, 0, 0), 0);
     EXPECT_FALSE(ShowWindow(fromValue<HWND>(toValue(found) + 1), SW_SHOW)) << "a forged handle";
     EXPECT_EQ(headless->otherPrograms().window(running)->raised, 1);

@@ -1,28 +1,19 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <fstream>
 
 #include "bwcc/bwcc.h"
 #include "dialog_template.h"
 #include "rc_compiler.h"
+#include "temp_dir.h"
 
 namespace rc {
 namespace {
 
 class RcDialogTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rc-dialog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Compiles `script`; the error after the file name, empty on success.
     std::string compile(const std::string& script) {
-        std::ofstream(dir_ / "test.rc", std::ios::binary) << script;
-        compiler_ = std::make_unique<Compiler>(dir_ / "test.rc", std::vector<fs::path>{});
+        compiler_ =
+            std::make_unique<Compiler>(dir_.write("test.rc", script), std::vector<fs::path>{});
         if (compiler_->compile()) return "";
         const std::string error = compiler_->error();
         return error.substr(error.rfind('/') + 1);
@@ -37,7 +28,7 @@ class RcDialogTest : public testing::Test {
         return t.value_or(win16::DialogTemplate{});
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"rc-dialog"};
     std::unique_ptr<Compiler> compiler_;
 };
 

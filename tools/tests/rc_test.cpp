@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "rc_compiler.h"
+#include "temp_dir.h"
 
 namespace rc {
 namespace {
@@ -13,30 +12,21 @@ namespace {
 class RcTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rc-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::create_directory(dir_ / "pictures");
-        writeFile(dir_ / "face.bmp", "BMdata");
-        writeFile(dir_ / "pictures" / "dock.ico", "ICON");
-        writeFile(dir_ / "bad.h", "#pragma once\n// fine so far\n#if 0\n");
+        dir_.write("face.bmp", "BMdata");
+        dir_.write("pictures/dock.ico", "ICON");
+        dir_.write("bad.h", "#pragma once\n// fine so far\n#if 0\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    static void writeFile(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // Compiles `script`; the error text, empty on success.
     std::string compile(const std::string& script) {
-        writeFile(dir_ / "test.rc", script);
-        compiler_ =
-            std::make_unique<Compiler>(dir_ / "test.rc", std::vector<fs::path>{dir_ / "pictures"});
+        compiler_ = std::make_unique<Compiler>(dir_.write("test.rc", script),
+                                               std::vector<fs::path>{dir_.path() / "pictures"});
         if (compiler_->compile()) return "";
         std::string error = compiler_->error();
         return error.substr(error.rfind('/') + 1);
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"rc-test"};
     std::unique_ptr<Compiler> compiler_;
 };
 
@@ -87,14 +77,14 @@ TEST_F(RcTest, ErrorsNameTheFileAndLine) {
 // A header shared with C++ gives its #defines and nothing else; the script's own #defines
 // count from where they stand, and a name that stands for itself stays a name.
 TEST_F(RcTest, DefinesComeFromTheScriptAndFromHeaders) {
-    writeFile(dir_ / "pictures" / "ids.h",
-              "// the program's identifiers\n"
-              "#pragma once\n"
-              "#define ID_FACE 7 // a trailing comment\n"
-              "   #define FACE_FILE \"face.bmp\"\n"
-              "constexpr int NotForTheScript = 3;\n"
-              "/* #define HIDDEN 1 */\n"
-              "#include \"ids.h\"\n");
+    dir_.write("pictures/ids.h",
+               "// the program's identifiers\n"
+               "#pragma once\n"
+               "#define ID_FACE 7 // a trailing comment\n"
+               "   #define FACE_FILE \"face.bmp\"\n"
+               "constexpr int NotForTheScript = 3;\n"
+               "/* #define HIDDEN 1 */\n"
+               "#include \"ids.h\"\n");
     ASSERT_EQ(compile("#include \"ids.h\"\n"
                       "#define SAME ID_FACE\n"
                       "#define SELF SELF\n"
@@ -115,7 +105,7 @@ TEST_F(RcTest, DefinesComeFromTheScriptAndFromHeaders) {
     EXPECT_EQ(r[3].name, "NOTFORTHESCRIPT") << "C++ in a header defines nothing";
     EXPECT_EQ(r[4].name, "HIDDEN") << "a commented-out define defines nothing";
     const std::vector<fs::path>& read = compiler_->filesRead();
-    EXPECT_NE(std::find(read.begin(), read.end(), dir_ / "pictures" / "ids.h"), read.end())
+    EXPECT_NE(std::find(read.begin(), read.end(), dir_.path() / "pictures" / "ids.h"), read.end())
         << "the header is a dependency of the output";
 }
 

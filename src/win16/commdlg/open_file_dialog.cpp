@@ -366,7 +366,7 @@ BOOL runOpenFileDialog(OPENFILENAME& ofn) {
     s.title = ofn.lpstrTitle ? boundedText(ofn.lpstrTitle) : std::string(kDefaultTitle);
     chooseStart(s);
     if (s.browser.folder().empty()) return FALSE;  // no drive to browse
-    const HWND owner = IsWindow(ofn.hwndOwner) ? ofn.hwndOwner : nullptr;
+    const HWND owner = controls::windowOf(ofn.hwndOwner) ? ofn.hwndOwner : nullptr;  // ours
     const int result = dialogBoxIndirect(nullptr, buildTemplate(s), owner, openFileProc,
                                          reinterpret_cast<LPARAM>(&s));
     return result == TRUE ? TRUE : FALSE;

@@ -203,7 +203,7 @@ LRESULT addTool(HWND tip, TipState& s, const TOOLINFO* info) {
     t.text = boundedText(info->lpszText);
     t.hinst = info->hinst;
     t.lParam = info->cbSize >= sizeof(TOOLINFO) ? info->lParam : 0;
-    if (!IsWindow(toolWindow(t))) return FALSE;
+    if (!windowOf(toolWindow(t))) return FALSE;  // tips are shown over our own windows
     s.tools.push_back(std::move(t));
     updateRelay(tip, s, toolWindow(s.tools.back()));
     return TRUE;

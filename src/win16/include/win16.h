@@ -485,7 +485,9 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 void UpdateWindow(HWND hWnd);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
-void GetWindowRect(HWND hWnd, RECT* lpRect);
+// FALSE, with an empty rectangle, when the window is gone: the result the later Windows
+// interface gives.
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect);
 void GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL IsWindow(HWND hWnd);
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
@@ -598,13 +600,15 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // result, taken as a number, is above 32 on success, else an error code (2 file not found,
 // 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
 // A program named without a directory is taken from the PATH, never from lpDirectory.
+constexpr UINT ERROR_FILE_NOT_FOUND = 2;
 constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
 // The DOS name of the program that opens lpFile into lpResult (at least 128 characters),
 // lpFile itself when it is a program; above 32 on success, else an error code as above and
-// an empty lpResult, except ERROR_BAD_FORMAT, where lpResult names the program that cannot
-// start.
+// an empty lpResult, except for a program that is there but cannot start, which lpResult
+// names: ERROR_BAD_FORMAT, or ERROR_FILE_NOT_FOUND when a program it needs is missing (the
+// terminal of a desktop entry with Terminal=true).
 HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 
 // An application desktop toolbar: a window that reserves an edge of the screen, which other

@@ -11,6 +11,7 @@
 #include "icon_file.h"
 #include "resource/svg_renderer.h"
 #include "shell/program_entries.h"
+#include "shell/program_file.h"
 #include "whole_file.h"
 #include "xpm_decoder.h"
 
@@ -19,24 +20,6 @@ namespace {
 
 // Icon pictures are small; anything larger is refused unread.
 constexpr std::uint64_t kMaxPictureBytes = 4u << 20;
-constexpr std::string_view kElfMagic{
-    "\x7f"
-    "ELF",
-    4};
-
-class SingleIconSource : public IconSource {
-  public:
-    explicit SingleIconSource(std::optional<IconImage> image) : image_(std::move(image)) {}
-
-    std::size_t count() const override { return image_ ? 1 : 0; }
-    std::optional<IconImage> icon(std::size_t index) const override {
-        if (index != 0) return std::nullopt;
-        return image_;
-    }
-
-  private:
-    std::optional<IconImage> image_;
-};
 
 std::optional<std::vector<std::uint8_t>> readPicture(const std::string& path) {
     std::optional<std::string> text = readWholeFile(path, kMaxPictureBytes);
@@ -48,12 +31,6 @@ std::optional<IconImage> loadPicture(const std::string& path) {
     auto bytes = readPicture(path);
     if (!bytes) return std::nullopt;
     return decodeIconPicture(*bytes);
-}
-
-bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-    return bytes.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -123,8 +100,7 @@ std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
 }
 
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) {
-    bool program = startsWith(file.bytes, kElfMagic) || startsWith(file.bytes, "#!");
-    if (!program || !isExecutableFile(file.path)) return nullptr;
+    if (!startsAsProgram(file.bytes) || !isExecutableFile(file.path)) return nullptr;
     IconThemeSearch search = currentIconThemeSearch();
     for (const DesktopEntry& entry :
          entriesNaming(file.path, applicationFolders(desktopDirectories()))) {

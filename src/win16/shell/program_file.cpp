@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "ascii.h"
@@ -15,30 +14,33 @@ namespace win16 {
 
 namespace {
 
-bool endsWithDesktop(const std::string& path) {
-    return endsWithNoCase(path, ".desktop");
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// The first bytes say what the system would run: a script or an ELF image.
-bool startsAsProgram(const std::string& path) {
+// What the system would run from the file's first bytes: a script or an ELF image.
+bool fileStartsAsProgram(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) return false;
-    char head[4] = {};
+    std::uint8_t head[4] = {};
     ssize_t n = ::read(fd.get(), head, sizeof head);
-    if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
-    return n == 4 && std::memcmp(head,
-                                 "\x7f"
-                                 "ELF",
-                                 4) == 0;
+    return n > 0 && startsAsProgram({head, static_cast<std::size_t>(n)});
 }
 
 }  // namespace
 
+bool startsAsProgram(std::span<const std::uint8_t> head) {
+    constexpr std::string_view kElfMagic = "\177ELF";
+    return startsWith(head, "#!") || startsWith(head, kElfMagic);
+}
+
 ProgramKind programKindOf(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ProgramKind::None;
-    if (endsWithDesktop(path)) return ProgramKind::Entry;
-    if (::access(path.c_str(), X_OK) == 0 && startsAsProgram(path)) return ProgramKind::Native;
+    if (endsWithNoCase(path, ".desktop")) return ProgramKind::Entry;
+    if (::access(path.c_str(), X_OK) == 0 && fileStartsAsProgram(path)) return ProgramKind::Native;
     return ProgramKind::None;
 }
 

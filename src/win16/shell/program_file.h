@@ -8,11 +8,16 @@
 // volume is, is a document. Links are followed; a folder is never a program.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace win16 {
 
 enum class ProgramKind { None, Native, Entry };
+
+// Whether a file's first bytes are those of a program: "#!" or the ELF magic.
+bool startsAsProgram(std::span<const std::uint8_t> head);
 
 // What the file at the Unix path `path` is as a program.
 ProgramKind programKindOf(const std::string& path);

@@ -252,7 +252,8 @@ using namespace win16;
 
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (!Platform::exists()) return 0;
-    const HWND owner = hWnd && IsWindow(hWnd) ? hWnd : nullptr;
+    // Only a window of ours can own the box and be disabled while it runs.
+    const HWND owner = Platform::current().windows().find(toValue(hWnd)) ? hWnd : nullptr;
     BoxLayout layout = layoutFor(lpText, lpCaption, uType);
     const HWND hwnd = createBox(owner, layout);
     if (!hwnd) return 0;

@@ -155,12 +155,12 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                : FALSE;
 }
 
-void GetWindowRect(HWND hWnd, RECT* lpRect) {
+BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     auto* wm = windows();
-    if (!lpRect) return;
+    if (!lpRect) return FALSE;
     if (!wm) {
         *lpRect = RECT{};
-        return;
+        return FALSE;
     }
     win16::Backend& backend = Platform::current().backend();
     std::optional<win16::Rect> r;
@@ -171,6 +171,7 @@ void GetWindowRect(HWND hWnd, RECT* lpRect) {
     else
         r = wm->windowRectOnScreen(toValue(hWnd));
     *lpRect = r ? toRECT(*r) : RECT{};
+    return r ? TRUE : FALSE;
 }
 
 void GetClientRect(HWND hWnd, RECT* lpRect) {
@@ -180,9 +181,13 @@ void GetClientRect(HWND hWnd, RECT* lpRect) {
     *lpRect = w ? toRECT(w->clientRect()) : RECT{};
 }
 
+// Another program's window is one while it lasts, as on any desktop.
 BOOL IsWindow(HWND hWnd) {
     auto* wm = windows();
-    return wm && wm->find(toValue(hWnd)) ? TRUE : FALSE;
+    if (!wm) return FALSE;
+    if (auto other = wm->foreign().find(toValue(hWnd)))
+        return Platform::current().otherPrograms().windowRect(*other) ? TRUE : FALSE;
+    return wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
 // The platform's own windows first, then other programs' (another copy's dock).

@@ -51,6 +51,7 @@ std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
     w.visible = request.visible;
     w.frame = request.frame;
     w.owner = request.owner;
+    w.closesWhenPointedAt = request.closesWhenPointedAt;
     w.layer = ++layers_;
     windows_.push_back(std::move(w));
     if (request.active) active_ = id;
@@ -64,6 +65,10 @@ void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {
 
 void HeadlessOtherPrograms::removeWindow(std::uint64_t id) {
     std::lock_guard lock(mutex_);
+    forget(id);
+}
+
+void HeadlessOtherPrograms::forget(std::uint64_t id) {
     std::erase_if(windows_, [&](const ForeignInfo& w) { return w.id == id; });
     if (active_ == id) active_ = 0;
 }
@@ -115,7 +120,9 @@ std::optional<ForeignWindow> HeadlessOtherPrograms::windowAt(Point screen) {
         if (w.visible && w.frame.contains(screen) && (!top || w.layer > top->layer)) top = &w;
     }
     if (!top) return std::nullopt;
-    return ForeignWindow{top->id};
+    std::uint64_t id = top->id;
+    if (top->closesWhenPointedAt) forget(id);
+    return ForeignWindow{id};
 }
 
 std::optional<ForeignInfo> HeadlessOtherPrograms::window(std::uint64_t id) const {

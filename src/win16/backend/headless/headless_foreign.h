@@ -28,6 +28,7 @@ struct ForeignInfo {
     std::uint64_t owner = 0;  // the window it is a pop-up of, 0 at the top
     long long layer = 0;
     int moves = 0;  // times moveWindow placed it
+    bool closesWhenPointedAt = false;
 };
 
 // What a test gives addWindow.
@@ -38,6 +39,8 @@ struct ForeignSpec {
     std::uint64_t owner = 0;
     bool visible = true;
     bool active = false;  // becomes the system's active window
+    // Its program closes it the moment windowAt names it, as a press lands on it.
+    bool closesWhenPointedAt = false;
 };
 
 class HeadlessOtherPrograms final : public OtherPrograms {
@@ -63,6 +66,8 @@ class HeadlessOtherPrograms final : public OtherPrograms {
     void removeWindow(std::uint64_t id);
 
   private:
+    void forget(std::uint64_t id);  // under the mutex
+
     mutable std::mutex mutex_;
     std::vector<ForeignInfo> windows_;
     std::uint64_t next_ = 0x100000;
