@@ -3,6 +3,7 @@
 // program can still save and end normally. The display is the one DISPLAY names.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,5 +19,9 @@ struct X11Options {
 // nullptr with a one-line message in `error` when the display cannot be opened or offers no
 // TrueColor visual.
 std::unique_ptr<Backend> createX11Backend(const X11Options& options, std::string& error);
+
+// X errors no trap of the backend took since the process started, each told on stderr as
+// well: a fault of the backend's own requests, which the tests expect never to see.
+std::uint64_t unexpectedX11Errors();
 
 }  // namespace win16

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "x11_connection.h"
+#include "x11_errors.h"
 
 namespace win16::x11 {
 
@@ -110,6 +111,7 @@ bool Clipboard::onSelectionRequest(const XSelectionRequestEvent& request) {
     if (!connection_.alive()) return true;
     // Clients older than ICCCM 2 name no property: the target is the property then.
     const Atom property = request.property != None ? request.property : request.target;
+    ErrorTrap trap(connection_.display());  // the requestor's window may be gone
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = request.display;

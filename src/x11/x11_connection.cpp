@@ -9,13 +9,6 @@ namespace win16::x11 {
 
 namespace {
 
-// Protocol errors (a window that vanished between two requests, a refused stacking order)
-// are expected in a desktop that other programs share; libX11's default handler would end
-// the process for them.
-int ignoreProtocolError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 // Replaces libX11's "fatal IO error" message; the exit handler decides what happens next.
 int quietIoError(Display*) {
     return 0;
@@ -152,12 +145,12 @@ std::unique_ptr<Connection> Connection::open(std::string& error) {
 }
 
 Connection::Connection(Key, DisplayPtr display, const XVisualInfo& visual)
-    : owned_(std::move(display)),
+    : errors_(display.get()),
+      owned_(std::move(display)),
       display_(owned_.get()),
       screen_(DefaultScreen(display_)),
       root_(RootWindow(display_, screen_)),
       visual_(visual) {
-    XSetErrorHandler(ignoreProtocolError);
     XSetIOErrorHandler(quietIoError);
     XSetIOErrorExitHandler(display_, onConnectionLost, this);
     atoms_ = internAtoms(display_, screen_);

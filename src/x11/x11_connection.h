@@ -7,11 +7,15 @@
 // dead and returns; libX11 then makes the failing call return empty-handed. From that moment
 // `alive()` is false and no code of the backend touches the display again, except to free
 // its memory when the connection is closed.
+//
+// Protocol errors are the error watch's (x11_errors.h): it outlives the display, so the errors
+// XCloseDisplay still reads find it.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "x11_errors.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -93,6 +97,7 @@ class Connection {
   private:
     static void onConnectionLost(Display* display, void* self);
 
+    ErrorWatch errors_;
     DisplayPtr owned_;
     Display* display_;
     bool alive_ = true;

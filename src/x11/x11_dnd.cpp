@@ -6,6 +6,7 @@
 
 #include "uri_list.h"
 #include "x11_connection.h"
+#include "x11_errors.h"
 
 namespace win16::x11 {
 
@@ -35,7 +36,8 @@ bool DropTarget::offersFiles(const XClientMessageEvent& enter) const {
             if (static_cast<Atom>(enter.data.l[i]) == atoms.uriList) return true;
         return false;
     }
-    // More than three types: the source lists them on its window.
+    // More than three types: the source lists them on its window, which may be gone.
+    ErrorTrap trap(connection_.display());
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -111,6 +113,7 @@ std::optional<Event> DropTarget::onSelectionNotify(const XSelectionEvent& s) {
 }
 
 void DropTarget::sendToSource(Atom type, long l1, long l2, long l3, long l4) {
+    ErrorTrap trap(connection_.display());  // the source may have gone
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = drag_->source;

@@ -7,15 +7,16 @@
 
 #include "ascii.h"
 #include "x11_connection.h"
+#include "x11_errors.h"
 #include "x11_foreign_geometry.h"
 #include "x11_tree.h"
+#include "x11_wm_messages.h"
 
 namespace win16::x11 {
 
 namespace {
 
-constexpr int kFrameDepth = 4;          // frames nest clients this deep at most
-constexpr long kSourceApplication = 1;  // _NET_ACTIVE_WINDOW's source indication
+constexpr int kFrameDepth = 4;  // frames nest clients this deep at most
 
 // WM_NAME in whatever encoding it was set, as UTF-8.
 std::optional<std::string> legacyName(Display* display, Window window) {
@@ -83,6 +84,7 @@ std::optional<Window> ForeignClients::find(const char* className, const char* ti
                                            const std::function<bool(Window)>& own) const {
     if (!connection_.alive()) return std::nullopt;
     Display* display = connection_.display();
+    ErrorTrap trap(display);  // any window of the walk may go meanwhile
     Children tops(display, connection_.root());
     for (const Window* it = tops.end(); it != tops.begin();) {
         Window top = *--it;
@@ -102,22 +104,15 @@ std::optional<Window> ForeignClients::find(const char* className, const char* ti
 }
 
 void ForeignClients::activate(Window client) const {
-    Display* display = connection_.display();
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = client;
-    e.xclient.message_type = connection_.atoms().netActiveWindow;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = kSourceApplication;
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, connection_.root(), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XRaiseWindow(display, client);
+    askWindowManager(connection_, client, connection_.atoms().netActiveWindow,
+                     {kFromApplication, CurrentTime, 0, 0, 0});
+    XRaiseWindow(connection_.display(), client);
 }
 
 bool ForeignClients::show(Window client, bool visible) const {
     if (!connection_.alive()) return false;
     Display* display = connection_.display();
+    ErrorTrap trap(display);  // the client may go at any moment
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display, client, &a)) return false;
     bool wasViewable = a.map_state == IsViewable;
@@ -182,6 +177,7 @@ std::optional<ForeignWindow> ForeignClients::activeWindow() {
 
 std::optional<ForeignWindow> ForeignClients::parentOf(ForeignWindow window) {
     if (!connection_.alive() || window.id == 0) return std::nullopt;
+    ErrorTrap trap(connection_.display());  // the window may be gone
     Window owner = None;
     if (!XGetTransientForHint(connection_.display(), static_cast<Window>(window.id), &owner) ||
         owner == None || owner == connection_.root())

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "x11_connection.h"
+#include "x11_errors.h"
+#include "x11_wm_messages.h"
 
 namespace win16::x11 {
 
 namespace {
 
 constexpr long kStaticGravity = 10;
-constexpr long kFromPager = 2;  // the request comes from a tool acting for the user
 constexpr int kSettleTries = 25;
 constexpr auto kSettleStep = std::chrono::milliseconds(10);
 
@@ -54,6 +55,7 @@ ForeignGeometry::Extents ForeignGeometry::extents(Window client) const {
 
 std::optional<Rect> ForeignGeometry::outerRect(Window client) const {
     if (!connection_.alive() || client == None) return std::nullopt;
+    ErrorTrap trap(display_);  // the client may go at any moment
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display_, client, &a)) return std::nullopt;
     int x = 0, y = 0;
@@ -78,6 +80,7 @@ bool ForeignGeometry::wmSupportsMoveResize() const {
 
 bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
     if (!outerRect(client)) return false;
+    ErrorTrap trap(display_);
     XWindowAttributes a{};
     XGetWindowAttributes(display_, client, &a);
     Extents e = extents(client);
@@ -87,18 +90,8 @@ bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
     int w = std::max(1, outer.width() - e.left - e.right - 2 * border);
     int h = std::max(1, outer.height() - e.top - e.bottom - 2 * border);
     if (managed(client) && wmSupportsMoveResize()) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = client;
-        ev.xclient.message_type = moveResize_;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = kStaticGravity | (0xF << 8) | (kFromPager << 12);
-        ev.xclient.data.l[1] = x;
-        ev.xclient.data.l[2] = y;
-        ev.xclient.data.l[3] = w;
-        ev.xclient.data.l[4] = h;
-        XSendEvent(display_, connection_.root(), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        askWindowManager(connection_, client, moveResize_,
+                         {kStaticGravity | (0xF << 8) | (kFromPager << 12), x, y, w, h});
     } else {
         XMoveResizeWindow(display_, client, x - border, y - border, static_cast<unsigned>(w),
                           static_cast<unsigned>(h));
@@ -135,6 +128,7 @@ bool ForeignGeometry::isDesktop(Window client) const {
 
 Window ForeignGeometry::clientAt(Point screen, const std::function<bool(Window)>& own) const {
     if (!connection_.alive()) return None;
+    ErrorTrap trap(display_);  // the root's windows come and go meanwhile
     Window root = None, parent = None;
     Window* children = nullptr;
     unsigned count = 0;

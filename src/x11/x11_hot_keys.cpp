@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "x11_connection.h"
+#include "x11_errors.h"
 #include "x11_input.h"
 
 namespace win16::x11 {
@@ -14,36 +15,6 @@ constexpr unsigned kAlt = 0x0001;
 constexpr unsigned kControl = 0x0002;
 constexpr unsigned kShift = 0x0004;
 constexpr unsigned kWin = 0x0008;
-
-// Catches the protocol errors of the requests made while it lives; the connection's own
-// handler (which ignores them) is back when it goes.
-class ErrorTrap {
-  public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        failed_ = false;
-        previous_ = XSetErrorHandler(&ErrorTrap::record);
-    }
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Whether a request since the trap was set failed.
-    bool failed() {
-        XSync(display_, False);
-        return failed_;
-    }
-
-  private:
-    static int record(Display*, XErrorEvent*) {
-        failed_ = true;
-        return 0;
-    }
-
-    Display* display_;
-    XErrorHandler previous_ = nullptr;
-    static inline bool failed_ = false;
-};
 
 // The modifier bit whose keys include `sym`, or 0.
 unsigned modifierHolding(Display* display, KeySym sym) {
@@ -106,10 +77,11 @@ bool HotKeys::grabAll(KeyCode code, unsigned mask) {
     return false;
 }
 
+// Releasing a grab that is not ours does nothing, so no error is expected here. Done before
+// it returns: another program may take the combination at once.
 void HotKeys::ungrabAll(KeyCode code, unsigned mask) {
-    ErrorTrap trap(display_);
     for (unsigned locks : lockSets()) XUngrabKey(display_, code, mask | locks, connection_.root());
-    trap.failed();
+    XSync(display_, False);
 }
 
 bool HotKeys::grab(unsigned modifiers, unsigned key) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "x11_connection.h"
+#include "x11_errors.h"
 #include "x11_tree.h"
+#include "x11_wm_messages.h"
 
 namespace win16::x11 {
 
@@ -48,6 +50,7 @@ Window StartStates::clientOf(Window window, pid_t pid) const {
 }
 
 void StartStates::onRootChildMapped(Window window) {
+    ErrorTrap trap(connection_.display());  // the window may be gone already
     for (std::size_t i = 0; i < waiting_.size(); ++i) {
         if (Window client = clientOf(window, waiting_[i].pid)) {
             applyTo(client, waiting_[i].pid);
@@ -59,6 +62,7 @@ void StartStates::onRootChildMapped(Window window) {
 bool StartStates::shown(pid_t pid) {
     if (!connection_.alive()) return false;
     Display* display = connection_.display();
+    ErrorTrap trap(display);  // the root's windows come and go meanwhile
     for (Window child : Children(display, connection_.root())) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(display, child, &a) || a.map_state != IsViewable ||
@@ -83,17 +87,8 @@ void StartStates::applyTo(Window client, pid_t pid) {
         XIconifyWindow(display, client, connection_.screen());
     } else if (showCmd == kShowMaximized) {
         const Atoms& atoms = connection_.atoms();
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = client;
-        e.xclient.message_type = atoms.netWmState;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // add
-        e.xclient.data.l[1] = static_cast<long>(atoms.netWmStateMaximizedVert);
-        e.xclient.data.l[2] = static_cast<long>(atoms.netWmStateMaximizedHorz);
-        e.xclient.data.l[3] = 1;  // from an application
-        XSendEvent(display, connection_.root(), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        askWindowState(connection_, client, true, atoms.netWmStateMaximizedVert,
+                       atoms.netWmStateMaximizedHorz);
     }
     XFlush(display);
 }

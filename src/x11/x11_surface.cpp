@@ -9,6 +9,7 @@
 
 #include "x11_connection.h"
 #include "x11_image.h"
+#include "x11_wm_messages.h"
 
 namespace win16::x11 {
 
@@ -17,11 +18,6 @@ namespace {
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
                             EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
-
-// _NET_WM_STATE client message actions.
-constexpr long kStateRemove = 0;
-constexpr long kStateAdd = 1;
-constexpr long kSourceApplication = 1;
 
 unsigned dimension(int value) {
     return static_cast<unsigned>(std::max(value, 1));
@@ -269,17 +265,7 @@ void Surface::requestState(bool topmost) {
 }
 
 void Surface::requestState(bool add, Atom state) {
-    const Atoms& atoms = connection_.atoms();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = atoms.netWmState;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = add ? kStateAdd : kStateRemove;
-    event.xclient.data.l[1] = static_cast<long>(state);
-    event.xclient.data.l[3] = kSourceApplication;
-    XSendEvent(display_, connection_.root(), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    askWindowState(connection_, window_, add, state);
 }
 
 void Surface::setCursor(Cursor cursor) {

@@ -14,6 +14,7 @@
 #include "dock_run.h"
 #include "launch_record.h"
 #include "pictures.h"
+#include "scoped_env.h"
 
 namespace dock_test {
 namespace {
@@ -136,8 +137,7 @@ TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
            {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
            {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
     TempDir noTerminal;
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", noTerminal.path().c_str(), 1);
+    test_support::ScopedEnv path("PATH", noTerminal.path().c_str());
     for (int slot : {1, 2, 3}) {
         SCOPED_TRACE(slot);
         DoubleClick(slot);
@@ -148,7 +148,6 @@ TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
         if (shown) dock_->run().key(VK_RETURN);
         EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
     }
-    ::setenv("PATH", path.c_str(), 1);
 }
 
 // The started program ends while the dock waits for input: it is reaped then, not at the

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "unexpected_x_errors.h"
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
@@ -60,6 +61,7 @@ class Harness {
     }
 
   private:
+    e2e::NoUnexpectedXErrors checked_;
     std::unique_ptr<Backend> backend_;
 };
 
@@ -116,6 +118,7 @@ TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
 TEST_F(BackendTest, ReportsScreenAndCanonicalDisplay) {
     setenv("DISPLAY", (session_->name() + ".0").c_str(), 1);
     std::string error;
+    e2e::NoUnexpectedXErrors checked;
     std::unique_ptr<Backend> b = createX11Backend({}, error);
     ASSERT_NE(b, nullptr) << error;
     EXPECT_EQ(b->name(), "x11");

@@ -16,6 +16,7 @@
 
 #include "core/platform.h"
 #include "core/settings.h"
+#include "unexpected_x_errors.h"
 #include "user/message_queue.h"
 #include "win16.h"
 #include "x11_backend.h"
@@ -168,6 +169,7 @@ class ClipboardE2e : public ::testing::Test {
     }
 
     static e2e::SuiteSession session_;
+    e2e::NoUnexpectedXErrors checked_;
     std::unique_ptr<Platform> platform_;
     HWND edit_ = nullptr;
     Window window_ = 0;

@@ -5,11 +5,17 @@
 
 #ifdef PELLAMOR_EXE
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +26,15 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 // A copy of the program with its own home and Windows directory on the session's display.
+// Its standard error is kept and shown when it ends; each X error no trap of the program took
+// is a failure of the test that ran it.
 class Dock {
   public:
     // `profile`: the text of pellamor.ini before the start; none when empty.
     // `env`: more of the program's environment.
     Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {},
          std::map<std::string, std::string> env = {})
-        : home_(home) {
+        : home_(home), stderr_(std::tmpfile()) {
         fs::create_directories(windowsDirectory());
         if (!profile.empty()) std::ofstream(this->profile()) << profile;
         env.insert({{"DISPLAY", session.name()},
@@ -34,14 +42,41 @@ class Dock {
                     {"XDG_CONFIG_HOME", (home_ / ".config").string()},
                     {"WIN16_WINDIR", windowsDirectory().string()},
                     {"WIN16_BACKEND", "x11"}});
-        child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env);
+        child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env, -1, false,
+                       stderr_ ? fileno(stderr_.get()) : -1);
     }
+    // Ended as a desktop ends it, the program closes its display and so reads the answers to its
+    // last requests too; one that does not end in time is killed.
+    ~Dock() {
+        if (child_->running()) {
+            child_->signal(SIGTERM);
+            child_->wait(kEndMillis);
+        }
+        child_.reset();
+        if (!stderr_) return;
+        std::rewind(stderr_.get());
+        std::string text;
+        for (int c; (c = std::fgetc(stderr_.get())) != EOF;) text += static_cast<char>(c);
+        std::fputs(text.c_str(), stderr);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("unexpected X error") != std::string::npos)
+                ADD_FAILURE() << "the program met an X error: " << line;
+    }
+    Dock(const Dock&) = delete;
+    Dock& operator=(const Dock&) = delete;
     fs::path windowsDirectory() const { return home_ / "windows"; }
     fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
     e2e::Child& process() { return *child_; }
 
   private:
+    static constexpr int kEndMillis = 3000;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     fs::path home_;
+    std::unique_ptr<std::FILE, FileCloser> stderr_;  // unlinked already
     std::optional<e2e::Child> child_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/platform.h"
 #include "core/settings.h"
+#include "unexpected_x_errors.h"
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
@@ -74,6 +75,7 @@ class ForeignGeometryE2e : public ::testing::Test {
     Display* x() { return session_->display(); }
 
     static e2e::SuiteSession session_;
+    e2e::NoUnexpectedXErrors checked_;
     std::unique_ptr<Platform> platform_;
 };
 

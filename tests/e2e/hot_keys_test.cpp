@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "unexpected_x_errors.h"
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
@@ -86,6 +87,7 @@ class HotKeysTest : public ::testing::Test {
         return granted;
     }
 
+    e2e::NoUnexpectedXErrors checked_;
     std::unique_ptr<Backend> backend_;
     static e2e::SuiteSession session_;
 };

@@ -26,7 +26,7 @@ void sleepMillis(int millis) {
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-             int keepFd, bool quiet) {
+             int keepFd, bool quiet, int stderrFd) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -42,6 +42,7 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        if (stderrFd >= 0) dup2(stderrFd, 2);
         for (int fd = 3; fd < 256; ++fd)
             if (fd != keepFd) close(fd);
         int null = open("/dev/null", O_RDONLY);
@@ -143,7 +144,9 @@ int ignoreXError(Display*, XErrorEvent*) {
 }  // namespace
 
 XSession::XSession(SessionOptions options) {
-    XSetErrorHandler(ignoreXError);
+    // Once, before any backend of the process installs its own handler, which hands the
+    // errors of displays not its own (these) to it; set again, it would take the backend's.
+    static const XErrorHandler before [[maybe_unused]] = XSetErrorHandler(ignoreXError);
     std::mt19937 random(std::random_device{}());
     std::string failures;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {

@@ -16,11 +16,13 @@
 
 namespace e2e {
 
-// A child process; killed and reaped when the object goes, if still running.
+// A child process; killed and reaped when the object goes, if still running. Its standard
+// output and error are the test's, or nowhere when `quiet`; its standard error goes to
+// `stderrFd` instead when one is given.
 class Child {
   public:
     Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          int keepFd = -1, bool quiet = false);
+          int keepFd = -1, bool quiet = false, int stderrFd = -1);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
