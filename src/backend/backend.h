@@ -1,17 +1,16 @@
 // The one interface between the platform and a display. Two implementations: headless (a
 // virtual screen in memory) and x11. The platform owns every window's framebuffer; a
 // backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
-// Nothing above this interface sees a type of a display system.
+// Nothing above this interface sees a type of a display system. What the display shows of
+// other programs (their windows, the start of the programs the platform launches) is a part
+// of its own, OtherPrograms (other_programs.h), which a backend offers beside the display.
 //
 // A display's own backend speaks the display's pixels and coordinates. The platform sees it
 // through ProgramScreen (backend/program_screen.h), which speaks the program's: the primary
 // monitor's corner at (0, 0), and N display pixels to one program pixel at scale N.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "bitmap.h"
 #include "geometry.h"
 #include "monitor.h"
+#include "other_programs.h"
 
 namespace win16 {
 
@@ -88,14 +88,10 @@ struct Event {
     bool repeat = false;
 };
 
-// A window of another program, as the display names it.
-struct ForeignWindow {
-    std::uint64_t id = 0;
-};
-
-// A function added here needs its counterpart in ProgramScreen, which stands between every
-// backend and the platform: without one the platform gets the default below, and any point or
-// rectangle must be turned between the program's coordinates and the display's there.
+// A function added here, or to OtherPrograms, needs its counterpart in ProgramScreen, which
+// stands between every backend and the platform: without one the platform gets the default
+// below, and any point or rectangle must be turned between the program's coordinates and the
+// display's there.
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -164,68 +160,8 @@ class Backend {
         (void)key;
     }
 
-    // --- Other programs' windows; a backend that sees none keeps these defaults ----------
-    // Called right after a program was started with ShellExecute's show command (1 normal,
-    // 2 minimized, 3 maximized): the backend applies it to the first top-level window that
-    // process `pid` maps, now or later.
-    virtual void applyStartState(pid_t pid, int showCmd) {
-        (void)pid;
-        (void)showCmd;
-    }
-    // Waits until process `pid` has mapped its first top-level window (true) and, unless it
-    // starts minimized, the desktop has made it active, or `ended()` says it is gone, or the
-    // clock reaches `deadline` (false when no window came). The default returns at once.
-    virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) {
-        (void)pid;
-        (void)deadline;
-        (void)ended;
-        return false;
-    }
-    // The system's active window when it belongs to another program.
-    virtual std::optional<ForeignWindow> activeForeignWindow() { return std::nullopt; }
-    // Another program's top-level window whose class (any case) and title (exactly) match;
-    // a null name matches any. The backend's own surfaces are not among them. FindWindow
-    // asks this when none of the platform's windows match.
-    virtual std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                           const char* title) {
-        (void)className;
-        (void)title;
-        return std::nullopt;
-    }
-    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
-    // and activated. Returns whether it was visible before.
-    virtual bool showForeignWindow(ForeignWindow window, int showCmd) {
-        (void)window;
-        (void)showCmd;
-        return false;
-    }
-    // A foreign window's parent, or its owner (transient-for) at the top.
-    virtual std::optional<ForeignWindow> foreignParent(ForeignWindow window) {
-        (void)window;
-        return std::nullopt;
-    }
-    // A foreign window's outer rectangle in screen pixels, the window manager's frame
-    // included, as the user sees it; nothing when the window is gone.
-    virtual std::optional<Rect> foreignWindowRect(ForeignWindow window) {
-        (void)window;
-        return std::nullopt;
-    }
-    // Puts a foreign window's outer rectangle (frame included, as foreignWindowRect gives it)
-    // at `frame`, so a rectangle read and given back leaves the window where it was; with
-    // `raise` it also goes to the top. False when the window is gone.
-    virtual bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
-        (void)window;
-        (void)frame;
-        (void)raise;
-        return false;
-    }
-    // The top-level foreign window the user sees at a screen point (a child of another
-    // program's window gives that program's top-level window).
-    virtual std::optional<ForeignWindow> foreignWindowAt(Point screen) {
-        (void)screen;
-        return std::nullopt;
-    }
+    // --- Other programs on the same display ---------------------------------------------
+    virtual OtherPrograms& otherPrograms() = 0;
 
   private:
     std::optional<std::string> clipboard_;

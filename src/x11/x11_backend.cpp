@@ -17,14 +17,11 @@
 #include "x11_connection.h"
 #include "x11_cursors.h"
 #include "x11_dnd.h"
-#include "x11_errors.h"
 #include "x11_foreign.h"
-#include "x11_foreign_geometry.h"
 #include "x11_hot_keys.h"
 #include "x11_image.h"
 #include "x11_input.h"
 #include "x11_monitors.h"
-#include "x11_start.h"
 #include "x11_surface.h"
 #include "x11_xlib.h"
 
@@ -80,18 +77,7 @@ class X11Backend : public Backend {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
-    void applyStartState(pid_t pid, int showCmd) override;
-    bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override;
-    std::optional<ForeignWindow> activeForeignWindow() override;
-    Window desktopActiveWindow();
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
-    std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override;
-    bool showForeignWindow(ForeignWindow window, int showCmd) override;
+    OtherPrograms& otherPrograms() override { return foreign_; }
 
   private:
     using Handler = void (X11Backend::*)(XEvent&);
@@ -102,6 +88,7 @@ class X11Backend : public Backend {
     bool eventWaiting();
     void readEvents();
     void dispatchNext();
+    void dispatchWaiting();
     void onDisplayChanged();
     enum class Wake { Ready, Signal, Timeout };
     Wake sleep(std::optional<Millis> deadline, int signalFd);
@@ -139,7 +126,6 @@ class X11Backend : public Backend {
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
-    x11::StartStates starts_;
     x11::ForeignClients foreign_;
     x11::Clipboard clipboard_;
     x11::HotKeys hotKeys_;
@@ -162,11 +148,6 @@ class X11Backend : public Backend {
         Millis gap;
     };
     std::optional<MapRetry> mapRetry_;
-    Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
-    struct Started {
-        pid_t pid = 0;
-        int showCmd = 0;
-    } started_;  // the latest launch's process and show command
 };
 
 X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publishPresents)
@@ -176,8 +157,9 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       writer_(display_, connection_->visual()),
       cursors_(*connection_),
       drops_(*connection_),
-      starts_(*connection_),
-      foreign_(*connection_),
+      foreign_(
+          *connection_, clock_, [this](Window w) { return ids_.count(w) > 0; },
+          [this] { dispatchWaiting(); }),
       clipboard_(*connection_),
       hotKeys_(*connection_),
       monitors_(*connection_),
@@ -379,7 +361,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
-    if (b.type == ButtonPress && idOf(b.window)) activeAtPress_ = desktopActiveWindow();
+    if (b.type == ButtonPress && idOf(b.window)) foreign_.onPressOnOwn();
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -459,7 +441,7 @@ void X11Backend::onMap(XEvent& e) {
             push({.kind = EventKind::Configured, .surface = id, .rect = *at});
         scheduleMapRetry();
     } else if (e.xmap.event == connection_->root()) {
-        starts_.onRootChildMapped(e.xmap.window);
+        foreign_.onRootChildMapped(e.xmap.window);
     }
 }
 
@@ -591,6 +573,11 @@ void X11Backend::readEvents() {
     while (pending_.empty() && connection_->alive() && eventWaiting()) dispatchNext();
 }
 
+// Whatever the display has sent is handled, the events for the platform left in the queue.
+void X11Backend::dispatchWaiting() {
+    while (connection_->alive() && eventWaiting()) dispatchNext();
+}
+
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
     for (;;) {
         int timeout = -1;
@@ -643,103 +630,6 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
                 break;
         }
     }
-}
-
-// --- Other programs' windows --------------------------------------------------------------
-
-void X11Backend::applyStartState(pid_t pid, int showCmd) {
-    starts_.expect(pid, showCmd);
-    started_ = {pid, showCmd};
-}
-
-// Shown normally or maximized, the window is also made active, as those show commands say,
-// and the wait lasts until the window manager has done so: whoever started the program then
-// finds its window the active one. Our own events keep arriving meanwhile; they wait in the
-// queue for the next waitEvent.
-bool X11Backend::waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) {
-    constexpr Millis kRecheck = 20;
-    constexpr int kShowMinimized = 2;
-    const bool activates = started_.pid != pid || started_.showCmd != kShowMinimized;
-    Window client = None;
-    for (;;) {
-        if (client == None && (client = starts_.shown(pid)) != None) {
-            // Unmanaged, nothing would make it active.
-            if (!activates || !foreign_.hasState(client)) return true;
-            foreign_.show(client, true);
-        }
-        if (client != None && desktopActiveWindow() == client) return true;
-        if (!connection_->alive() || ended() || clock_.now() >= deadline) return client != None;
-        while (connection_->alive() && eventWaiting()) dispatchNext();
-        pollfd p{connection_->alive() ? ConnectionNumber(display_) : -1, POLLIN, 0};
-        poll(&p, 1,
-             static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
-    }
-}
-
-Window X11Backend::desktopActiveWindow() {
-    if (!connection_->alive()) return None;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display_, connection_->root(), connection_->atoms().netActiveWindow, 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
-        !raw)
-        return None;
-    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
-    XFree(raw);
-    return active;
-}
-
-// A surface that takes no focus leaves the desktop's active window as it was when clicked;
-// for the program the click still activated its own window, until the desktop names another.
-std::optional<ForeignWindow> X11Backend::activeForeignWindow() {
-    Window active = desktopActiveWindow();
-    if (active == None || ids_.count(active) || active == activeAtPress_) return std::nullopt;
-    return ForeignWindow{active};
-}
-
-std::optional<ForeignWindow> X11Backend::foreignParent(ForeignWindow window) {
-    if (!connection_->alive() || window.id == 0) return std::nullopt;
-    x11::ErrorTrap trap(display_);  // the window may be gone
-    Window owner = None;
-    if (!XGetTransientForHint(display_, static_cast<Window>(window.id), &owner) || owner == None ||
-        owner == connection_->root())
-        return std::nullopt;
-    return ForeignWindow{owner};
-}
-
-std::optional<Rect> X11Backend::foreignWindowRect(ForeignWindow window) {
-    if (ids_.count(static_cast<Window>(window.id))) return std::nullopt;
-    return x11::ForeignGeometry(*connection_).outerRect(static_cast<Window>(window.id));
-}
-
-bool X11Backend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
-    if (ids_.count(static_cast<Window>(window.id))) return false;
-    return x11::ForeignGeometry(*connection_).move(static_cast<Window>(window.id), frame, raise);
-}
-
-std::optional<ForeignWindow> X11Backend::foreignWindowAt(Point screen) {
-    Window client = x11::ForeignGeometry(*connection_).clientAt(screen, [this](Window w) {
-        return ids_.count(w) > 0;
-    });
-    if (client == None) return std::nullopt;
-    return ForeignWindow{client};
-}
-
-std::optional<ForeignWindow> X11Backend::findForeignWindow(const char* className,
-                                                           const char* title) {
-    std::optional<Window> found =
-        foreign_.find(className, title, [this](Window w) { return ids_.count(w) > 0; });
-    if (!found) return std::nullopt;
-    return ForeignWindow{*found};
-}
-
-bool X11Backend::showForeignWindow(ForeignWindow window, int showCmd) {
-    constexpr int kHide = 0;
-    if (window.id == 0 || ids_.count(static_cast<Window>(window.id))) return false;
-    return foreign_.show(static_cast<Window>(window.id), showCmd != kHide);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "x11_foreign.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <string>
 
 #include "ascii.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
+#include "x11_foreign_geometry.h"
 #include "x11_tree.h"
 #include "x11_wm_messages.h"
 
@@ -29,6 +33,15 @@ std::optional<std::string> legacyName(Display* display, Window window) {
 }
 
 }  // namespace
+
+ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
+                               std::function<bool(Window)> own,
+                               std::function<void()> handleWaitingEvents)
+    : connection_(connection),
+      clock_(clock),
+      own_(std::move(own)),
+      handleWaitingEvents_(std::move(handleWaitingEvents)),
+      starts_(connection) {}
 
 bool ForeignClients::hasState(Window window) const {
     return Property(connection_.display(), window, connection_.atoms().wmState).exists();
@@ -111,6 +124,104 @@ bool ForeignClients::show(Window client, bool visible) const {
     }
     XFlush(display);
     return wasViewable;
+}
+
+// --- For the platform -----------------------------------------------------------------
+
+void ForeignClients::applyStartState(pid_t pid, int showCmd) {
+    starts_.expect(pid, showCmd);
+    started_ = {pid, showCmd};
+}
+
+// Shown normally or maximized, the window is also made active, as those show commands say,
+// and the wait lasts until the window manager has done so: whoever started the program then
+// finds its window the active one. The backend's own events keep arriving meanwhile; they
+// wait in its queue for the next waitEvent.
+bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
+                                        const std::function<bool()>& ended) {
+    constexpr Millis kRecheck = 20;
+    constexpr int kShowMinimized = 2;
+    const bool activates = started_.pid != pid || started_.showCmd != kShowMinimized;
+    Window client = None;
+    for (;;) {
+        if (client == None && (client = starts_.shown(pid)) != None) {
+            // Unmanaged, nothing would make it active.
+            if (!activates || !hasState(client)) return true;
+            show(client, true);
+        }
+        if (client != None && desktopActiveWindow() == client) return true;
+        if (!connection_.alive() || ended() || clock_.now() >= deadline) return client != None;
+        handleWaitingEvents_();
+        pollfd p{connection_.alive() ? ConnectionNumber(connection_.display()) : -1, POLLIN, 0};
+        poll(&p, 1,
+             static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
+    }
+}
+
+Window ForeignClients::desktopActiveWindow() const {
+    if (!connection_.alive()) return None;
+    Display* display = connection_.display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display, connection_.root(), connection_.atoms().netActiveWindow, 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
+        !raw)
+        return None;
+    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
+    XFree(raw);
+    return active;
+}
+
+void ForeignClients::onPressOnOwn() {
+    activeAtPress_ = desktopActiveWindow();
+}
+
+// A surface that takes no focus leaves the desktop's active window as it was when clicked;
+// for the program the click still activated its own window, until the desktop names another.
+std::optional<ForeignWindow> ForeignClients::activeWindow() {
+    Window active = desktopActiveWindow();
+    if (active == None || own_(active) || active == activeAtPress_) return std::nullopt;
+    return ForeignWindow{active};
+}
+
+std::optional<ForeignWindow> ForeignClients::parentOf(ForeignWindow window) {
+    if (!connection_.alive() || window.id == 0) return std::nullopt;
+    ErrorTrap trap(connection_.display());  // the window may be gone
+    Window owner = None;
+    if (!XGetTransientForHint(connection_.display(), static_cast<Window>(window.id), &owner) ||
+        owner == None || owner == connection_.root())
+        return std::nullopt;
+    return ForeignWindow{owner};
+}
+
+std::optional<Rect> ForeignClients::windowRect(ForeignWindow window) {
+    if (own_(static_cast<Window>(window.id))) return std::nullopt;
+    return ForeignGeometry(connection_).outerRect(static_cast<Window>(window.id));
+}
+
+bool ForeignClients::moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
+    if (own_(static_cast<Window>(window.id))) return false;
+    return ForeignGeometry(connection_).move(static_cast<Window>(window.id), frame, raise);
+}
+
+std::optional<ForeignWindow> ForeignClients::windowAt(Point screen) {
+    Window client = ForeignGeometry(connection_).clientAt(screen, own_);
+    if (client == None) return std::nullopt;
+    return ForeignWindow{client};
+}
+
+std::optional<ForeignWindow> ForeignClients::findWindow(const char* className, const char* title) {
+    std::optional<Window> found = find(className, title, own_);
+    if (!found) return std::nullopt;
+    return ForeignWindow{*found};
+}
+
+bool ForeignClients::showWindow(ForeignWindow window, int showCmd) {
+    constexpr int kHide = 0;
+    if (window.id == 0 || own_(static_cast<Window>(window.id))) return false;
+    return show(static_cast<Window>(window.id), showCmd != kHide);
 }
 
 }  // namespace win16::x11

@@ -1,4 +1,6 @@
-// Other programs' top-level windows: found by class and title, shown, raised and activated.
+// Other programs on the display (OtherPrograms): their top-level windows found by class and
+// title, shown, raised and activated, read and moved (x11_foreign_geometry.h), and the start
+// states of the programs the platform launches (x11_start.h).
 //
 // A program's top-level window ("client") is a child of the root while it is withdrawn or no
 // window manager runs; once managed it sits inside the window manager's frame, a few levels
@@ -9,21 +11,49 @@
 // Showing goes through the window manager where one runs: an unmapped or iconic client is
 // mapped (which de-iconifies it), then raised and activated by a _NET_ACTIVE_WINDOW request,
 // and a raise request for managers that do not speak it. Hiding withdraws the client.
+//
+// The platform's own windows are never taken for another program's: the backend says which
+// are its own.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include "backend.h"
+#include "other_programs.h"
+#include "x11_start.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
 
 class Connection;
 
-class ForeignClients {
+class ForeignClients final : public OtherPrograms {
   public:
-    explicit ForeignClients(Connection& connection) : connection_(connection) {}
+    // `own` tells the backend's own windows; `handleWaitingEvents` handles the X events that
+    // wait, so the backend keeps up while a launched program's first window is awaited.
+    ForeignClients(Connection& connection, const Clock& clock, std::function<bool(Window)> own,
+                   std::function<void()> handleWaitingEvents);
 
+    // --- OtherPrograms ------------------------------------------------------------------
+    void applyStartState(pid_t pid, int showCmd) override;
+    bool waitForFirstWindow(pid_t pid, Millis deadline,
+                            const std::function<bool()>& ended) override;
+    std::optional<ForeignWindow> activeWindow() override;
+    std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
+    bool showWindow(ForeignWindow window, int showCmd) override;
+    std::optional<ForeignWindow> parentOf(ForeignWindow window) override;
+    std::optional<Rect> windowRect(ForeignWindow window) override;
+    bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> windowAt(Point screen) override;
+
+    // --- What the backend sees happen ---------------------------------------------------
+    // A button was pressed on one of the backend's own windows.
+    void onPressOnOwn();
+    // A window of the root (a client, or a frame around one) was mapped.
+    void onRootChildMapped(Window window) { starts_.onRootChildMapped(window); }
+
+  private:
     // The topmost client whose WM_CLASS names `className` (any case) and whose title is
     // `title` (UTF-8, exactly); a null name matches any. Windows for which `own` holds are
     // skipped.
@@ -31,16 +61,23 @@ class ForeignClients {
                                const std::function<bool(Window)>& own) const;
     // Hides (withdraws) or shows the client; returns whether it was viewable before.
     bool show(Window client, bool visible) const;
-    // Whether a window manager took the window on (WM_STATE).
-    bool hasState(Window window) const;
-
-  private:
+    Window desktopActiveWindow() const;
     std::optional<Window> clientOf(Window window, int depth) const;
+    bool hasState(Window window) const;
     bool matchesClass(Window window, const char* className) const;
     bool matchesTitle(Window window, const char* title) const;
     void activate(Window client) const;
 
     Connection& connection_;
+    const Clock& clock_;
+    std::function<bool(Window)> own_;
+    std::function<void()> handleWaitingEvents_;
+    StartStates starts_;
+    Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    struct Started {
+        pid_t pid = 0;
+        int showCmd = 0;
+    } started_;  // the latest launch's process and show command
 };
 
 }  // namespace win16::x11

@@ -1,10 +1,12 @@
 // Small RAII readers of the window tree and of window properties, for the parts of the backend
-// that look at other programs' windows.
+// that look at other programs' windows. Such a window may be gone by the time it is read: each
+// read is made in an error trap of its own and finds nothing then.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "x11_errors.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -13,6 +15,7 @@ namespace win16::x11 {
 class Children {
   public:
     Children(Display* display, Window window) {
+        ErrorTrap trap(display);
         Window root = None, parent = None;
         if (!XQueryTree(display, window, &root, &parent, &list_, &count_)) list_ = nullptr;
     }
@@ -34,6 +37,7 @@ class Property {
   public:
     Property(Display* display, Window window, Atom name, Atom type = AnyPropertyType,
              long maxLongs = 1 << 16) {
+        ErrorTrap trap(display);
         unsigned long after = 0;
         if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &type_, &format_,
                                &count_, &after, &data_) != Success)

@@ -639,14 +639,14 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
         main.className = "Editor";
         main.title = "Editor";
         main.frame = {40, 405, 540, 475};
-        std::uint64_t owner = run().backend().addForeignWindow(main);
+        std::uint64_t owner = run().backend().otherPrograms().addWindow(main);
         win16::ForeignSpec popup;
         popup.className = "Find";
         popup.title = "Find";
         popup.frame = {560, 420, 630, 470};
         popup.owner = owner;
         popup.closesWhenPointedAt = c.closes;
-        run().backend().addForeignWindow(popup);
+        run().backend().otherPrograms().addWindow(popup);
     }
     Open();
     RECT dlg{};

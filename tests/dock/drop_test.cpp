@@ -19,6 +19,7 @@
 #include "ne_writer.h"
 #include "pictures.h"
 #include "resource/svg_renderer.h"
+#include "scoped_env.h"
 
 namespace dock_test {
 namespace {
@@ -267,11 +268,11 @@ TEST_F(DropTest, ADocumentOpensWithItsAssociatedProgram) {
 
 TEST_F(DropTest, AnAssociatedProgramGivenByNameIsFoundOnThePath) {
     Start("");
-    const char* old = std::getenv("PATH");
-    std::string saved = old ? old : "";
-    ::setenv("PATH", (Path("bin").string() + ":" + saved).c_str(), 1);
-    Drop(3, {"DOCS/NOTE.LST"});
-    ::setenv("PATH", saved.c_str(), 1);
+    {
+        const char* old = std::getenv("PATH");
+        test_support::ScopedEnv path("PATH", Path("bin").string() + ":" + (old ? old : ""));
+        Drop(3, {"DOCS/NOTE.LST"});
+    }
     ExpectNewSlot(3, "C:\\bin\\EDITOR.EXE", "C:\\DOCS");
     EXPECT_EQ(std::string(Slot[3].IconFile), "C:\\bin\\EDITOR.EXE");
 }

@@ -14,6 +14,7 @@
 #include "dock_run.h"
 #include "launch_record.h"
 #include "pictures.h"
+#include "scoped_env.h"
 
 namespace dock_test {
 namespace {
@@ -73,7 +74,7 @@ class ExecTest : public testing::Test {
         dock_->run().doubleClick(38 * slot + 20, 20);
     }
 
-    win16::HeadlessBackend& Backend() { return dock_->run().backend(); }
+    win16::HeadlessOtherPrograms& Others() { return dock_->run().backend().otherPrograms(); }
 
     // The first window of the program that the launch starts, as the desktop shows it.
     static win16::ForeignSpec StartedWindow(std::uint64_t owner = 0) {
@@ -87,7 +88,7 @@ class ExecTest : public testing::Test {
     }
 
     std::string Frame(std::uint64_t id) {
-        std::optional<win16::ForeignInfo> w = Backend().foreignWindow(id);
+        std::optional<win16::ForeignInfo> w = Others().window(id);
         if (!w) return "gone";
         return Text(RECT{w->frame.left, w->frame.top, w->frame.right, w->frame.bottom});
     }
@@ -132,8 +133,7 @@ TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
            {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
            {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
     TempDir noTerminal;
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", noTerminal.path().c_str(), 1);
+    test_support::ScopedEnv path("PATH", noTerminal.path().c_str());
     for (int slot : {1, 2, 3}) {
         SCOPED_TRACE(slot);
         DoubleClick(slot);
@@ -144,7 +144,6 @@ TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
         if (shown) dock_->run().key(VK_RETURN);
         EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
     }
-    ::setenv("PATH", path.c_str(), 1);
 }
 
 // The started program ends while the dock waits for input: it is reaped then, not at the
@@ -194,12 +193,12 @@ TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {
 // neither changes its place in the stacking.
 TEST_F(ExecTest, StoredPlacesTheStartedWindowAndKeepsItsStackingOrder) {
     Start({{3, 10, 20, 400, 200}});
-    std::uint64_t editor = Backend().addForeignWindow(UsersWindow("Editor"));
-    std::uint64_t started = Backend().showOnNextStart(StartedWindow());
+    std::uint64_t editor = Others().addWindow(UsersWindow("Editor"));
+    std::uint64_t started = Others().showOnNextStart(StartedWindow());
     std::vector<win16::SurfaceInfo> before = dock_->run().surfaces();
     DoubleClick(1);
     EXPECT_EQ(Frame(started), "10,20,410,220");
-    EXPECT_EQ(Backend().foreignWindow(started)->raised, 0) << "not raised";
+    EXPECT_EQ(Others().window(started)->raised, 0) << "not raised";
     EXPECT_EQ(Frame(editor), "50,60,250,160");
     std::vector<win16::SurfaceInfo> after = dock_->run().surfaces();
     ASSERT_EQ(after.size(), before.size());
@@ -213,8 +212,8 @@ TEST_F(ExecTest, StoredWithAnOwnedPopUpActivePlacesItsOwner) {
     Start({{3, 10, 20, 400, 200}});
     win16::ForeignSpec main = StartedWindow();
     main.frame = {200, 200, 500, 400};
-    std::uint64_t owner = Backend().addForeignWindow(main);
-    std::uint64_t popup = Backend().showOnNextStart(StartedWindow(owner));
+    std::uint64_t owner = Others().addWindow(main);
+    std::uint64_t popup = Others().showOnNextStart(StartedWindow(owner));
     DoubleClick(1);
     EXPECT_EQ(Frame(owner), "10,20,410,220");
     EXPECT_EQ(Frame(popup), "300,300,400,380");
@@ -227,8 +226,8 @@ TEST_F(ExecTest, StoredAfterADropNeverPlacesTheWindowTheFilesCameFrom) {
     for (bool shows : {true, false}) {
         SCOPED_TRACE(shows ? "the started program shows a window" : "it shows none");
         Start({{3, 10, 20, 400, 200}});
-        std::uint64_t files = Backend().addForeignWindow(UsersWindow("Files"));
-        std::uint64_t started = shows ? Backend().showOnNextStart(StartedWindow()) : 0;
+        std::uint64_t files = Others().addWindow(UsersWindow("Files"));
+        std::uint64_t started = shows ? Others().showOnNextStart(StartedWindow()) : 0;
         std::filesystem::path file = dock_->dir()->path() / "RUN" / "dropped.txt";
         WriteFileText(file, "x");
         dock_->run().drop(38 + 20, 20, {file.string()});
@@ -248,11 +247,11 @@ TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
     Start({{3, 10, 20, 400, 200}});
     win16::ForeignSpec other = UsersWindow("Other");
     other.active = false;
-    std::uint64_t id = Backend().addForeignWindow(other);
+    std::uint64_t id = Others().addWindow(other);
     DoubleClick(1);  // the click makes the dock the active window
     EXPECT_TRUE(recorder_.Wait()) << "the program was started all the same";
     EXPECT_EQ(Frame(id), "50,60,250,160");
-    EXPECT_EQ(Backend().foreignWindow(id)->moves, 0);
+    EXPECT_EQ(Others().window(id)->moves, 0);
     RECT dock{};
     dock_->OnLoop([&] { GetWindowRect(hwndDock, &dock); });
     EXPECT_EQ(Text(dock), "0,0,642,40") << "the dock is not placed either";
@@ -261,7 +260,7 @@ TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
 TEST_F(ExecTest, StoredTakesNegativeCoordinates) {
     Start({{3, -4, -4, 648, 488}});
     ASSERT_EQ(Slot[1].WinX, 65532);
-    std::uint64_t started = Backend().showOnNextStart(StartedWindow());
+    std::uint64_t started = Others().showOnNextStart(StartedWindow());
     dock_->OnLoop([&] { ExecSlot(1, ""); });
     EXPECT_EQ(Frame(started), "-4,-4,644,484");
     std::optional<LaunchRecord> record = recorder_.Wait();

@@ -108,7 +108,7 @@ TEST(Screens, AGrabbedWindowOnTheOtherMonitorComesBackToTheSamePlace) {
     window.className = "Editor";
     window.title = "Editor";
     window.frame = win16::Rect::fromSize(100, 300, 500, 200);
-    std::uint64_t editor = dock.run().backend().addForeignWindow(window);
+    std::uint64_t editor = dock.run().backend().otherPrograms().addWindow(window);
 
     dock.run().click(800 + 1 + 38 + 19, 20, 3);
     HWND dlg = FindWindow(nullptr, "Application Options");
@@ -131,16 +131,16 @@ TEST(Screens, AGrabbedWindowOnTheOtherMonitorComesBackToTheSamePlace) {
     ASSERT_TRUE(SectionAppNames(dock.Ini()).count(1)) << "OK saved the slot";
     EXPECT_EQ(KeyMap(dock.Ini().at("Slot 1"))["WinX"], "-700");
 
-    dock.run().backend().moveForeignWindow({editor}, win16::Rect::fromSize(900, 50, 500, 200),
-                                           false);
-    dock.run().backend().setActiveForeignWindow(editor);
+    dock.run().backend().otherPrograms().moveWindow(
+        {editor}, win16::Rect::fromSize(900, 50, 500, 200), false);
+    dock.run().backend().otherPrograms().setActiveWindow(editor);
     dock.OnLoop([] {
         const SLOT_ENTRY* Entry = &Slot[1];
         SetWindowPos(GetActiveWindow(), HWND_NOTOPMOST, static_cast<short>(Entry->WinX),
                      static_cast<short>(Entry->WinY), static_cast<short>(Entry->WinWidth),
                      static_cast<short>(Entry->WinHeight), SWP_NOZORDER);
     });
-    EXPECT_EQ(Text(dock.run().backend().foreignWindow(editor)->frame),
+    EXPECT_EQ(Text(dock.run().backend().otherPrograms().window(editor)->frame),
               Text(win16::Rect::fromSize(100, 300, 500, 200)));
 }
 

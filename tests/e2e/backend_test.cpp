@@ -687,13 +687,13 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     XMapWindow(x(), other);
     XSync(x(), False);
     EXPECT_TRUE(e2e::eventually([&] {
-        std::optional<ForeignWindow> active = h.backend().activeForeignWindow();
+        std::optional<ForeignWindow> active = h.backend().otherPrograms().activeWindow();
         return active && active->id == other;
     })) << "the window manager activates the new window";
-    std::optional<ForeignWindow> owner = h.backend().foreignParent({dialog});
+    std::optional<ForeignWindow> owner = h.backend().otherPrograms().parentOf({dialog});
     ASSERT_TRUE(owner.has_value());
     EXPECT_EQ(owner->id, other);
-    EXPECT_FALSE(h.backend().foreignParent({other}).has_value());
+    EXPECT_FALSE(h.backend().otherPrograms().parentOf({other}).has_value());
 
     Window ours = showSurface(h, 17, surfaceRequest(Rect::fromSize(200, 300, 50, 50), "Ours"));
     XSetInputFocus(x(), ours, RevertToParent, CurrentTime);
@@ -705,7 +705,7 @@ TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     e.xclient.data.l[0] = 2;  // a pager's request, which the window manager follows
     XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(x());
-    EXPECT_TRUE(e2e::eventually([&] { return !h.backend().activeForeignWindow(); }))
+    EXPECT_TRUE(e2e::eventually([&] { return !h.backend().otherPrograms().activeWindow(); }))
         << "our own active window is no foreign one";
     XDestroyWindow(x(), dialog);
     XDestroyWindow(x(), other);
@@ -733,7 +733,7 @@ TEST_P(FindForeignTest, FindsOtherProgramsClientsByClassAndTitle) {
                                          "Pellamor v1.0")),
               None);
     const FindCase& c = GetParam();
-    std::optional<ForeignWindow> found = h.backend().findForeignWindow(c.cls, c.title);
+    std::optional<ForeignWindow> found = h.backend().otherPrograms().findWindow(c.cls, c.title);
     Window want = c.found == 1 ? shown.id() : c.found == 2 ? withdrawn.id() : None;
     EXPECT_EQ(found ? static_cast<Window>(found->id) : None, want);
 }
@@ -760,10 +760,10 @@ TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
         return e2e::viewable(x(), cover.id()) &&
                e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == cover.id();
     })) << "the cover lies on top";
-    std::optional<ForeignWindow> found = h.backend().findForeignWindow("Target", nullptr);
+    std::optional<ForeignWindow> found = h.backend().otherPrograms().findWindow("Target", nullptr);
     ASSERT_TRUE(found.has_value());
 
-    EXPECT_TRUE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_TRUE(h.backend().otherPrograms().showWindow(*found, 5));
     EXPECT_TRUE(e2e::eventually([&] {
         return e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == target.id() &&
                e2e::activeWindow(x()) == target.id();
@@ -772,16 +772,16 @@ TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
     XIconifyWindow(x(), target.id(), DefaultScreen(x()));
     XSync(x(), False);
     ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); }));
-    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5)) << "it was iconic";
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(*found, 5)) << "it was iconic";
     EXPECT_TRUE(e2e::eventually([&] { return e2e::viewable(x(), target.id()); }));
 
-    EXPECT_TRUE(h.backend().showForeignWindow(*found, 0));
+    EXPECT_TRUE(h.backend().otherPrograms().showWindow(*found, 0));
     EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); })) << "hidden";
-    EXPECT_FALSE(h.backend().showForeignWindow(*found, 5));
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(*found, 5));
     EXPECT_TRUE(e2e::eventually([&] {
         return e2e::viewable(x(), target.id()) && e2e::activeWindow(x()) == target.id();
     })) << "shown again from withdrawn";
-    EXPECT_FALSE(h.backend().showForeignWindow(ForeignWindow{0}, 5)) << "no window";
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(ForeignWindow{0}, 5)) << "no window";
 }
 
 // Another program, in a child process: maps one resizable top-level window naming its
@@ -845,9 +845,9 @@ class StartTest : public BackendTest, public ::testing::WithParamInterface<Start
 TEST_P(StartTest, LaunchedProgramsFirstWindowTakesTheStartState) {
     Harness h(*session_);
     Launched child(session_->name(), true);
-    h.backend().applyStartState(child.pid(), GetParam().showCmd);
-    EXPECT_TRUE(h.backend().waitForFirstWindow(child.pid(), h.backend().clock().now() + 5000,
-                                               [&] { return child.ended(); }));
+    h.backend().otherPrograms().applyStartState(child.pid(), GetParam().showCmd);
+    EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
+        child.pid(), h.backend().clock().now() + 5000, [&] { return child.ended(); }));
     if (GetParam().showCmd != 2) {  // what started it finds it active at once
         Window active = e2e::activeWindow(x());
         EXPECT_NE(active, None);
@@ -888,8 +888,8 @@ TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
     Harness h(*session_);
     Launched child(session_->name(), false);
     Millis deadline = h.backend().clock().now() + 5000;
-    EXPECT_FALSE(
-        h.backend().waitForFirstWindow(child.pid(), deadline, [&] { return child.ended(); }));
+    EXPECT_FALSE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline,
+                                                                [&] { return child.ended(); }));
     EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
 }
 

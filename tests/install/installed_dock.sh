@@ -31,19 +31,19 @@ check_manual_page() {
   case "$page" in *.gz) text=$(zcat "$page") ;; *) text=$(cat "$page") ;; esac
   warnings=$(printf '%s\n' "$text" | LC_ALL=C.UTF-8 groff -man -ww -Tutf8 -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page warns: $warnings"
-  ! printf '%s\n' "$text" | grep -q '@[A-Z_]*@' || fail "the manual page was not filled in"
-  printf '%s\n' "$text" | grep -q "^\.TH PELLAMOR 1 .*\"Pellamor $version\"" ||
+  ! grep -q '@[A-Z_]*@' <<<"$text" || fail "the manual page was not filled in"
+  grep -q "^\.TH PELLAMOR 1 .*\"Pellamor $version\"" <<<"$text" ||
     fail "the manual page does not carry version $version"
-  printf '%s\n' "$text" | grep -q "^cp $prefix/share/applications/pellamor.desktop ~/.config/autostart/$" ||
+  grep -q "^cp $prefix/share/applications/pellamor.desktop ~/.config/autostart/$" <<<"$text" ||
     fail "the manual page does not name the installed desktop entry under $prefix"
-  printf '%s\n' "$text" | LC_ALL=C.UTF-8 MANWIDTH=80 man -l - 2>/dev/null | grep -q "EXIT STATUS" ||
+  grep -q "EXIT STATUS" <<<"$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l - 2>/dev/null <<<"$text")" ||
     fail "man cannot show the page"
   for name in $(settings_of "$bin"); do
-    printf '%s\n' "$text" | grep -qx "\.B $name" || fail "the manual page lacks $name"
+    grep -qx "\.B $name" <<<"$text" || fail "the manual page lacks $name"
   done
   for name in $(printf '%s\n' "$text" | sed -n 's/^\.TP$//;s/^\.B \(WIN16_[A-Z0-9_]*\)$/\1/p' | sort -u); do
     [ "$name" = WIN16_SHOW_STATE ] && continue  # set for the programs the dock starts
-    settings_of "$bin" | grep -qx "$name" || fail "the manual page names $name, which --help does not"
+    grep -qx "$name" <<<"$(settings_of "$bin")" || fail "the manual page names $name, which --help does not"
   done
 }
 

@@ -43,7 +43,7 @@ for size in 16 32 48 64 128 256; do
   grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/pellamor.png" "$work/contents" ||
     fail "the package lacks the ${size}x${size} icon"
 done
-if grep -v '^/usr/\|^/$' "$work/contents" | grep -q .; then
+if grep -qv '^/usr/\|^/$' "$work/contents"; then
   fail "the package installs outside /usr: $(grep -v '^/usr/' "$work/contents")"
 fi
 

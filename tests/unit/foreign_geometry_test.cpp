@@ -10,7 +10,8 @@ namespace {
 class ForeignGeometry : public UserTest {
   protected:
     std::uint64_t add(const char* title, Rect frame, std::uint64_t owner = 0, bool active = false) {
-        return headless->addForeignWindow(ForeignSpec{"App", title, frame, owner, true, active});
+        return headless->otherPrograms().addWindow(
+            ForeignSpec{"App", title, frame, owner, true, active});
     }
     static Rect rectOf(HWND hwnd) {
         RECT r{};
@@ -39,14 +40,14 @@ TEST_F(ForeignGeometry, TheActiveWindowOfAnotherProgramAndItsOwners) {
     EXPECT_EQ(rectOf(top), (Rect{100, 100, 400, 300}));
     EXPECT_EQ(GetParent(top), nullptr);
 
-    headless->setActiveForeignWindow(main);
+    headless->otherPrograms().setActiveWindow(main);
     EXPECT_EQ(GetActiveWindow(), top);  // the same window keeps its handle
-    headless->setActiveForeignWindow(dialog);
+    headless->otherPrograms().setActiveWindow(dialog);
     EXPECT_EQ(GetParent(GetActiveWindow()), top);
 
     registerClass("Own");
     HWND own = popup("Own", 0, 0, 50, 50);
-    headless->setActiveForeignWindow(0);
+    headless->otherPrograms().setActiveWindow(0);
     SetWindowPos(own, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(GetActiveWindow(), own);
 }
@@ -60,14 +61,15 @@ TEST_F(ForeignGeometry, ARectangleReadAndGivenBackPutsTheWindowWhereItWas) {
     };
     for (const Rect& r : cases) {
         std::uint64_t id = add("w", r);
-        headless->setActiveForeignWindow(id);
+        headless->otherPrograms().setActiveWindow(id);
         HWND w = GetActiveWindow();
         Rect read = rectOf(w);
         EXPECT_EQ(read, r);
-        headless->moveForeignWindow(ForeignWindow{id}, {0, 0, 10, 10}, false);  // user moved it
+        headless->otherPrograms().moveWindow(ForeignWindow{id}, {0, 0, 10, 10},
+                                             false);  // user moved it
         EXPECT_TRUE(SetWindowPos(w, HWND_NOTOPMOST, read.left, read.top, read.width(),
                                  read.height(), SWP_NOZORDER));
-        EXPECT_EQ(headless->foreignWindow(id)->frame, r);
+        EXPECT_EQ(headless->otherPrograms().window(id)->frame, r);
         EXPECT_EQ(rectOf(w), r);
     }
 }
@@ -75,19 +77,19 @@ TEST_F(ForeignGeometry, ARectangleReadAndGivenBackPutsTheWindowWhereItWas) {
 TEST_F(ForeignGeometry, SetWindowPosHonoursItsFlags) {
     std::uint64_t id = add("w", {10, 10, 110, 60}, 0, true);
     HWND w = GetActiveWindow();
-    int raised = headless->foreignWindow(id)->raised;
+    int raised = headless->otherPrograms().window(id)->raised;
 
     EXPECT_TRUE(SetWindowPos(w, HWND_NOTOPMOST, -30, -40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     EXPECT_EQ(rectOf(w), (Rect{-30, -40, 70, 10}));
     EXPECT_TRUE(SetWindowPos(w, HWND_TOP, 500, 500, 20, 30, SWP_NOMOVE | SWP_NOZORDER));
     EXPECT_EQ(rectOf(w), (Rect{-30, -40, -10, -10}));
-    EXPECT_EQ(headless->foreignWindow(id)->raised, raised);  // no z-order change asked
+    EXPECT_EQ(headless->otherPrograms().window(id)->raised, raised);  // no z-order change asked
 
     EXPECT_TRUE(SetWindowPos(w, HWND_NOTOPMOST, 1, 2, 3, 4, 0));
     EXPECT_EQ(rectOf(w), (Rect{1, 2, 4, 6}));
-    EXPECT_EQ(headless->foreignWindow(id)->raised, raised + 1);
+    EXPECT_EQ(headless->otherPrograms().window(id)->raised, raised + 1);
     EXPECT_TRUE(SetWindowPos(w, HWND_BOTTOM, 5, 5, 3, 4, 0));
-    EXPECT_EQ(headless->foreignWindow(id)->raised, raised + 1);
+    EXPECT_EQ(headless->otherPrograms().window(id)->raised, raised + 1);
 }
 
 TEST_F(ForeignGeometry, WindowFromPointPrefersOursThenTheTopmostOtherThenTheDesktop) {
@@ -97,7 +99,7 @@ TEST_F(ForeignGeometry, WindowFromPointPrefersOursThenTheTopmostOtherThenTheDesk
                               nullptr, nullptr);
     std::uint64_t lower = add("lower", {50, 50, 250, 250});
     add("upper", {150, 150, 300, 300});
-    headless->setActiveForeignWindow(lower);
+    headless->otherPrograms().setActiveWindow(lower);
     HWND lowerHandle = GetActiveWindow();
 
     struct Case {
@@ -132,7 +134,7 @@ TEST_F(ForeignGeometry, AWindowThatWentAwayFailsEveryCall) {
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(IsWindow(top));
 
-    headless->removeForeignWindow(owner);
+    headless->otherPrograms().removeWindow(owner);
     EXPECT_FALSE(IsWindow(top));
     EXPECT_TRUE(IsWindow(pop));
     EXPECT_EQ(GetParent(pop), nullptr);  // its owner is gone: it is at the top now
@@ -145,7 +147,7 @@ TEST_F(ForeignGeometry, AWindowThatWentAwayFailsEveryCall) {
     EXPECT_FALSE(ShowWindow(top, SW_SHOW));
     EXPECT_EQ(WindowFromPoint(POINT{80, 80}), GetDesktopWindow());
 
-    headless->removeForeignWindow(owned);
+    headless->otherPrograms().removeWindow(owned);
     EXPECT_FALSE(IsWindow(pop));
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_FALSE(SetWindowPos(pop, HWND_TOP, 0, 0, 10, 10, SWP_NOZORDER));

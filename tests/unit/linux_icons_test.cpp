@@ -2,12 +2,10 @@
 // (temporary XDG base directories, PNG icons written with libpng), native programs, PNG and
 // XPM files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "resource/svg_renderer.h"
+#include "scoped_env.h"
 #include "shell/icon_theme_lookup.h"
 #include "temp_dir.h"
 #include "xpm_decoder.h"
@@ -29,30 +28,6 @@ using fixtures::Bytes;
 
 constexpr UINT kCount = 0xFFFF;
 constexpr std::uint32_t kOpaque = 0xFF000000;
-
-// Sets environment variables for one test and puts the old values back.
-class EnvOverride {
-  public:
-    void set(const char* name, const std::string& value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvOverride() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 Bytes solidPng(int side, std::uint32_t rgb) {
     return fixtures::pngFile(side, side, [rgb](int, int) { return kOpaque | rgb; });
@@ -133,7 +108,7 @@ class LinuxIconsTest : public HeadlessPlatformTest {
 
     test_support::TempDir dir_{"linux-icons"};
     const fs::path root_ = dir_.path();
-    EnvOverride env_;
+    test_support::ScopedEnv env_;
 };
 
 TEST_F(LinuxIconsTest, ThemeLookUpPrefers32PixelsThenTheNearestSize) {

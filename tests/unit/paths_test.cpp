@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace win16 {
@@ -130,33 +131,17 @@ TEST_F(PathsTest, WindowsDirectoryIsShownThroughTheDrives) {
 // The defaults come from the environment: C: is the home directory and the Windows directory
 // lies in its configuration folder.
 TEST(PathsDefaults, WindowsDirectoryDefaultsToTheConfigFolderOnDriveC) {
-    struct SavedEnv {
-        std::string name;
-        std::optional<std::string> value;
-        explicit SavedEnv(std::string n) : name(std::move(n)) {
-            if (const char* v = std::getenv(name.c_str())) value = v;
-        }
-        ~SavedEnv() {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    };
-    SavedEnv home("HOME"), config("XDG_CONFIG_HOME"), windir("WIN16_WINDIR"),
-        drives("WIN16_DRIVES");
-    ::setenv("HOME", "/home/someone", 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("WIN16_WINDIR");
-    ::unsetenv("WIN16_DRIVES");
+    test_support::ScopedEnv env;
+    env.set("HOME", "/home/someone");
+    for (const char* unset : {"XDG_CONFIG_HOME", "WIN16_WINDIR", "WIN16_DRIVES"})
+        env.set(unset, nullptr);
     Settings settings = Settings::fromEnvironment();
     Paths paths(settings);
     EXPECT_EQ(paths.windowsDirectoryUnix(), "/home/someone/.config/pellamor");
     EXPECT_EQ(paths.windowsDirectoryDos(), "C:\\.config\\pellamor");
     EXPECT_EQ(paths.toDos("/etc/fstab"), "Z:\\etc\\fstab");
 
-    ::setenv("WIN16_DRIVES", "c=/srv/c;E=/mnt/e", 1);
+    env.set("WIN16_DRIVES", "c=/srv/c;E=/mnt/e");
     Settings overridden = Settings::fromEnvironment();
     Paths other(overridden);
     EXPECT_EQ(other.toDos("/srv/c/x"), "C:\\x");

@@ -58,14 +58,14 @@ TEST_F(PrimaryOnTheRight, EveryRectangleAndPointIsInThePrimarysCoordinates) {
     EXPECT_EQ(move->hwnd, onLeft);
     EXPECT_EQ(move->lParam, MAKELPARAM(9, 9));  // inside the 1-pixel border
 
-    std::uint64_t other = headless->addForeignWindow(
+    std::uint64_t other = headless->otherPrograms().addWindow(
         ForeignSpec{"Other", "other", Rect{100, 50, 500, 350}, 0, true, false});
     HWND hwndOther = WindowFromPoint(POINT{-600, 100});
     RECT rc{};
     GetWindowRect(hwndOther, &rc);
     EXPECT_EQ((Rect{rc.left, rc.top, rc.right, rc.bottom}), (Rect{-700, 50, -300, 350}));
     SetWindowPos(hwndOther, nullptr, -700, 50, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(headless->foreignWindow(other)->frame, (Rect{100, 50, 500, 350}))
+    EXPECT_EQ(headless->otherPrograms().window(other)->frame, (Rect{100, 50, 500, 350}))
         << "a rectangle read and given back leaves the window where it was";
 }
 

@@ -1,9 +1,8 @@
 #include "core/run.h"
 
-#include <stdlib.h>
-
 #include "kernel/instance_lock.h"
 #include "kernel/kernel.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "user_fixture.h"
 
@@ -13,20 +12,8 @@ namespace {
 // Instance locks go to a private runtime directory, away from a dock the user runs.
 class RunTest : public UserTest {
   protected:
-    RunTest() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
-    }
-    ~RunTest() override {
-        if (saved_) {
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
     test_support::TempDir dir_{"run"};
-    std::optional<std::string> saved_;
+    test_support::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.str().c_str()};
 };
 
 int g_status = 0;

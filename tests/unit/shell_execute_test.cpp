@@ -15,6 +15,7 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "desktop_entry.h"
+#include "scoped_env.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
 #include "temp_dir.h"
@@ -114,11 +115,11 @@ class ShellExecuteTest : public ::testing::Test {
         for (const char* f : {"a.txt", "b c.txt", "note.foo", "paper.pltest", "plain.xyz"})
             write(home_ + "/docs/" + f, "x");
         recordFile_ = root_ + "/record";
-        setEnv("RECORD_LAUNCH_FILE", recordFile_);
-        setEnv("XDG_DATA_HOME", root_ + "/data");
-        setEnv("XDG_DATA_DIRS", root_ + "/nothing");
-        setEnv("XDG_CONFIG_HOME", root_ + "/config");
-        setEnv("XDG_CONFIG_DIRS", root_ + "/nothing");
+        env_.set("RECORD_LAUNCH_FILE", recordFile_);
+        env_.set("XDG_DATA_HOME", root_ + "/data");
+        env_.set("XDG_DATA_DIRS", root_ + "/nothing");
+        env_.set("XDG_CONFIG_HOME", root_ + "/config");
+        env_.set("XDG_CONFIG_DIRS", root_ + "/nothing");
 
         Settings settings;
         settings.xdg = XdgDirectories::fromEnvironment();
@@ -131,22 +132,8 @@ class ShellExecuteTest : public ::testing::Test {
         backend->attachDriver();
         platform_.emplace(settings, std::move(backend));
     }
-    void TearDown() override {
-        platform_.reset();
-        for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
-            const auto& [name, old] = *it;
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    void TearDown() override { platform_.reset(); }
 
-    void setEnv(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
     static void write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
@@ -190,7 +177,7 @@ class ShellExecuteTest : public ::testing::Test {
 
     test_support::TempDir dir_{"shellexec"};
     std::string root_, home_, helper_, recordFile_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+    test_support::ScopedEnv env_;
     std::optional<Platform> platform_;
 };
 
@@ -225,7 +212,7 @@ TEST_F(ShellExecuteTest, ProgramGetsEachParameterAsOneArgumentWithoutAShell) {
 // A bare name is a program from the PATH only: the one in the directory is run only when
 // the name says so (".\\NAME"); a document there is opened as before.
 TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory) {
-    setEnv("PATH", "/usr/bin:/bin");
+    env_.set("PATH", "/usr/bin:/bin");
     std::string program;
     EXPECT_EQ(open("RECORD", "", "C:\\TOOLS"), 2);
     EXPECT_EQ(find("RECORD", program, "C:\\TOOLS"), 2);
@@ -244,7 +231,7 @@ TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{helper_, home_ + "/docs/note.foo"}));
 
-    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    env_.set("PATH", home_ + "/Tools:/usr/bin:/bin");
     EXPECT_GT(open("record", "x", "C:\\DOCS"), 32);
     r = record();
     ASSERT_TRUE(r);
@@ -279,7 +266,7 @@ TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {
 TEST_F(ShellExecuteTest, DesktopEntryThatTakesOneFileStartsOncePerFile) {
     std::string records = root_ + "/records/";
     fs::create_directories(records);
-    setEnv("RECORD_LAUNCH_FILE", records);
+    env_.set("RECORD_LAUNCH_FILE", records);
     desktopEntry(home_ + "/Apps/one.desktop", helper_ + " --one %f");
     EXPECT_GT(open("C:\\APPS\\ONE.DESKTOP", R"(C:\DOCS\A.TXT "C:\DOCS\B C.TXT")"), 32);
     std::multiset<Args> seen;
@@ -349,11 +336,11 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheProgramThatWinIniNames) {
 TEST_F(ShellExecuteTest, AProgramNamedWithoutAPathIsNeverTakenFromBesideTheDocument) {
     write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nbar=record ^.bar\n");
     write(home_ + "/Tools/planted.bar", "x");  // beside a program called "record"
-    setEnv("PATH", "/usr/bin:/bin");
+    env_.set("PATH", "/usr/bin:/bin");
     EXPECT_EQ(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 2);
     EXPECT_TRUE(nothingRecorded());
 
-    setEnv("PATH", home_ + "/Tools:/usr/bin:/bin");
+    env_.set("PATH", home_ + "/Tools:/usr/bin:/bin");
     EXPECT_GT(open("C:\\TOOLS\\PLANTED.BAR", "", "C:\\TOOLS"), 32);
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
@@ -486,7 +473,7 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
         {root_ + "/nothing", std::nullopt},
     };
     for (const Case& c : cases) {
-        setEnv("PATH", c.path);
+        env_.set("PATH", c.path);
         int code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
@@ -505,10 +492,10 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
 
 // The platform's settings are its own; a child gets only its show command.
 TEST_F(ShellExecuteTest, ChildrenGetNoneOfThePlatformsSettings) {
-    setEnv("WIN16_SCREEN", "320x200");
-    setEnv("WIN16_DRIVES", "C=/");
-    setEnv("WIN16_SHOW_STATE", "9");
-    setEnv("PELLAMOR_KEPT", "yes");
+    env_.set("WIN16_SCREEN", "320x200");
+    env_.set("WIN16_DRIVES", "C=/");
+    env_.set("WIN16_SHOW_STATE", "9");
+    env_.set("PELLAMOR_KEPT", "yes");
     const std::string script = home_ + "/Tools/env.sh", out = root_ + "/env.txt";
     write(script, "#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
     fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);

@@ -48,8 +48,9 @@ TEST_F(WindowTest, CreateHandsTheCreationRecordToWmCreate) {
 // Another copy's dock lives in another process: FindWindow names it when none of ours
 // matches, and ShowWindow brings it into view; nothing else takes its handle for ours.
 TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) {
-    std::uint64_t running = headless->addForeignWindow("Pellamor v1.0", "Pellamor v1.0", false);
-    headless->addForeignWindow("Other", "Pellamor v1.0", true);
+    std::uint64_t running =
+        headless->otherPrograms().addWindow("Pellamor v1.0", "Pellamor v1.0", false);
+    headless->otherPrograms().addWindow("Other", "Pellamor v1.0", true);
     HWND found = FindWindow("PELLAMOR V1.0", "Pellamor v1.0");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(FindWindow("pellamor v1.0", nullptr), found) << "the same window, the same handle";
@@ -57,16 +58,16 @@ TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) 
     EXPECT_EQ(FindWindow("Nobody", nullptr), nullptr);
 
     EXPECT_FALSE(ShowWindow(found, SW_SHOW)) << "it was hidden";
-    EXPECT_TRUE(headless->foreignWindow(running)->visible);
-    EXPECT_EQ(headless->foreignWindow(running)->raised, 1);
+    EXPECT_TRUE(headless->otherPrograms().window(running)->visible);
+    EXPECT_EQ(headless->otherPrograms().window(running)->raised, 1);
     EXPECT_TRUE(ShowWindow(found, SW_HIDE));
-    EXPECT_FALSE(headless->foreignWindow(running)->visible);
+    EXPECT_FALSE(headless->otherPrograms().window(running)->visible);
 
     EXPECT_TRUE(IsWindow(found)) << "another program's window is a window";
     EXPECT_FALSE(DestroyWindow(found)) << "but not ours to destroy";
     EXPECT_EQ(SendMessage(found, WM_CLOSE, 0, 0), 0);
     EXPECT_FALSE(ShowWindow(fromValue<HWND>(toValue(found) + 1), SW_SHOW)) << "a forged handle";
-    EXPECT_EQ(headless->foreignWindow(running)->raised, 1);
+    EXPECT_EQ(headless->otherPrograms().window(running)->raised, 1);
 
     registerClass("Pellamor v1.0");
     HWND ours = CreateWindow("Pellamor v1.0", "Pellamor v1.0", WS_POPUP, 0, 0, 40, 40, nullptr,

@@ -48,7 +48,8 @@ ProgramScreen::ProgramScreen(std::unique_ptr<Backend> display, std::string wante
                              int scaleSetting)
     : display_(std::move(display)),
       wantedMonitor_(std::move(wantedMonitor)),
-      scale_(scaleFactor(scaleSetting, display_->desktopDpi())) {
+      scale_(scaleFactor(scaleSetting, display_->desktopDpi())),
+      others_(display_->otherPrograms(), mapping_) {
     remap();
 }
 
@@ -178,18 +179,18 @@ std::optional<Event> ProgramScreen::waitEvent(std::optional<Millis> deadline, in
 
 // --- Other programs' windows --------------------------------------------------------------
 
-std::optional<Rect> ProgramScreen::foreignWindowRect(ForeignWindow window) {
-    std::optional<Rect> r = display_->foreignWindowRect(window);
+std::optional<Rect> ProgramScreen::Others::windowRect(ForeignWindow window) {
+    std::optional<Rect> r = display_.windowRect(window);
     if (r) *r = mapping_.toProgram(*r);
     return r;
 }
 
-bool ProgramScreen::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
-    return display_->moveForeignWindow(window, mapping_.toDisplay(frame), raise);
+bool ProgramScreen::Others::moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
+    return display_.moveWindow(window, mapping_.toDisplay(frame), raise);
 }
 
-std::optional<ForeignWindow> ProgramScreen::foreignWindowAt(Point screen) {
-    return display_->foreignWindowAt(mapping_.toDisplay(screen));
+std::optional<ForeignWindow> ProgramScreen::Others::windowAt(Point screen) {
+    return display_.windowAt(mapping_.toDisplay(screen));
 }
 
 }  // namespace win16

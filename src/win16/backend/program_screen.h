@@ -74,31 +74,42 @@ class ProgramScreen final : public Backend {
         display_->releaseHotKey(modifiers, key);
     }
 
-    void applyStartState(pid_t pid, int showCmd) override {
-        display_->applyStartState(pid, showCmd);
-    }
-    bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override {
-        return display_->waitForFirstWindow(pid, deadline, ended);
-    }
-    std::optional<ForeignWindow> activeForeignWindow() override {
-        return display_->activeForeignWindow();
-    }
-    std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override {
-        return display_->findForeignWindow(className, title);
-    }
-    bool showForeignWindow(ForeignWindow window, int showCmd) override {
-        return display_->showForeignWindow(window, showCmd);
-    }
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override {
-        return display_->foreignParent(window);
-    }
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
+    OtherPrograms& otherPrograms() override { return others_; }
 
   private:
+    // The display's other programs, their windows' rectangles and points turned as the
+    // surfaces' are.
+    class Others final : public OtherPrograms {
+      public:
+        Others(OtherPrograms& display, const ScreenMapping& mapping)
+            : display_(display), mapping_(mapping) {}
+
+        void applyStartState(pid_t pid, int showCmd) override {
+            display_.applyStartState(pid, showCmd);
+        }
+        bool waitForFirstWindow(pid_t pid, Millis deadline,
+                                const std::function<bool()>& ended) override {
+            return display_.waitForFirstWindow(pid, deadline, ended);
+        }
+        std::optional<ForeignWindow> activeWindow() override { return display_.activeWindow(); }
+        std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {
+            return display_.findWindow(className, title);
+        }
+        bool showWindow(ForeignWindow window, int showCmd) override {
+            return display_.showWindow(window, showCmd);
+        }
+        std::optional<ForeignWindow> parentOf(ForeignWindow window) override {
+            return display_.parentOf(window);
+        }
+        std::optional<Rect> windowRect(ForeignWindow window) override;
+        bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+        std::optional<ForeignWindow> windowAt(Point screen) override;
+
+      private:
+        OtherPrograms& display_;
+        const ScreenMapping& mapping_;
+    };
+
     struct Surface {
         Rect frame;        // display pixels
         Bitmap magnified;  // what is presented at scale N > 1
@@ -112,6 +123,7 @@ class ProgramScreen final : public Backend {
     std::string wantedMonitor_;
     int scale_;
     ScreenMapping mapping_;
+    Others others_;
     Size screen_;
     std::unordered_map<SurfaceId, Surface> surfaces_;
     std::deque<Event> pending_;

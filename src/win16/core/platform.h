@@ -37,6 +37,8 @@ class Platform {
     const Settings& settings() const { return settings_; }
     // The display as the program sees it (ProgramScreen around the backend given).
     Backend& backend() { return *backend_; }
+    // Other programs on that display, their windows in the program's coordinates too.
+    OtherPrograms& otherPrograms() { return backend_->otherPrograms(); }
     Paths& paths() { return *paths_; }
     ProfileService& profiles() { return *profiles_; }
     Resources& resources() { return *resources_; }

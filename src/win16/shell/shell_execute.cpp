@@ -322,10 +322,10 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
         launch.argv = std::move(argv);
         if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
     }
-    Backend& backend = platform_.backend();
-    backend.applyStartState(pid, showCmd);
-    backend.waitForFirstWindow(pid, backend.clock().now() + kFirstWindowWait,
-                               [this, pid] { return children_.ended(pid); });
+    OtherPrograms& others = platform_.otherPrograms();
+    others.applyStartState(pid, showCmd);
+    others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
+                              [this, pid] { return children_.ended(pid); });
     return kLaunched;
 }
 

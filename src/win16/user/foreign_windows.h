@@ -2,16 +2,16 @@
 // another copy and ShowWindow can bring it into view.
 //
 // A foreign window gets a handle of its own kind (HandleKind::ForeignWindow) the first time
-// the platform names it, and keeps it for the life of the platform; the backend's id is what
-// the handle stands for. Only the calls that say so accept these handles; every other call
-// treats them as it treats any handle that is not one of its windows.
+// the platform names it, and keeps it for the life of the platform; the id OtherPrograms
+// gives it is what the handle stands for. Only the calls that say so accept these handles;
+// every other call treats them as it treats any handle that is not one of its windows.
 #pragma once
 
 #include <memory>
 #include <optional>
 
-#include "backend.h"
 #include "handles.h"
+#include "other_programs.h"
 
 namespace win16 {
 

@@ -107,7 +107,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     auto* wm = windows();
     if (!wm) return FALSE;
     if (auto other = wm->foreign().find(toValue(hWnd)))
-        return Platform::current().backend().showForeignWindow(*other, nCmdShow) ? TRUE : FALSE;
+        return Platform::current().otherPrograms().showWindow(*other, nCmdShow) ? TRUE : FALSE;
     return wm->show(toValue(hWnd), nCmdShow) ? TRUE : FALSE;
 }
 
@@ -125,8 +125,8 @@ namespace {
 // it, since the platform has no business making another program's window stay on top.
 BOOL setForeignWindowPos(win16::ForeignWindow window, HWND insertAfter, int x, int y, int cx,
                          int cy, UINT flags) {
-    win16::Backend& backend = Platform::current().backend();
-    auto now = backend.foreignWindowRect(window);
+    win16::OtherPrograms& others = Platform::current().otherPrograms();
+    auto now = others.windowRect(window);
     if (!now) return FALSE;
     win16::Rect frame = *now;
     if (!(flags & SWP_NOMOVE)) frame = frame.offset(x - frame.left, y - frame.top);
@@ -138,7 +138,7 @@ BOOL setForeignWindowPos(win16::ForeignWindow window, HWND insertAfter, int x, i
         !(flags & SWP_NOZORDER) &&
         (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST);
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE) && !raise) return TRUE;
-    return backend.moveForeignWindow(window, frame, raise) ? TRUE : FALSE;
+    return others.moveWindow(window, frame, raise) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     win16::Backend& backend = Platform::current().backend();
     std::optional<win16::Rect> r;
     if (auto other = wm->foreign().find(toValue(hWnd)))
-        r = backend.foreignWindowRect(*other);
+        r = Platform::current().otherPrograms().windowRect(*other);
     else if (hWnd == GetDesktopWindow())
         r = win16::Rect::fromSize(0, 0, backend.screenSize().width, backend.screenSize().height);
     else
@@ -186,7 +186,7 @@ BOOL IsWindow(HWND hWnd) {
     auto* wm = windows();
     if (!wm) return FALSE;
     if (auto other = wm->foreign().find(toValue(hWnd)))
-        return Platform::current().backend().foreignWindowRect(*other) ? TRUE : FALSE;
+        return Platform::current().otherPrograms().windowRect(*other) ? TRUE : FALSE;
     return wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
@@ -196,7 +196,7 @@ HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
     if (!wm) return nullptr;
     if (HandleValue own = wm->findTopLevel(lpClassName, lpWindowName)) return fromValue<HWND>(own);
     if (reinterpret_cast<std::uintptr_t>(lpClassName) - 1 < 0xFFFF) return nullptr;  // our atom
-    auto other = Platform::current().backend().findForeignWindow(lpClassName, lpWindowName);
+    auto other = Platform::current().otherPrograms().findWindow(lpClassName, lpWindowName);
     return other ? fromValue<HWND>(wm->foreign().handleFor(*other)) : nullptr;
 }
 

@@ -1,7 +1,7 @@
 // GetDesktopWindow, GetActiveWindow, GetParent and WindowFromPoint. Other programs' windows
 // answer as foreign handles (user/foreign_windows.h): the active one, an owned pop-up's
 // owner, the one under a point. A foreign window that went away leaves its handle behind;
-// the backend no longer knows its id, so every call on it fails.
+// the display no longer knows its id, so every call on it fails.
 #include "core/platform.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -27,7 +27,7 @@ HWND GetDesktopWindow() {
 HWND GetActiveWindow() {
     if (!Platform::exists()) return nullptr;
     Platform& p = Platform::current();
-    if (auto other = p.backend().activeForeignWindow())
+    if (auto other = p.otherPrograms().activeWindow())
         return fromValue<HWND>(p.windows().foreign().handleFor(*other));
     return fromValue<HWND>(p.windows().active());
 }
@@ -37,7 +37,7 @@ HWND GetParent(HWND hWnd) {
     Platform& p = Platform::current();
     win16::WindowManager& windows = p.windows();
     if (auto other = windows.foreign().find(toValue(hWnd))) {
-        auto up = p.backend().foreignParent(*other);
+        auto up = p.otherPrograms().parentOf(*other);
         return up ? fromValue<HWND>(windows.foreign().handleFor(*up)) : nullptr;
     }
     const win16::Window* w = windows.find(toValue(hWnd));
@@ -53,7 +53,7 @@ HWND WindowFromPoint(POINT Point) {
     win16::WindowManager& windows = p.windows();
     win16::Point at{Point.x, Point.y};
     if (HandleValue own = windows.windowAt(at, 0)) return fromValue<HWND>(own);
-    if (auto other = p.backend().foreignWindowAt(at))
+    if (auto other = p.otherPrograms().windowAt(at))
         return fromValue<HWND>(windows.foreign().handleFor(*other));
     return GetDesktopWindow();
 }

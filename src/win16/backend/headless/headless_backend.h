@@ -22,7 +22,8 @@
 // ignored.
 //
 // Threads: the Backend methods run on the loop thread; the driver methods below may be
-// called from any thread. One mutex guards all state.
+// called from any thread. One mutex guards all state but the other programs' windows
+// (headless_foreign.h), which keep their own.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "backend/headless/headless_foreign.h"
 #include "backend/headless/virtual_clock.h"
 #include "core/settings.h"
 #include "ring_queue.h"
@@ -69,34 +71,6 @@ struct Reservation {
     ScreenEdge edge = ScreenEdge::Left;
     Rect strip;
     friend bool operator==(const Reservation&, const Reservation&) = default;
-};
-
-// A window that the test says another program shows. Foreign windows stack among
-// themselves (`layer`, higher is nearer the top); the tests' screen has them all beneath
-// the platform's own surfaces.
-struct ForeignInfo {
-    std::uint64_t id = 0;
-    std::string className;
-    std::string title;
-    bool visible = false;
-    int raised = 0;           // times it was shown or moved to the top
-    Rect frame;               // outer rectangle, screen pixels
-    std::uint64_t owner = 0;  // the window it is a pop-up of, 0 at the top
-    long long layer = 0;
-    int moves = 0;  // times moveForeignWindow placed it
-    bool closesWhenPointedAt = false;
-};
-
-// What a test gives addForeignWindow.
-struct ForeignSpec {
-    std::string className;
-    std::string title;
-    Rect frame;
-    std::uint64_t owner = 0;
-    bool visible = true;
-    bool active = false;  // becomes the system's active window
-    // Its program closes it the moment foreignWindowAt names it, as a press lands on it.
-    bool closesWhenPointedAt = false;
 };
 
 struct PointerState {
@@ -139,15 +113,8 @@ class HeadlessBackend final : public Backend {
     void setCursorVisible(bool visible) override;
     void beep() override;
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
-    std::optional<ForeignWindow> findForeignWindow(const char* className,
-                                                   const char* title) override;
-    bool showForeignWindow(ForeignWindow window, int showCmd) override;
-    std::optional<ForeignWindow> activeForeignWindow() override;
-    std::optional<ForeignWindow> foreignParent(ForeignWindow window) override;
-    std::optional<Rect> foreignWindowRect(ForeignWindow window) override;
-    bool moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) override;
-    std::optional<ForeignWindow> foreignWindowAt(Point screen) override;
-    void applyStartState(pid_t pid, int showCmd) override;
+    // Other programs' windows, which tests also add, change and look at.
+    HeadlessOtherPrograms& otherPrograms() override { return others_; }
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Freezes the clock and enables the idle handshake; call before the loop starts.
@@ -181,18 +148,6 @@ class HeadlessBackend final : public Backend {
     PresentStats presented() const;
     void resetPresented();
     PointerState pointer() const;
-    // Another program's window, for FindWindow to find; its id.
-    std::uint64_t addForeignWindow(std::string className, std::string title, bool visible);
-    // One on top of the others, with a rectangle, an owner, maybe active; its id.
-    std::uint64_t addForeignWindow(ForeignSpec request);
-    std::optional<ForeignInfo> foreignWindow(std::uint64_t id) const;
-    // The foreign window the system calls active; 0: none (the platform's own, if any).
-    void setActiveForeignWindow(std::uint64_t id);
-    // The other program closed it.
-    void removeForeignWindow(std::uint64_t id);
-    // The next program started shows `window` at once, the stand-in for its first window,
-    // which becomes the active one unless it starts minimized (as on X11); its id.
-    std::uint64_t showOnNextStart(ForeignSpec window);
 
   private:
     struct Surface {
@@ -209,15 +164,13 @@ class HeadlessBackend final : public Backend {
     std::optional<Event> takeReady(std::optional<Millis> deadline, int signalFd);
     void screenshotIfNew();
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
-    // Under the mutex.
-    void addForeign(std::uint64_t id, ForeignSpec request);
-    void forgetForeign(std::uint64_t id);
 
     std::vector<Monitor> monitors_;  // under the mutex
     const std::string windowsDirectory_;
     const std::string screenshotPath_;
     SelfPipe wake_;  // wakes the waiting loop from the driver's thread
     VirtualClock clock_;
+    HeadlessOtherPrograms others_;
 
     mutable std::mutex mutex_;
     std::condition_variable idleChanged_;
@@ -230,12 +183,6 @@ class HeadlessBackend final : public Backend {
     PointerState pointer_;
     std::set<std::pair<unsigned, unsigned>> hotKeys_;
     std::set<std::pair<unsigned, unsigned>> hotKeysElsewhere_;
-    std::vector<ForeignInfo> foreign_;
-    std::uint64_t nextForeign_ = 0x100000;
-    std::uint64_t activeForeign_ = 0;
-    long long foreignLayers_ = 0;
-    std::optional<ForeignSpec> nextStart_;
-    std::uint64_t nextStartId_ = 0;
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;

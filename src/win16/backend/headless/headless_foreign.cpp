@@ -1,10 +1,8 @@
-// The headless stand-ins for other programs' windows: a list that tests fill (addForeignWindow)
-// and that the Backend's calls on other programs' windows read and change, as the X11
-// backend's x11_foreign.cpp does on a real display.
+#include "backend/headless/headless_foreign.h"
+
 #include <algorithm>
 
 #include "ascii.h"
-#include "backend/headless/headless_backend.h"
 
 namespace win16 {
 
@@ -13,44 +11,44 @@ constexpr int kHide = 0;  // SW_HIDE
 
 }  // namespace
 
-std::optional<ForeignWindow> HeadlessBackend::findForeignWindow(const char* className,
-                                                                const char* title) {
+std::optional<ForeignWindow> HeadlessOtherPrograms::findWindow(const char* className,
+                                                               const char* title) {
     std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
+    for (const ForeignInfo& w : windows_) {
         if ((!className || equalNoCase(w.className, className)) && (!title || w.title == title))
             return ForeignWindow{w.id};
     }
     return std::nullopt;
 }
 
-bool HeadlessBackend::showForeignWindow(ForeignWindow window, int showCmd) {
+bool HeadlessOtherPrograms::showWindow(ForeignWindow window, int showCmd) {
     std::lock_guard lock(mutex_);
-    for (ForeignInfo& w : foreign_) {
+    for (ForeignInfo& w : windows_) {
         if (w.id != window.id) continue;
         bool was = w.visible;
         w.visible = showCmd != kHide;
         if (w.visible) {
             ++w.raised;
-            w.layer = ++foreignLayers_;
+            w.layer = ++layers_;
         }
         return was;
     }
     return false;
 }
 
-std::uint64_t HeadlessBackend::addForeignWindow(std::string className, std::string title,
-                                                bool visible) {
-    return addForeignWindow(ForeignSpec{std::move(className), std::move(title), {}, 0, visible});
+std::uint64_t HeadlessOtherPrograms::addWindow(std::string className, std::string title,
+                                               bool visible) {
+    return addWindow(ForeignSpec{std::move(className), std::move(title), {}, 0, visible});
 }
 
-std::uint64_t HeadlessBackend::addForeignWindow(ForeignSpec request) {
+std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
     std::lock_guard lock(mutex_);
-    std::uint64_t id = nextForeign_++;  // never reused, so a closed window's id stays dead
-    addForeign(id, std::move(request));
+    std::uint64_t id = next_++;  // never reused, so a closed window's id stays dead
+    add(id, std::move(request));
     return id;
 }
 
-void HeadlessBackend::addForeign(std::uint64_t id, ForeignSpec request) {
+void HeadlessOtherPrograms::add(std::uint64_t id, ForeignSpec request) {
     ForeignInfo w;
     w.id = id;
     w.className = std::move(request.className);
@@ -59,75 +57,75 @@ void HeadlessBackend::addForeign(std::uint64_t id, ForeignSpec request) {
     w.frame = request.frame;
     w.owner = request.owner;
     w.closesWhenPointedAt = request.closesWhenPointedAt;
-    w.layer = ++foreignLayers_;
-    foreign_.push_back(std::move(w));
-    if (request.active) activeForeign_ = id;
+    w.layer = ++layers_;
+    windows_.push_back(std::move(w));
+    if (request.active) active_ = id;
 }
 
-std::uint64_t HeadlessBackend::showOnNextStart(ForeignSpec window) {
+std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
     std::lock_guard lock(mutex_);
     nextStart_ = std::move(window);
-    nextStartId_ = nextForeign_++;
+    nextStartId_ = next_++;
     return nextStartId_;
 }
 
-void HeadlessBackend::applyStartState(pid_t, int showCmd) {
+void HeadlessOtherPrograms::applyStartState(pid_t, int showCmd) {
     constexpr int kShowMinimized = 2;
     std::lock_guard lock(mutex_);
     if (!nextStart_) return;
     nextStart_->active = showCmd != kShowMinimized;
-    addForeign(nextStartId_, std::move(*nextStart_));
+    add(nextStartId_, std::move(*nextStart_));
     nextStart_.reset();
 }
 
-void HeadlessBackend::setActiveForeignWindow(std::uint64_t id) {
+void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    activeForeign_ = id;
+    active_ = id;
 }
 
-void HeadlessBackend::removeForeignWindow(std::uint64_t id) {
+void HeadlessOtherPrograms::removeWindow(std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    forgetForeign(id);
+    forget(id);
 }
 
-void HeadlessBackend::forgetForeign(std::uint64_t id) {
-    std::erase_if(foreign_, [&](const ForeignInfo& w) { return w.id == id; });
-    if (activeForeign_ == id) activeForeign_ = 0;
+void HeadlessOtherPrograms::forget(std::uint64_t id) {
+    std::erase_if(windows_, [&](const ForeignInfo& w) { return w.id == id; });
+    if (active_ == id) active_ = 0;
 }
 
-std::optional<ForeignWindow> HeadlessBackend::activeForeignWindow() {
+std::optional<ForeignWindow> HeadlessOtherPrograms::activeWindow() {
     std::lock_guard lock(mutex_);
-    if (!activeForeign_) return std::nullopt;
-    return ForeignWindow{activeForeign_};
+    if (!active_) return std::nullopt;
+    return ForeignWindow{active_};
 }
 
-std::optional<ForeignWindow> HeadlessBackend::foreignParent(ForeignWindow window) {
+std::optional<ForeignWindow> HeadlessOtherPrograms::parentOf(ForeignWindow window) {
     std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
+    for (const ForeignInfo& w : windows_) {
         if (w.id != window.id || !w.owner) continue;
-        bool ownerLives = std::any_of(foreign_.begin(), foreign_.end(),
+        bool ownerLives = std::any_of(windows_.begin(), windows_.end(),
                                       [&](const ForeignInfo& o) { return o.id == w.owner; });
         if (ownerLives) return ForeignWindow{w.owner};
     }
     return std::nullopt;
 }
 
-std::optional<Rect> HeadlessBackend::foreignWindowRect(ForeignWindow window) {
+std::optional<Rect> HeadlessOtherPrograms::windowRect(ForeignWindow window) {
     std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
+    for (const ForeignInfo& w : windows_) {
         if (w.id == window.id) return w.frame;
     }
     return std::nullopt;
 }
 
-bool HeadlessBackend::moveForeignWindow(ForeignWindow window, const Rect& frame, bool raise) {
+bool HeadlessOtherPrograms::moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
     std::lock_guard lock(mutex_);
-    for (ForeignInfo& w : foreign_) {
+    for (ForeignInfo& w : windows_) {
         if (w.id != window.id) continue;
         w.frame = frame;
         ++w.moves;
         if (raise) {
-            w.layer = ++foreignLayers_;
+            w.layer = ++layers_;
             ++w.raised;
         }
         return true;
@@ -135,21 +133,21 @@ bool HeadlessBackend::moveForeignWindow(ForeignWindow window, const Rect& frame,
     return false;
 }
 
-std::optional<ForeignWindow> HeadlessBackend::foreignWindowAt(Point screen) {
+std::optional<ForeignWindow> HeadlessOtherPrograms::windowAt(Point screen) {
     std::lock_guard lock(mutex_);
     const ForeignInfo* top = nullptr;
-    for (const ForeignInfo& w : foreign_) {
+    for (const ForeignInfo& w : windows_) {
         if (w.visible && w.frame.contains(screen) && (!top || w.layer > top->layer)) top = &w;
     }
     if (!top) return std::nullopt;
     std::uint64_t id = top->id;
-    if (top->closesWhenPointedAt) forgetForeign(id);
+    if (top->closesWhenPointedAt) forget(id);
     return ForeignWindow{id};
 }
 
-std::optional<ForeignInfo> HeadlessBackend::foreignWindow(std::uint64_t id) const {
+std::optional<ForeignInfo> HeadlessOtherPrograms::window(std::uint64_t id) const {
     std::lock_guard lock(mutex_);
-    for (const ForeignInfo& w : foreign_) {
+    for (const ForeignInfo& w : windows_) {
         if (w.id == id) return w;
     }
     return std::nullopt;

@@ -1,0 +1,95 @@
+// Other programs on the display, as far as the platform deals with them: their top-level
+// windows (found, shown, read and moved for FindWindow, ShowWindow, GetWindowRect and the
+// like) and the start state of the programs it launches. A display's backend offers it
+// beside the display itself (Backend::otherPrograms); a backend that sees no other programs
+// keeps the defaults below.
+//
+// Rectangles and points are in the same pixels as the backend's own: the display's, or the
+// program's through ProgramScreen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "geometry.h"
+
+namespace win16 {
+
+using Millis = std::int64_t;
+
+// A window of another program, as the display names it.
+struct ForeignWindow {
+    std::uint64_t id = 0;
+};
+
+class OtherPrograms {
+  public:
+    virtual ~OtherPrograms() = default;
+
+    // Called right after a program was started with ShellExecute's show command (1 normal,
+    // 2 minimized, 3 maximized): applied to the first top-level window that process `pid`
+    // maps, now or later.
+    virtual void applyStartState(pid_t pid, int showCmd) {
+        (void)pid;
+        (void)showCmd;
+    }
+    // Waits until process `pid` has mapped its first top-level window (true) and, unless it
+    // starts minimized, the desktop has made it active, or `ended()` says it is gone, or the
+    // display's clock reaches `deadline` (false when no window came). The default returns
+    // at once.
+    virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
+                                    const std::function<bool()>& ended) {
+        (void)pid;
+        (void)deadline;
+        (void)ended;
+        return false;
+    }
+    // The system's active window when it belongs to another program.
+    virtual std::optional<ForeignWindow> activeWindow() { return std::nullopt; }
+    // Another program's top-level window whose class (any case) and title (exactly) match;
+    // a null name matches any. The backend's own surfaces are not among them. FindWindow
+    // asks this when none of the platform's windows match.
+    virtual std::optional<ForeignWindow> findWindow(const char* className, const char* title) {
+        (void)className;
+        (void)title;
+        return std::nullopt;
+    }
+    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
+    // and activated. Returns whether it was visible before.
+    virtual bool showWindow(ForeignWindow window, int showCmd) {
+        (void)window;
+        (void)showCmd;
+        return false;
+    }
+    // A foreign window's parent, or its owner (transient-for) at the top.
+    virtual std::optional<ForeignWindow> parentOf(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // A foreign window's outer rectangle in screen pixels, the window manager's frame
+    // included, as the user sees it; nothing when the window is gone.
+    virtual std::optional<Rect> windowRect(ForeignWindow window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // Puts a foreign window's outer rectangle (frame included, as windowRect gives it) at
+    // `frame`, so a rectangle read and given back leaves the window where it was; with
+    // `raise` it also goes to the top. False when the window is gone.
+    virtual bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
+        (void)window;
+        (void)frame;
+        (void)raise;
+        return false;
+    }
+    // The top-level foreign window the user sees at a screen point (a child of another
+    // program's window gives that program's top-level window).
+    virtual std::optional<ForeignWindow> windowAt(Point screen) {
+        (void)screen;
+        return std::nullopt;
+    }
+};
+
+}  // namespace win16

@@ -1,0 +1,88 @@
+// The headless stand-ins for other programs: a list of windows that tests fill (addWindow)
+// and that the platform's calls on other programs' windows read and change, as x11_foreign
+// does on a real display. The tests' screen has them all beneath the platform's own surfaces.
+//
+// Threads: the OtherPrograms methods run on the loop thread, the driver methods on any; one
+// mutex of its own guards the list.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "other_programs.h"
+
+namespace win16 {
+
+// A window that the test says another program shows. Foreign windows stack among
+// themselves (`layer`, higher is nearer the top).
+struct ForeignInfo {
+    std::uint64_t id = 0;
+    std::string className;
+    std::string title;
+    bool visible = false;
+    int raised = 0;           // times it was shown or moved to the top
+    Rect frame;               // outer rectangle, screen pixels
+    std::uint64_t owner = 0;  // the window it is a pop-up of, 0 at the top
+    long long layer = 0;
+    int moves = 0;  // times moveWindow placed it
+    bool closesWhenPointedAt = false;
+};
+
+// What a test gives addWindow.
+struct ForeignSpec {
+    std::string className;
+    std::string title;
+    Rect frame;
+    std::uint64_t owner = 0;
+    bool visible = true;
+    bool active = false;  // becomes the system's active window
+    // Its program closes it the moment windowAt names it, as a press lands on it.
+    bool closesWhenPointedAt = false;
+};
+
+class HeadlessOtherPrograms final : public OtherPrograms {
+  public:
+    // --- OtherPrograms -------------------------------------------------------------------
+    // A launched program shows the window of showOnNextStart, if one is set; nothing else of
+    // its start state is seen here.
+    void applyStartState(pid_t pid, int showCmd) override;
+    std::optional<ForeignWindow> activeWindow() override;
+    std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
+    bool showWindow(ForeignWindow window, int showCmd) override;
+    std::optional<ForeignWindow> parentOf(ForeignWindow window) override;
+    std::optional<Rect> windowRect(ForeignWindow window) override;
+    bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
+    std::optional<ForeignWindow> windowAt(Point screen) override;
+
+    // --- Driver side (any thread) -------------------------------------------------------
+    // Another program's window, for FindWindow to find; its id.
+    std::uint64_t addWindow(std::string className, std::string title, bool visible);
+    // One on top of the others, with a rectangle, an owner, maybe active; its id.
+    std::uint64_t addWindow(ForeignSpec request);
+    std::optional<ForeignInfo> window(std::uint64_t id) const;
+    // The foreign window the system calls active; 0: none (the platform's own, if any).
+    void setActiveWindow(std::uint64_t id);
+    // The other program closed it.
+    void removeWindow(std::uint64_t id);
+    // The next program started shows `window` at once, the stand-in for its first window,
+    // which becomes the active one unless it starts minimized (as on X11); its id.
+    std::uint64_t showOnNextStart(ForeignSpec window);
+
+  private:
+    // Under the mutex.
+    void add(std::uint64_t id, ForeignSpec request);
+    void forget(std::uint64_t id);
+
+    mutable std::mutex mutex_;
+    std::vector<ForeignInfo> windows_;
+    std::uint64_t next_ = 0x100000;
+    std::uint64_t active_ = 0;
+    long long layers_ = 0;
+    std::optional<ForeignSpec> nextStart_;
+    std::uint64_t nextStartId_ = 0;
+};
+
+}  // namespace win16
