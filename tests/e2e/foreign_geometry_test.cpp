@@ -85,8 +85,9 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     OtherProgram other(x());
     HWND active = nullptr;
     ASSERT_TRUE(e2e::eventually([&] {
+        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
         active = GetActiveWindow();
-        return active && e2e::viewable(x(), other.top());
+        return active != nullptr;
     })) << "openbox never made the new window active";
     EXPECT_TRUE(IsWindow(active)) << "another client's window is a window";
     EXPECT_EQ(GetParent(active), nullptr);
@@ -140,8 +141,9 @@ TEST_F(ForeignGeometryE2e, AClientWithABorderOfItsOwnIsPlacedByItsFrame) {
     OtherProgram other(x(), 4);
     HWND active = nullptr;
     ASSERT_TRUE(e2e::eventually([&] {
+        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
         active = GetActiveWindow();
-        return active && e2e::viewable(x(), other.top());
+        return active != nullptr;
     }));
     RECT r = rectOf(active);
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -164,8 +166,9 @@ TEST_F(ForeignGeometryE2e, AWindowThatWentAwayFailsCleanly) {
     {
         OtherProgram other(x());
         ASSERT_TRUE(e2e::eventually([&] {
+            if (e2e::activeWindow(x()) != other.top()) return false;
             gone = GetActiveWindow();
-            return gone && e2e::viewable(x(), other.top());
+            return gone != nullptr;
         }));
         EXPECT_TRUE(IsWindow(gone));
     }
