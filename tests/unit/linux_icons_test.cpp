@@ -319,6 +319,8 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
         {"a link", entry("g.desktop", "Type=Link\nIcon=writer\n"), 1, {}},
         {"no entry group", writeText("entries/h.desktop", "[Other]\nType=Application\n"), 1, {}},
         {"other extension", entry("i.txt", "Type=Application\nIcon=writer\n"), 1, {}},
+        {"the ending in capitals", entry("Writer.DESKTOP", "Type=Application\nIcon=writer\n"), 1,
+         0x00FF00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,7 +90,7 @@ std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
 }
 
 std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
-    if (!file.path.ends_with(".desktop")) return nullptr;
+    if (!hasDesktopEntryName(file.path)) return nullptr;
     std::optional<DesktopEntry> entry = parseDesktopEntry(
         std::string(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     if (!entry || entry->type != "Application") return nullptr;

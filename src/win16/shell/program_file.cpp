@@ -36,10 +36,14 @@ bool startsAsProgram(std::span<const std::uint8_t> head) {
     return startsWith(head, "#!") || startsWith(head, kElfMagic);
 }
 
+bool hasDesktopEntryName(std::string_view path) {
+    return endsWithNoCase(path, ".desktop");
+}
+
 ProgramKind programKindOf(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ProgramKind::None;
-    if (endsWithNoCase(path, ".desktop")) return ProgramKind::Entry;
+    if (hasDesktopEntryName(path)) return ProgramKind::Entry;
     if (::access(path.c_str(), X_OK) == 0 && fileStartsAsProgram(path)) return ProgramKind::Native;
     return ProgramKind::None;
 }
