@@ -23,6 +23,11 @@ bool startsAsProgram(std::span<const std::uint8_t> head);
 // Whether a name ends in ".desktop", in any case: the mark of a desktop entry.
 bool hasDesktopEntryName(std::string_view path);
 
+// Whether we may run the file: a regular file (links followed) that access(2) lets us execute.
+// Execute bits that are not ours (the group's and others' on a file we own) do not count,
+// nor do any on a volume mounted noexec.
+bool mayExecute(const std::string& path);
+
 // What the file at the Unix path `path` is as a program.
 ProgramKind programKindOf(const std::string& path);
 

@@ -150,19 +150,13 @@ bool isAbsolute(std::string_view s) {
     return (s.size() >= 2 && s[1] == ':') || (!s.empty() && (s[0] == '\\' || s[0] == '/'));
 }
 
-bool isExecutableFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
 std::optional<std::string> onSearchPath(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::stringstream in(path ? path : "/usr/local/bin:/usr/bin:/bin");
     for (std::string dir; std::getline(in, dir, ':');) {
         if (dir.empty() || dir[0] != '/') continue;
         std::string candidate = dir + "/" + std::string(name);
-        if (isExecutableFile(candidate)) return candidate;
+        if (mayExecute(candidate)) return candidate;
     }
     return std::nullopt;
 }
