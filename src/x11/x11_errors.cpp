@@ -52,11 +52,12 @@ void tell(Display* display, const XErrorEvent& e) {
     XGetErrorDatabaseText(display, "XRequest", std::to_string(e.request_code).c_str(), "", name,
                           sizeof name);
     const std::string request = name[0] ? std::string(" (") + name + ")" : std::string();
+    const char* subject = e.error_code == BadValue ? "value" : "resource";  // what the id holds
     std::fprintf(stderr,
-                 "win16: unexpected X error %d (%s) for request %d%s, minor %d, resource 0x%lx, "
+                 "win16: unexpected X error %d (%s) for request %d%s, minor %d, %s 0x%lx, "
                  "serial %lu\n",
-                 e.error_code, error, e.request_code, request.c_str(), e.minor_code, e.resourceid,
-                 e.serial);
+                 e.error_code, error, e.request_code, request.c_str(), e.minor_code, subject,
+                 e.resourceid, e.serial);
     if (g_unexpected == kToldErrors)
         std::fprintf(stderr, "win16: further unexpected X errors are counted, not told\n");
 }

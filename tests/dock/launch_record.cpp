@@ -1,17 +1,11 @@
 #include "launch_record.h"
 
-#include <cstdlib>
 #include <thread>
 
 namespace dock_test {
 
-LaunchRecorder::LaunchRecorder() : file_(dir_.path() / "launch.rec") {
-    ::setenv("RECORD_LAUNCH_FILE", file_.c_str(), 1);
-}
-
-LaunchRecorder::~LaunchRecorder() {
-    ::unsetenv("RECORD_LAUNCH_FILE");
-}
+LaunchRecorder::LaunchRecorder()
+    : file_(dir_.path() / "launch.rec"), env_("RECORD_LAUNCH_FILE", file_.string()) {}
 
 std::optional<LaunchRecord> LaunchRecorder::Wait(std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;

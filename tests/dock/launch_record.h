@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ini_text.h"
+#include "scoped_env.h"
 
 namespace dock_test {
 
@@ -22,7 +23,6 @@ struct LaunchRecord {
 class LaunchRecorder {
   public:
     LaunchRecorder();
-    ~LaunchRecorder();
     LaunchRecorder(const LaunchRecorder&) = delete;
     LaunchRecorder& operator=(const LaunchRecorder&) = delete;
 
@@ -33,6 +33,7 @@ class LaunchRecorder {
   private:
     TempDir dir_;
     std::filesystem::path file_;
+    test_support::ScopedEnv env_;
 };
 
 // The recording program as the dock names it: a DOS path through drive Z:, the root.

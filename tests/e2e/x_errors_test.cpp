@@ -117,7 +117,8 @@ TEST_F(XErrorsTest, UntrappedErrorsAreCountedAndToldUpToACap) {
     std::vector<std::string> lines = captured.lines();
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines.front().rfind("win16: unexpected X error 2 (BadValue", 0), 0u) << lines.front();
-    EXPECT_NE(lines.front().find("for request 18 (X_ChangeProperty), minor 0"), std::string::npos)
+    EXPECT_NE(lines.front().find("for request 18 (X_ChangeProperty), minor 0, value 0x7"),
+              std::string::npos)
         << lines.front();
     EXPECT_EQ(lines.back(), "win16: further unexpected X errors are counted, not told");
 }

@@ -1,7 +1,6 @@
 // The C runtime's file calls: file status and the search along a path list, through the
 // drive mapping.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <optional>
@@ -9,6 +8,7 @@
 
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "win16.h"
 
@@ -43,8 +43,8 @@ TEST_F(CRuntimeTest, StatGivesTheSizeOfAFileNamedByItsDosPath) {
 }
 
 TEST_F(CRuntimeTest, SearchEnvFindsANameAlongTheListAsADosPath) {
-    ::setenv("C_RUNTIME_TEST_PATH", ("relative:/nowhere:" + (dir_.path() / "bin").string()).c_str(),
-             1);
+    test_support::ScopedEnv path("C_RUNTIME_TEST_PATH",
+                                 "relative:/nowhere:" + (dir_.path() / "bin").string());
     char found[128];
     _searchenv("EDITOR.EXE", "C_RUNTIME_TEST_PATH", found);
     EXPECT_STREQ(found, "C:\\bin\\EDITOR.EXE");
@@ -54,7 +54,6 @@ TEST_F(CRuntimeTest, SearchEnvFindsANameAlongTheListAsADosPath) {
     }
     _searchenv("EDITOR.EXE", "C_RUNTIME_TEST_UNSET", found);
     EXPECT_STREQ(found, "");
-    ::unsetenv("C_RUNTIME_TEST_PATH");
 }
 
 }  // namespace

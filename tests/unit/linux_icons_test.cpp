@@ -1,11 +1,14 @@
 // The desktop's icon sources: the icon-theme look-up in a theme tree made by each test
 // (temporary XDG base directories, PNG icons written with libpng), native programs, PNG and
 // XPM files.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "resource/svg_renderer.h"
 #include "scoped_env.h"
 #include "shell/icon_theme_lookup.h"
+#include "shell/program_file.h"
 #include "temp_dir.h"
 #include "xpm_decoder.h"
 
@@ -250,6 +254,52 @@ TEST_F(LinuxIconsTest, NativeProgramsTakeTheThemeIconOfTheirName) {
     }
 }
 
+// What `check` returns when the owner of `file` runs it, in a child process. Root may run
+// whatever has an execute bit, so under root the file is given to another user first.
+int ownersAnswer(const fs::path& file, const std::function<int()>& check) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::getuid() == 0;
+    if (root && ::chown(file.c_str(), kNobody, kNobody) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(255);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A program is one when its owner may run it: the same rule for its icon as for
+// FindExecutable, so execute bits for the group and others only make neither a program of it.
+TEST_F(LinuxIconsTest, AProgramIsOneWhenItsOwnerMayRunIt) {
+    theme("hicolor", "", {32});
+    icon("hicolor", 32, "mine", solidPng(32, 0x00FF00));
+    icon("hicolor", 32, "theirs", solidPng(32, 0x00FF00));
+    fs::permissions(root_, fs::perms(0755));  // open to the owner the files get under root
+    struct Case {
+        const char* name;
+        fs::perms perms;
+        UINT icons;
+        ProgramKind kind;
+    } cases[] = {
+        {"mine", fs::perms(0755), 1, ProgramKind::Native},
+        {"theirs", fs::perms(0655), 0, ProgramKind::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = program(c.name);
+        fs::permissions(file, c.perms);
+        EXPECT_EQ(ownersAnswer(file, [&] { return static_cast<int>(extract(file, kCount)); }),
+                  static_cast<int>(c.icons));
+        EXPECT_EQ(
+            ownersAnswer(file, [&] { return static_cast<int>(programKindOf(file.string())); }),
+            static_cast<int>(c.kind));
+    }
+}
+
 TEST_F(LinuxIconsTest, ALargeProgramIsNotReadWhole) {
     theme("hicolor", "", {32});
     icon("hicolor", 32, "big", solidPng(32, 0x00FF00));
@@ -319,6 +369,8 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
         {"a link", entry("g.desktop", "Type=Link\nIcon=writer\n"), 1, {}},
         {"no entry group", writeText("entries/h.desktop", "[Other]\nType=Application\n"), 1, {}},
         {"other extension", entry("i.txt", "Type=Application\nIcon=writer\n"), 1, {}},
+        {"the ending in capitals", entry("Writer.DESKTOP", "Type=Application\nIcon=writer\n"), 1,
+         0x00FF00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,9 @@
 #include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "desktop_entry.h"
+#include "paths/paths.h"
 #include "scoped_env.h"
+#include "shell/program_entries.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
 #include "temp_dir.h"
@@ -237,6 +239,48 @@ TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{helper_, "x"}));
     EXPECT_EQ(r->cwd, home_ + "/docs");
+}
+
+// An entry's program named without a folder comes from the PATH as a typed name does: from
+// its absolute directories only, so an empty or relative item never runs a file of that name
+// from the folder the program starts in.
+TEST_F(ShellExecuteTest, AnEntrysBareProgramComesFromThePathsAbsoluteDirectoriesOnly) {
+    desktopEntry(home_ + "/Apps/bare.desktop", "record --bare", "Path=" + home_ + "/Tools\n");
+    const std::string nowhere = root_ + "/nowhere";
+    for (const std::string& path : {nowhere + ":", nowhere + ":.", std::string()}) {
+        SCOPED_TRACE("PATH=" + path);
+        env_.set("PATH", path);
+        std::string program;
+        EXPECT_EQ(find("record", program, "C:\\TOOLS"), 2) << "typed";
+        EXPECT_EQ(open("C:\\APPS\\BARE.DESKTOP"), 2) << "named by the entry";
+        EXPECT_TRUE(nothingRecorded());
+    }
+    env_.set("PATH", nowhere + ":" + home_ + "/Tools");
+    EXPECT_GT(open("C:\\APPS\\BARE.DESKTOP"), 32);
+    std::optional<Record> r = record();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->argv, (Args{"record", "--bare"})) << "the name as the entry gives it";
+    EXPECT_EQ(r->cwd, home_ + "/Tools");
+}
+
+// Without a PATH every search takes the same usual one: the program that FindExecutable
+// finds for a bare name is the one _searchenv stores for it and the one an entry naming it
+// gives its icon to.
+TEST_F(ShellExecuteTest, WithoutAPathEverySearchTakesTheSameUsualOne) {
+    env_.set("PATH", nullptr);
+    std::string program;
+    ASSERT_GT(find("sh", program), 32);
+    char stored[128] = "unchanged";
+    _searchenv("sh", "PATH", stored);
+    EXPECT_EQ(stored, program);
+    write(root_ + "/data/applications/shell.desktop",
+          "[Desktop Entry]\nType=Application\nExec=sh\nIcon=shell\n");
+    std::optional<std::string> unix = platform_->paths().toUnix(program);
+    ASSERT_TRUE(unix);
+    std::vector<DesktopEntry> naming =
+        entriesNaming(*unix, applicationFolders(platform_->settings().xdg));
+    ASSERT_EQ(naming.size(), 1u);
+    EXPECT_EQ(naming[0].icon, "shell");
 }
 
 TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {

@@ -4,14 +4,14 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform.h"
 #include "paths/paths.h"
+#include "shell/search_path.h"
 #include "win16.h"
 
 namespace {
@@ -30,14 +30,11 @@ std::string currentDirectory() {
     return ::getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
-// The first directory of the current one and `list` (colon-separated, absolute entries only)
-// that holds `name`, as a Unix path.
-std::string searchDirectories(const std::string& name, const char* list) {
+// The first directory of the current one and `dirs` that holds `name`, as a Unix path.
+std::string searchDirectories(const std::string& name, const std::vector<std::string>& dirs) {
     std::string cwd = currentDirectory();
     if (!cwd.empty() && isFile(cwd + "/" + name)) return cwd + "/" + name;
-    std::stringstream in(list ? list : "");
-    for (std::string dir; std::getline(in, dir, ':');) {
-        if (dir.empty() || dir[0] != '/') continue;
+    for (const std::string& dir : dirs) {
         if (isFile(dir + "/" + name)) return dir + "/" + name;
     }
     return "";
@@ -58,7 +55,7 @@ void _searchenv(LPCSTR lpFile, LPCSTR lpVarName, LPSTR lpResult) {
     if (!lpResult) return;
     lpResult[0] = '\0';
     if (!lpFile || !lpVarName || !isSearchable(lpFile) || !win16::Platform::exists()) return;
-    std::string found = searchDirectories(lpFile, std::getenv(lpVarName));
+    std::string found = searchDirectories(lpFile, win16::searchList(lpVarName));
     if (found.empty()) return;
     std::optional<std::string> dos = win16::Platform::current().paths().toDos(found);
     if (dos) std::memcpy(lpResult, dos->c_str(), dos->size() + 1);

@@ -1,7 +1,5 @@
 #include "shell/linux_icon_sources.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -31,11 +29,6 @@ std::optional<IconImage> loadPicture(const std::string& path) {
     auto bytes = readPicture(path);
     if (!bytes) return std::nullopt;
     return decodeIconPicture(*bytes);
-}
-
-bool isExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
 std::string_view baseName(std::string_view path) {
@@ -90,7 +83,7 @@ std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
 }
 
 std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
-    if (!file.path.ends_with(".desktop")) return nullptr;
+    if (!hasDesktopEntryName(file.path)) return nullptr;
     std::optional<DesktopEntry> entry = parseDesktopEntry(
         std::string(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     if (!entry || entry->type != "Application") return nullptr;
@@ -100,7 +93,7 @@ std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {
 }
 
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) {
-    if (!startsAsProgram(file.bytes) || !isExecutableFile(file.path)) return nullptr;
+    if (!startsAsProgram(file.bytes) || !mayExecute(file.path)) return nullptr;
     IconThemeSearch search = currentIconThemeSearch();
     for (const DesktopEntry& entry :
          entriesNaming(file.path, applicationFolders(desktopDirectories()))) {

@@ -2,13 +2,13 @@
 //
 // - a PNG, XPM or SVG picture file: one icon (count 1), or none (count 0) when the picture
 //   is broken, larger than 256 x 256, or SVG without librsvg (resource/svg_renderer.h);
-// - a desktop application entry (a ".desktop" file of Type=Application): the icon its Icon
-//   key names, one icon, or none (count 0) when that icon cannot be found or drawn; an
-//   entry of another type is no icon source;
-// - a native program (an ELF file or a "#!" script with an execute bit): the icon of the
-//   first installed entry whose Exec or TryExec names it (program_entries.h), else the
-//   theme icon of its file name; a program with neither is not an icon source, so the
-//   caller shows its fallback icon.
+// - a desktop application entry (a file of Type=Application named ".desktop" in any case, as
+//   program_file.h has it): the icon its Icon key names, one icon, or none (count 0) when
+//   that icon cannot be found or drawn; an entry of another type is no icon source;
+// - a native program (an ELF file or a "#!" script that we may run, program_file.h): the
+//   icon of the first installed entry whose Exec or TryExec names it (program_entries.h),
+//   else the theme icon of its file name; a program with neither is not an icon source, so
+//   the caller shows its fallback icon.
 //
 // Theme icons are looked up at 32 pixels (icon_theme_lookup.h); pictures are shrunk or enlarged
 // from the size found, SVG pictures drawn at 32 pixels.

@@ -3,34 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "shell/desktop_entry_file.h"
+#include "shell/search_path.h"
 
 namespace win16 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> splitPaths(std::string_view list) {
-    std::vector<std::string> out;
-    while (!list.empty()) {
-        std::size_t colon = list.find(':');
-        std::string_view item = list.substr(0, colon);
-        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
-        if (!item.empty() && item[0] == '/') out.emplace_back(item);
-    }
-    return out;
-}
-
-std::string searchPath() {
-    const char* path = std::getenv("PATH");
-    return path ? path : "";
-}
 
 struct FileId {
     dev_t device = 0;
@@ -45,15 +29,13 @@ std::optional<FileId> idOf(const std::string& path) {
 }
 
 // The file that a program name in an entry stands for: itself when it holds a slash, else
-// the first match along the PATH.
+// the program the PATH search finds, the one it would run.
 std::optional<FileId> resolveProgram(const std::string& name,
                                      const std::vector<std::string>& path) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) return name[0] == '/' ? idOf(name) : std::nullopt;
-    for (const std::string& dir : path) {
-        if (auto id = idOf(dir + "/" + name)) return id;
-    }
-    return std::nullopt;
+    std::optional<std::string> found = findProgram(name, path);
+    return found ? idOf(*found) : std::nullopt;
 }
 
 std::string execProgram(const DesktopEntry& entry, const std::string& location) {
@@ -90,7 +72,7 @@ std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders) {
     std::optional<FileId> target = idOf(program);
     if (!target) return {};
-    std::vector<std::string> path = splitPaths(searchPath());
+    std::vector<std::string> path = searchPath();
     std::vector<DesktopEntry> out;
     for (const std::string& file : entryFiles(folders)) {
         if (!idOf(file)) continue;  // no pipe or folder is opened as an entry

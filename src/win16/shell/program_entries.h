@@ -4,7 +4,8 @@
 // then each $XDG_DATA_DIRS/applications (/usr/local/share:/usr/share), each read one level
 // deep in name order, at most kMaxScannedEntries files in all. An Application entry names
 // a program when its Exec line's program or its TryExec is that file: an absolute path that
-// is the same file (links followed), or a bare name that the PATH search finds as it.
+// is the same file (links followed), or a bare name that the PATH search (search_path.h)
+// finds as it.
 #pragma once
 
 #include <cstddef>

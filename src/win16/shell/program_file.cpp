@@ -20,6 +20,11 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // What the system would run from the file's first bytes: a script or an ELF image.
 bool fileStartsAsProgram(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -36,12 +41,18 @@ bool startsAsProgram(std::span<const std::uint8_t> head) {
     return startsWith(head, "#!") || startsWith(head, kElfMagic);
 }
 
+bool hasDesktopEntryName(std::string_view path) {
+    return endsWithNoCase(path, ".desktop");
+}
+
+bool mayExecute(const std::string& path) {
+    return isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
 ProgramKind programKindOf(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ProgramKind::None;
-    if (endsWithNoCase(path, ".desktop")) return ProgramKind::Entry;
-    if (::access(path.c_str(), X_OK) == 0 && fileStartsAsProgram(path)) return ProgramKind::Native;
-    return ProgramKind::None;
+    if (hasDesktopEntryName(path))
+        return isRegularFile(path) ? ProgramKind::Entry : ProgramKind::None;
+    return mayExecute(path) && fileStartsAsProgram(path) ? ProgramKind::Native : ProgramKind::None;
 }
 
 }  // namespace win16

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace win16 {
 
@@ -18,6 +19,14 @@ enum class ProgramKind { None, Native, Entry };
 
 // Whether a file's first bytes are those of a program: "#!" or the ELF magic.
 bool startsAsProgram(std::span<const std::uint8_t> head);
+
+// Whether a name ends in ".desktop", in any case: the mark of a desktop entry.
+bool hasDesktopEntryName(std::string_view path);
+
+// Whether we may run the file: a regular file (links followed) that access(2) lets us execute.
+// Execute bits that are not ours (the group's and others' on a file we own) do not count,
+// nor do any on a volume mounted noexec.
+bool mayExecute(const std::string& path);
 
 // What the file at the Unix path `path` is as a program.
 ProgramKind programKindOf(const std::string& path);

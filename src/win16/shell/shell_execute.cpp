@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "core/platform.h"
 #include "paths/paths.h"
@@ -18,6 +16,7 @@
 #include "shell/command_line.h"
 #include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
+#include "shell/search_path.h"
 
 extern char** environ;
 
@@ -122,6 +121,12 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 pid_t spawnLaunch(const Launch& launch) {
     if (launch.argv.empty() || launch.argv.front().empty()) return -kFileNotFound;
+    std::string program = launch.argv.front();
+    if (launch.searchPath && program.find('/') == std::string::npos) {
+        std::optional<std::string> found = findProgram(program);
+        if (!found) return -kFileNotFound;
+        program = *found;
+    }
     SpawnAttributes sa;
     if (int r = sa.prepare(launch.directory)) return -codeOfErrno(r);
     std::vector<std::string> args = launch.argv;
@@ -129,9 +134,7 @@ pid_t spawnLaunch(const Launch& launch) {
     std::vector<char*> argv = pointersTo(args);
     std::vector<char*> envp = pointersTo(env);
     pid_t pid = -1;
-    int r = launch.searchPath
-                ? ::posix_spawnp(&pid, argv[0], sa.actions(), sa.attr(), argv.data(), envp.data())
-                : ::posix_spawn(&pid, argv[0], sa.actions(), sa.attr(), argv.data(), envp.data());
+    int r = ::posix_spawn(&pid, program.c_str(), sa.actions(), sa.attr(), argv.data(), envp.data());
     return r == 0 ? pid : -codeOfErrno(r);
 }
 
@@ -148,23 +151,6 @@ bool hasSeparator(std::string_view s) {
 // A name with a drive ("C:\\X", "C:X") or from a root; anything else is relative.
 bool isAbsolute(std::string_view s) {
     return (s.size() >= 2 && s[1] == ':') || (!s.empty() && (s[0] == '\\' || s[0] == '/'));
-}
-
-bool isExecutableFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> onSearchPath(std::string_view name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream in(path ? path : "/usr/local/bin:/usr/bin:/bin");
-    for (std::string dir; std::getline(in, dir, ':');) {
-        if (dir.empty() || dir[0] != '/') continue;
-        std::string candidate = dir + "/" + std::string(name);
-        if (isExecutableFile(candidate)) return candidate;
-    }
-    return std::nullopt;
 }
 
 // The Unix path a name (absolute, or relative to `dir`) stands for; an error code when it
@@ -189,7 +175,7 @@ int resolveName(const Paths& paths, std::string_view name, std::string_view dir,
         return 0;
     }
     if (bare) {
-        if (auto found = onSearchPath(name)) {
+        if (auto found = findProgram(name)) {
             unix = *found;
             return 0;
         }
@@ -234,8 +220,8 @@ int associatedProgram(Platform& platform, const std::string& document, std::stri
 
 // The user's terminal: the system's choice, else xterm.
 std::optional<std::string> terminalProgram() {
-    if (auto found = onSearchPath("x-terminal-emulator")) return found;
-    return onSearchPath("xterm");
+    if (auto found = findProgram("x-terminal-emulator")) return found;
+    return findProgram("xterm");
 }
 
 int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {

@@ -57,7 +57,8 @@ constexpr int kLaunched = 33;  // a success value; it names no instance
 
 constexpr Millis kFirstWindowWait = 2000;
 
-// A program to start: argv[0] is a path, or (searchPath) a name looked up on the PATH.
+// A program to start: argv[0] is a path, or (searchPath) a bare name looked up along the PATH
+// (search_path.h); the program gets argv[0] as it stands.
 struct Launch {
     std::vector<std::string> argv;
     std::string directory;  // Unix path; empty: ours
