@@ -156,6 +156,22 @@ TEST_F(ForeignGeometry, AWindowThatWentAwayFailsEveryCall) {
     EXPECT_NE(next, owned);
 }
 
+// Another program's window is a window, but no owner for a box of ours: the box stands
+// alone, centred on the screen, and answers as any box does.
+TEST_F(ForeignGeometry, AMessageBoxGivenAnotherProgramsWindowAsOwnerStandsAlone) {
+    add("owner", {0, 0, 100, 100}, 0, true);
+    HWND other = GetActiveWindow();
+    ASSERT_TRUE(IsWindow(other));
+    for (EventKind kind : {EventKind::KeyDown, EventKind::KeyUp}) {
+        Event key;
+        key.kind = kind;
+        key.key = VK_RETURN;
+        headless->inject(key);
+    }
+    EXPECT_EQ(MessageBox(other, "Text", "Pellamor", MB_OK), IDOK);
+    EXPECT_EQ(GetActiveWindow(), other);
+}
+
 TEST_F(ForeignGeometry, TheDesktopWindowCoversTheScreen) {
     Size screen = headless->screenSize();
     EXPECT_EQ(rectOf(GetDesktopWindow()), Rect::fromSize(0, 0, screen.width, screen.height));

@@ -196,5 +196,25 @@ TEST_F(TooltipTest, AMovedToolTipsWhereItNowIsAndADeletedOneNowhere) {
     EXPECT_EQ(asked, 0);
 }
 
+// A tip is shown over windows of ours: another program's window, a window all the same, is
+// refused as a tool's window, as a window that is gone is.
+TEST_F(TooltipTest, ToolsAreOnlyOnWindowsOfOurs) {
+    headless->otherPrograms().addWindow(
+        ForeignSpec{"Other", "other", {0, 0, 50, 50}, 0, true, true});
+    HWND other = GetActiveWindow();
+    ASSERT_TRUE(IsWindow(other));
+    HWND gone = popup("Tools", 0, 0, 10, 10);
+    DestroyWindow(gone);
+    for (HWND hwnd : {other, gone}) {
+        TOOLINFO ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = hwnd;
+        ti.uId = 3;
+        ti.lpszText = const_cast<LPSTR>("other");
+        EXPECT_FALSE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    }
+    EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+}
+
 }  // namespace
 }  // namespace win16::test
