@@ -76,6 +76,10 @@ class ForeignClients final : public OtherPrograms {
     ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    struct Started {
+        pid_t pid = 0;
+        int showCmd = 0;
+    } started_;  // the latest launch's process and show command
 };
 
 }  // namespace win16::x11
