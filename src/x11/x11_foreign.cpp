@@ -8,7 +8,6 @@
 #include "ascii.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
-#include "x11_foreign_geometry.h"
 #include "x11_tree.h"
 #include "x11_wm_messages.h"
 
@@ -41,6 +40,7 @@ ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
       clock_(clock),
       own_(std::move(own)),
       handleWaitingEvents_(std::move(handleWaitingEvents)),
+      geometry_(connection),
       starts_(connection) {}
 
 bool ForeignClients::hasState(Window window) const {
@@ -198,16 +198,16 @@ std::optional<ForeignWindow> ForeignClients::parentOf(ForeignWindow window) {
 
 std::optional<Rect> ForeignClients::windowRect(ForeignWindow window) {
     if (own_(static_cast<Window>(window.id))) return std::nullopt;
-    return ForeignGeometry(connection_).outerRect(static_cast<Window>(window.id));
+    return geometry_.outerRect(static_cast<Window>(window.id));
 }
 
 bool ForeignClients::moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
     if (own_(static_cast<Window>(window.id))) return false;
-    return ForeignGeometry(connection_).move(static_cast<Window>(window.id), frame, raise);
+    return geometry_.move(static_cast<Window>(window.id), frame, raise);
 }
 
 std::optional<ForeignWindow> ForeignClients::windowAt(Point screen) {
-    Window client = ForeignGeometry(connection_).clientAt(screen, own_);
+    Window client = geometry_.clientAt(screen, own_);
     if (client == None) return std::nullopt;
     return ForeignWindow{client};
 }

@@ -21,6 +21,7 @@
 
 #include "backend.h"
 #include "other_programs.h"
+#include "x11_foreign_geometry.h"
 #include "x11_start.h"
 #include "x11_xlib.h"
 
@@ -72,6 +73,7 @@ class ForeignClients final : public OtherPrograms {
     const Clock& clock_;
     std::function<bool(Window)> own_;
     std::function<void()> handleWaitingEvents_;
+    ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
     struct Started {
