@@ -36,9 +36,10 @@ class OtherPrograms {
         (void)pid;
         (void)showCmd;
     }
-    // Waits until process `pid` has mapped its first top-level window (true), or `ended()`
-    // says it is gone, or the display's clock reaches `deadline` (false). The default
-    // returns at once.
+    // Waits until process `pid` has mapped its first top-level window (true) and, unless it
+    // starts minimized, the desktop has made it active, or `ended()` says it is gone, or the
+    // display's clock reaches `deadline` (false when no window came). The default returns
+    // at once.
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
                                     const std::function<bool()>& ended) {
         (void)pid;

@@ -11,12 +11,13 @@ namespace {
 constexpr int SHOW_COMMAND[] = {SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, SW_SHOWNORMAL, SW_SHOWNORMAL};
 constexpr short EXEC_RETRIES = 25;
 
-// The first active window that is not the dock, climbed to its top: the started program's
-// window, which takes the stored rectangle.
-void PlaceStartedWindow(const SLOT_ENTRY* Entry) {
+// The first active window that is neither the dock nor the one that was active before the
+// launch (the user's, such as the one files were dropped from), climbed to its top: the
+// started program's window, which takes the stored rectangle.
+void PlaceStartedWindow(const SLOT_ENTRY* Entry, HWND hWasActive) {
     short Retry = 0;
     HWND hExecWin = GetActiveWindow();
-    while (hExecWin == hwndDock && Retry < EXEC_RETRIES) {
+    while ((hExecWin == hwndDock || hExecWin == hWasActive) && Retry < EXEC_RETRIES) {
         hExecWin = GetActiveWindow();
         Retry++;
     }
@@ -126,9 +127,10 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     if (StartState > START_STORED) return;
     int nShow = SHOW_COMMAND[StartState];
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HWND hWasActive = StartState == START_STORED ? GetActiveWindow() : nullptr;
     HINSTANCE hResult =
         ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
-    if (StartState == START_STORED) PlaceStartedWindow(Entry);
+    if (StartState == START_STORED) PlaceStartedWindow(Entry, hWasActive);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     TellFailedLaunch(Entry, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(hResult)));
 }

@@ -8,7 +8,6 @@
 #include "ascii.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
-#include "x11_foreign_geometry.h"
 #include "x11_tree.h"
 #include "x11_wm_messages.h"
 
@@ -41,6 +40,7 @@ ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
       clock_(clock),
       own_(std::move(own)),
       handleWaitingEvents_(std::move(handleWaitingEvents)),
+      geometry_(connection),
       starts_(connection) {}
 
 bool ForeignClients::hasState(Window window) const {
@@ -130,16 +130,27 @@ bool ForeignClients::show(Window client, bool visible) const {
 
 void ForeignClients::applyStartState(pid_t pid, int showCmd) {
     starts_.expect(pid, showCmd);
+    started_ = {pid, showCmd};
 }
 
-// The backend's own events keep arriving meanwhile; they wait in its queue for the next
-// waitEvent.
+// Shown normally or maximized, the window is also made active, as those show commands say,
+// and the wait lasts until the window manager has done so: whoever started the program then
+// finds its window the active one. The backend's own events keep arriving meanwhile; they
+// wait in its queue for the next waitEvent.
 bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                                         const std::function<bool()>& ended) {
     constexpr Millis kRecheck = 20;
+    constexpr int kShowMinimized = 2;
+    const bool activates = started_.pid != pid || started_.showCmd != kShowMinimized;
+    Window client = None;
     for (;;) {
-        if (starts_.shown(pid)) return true;
-        if (!connection_.alive() || ended() || clock_.now() >= deadline) return false;
+        if (client == None && (client = starts_.shown(pid)) != None) {
+            // Unmanaged, nothing would make it active.
+            if (!activates || !hasState(client)) return true;
+            show(client, true);
+        }
+        if (client != None && desktopActiveWindow() == client) return true;
+        if (!connection_.alive() || ended() || clock_.now() >= deadline) return client != None;
         handleWaitingEvents_();
         pollfd p{connection_.alive() ? ConnectionNumber(connection_.display()) : -1, POLLIN, 0};
         poll(&p, 1,
@@ -187,16 +198,16 @@ std::optional<ForeignWindow> ForeignClients::parentOf(ForeignWindow window) {
 
 std::optional<Rect> ForeignClients::windowRect(ForeignWindow window) {
     if (own_(static_cast<Window>(window.id))) return std::nullopt;
-    return ForeignGeometry(connection_).outerRect(static_cast<Window>(window.id));
+    return geometry_.outerRect(static_cast<Window>(window.id));
 }
 
 bool ForeignClients::moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
     if (own_(static_cast<Window>(window.id))) return false;
-    return ForeignGeometry(connection_).move(static_cast<Window>(window.id), frame, raise);
+    return geometry_.move(static_cast<Window>(window.id), frame, raise);
 }
 
 std::optional<ForeignWindow> ForeignClients::windowAt(Point screen) {
-    Window client = ForeignGeometry(connection_).clientAt(screen, own_);
+    Window client = geometry_.clientAt(screen, own_);
     if (client == None) return std::nullopt;
     return ForeignWindow{client};
 }

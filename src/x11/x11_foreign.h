@@ -21,6 +21,7 @@
 
 #include "backend.h"
 #include "other_programs.h"
+#include "x11_foreign_geometry.h"
 #include "x11_start.h"
 #include "x11_xlib.h"
 
@@ -72,8 +73,13 @@ class ForeignClients final : public OtherPrograms {
     const Clock& clock_;
     std::function<bool(Window)> own_;
     std::function<void()> handleWaitingEvents_;
+    ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    struct Started {
+        pid_t pid = 0;
+        int showCmd = 0;
+    } started_;  // the latest launch's process and show command
 };
 
 }  // namespace win16::x11

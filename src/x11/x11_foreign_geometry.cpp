@@ -13,7 +13,7 @@ namespace win16::x11 {
 
 namespace {
 
-constexpr long kStaticGravity = 10;
+constexpr long kNorthWestGravity = 1;
 constexpr int kSettleTries = 25;
 constexpr auto kSettleStep = std::chrono::milliseconds(10);
 
@@ -90,8 +90,9 @@ bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
     int w = std::max(1, outer.width() - e.left - e.right - 2 * border);
     int h = std::max(1, outer.height() - e.top - e.bottom - 2 * border);
     if (managed(client) && wmSupportsMoveResize()) {
-        askWindowManager(connection_, client, moveResize_,
-                         {kStaticGravity | (0xF << 8) | (kFromPager << 12), x, y, w, h});
+        askWindowManager(
+            connection_, client, moveResize_,
+            {kNorthWestGravity | (0xF << 8) | (kFromPager << 12), outer.left, outer.top, w, h});
     } else {
         XMoveResizeWindow(display_, client, x - border, y - border, static_cast<unsigned>(w),
                           static_cast<unsigned>(h));

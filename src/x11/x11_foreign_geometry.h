@@ -3,9 +3,10 @@
 // A foreign window is named by its client window (the one with WM_STATE), never by the
 // frame the window manager puts around it. Its outer rectangle is the client's area on the
 // screen grown by _NET_FRAME_EXTENTS, so it is what the user sees. A move asks the window
-// manager with _NET_MOVERESIZE_WINDOW and static gravity, giving the client's own area (the
-// outer rectangle less the extents), so the result does not depend on the gravity the client
-// chose; a rectangle read and given back puts the window where it was. Without a window
+// manager with _NET_MOVERESIZE_WINDOW and north-west gravity, giving the outer corner (where
+// the frame's corner goes) and the client's own size (the outer size less the extents), so
+// neither the gravity the client chose nor the border it had before it was framed moves the
+// result; a rectangle read and given back puts the window where it was. Without a window
 // manager that speaks it, the client is moved itself. The window manager answers
 // asynchronously: a move waits briefly until the window is seen where it was sent.
 #pragma once

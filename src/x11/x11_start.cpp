@@ -59,8 +59,8 @@ void StartStates::onRootChildMapped(Window window) {
     }
 }
 
-bool StartStates::shown(pid_t pid) {
-    if (!connection_.alive()) return false;
+Window StartStates::shown(pid_t pid) {
+    if (!connection_.alive()) return None;
     Display* display = connection_.display();
     ErrorTrap trap(display);  // the root's windows come and go meanwhile
     for (Window child : Children(display, connection_.root())) {
@@ -70,10 +70,10 @@ bool StartStates::shown(pid_t pid) {
             continue;
         if (Window client = clientOf(child, pid)) {
             applyTo(client, pid);
-            return true;
+            return client;
         }
     }
-    return false;
+    return None;
 }
 
 void StartStates::applyTo(Window client, pid_t pid) {

@@ -21,8 +21,9 @@ class StartStates {
     void expect(pid_t pid, int showCmd);
     // A window of the root (a client, or a frame around one) was mapped.
     void onRootChildMapped(Window window);
-    // Whether process `pid` shows a top-level window now; applies its start state if one waits.
-    bool shown(pid_t pid);
+    // The top-level window (the client) that process `pid` shows now, None while it shows
+    // none; applies its start state if one waits.
+    Window shown(pid_t pid);
 
   private:
     struct Waiting {

@@ -1,7 +1,7 @@
 // Launching a slot's program: the show command of each start state, the directory and the
 // parameters that the started program gets, the states that launch nothing, and the
-// "Stored" placement of the window that is active after the launch. On headless, windows of
-// the test stand for the started program's windows and for other programs' windows.
+// "Stored" placement of the started program's window. On headless, the backend's stand-ins
+// play the started program's window and the windows of the programs the user is in.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +43,11 @@ std::string ExecIni(const std::vector<SlotSpec>& slots) {
     return ini;
 }
 
+std::string Text(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
 class ExecTest : public testing::Test {
   protected:
     void Start(const std::vector<SlotSpec>& slots) {
@@ -61,11 +66,6 @@ class ExecTest : public testing::Test {
         dock_->OnLoop([this] {
             arrow_ = LoadCursor(nullptr, IDC_ARROW);
             remove_ = LoadCursor(hAppInst, "RemoveSlot");
-            WNDCLASS wc{};
-            wc.lpfnWndProc = DefWindowProc;
-            wc.hInstance = hAppInst;
-            wc.lpszClassName = "StandIn";
-            RegisterClass(&wc);
         });
     }
 
@@ -74,18 +74,23 @@ class ExecTest : public testing::Test {
         dock_->run().doubleClick(38 * slot + 20, 20);
     }
 
-    // A window standing for another program's; made on the program's thread.
-    static HWND StandIn(HWND owner = nullptr) {
-        HWND hwnd = CreateWindow("StandIn", "stand-in", WS_POPUP | WS_VISIBLE | WS_BORDER, 300, 300,
-                                 100, 80, owner, nullptr, hAppInst, nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        return hwnd;
+    win16::HeadlessOtherPrograms& Others() { return dock_->run().backend().otherPrograms(); }
+
+    // The first window of the program that the launch starts, as the desktop shows it.
+    static win16::ForeignSpec StartedWindow(std::uint64_t owner = 0) {
+        return {"Started", "started", {300, 300, 400, 380}, owner};
+    }
+    // The window of another program that the user is in.
+    static win16::ForeignSpec UsersWindow(const char* name) {
+        win16::ForeignSpec w{name, name, {50, 60, 250, 160}};
+        w.active = true;
+        return w;
     }
 
-    static RECT RectOf(HWND hwnd) {
-        RECT rc{};
-        GetWindowRect(hwnd, &rc);
-        return rc;
+    std::string Frame(std::uint64_t id) {
+        std::optional<win16::ForeignInfo> w = Others().window(id);
+        if (!w) return "gone";
+        return Text(RECT{w->frame.left, w->frame.top, w->frame.right, w->frame.bottom});
     }
 
     LaunchRecorder recorder_;
@@ -94,15 +99,6 @@ class ExecTest : public testing::Test {
     HCURSOR arrow_ = nullptr;
     HCURSOR remove_ = nullptr;
 };
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Text(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
-}
 
 TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
     Start({{0, 0, 0, 400, 200}, {1, 0, 0, 400, 200}, {2, 0, 0, 400, 200}, {3, 0, 0, 400, 200}});
@@ -192,14 +188,18 @@ TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {
     EXPECT_TRUE(recorder_.Wait());
 }
 
-TEST_F(ExecTest, StoredPlacesTheActiveWindowAndKeepsItsStackingOrder) {
+// The user was typing in another program's window, which stays active through the click
+// (the dock takes no focus): the started program's window is placed, the user's is not, and
+// neither changes its place in the stacking.
+TEST_F(ExecTest, StoredPlacesTheStartedWindowAndKeepsItsStackingOrder) {
     Start({{3, 10, 20, 400, 200}});
-    HWND started = nullptr;
-    std::vector<win16::SurfaceInfo> before;
-    dock_->OnLoop([&] { started = StandIn(); });
-    before = dock_->run().surfaces();
-    dock_->OnLoop([&] { ExecSlot(1, Slot[1].CmdLine); });
-    EXPECT_EQ(Text(RectOf(started)), "10,20,410,220");
+    std::uint64_t editor = Others().addWindow(UsersWindow("Editor"));
+    std::uint64_t started = Others().showOnNextStart(StartedWindow());
+    std::vector<win16::SurfaceInfo> before = dock_->run().surfaces();
+    DoubleClick(1);
+    EXPECT_EQ(Frame(started), "10,20,410,220");
+    EXPECT_EQ(Others().window(started)->raised, 0) << "not raised";
+    EXPECT_EQ(Frame(editor), "50,60,250,160");
     std::vector<win16::SurfaceInfo> after = dock_->run().surfaces();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].id, before[i].id) << i;
@@ -210,45 +210,48 @@ TEST_F(ExecTest, StoredPlacesTheActiveWindowAndKeepsItsStackingOrder) {
 
 TEST_F(ExecTest, StoredWithAnOwnedPopUpActivePlacesItsOwner) {
     Start({{3, 10, 20, 400, 200}});
-    HWND owner = nullptr, popup = nullptr;
-    RECT popupBefore{};
-    dock_->OnLoop([&] {
-        owner = StandIn();
-        popup = StandIn(owner);
-        popupBefore = RectOf(popup);
-        ExecSlot(1, Slot[1].CmdLine);
-    });
-    EXPECT_EQ(Text(RectOf(owner)), "10,20,410,220");
-    EXPECT_TRUE(SameRect(RectOf(popup), popupBefore)) << Text(RectOf(popup));
+    win16::ForeignSpec main = StartedWindow();
+    main.frame = {200, 200, 500, 400};
+    std::uint64_t owner = Others().addWindow(main);
+    std::uint64_t popup = Others().showOnNextStart(StartedWindow(owner));
+    DoubleClick(1);
+    EXPECT_EQ(Frame(owner), "10,20,410,220");
+    EXPECT_EQ(Frame(popup), "300,300,400,380");
     EXPECT_TRUE(recorder_.Wait());
 }
 
-// Files dropped from another program's window leave that window active; it is taken.
-TEST_F(ExecTest, StoredWithAnotherProgramsWindowActivePlacesThatWindow) {
-    Start({{3, 10, 20, 400, 200}});
-    HWND other = nullptr;
-    dock_->OnLoop([&] { other = StandIn(); });
-    std::filesystem::path file = dock_->dir()->path() / "RUN" / "dropped.txt";
-    WriteFileText(file, "x");
-    dock_->run().drop(38 + 20, 20, {file.string()});
-    EXPECT_EQ(Text(RectOf(other)), "10,20,410,220");
-    std::optional<LaunchRecord> record = recorder_.Wait();
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->args,
-              (std::vector<std::string>{"-p", "two words", std::filesystem::canonical(file)}));
+// Files dropped from another program's window leave that window active: it is never the one
+// placed, whether or not the started program shows a window.
+TEST_F(ExecTest, StoredAfterADropNeverPlacesTheWindowTheFilesCameFrom) {
+    for (bool shows : {true, false}) {
+        SCOPED_TRACE(shows ? "the started program shows a window" : "it shows none");
+        Start({{3, 10, 20, 400, 200}});
+        std::uint64_t files = Others().addWindow(UsersWindow("Files"));
+        std::uint64_t started = shows ? Others().showOnNextStart(StartedWindow()) : 0;
+        std::filesystem::path file = dock_->dir()->path() / "RUN" / "dropped.txt";
+        WriteFileText(file, "x");
+        dock_->run().drop(38 + 20, 20, {file.string()});
+        std::optional<LaunchRecord> record = recorder_.Wait();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->args,
+                  (std::vector<std::string>{"-p", "two words", std::filesystem::canonical(file)}));
+        EXPECT_EQ(Frame(files), "50,60,250,160");
+        if (shows) {
+            EXPECT_EQ(Frame(started), "10,20,410,220");
+        }
+        dock_.reset();
+    }
 }
 
 TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
     Start({{3, 10, 20, 400, 200}});
-    HWND other = nullptr;
-    RECT before{};
-    dock_->OnLoop([&] {
-        other = StandIn();
-        before = RectOf(other);
-    });
+    win16::ForeignSpec other = UsersWindow("Other");
+    other.active = false;
+    std::uint64_t id = Others().addWindow(other);
     DoubleClick(1);  // the click makes the dock the active window
     EXPECT_TRUE(recorder_.Wait()) << "the program was started all the same";
-    EXPECT_TRUE(SameRect(RectOf(other), before)) << Text(RectOf(other));
+    EXPECT_EQ(Frame(id), "50,60,250,160");
+    EXPECT_EQ(Others().window(id)->moves, 0);
     RECT dock{};
     dock_->OnLoop([&] { GetWindowRect(hwndDock, &dock); });
     EXPECT_EQ(Text(dock), "0,0,642,40") << "the dock is not placed either";
@@ -257,12 +260,9 @@ TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
 TEST_F(ExecTest, StoredTakesNegativeCoordinates) {
     Start({{3, -4, -4, 648, 488}});
     ASSERT_EQ(Slot[1].WinX, 65532);
-    HWND started = nullptr;
-    dock_->OnLoop([&] {
-        started = StandIn();
-        ExecSlot(1, "");
-    });
-    EXPECT_EQ(Text(RectOf(started)), "-4,-4,644,484");
+    std::uint64_t started = Others().showOnNextStart(StartedWindow());
+    dock_->OnLoop([&] { ExecSlot(1, ""); });
+    EXPECT_EQ(Frame(started), "-4,-4,644,484");
     std::optional<LaunchRecord> record = recorder_.Wait();
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->args.empty()) << "an empty parameter string";

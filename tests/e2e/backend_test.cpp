@@ -848,6 +848,11 @@ TEST_P(StartTest, LaunchedProgramsFirstWindowTakesTheStartState) {
     h.backend().otherPrograms().applyStartState(child.pid(), GetParam().showCmd);
     EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
         child.pid(), h.backend().clock().now() + 5000, [&] { return child.ended(); }));
+    if (GetParam().showCmd != 2) {  // what started it finds it active at once
+        Window active = e2e::activeWindow(x());
+        EXPECT_NE(active, None);
+        EXPECT_EQ(active, windowOf(x(), session_->root(), child.pid()));
+    }
     EXPECT_TRUE(e2e::eventually([&] {
         Window w = windowOf(x(), session_->root(), child.pid());
         return w != None && GetParam().shows(x(), w);

@@ -2,6 +2,7 @@
 // file manager (pcmanfm) drags a desktop entry onto the dock, and a real terminal (xterm)
 // runs an entry that asks for one. Whatever the dock starts is reaped when it ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,48 @@ TEST_F(DesktopProgramsTest, ATerminalEntryRunsInATerminalThatIsReapedWhenItEnds)
     EXPECT_TRUE(e2e::eventually([&] { return childrenOf(dock.process().pid()).empty(); }))
         << "the ended terminal was not reaped";
     EXPECT_TRUE(dock.process().running());
+}
+
+// A slot in the "Stored" start state: the terminal it starts comes up in the rectangle that
+// Grab Window measured of another one, frame included, while the window the user was typing
+// in, which keeps the focus through the click, stays where it was.
+TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow) {
+    e2e::Geometry grabbed;  // a terminal of 60 x 15 characters, as the user sees it
+    {
+        e2e::Child measured({"/usr/bin/xterm", "-title", "measured", "-geometry", "60x15+200+150"},
+                            {{"DISPLAY", session_->name()}}, -1, true);
+        Window w = e2e::waitForWindow(x(), "XTerm", "measured", 10000);
+        ASSERT_NE(w, None) << "xterm did not show its window";
+        ASSERT_TRUE(
+            e2e::eventually([&] { return !e2e::cardinalList(x(), w, "WM_STATE").empty(); }));
+        grabbed = e2e::frameGeometry(x(), w);
+    }
+    e2e::OtherWindow user(x(), "Editor", "the user's editor", {300, 250, 200, 120});
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::activeWindow(x()) == user.id(); }))
+        << "openbox did not make the user's window active";
+    e2e::Geometry userFrame = e2e::frameGeometry(x(), user.id());
+
+    const e2e::Geometry stored{40, 60, grabbed.width, grabbed.height};
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                  e2e::dosPathOf("/usr/bin/xterm") +
+                  "\r\nCmdLine=-title launched\r\nStartState=3\r\nWinX=40\r\nWinY=60\r\nWinWidth=" +
+                  std::to_string(stored.width) + "\r\nWinHeight=" + std::to_string(stored.height) +
+                  "\r\n");
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    doubleClick(622, 58);
+    Window started = e2e::waitForWindow(x(), "XTerm", "launched", 10000);
+    ASSERT_NE(started, None) << "the slot's terminal did not start";
+    e2e::Geometry placed;
+    EXPECT_TRUE(e2e::eventually([&] {
+        placed = e2e::frameGeometry(x(), started);
+        return placed == stored;
+    })) << placed.x
+        << "," << placed.y << " " << placed.width << "x" << placed.height << " vs " << stored.x
+        << "," << stored.y << " " << stored.width << "x" << stored.height;
+    EXPECT_EQ(e2e::frameGeometry(x(), user.id()), userFrame) << "the user's window stays";
+    std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
+    if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
 }
 
 }  // namespace

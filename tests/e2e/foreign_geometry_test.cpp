@@ -25,9 +25,9 @@ using win16::Settings;
 // A program's window with a child window inside, on the test's own connection.
 class OtherProgram {
   public:
-    explicit OtherProgram(Display* display) : display_(display) {
+    explicit OtherProgram(Display* display, unsigned border = 0) : display_(display) {
         Window root = DefaultRootWindow(display);
-        top_ = XCreateSimpleWindow(display, root, 120, 90, 300, 200, 0, 0, 0xFFFFFF);
+        top_ = XCreateSimpleWindow(display, root, 120, 90, 300, 200, border, 0, 0xFFFFFF);
         XClassHint hint{const_cast<char*>("other"), const_cast<char*>("OtherProgram")};
         XSetClassHint(display, top_, &hint);
         XStoreName(display, top_, "other program");
@@ -85,8 +85,9 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     OtherProgram other(x());
     HWND active = nullptr;
     ASSERT_TRUE(e2e::eventually([&] {
+        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
         active = GetActiveWindow();
-        return active && e2e::viewable(x(), other.top());
+        return active != nullptr;
     })) << "openbox never made the new window active";
     EXPECT_TRUE(IsWindow(active)) << "another client's window is a window";
     EXPECT_EQ(GetParent(active), nullptr);
@@ -134,13 +135,40 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     EXPECT_EQ(WindowFromPoint(POINT{r.right + 50, r.bottom + 50}), GetDesktopWindow());
 }
 
+// A client that had a border of its own before openbox framed it (as xterm has) is placed
+// by its frame all the same.
+TEST_F(ForeignGeometryE2e, AClientWithABorderOfItsOwnIsPlacedByItsFrame) {
+    OtherProgram other(x(), 4);
+    HWND active = nullptr;
+    ASSERT_TRUE(e2e::eventually([&] {
+        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
+        active = GetActiveWindow();
+        return active != nullptr;
+    }));
+    RECT r = rectOf(active);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_TRUE(SetWindowPos(active, HWND_NOTOPMOST, 60, 70, w, h, SWP_NOZORDER));
+    RECT moved{};
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            moved = rectOf(active);
+            return moved.left == 60 && moved.top == 70;
+        },
+        3000))
+        << moved.left << "," << moved.top;
+    EXPECT_TRUE(same(moved, e2e::frameGeometry(x(), other.top())));
+    EXPECT_EQ(moved.right - moved.left, w);
+    EXPECT_EQ(moved.bottom - moved.top, h);
+}
+
 TEST_F(ForeignGeometryE2e, AWindowThatWentAwayFailsCleanly) {
     HWND gone = nullptr;
     {
         OtherProgram other(x());
         ASSERT_TRUE(e2e::eventually([&] {
+            if (e2e::activeWindow(x()) != other.top()) return false;
             gone = GetActiveWindow();
-            return gone && e2e::viewable(x(), other.top());
+            return gone != nullptr;
         }));
         EXPECT_TRUE(IsWindow(gone));
     }

@@ -44,6 +44,11 @@ std::uint64_t HeadlessOtherPrograms::addWindow(std::string className, std::strin
 std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
     std::lock_guard lock(mutex_);
     std::uint64_t id = next_++;  // never reused, so a closed window's id stays dead
+    add(id, std::move(request));
+    return id;
+}
+
+void HeadlessOtherPrograms::add(std::uint64_t id, ForeignSpec request) {
     ForeignInfo w;
     w.id = id;
     w.className = std::move(request.className);
@@ -55,7 +60,22 @@ std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
     w.layer = ++layers_;
     windows_.push_back(std::move(w));
     if (request.active) active_ = id;
-    return id;
+}
+
+std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
+    std::lock_guard lock(mutex_);
+    nextStart_ = std::move(window);
+    nextStartId_ = next_++;
+    return nextStartId_;
+}
+
+void HeadlessOtherPrograms::applyStartState(pid_t, int showCmd) {
+    constexpr int kShowMinimized = 2;
+    std::lock_guard lock(mutex_);
+    if (!nextStart_) return;
+    nextStart_->active = showCmd != kShowMinimized;
+    add(nextStartId_, std::move(*nextStart_));
+    nextStart_.reset();
 }
 
 void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {

@@ -45,7 +45,10 @@ struct ForeignSpec {
 
 class HeadlessOtherPrograms final : public OtherPrograms {
   public:
-    // --- OtherPrograms (a launched program's start state is not seen here) ---------------
+    // --- OtherPrograms -------------------------------------------------------------------
+    // A launched program shows the window of showOnNextStart, if one is set; nothing else of
+    // its start state is seen here.
+    void applyStartState(pid_t pid, int showCmd) override;
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;
@@ -64,15 +67,22 @@ class HeadlessOtherPrograms final : public OtherPrograms {
     void setActiveWindow(std::uint64_t id);
     // The other program closed it.
     void removeWindow(std::uint64_t id);
+    // The next program started shows `window` at once, the stand-in for its first window,
+    // which becomes the active one unless it starts minimized (as on X11); its id.
+    std::uint64_t showOnNextStart(ForeignSpec window);
 
   private:
-    void forget(std::uint64_t id);  // under the mutex
+    // Under the mutex.
+    void add(std::uint64_t id, ForeignSpec request);
+    void forget(std::uint64_t id);
 
     mutable std::mutex mutex_;
     std::vector<ForeignInfo> windows_;
     std::uint64_t next_ = 0x100000;
     std::uint64_t active_ = 0;
     long long layers_ = 0;
+    std::optional<ForeignSpec> nextStart_;
+    std::uint64_t nextStartId_ = 0;
 };
 
 }  // namespace win16
