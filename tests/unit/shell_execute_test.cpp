@@ -534,6 +534,25 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
     }
 }
 
+// An entry whose program is gone is there but cannot start, as one whose terminal is gone:
+// FindExecutable names it, so the caller can say which entry failed.
+TEST_F(ShellExecuteTest, AnEntryWhoseProgramIsMissingCannotStart) {
+    env_.set("PATH", home_ + "/Tools");
+    for (const std::string& exec :
+         {root_ + "/removed/editor %f", std::string("removed-editor %f")}) {
+        SCOPED_TRACE(exec);
+        desktopEntry(home_ + "/Apps/gone.desktop", exec);
+        EXPECT_EQ(open("C:\\APPS\\GONE.DESKTOP", R"(C:\DOCS\A.TXT)"), 2);
+        EXPECT_TRUE(nothingRecorded());
+        std::string program;
+        EXPECT_EQ(find("C:\\APPS\\GONE.DESKTOP", program), 2);
+        EXPECT_EQ(program, "C:\\Apps\\gone.desktop");
+    }
+    desktopEntry(home_ + "/Apps/gone.desktop", "record %f");
+    std::string program;
+    EXPECT_GT(find("C:\\APPS\\GONE.DESKTOP", program), 32) << "its program is back on the PATH";
+}
+
 // The platform's settings are its own; a child gets only its show command.
 TEST_F(ShellExecuteTest, ChildrenGetNoneOfThePlatformsSettings) {
     env_.set("WIN16_SCREEN", "320x200");

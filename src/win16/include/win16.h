@@ -608,7 +608,7 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpPa
 // lpFile itself when it is a program; above 32 on success, else an error code as above and
 // an empty lpResult, except for a program that is there but cannot start, which lpResult
 // names: ERROR_BAD_FORMAT, or ERROR_FILE_NOT_FOUND when a program it needs is missing (the
-// terminal of a desktop entry with Terminal=true).
+// program a desktop entry's Exec line names, or the terminal of one with Terminal=true).
 HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 
 // An application desktop toolbar: a window that reserves an edge of the screen, which other

@@ -224,6 +224,15 @@ std::optional<std::string> terminalProgram() {
     return findProgram("xterm");
 }
 
+// Whether the program that an Exec line names is there to start: an absolute path that
+// exists, or a bare name that the PATH search finds. Asked before the start, so an entry whose
+// program was removed is told as one that cannot start, not as one that is missing itself.
+bool execProgramIsThere(const std::string& program) {
+    if (program.find('/') == std::string::npos) return findProgram(program).has_value();
+    struct stat st;  // a relative path is found from the entry's folder, at the start
+    return program[0] != '/' || ::stat(program.c_str(), &st) == 0;
+}
+
 int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
@@ -238,6 +247,7 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
     for (const std::vector<std::string>& some : each) {
         std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
         if (!argv) return kBadFormat;
+        if (!execProgramIsThere(argv->front())) return kFileNotFound;
         // The terminal runs the program itself (-e takes the rest as its argument vector).
         if (terminal) argv->insert(argv->begin(), {*terminal, "-e"});
         (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
@@ -248,7 +258,8 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
 }
 
 // Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
-// application; kBadFormat: its Exec line is malformed), or 0.
+// application; kBadFormat: its Exec line is malformed; kFileNotFound: its program, or the
+// terminal it asks for, is missing), or 0.
 int entryProblem(const std::string& entryPath) {
     Launch unused;
     return planEntry(entryPath, {}, unused);
