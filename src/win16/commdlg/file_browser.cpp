@@ -8,6 +8,7 @@
 
 #include "ascii.h"
 #include "commdlg/file_filter.h"
+#include "file_kind.h"
 #include "shell/program_file.h"
 
 namespace win16::commdlg {
@@ -61,11 +62,6 @@ std::string join(const std::string& folder, std::string_view name) {
     if (out.back() != '\\') out += '\\';
     out += name;
     return out;
-}
-
-bool isDirectory(const std::string& unix) {
-    struct stat st;
-    return ::stat(unix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exists(const std::string& unix) {

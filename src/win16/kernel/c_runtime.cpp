@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "file_kind.h"
 #include "paths/paths.h"
 #include "shell/search_path.h"
 #include "win16.h"
@@ -20,11 +21,6 @@ bool isSearchable(std::string_view name) {
     return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-bool isFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string currentDirectory() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? buffer : "";
@@ -33,9 +29,9 @@ std::string currentDirectory() {
 // The first directory of the current one and `dirs` that holds `name`, as a Unix path.
 std::string searchDirectories(const std::string& name, const std::vector<std::string>& dirs) {
     std::string cwd = currentDirectory();
-    if (!cwd.empty() && isFile(cwd + "/" + name)) return cwd + "/" + name;
+    if (!cwd.empty() && win16::isRegularFile(cwd + "/" + name)) return cwd + "/" + name;
     for (const std::string& dir : dirs) {
-        if (isFile(dir + "/" + name)) return dir + "/" + name;
+        if (win16::isRegularFile(dir + "/" + name)) return dir + "/" + name;
     }
     return "";
 }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "file_kind.h"
 #include "profile/profile_service.h"
 #include "shell/desktop_entry_file.h"
 #include "whole_file.h"
@@ -29,11 +29,6 @@ std::vector<std::string> lines(const std::string& text) {
         out.push_back(std::move(line));
     }
     return out;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // --- Globs ----------------------------------------------------------------------------------

@@ -1,11 +1,10 @@
 #include "shell/icon_theme_lookup.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <map>
 #include <set>
 
+#include "file_kind.h"
 #include "icon_theme.h"
 #include "whole_file.h"
 
@@ -14,11 +13,6 @@ namespace {
 
 constexpr std::string_view kHicolor = "hicolor";
 constexpr std::array<std::string_view, 3> kExtensions{".png", ".svg", ".xpm"};
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // One path component that stays inside its directory.
 bool isSafeName(std::string_view name) {

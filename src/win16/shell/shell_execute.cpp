@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/platform.h"
+#include "file_kind.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
@@ -199,8 +200,7 @@ FileKind fileKindOf(const std::string& unix) {
 
 // The extension that win.ini is asked about: none for a folder, whatever its name.
 std::string documentExtension(const std::string& unix) {
-    struct stat st;
-    if (::stat(unix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
+    if (isDirectory(unix)) return "";
     return extensionOf(unix);
 }
 
@@ -296,8 +296,7 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     out.showCmd = showCmd;
     if (!dir.empty()) {
         std::optional<std::string> d = paths.toUnix(dir);
-        struct stat st;
-        if (!d || ::stat(d->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+        if (!d || !isDirectory(*d)) return kPathNotFound;
         out.directory = *d;
     }
     std::string unix;
