@@ -172,6 +172,34 @@ TEST_F(LinuxIconsTest, UserThemeFirstThenWhatItInheritsThenHicolor) {
     EXPECT_NE(withoutTheme->path.find("/hicolor/32x32/"), std::string::npos);
 }
 
+// Indexes are kept between look-ups; one that changed on disk is read again.
+TEST_F(LinuxIconsTest, AThemeIndexChangedOnDiskIsReadAgain) {
+    icon("hicolor", 16, "app", solidPng(4, 0));
+    icon("hicolor", 48, "app", solidPng(4, 0));
+    theme("hicolor", "", {48});
+    auto found = findThemeIcon(search(""), "app", 32);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->nominalSize, 48);
+
+    theme("hicolor", "", {16, 22});  // rewritten, longer
+    found = findThemeIcon(search(""), "app", 32);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->nominalSize, 16);
+
+    // Replaced by another file of the same length, as a package update does.
+    fs::path index = root_ / "usr/share/icons/hicolor/index.theme";
+    fs::rename(index, root_ / "old.theme");
+    theme("hicolor", "", {48, 22});
+    ASSERT_EQ(fs::file_size(index), fs::file_size(root_ / "old.theme"));
+    found = findThemeIcon(search(""), "app", 32);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->nominalSize, 48);
+
+    fs::remove(index);
+    found = findThemeIcon(search(""), "app", 32);
+    EXPECT_FALSE(found) << "without its index hicolor has no directories";
+}
+
 TEST_F(LinuxIconsTest, UserDirectoriesComeBeforeTheSystemsAndThemeComesFromTheDesktop) {
     theme("hicolor", "", {32});
     theme("Desk", "", {32});

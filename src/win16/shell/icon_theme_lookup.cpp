@@ -1,7 +1,10 @@
 #include "shell/icon_theme_lookup.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "file_kind.h"
@@ -24,6 +27,44 @@ std::string gtkThemeName(const XdgDirectories& xdg) {
     if (xdg.configHome.empty()) return {};
     auto text = readWholeFile(xdg.configHome + "/gtk-3.0/settings.ini", kMaxThemeIndexBytes);
     return text ? gtkIconThemeName(*text) : std::string();
+}
+
+// The indexes read so far, each kept while its file stays the same one, unchanged (inode, size
+// and times): every program's icon is looked for through the same themes, and hicolor's index
+// is large.
+class ParsedIndexes {
+  public:
+    std::optional<std::optional<ThemeIndex>> find(const std::string& path, const struct stat& st) {
+        std::lock_guard lock(mutex_);
+        auto it = kept_.find(path);
+        if (it == kept_.end() || !sameFile(it->second.file, st)) return std::nullopt;
+        return it->second.index;
+    }
+    void keep(const std::string& path, const struct stat& st,
+              const std::optional<ThemeIndex>& index) {
+        std::lock_guard lock(mutex_);
+        if (kept_.size() >= kMaxKept) kept_.clear();
+        kept_.insert_or_assign(path, Kept{st, index});
+    }
+
+  private:
+    static constexpr std::size_t kMaxKept = 64;
+    struct Kept {
+        struct stat file;
+        std::optional<ThemeIndex> index;
+    };
+    static bool sameFile(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+    std::mutex mutex_;
+    std::map<std::string, Kept> kept_;
+};
+
+ParsedIndexes& parsedIndexes() {
+    static ParsedIndexes indexes;
+    return indexes;
 }
 
 class ThemeLookup {
@@ -67,8 +108,15 @@ class ThemeLookup {
 
     std::optional<ThemeIndex> indexOf(const std::string& theme) const {
         for (const std::string& base : search_.baseDirs) {
-            auto text = readWholeFile(base + "/" + theme + "/index.theme", kMaxThemeIndexBytes);
-            if (text) return parseThemeIndex(*text);
+            std::string path = base + "/" + theme + "/index.theme";
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) continue;
+            if (auto known = parsedIndexes().find(path, st)) return *known;
+            auto text = readWholeFile(path, kMaxThemeIndexBytes);
+            if (!text) continue;
+            std::optional<ThemeIndex> index = parseThemeIndex(*text);
+            parsedIndexes().keep(path, st, index);
+            return index;
         }
         return std::nullopt;
     }
