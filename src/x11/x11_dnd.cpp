@@ -1,5 +1,6 @@
 #include "x11_dnd.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "uri_list.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
+#include "x11_tree.h"
 
 namespace win16::x11 {
 
@@ -37,20 +39,9 @@ bool DropTarget::offersFiles(const XClientMessageEvent& enter) const {
         return false;
     }
     // More than three types: the source lists them on its window, which may be gone.
-    ErrorTrap trap(connection_.display());
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(connection_.display(), source, atoms.xdndTypeList, 0, 1024, False,
-                           XA_ATOM, &type, &format, &count, &after, &raw) != Success)
-        return false;
-    XData data(raw);
-    if (!data || format != 32) return false;
-    const Atom* types = reinterpret_cast<const Atom*>(data.get());
-    for (unsigned long i = 0; i < count; ++i)
-        if (types[i] == atoms.uriList) return true;
-    return false;
+    std::vector<long> types =
+        Property(connection_.display(), source, atoms.xdndTypeList, XA_ATOM, 1024).longs();
+    return std::find(types.begin(), types.end(), static_cast<long>(atoms.uriList)) != types.end();
 }
 
 bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface) {

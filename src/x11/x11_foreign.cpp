@@ -164,18 +164,11 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
 
 Window ForeignClients::desktopActiveWindow() const {
     if (!connection_.alive()) return None;
-    Display* display = connection_.display();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, connection_.root(), connection_.atoms().netActiveWindow, 0, 1,
-                           False, XA_WINDOW, &type, &format, &count, &after, &raw) != Success ||
-        !raw)
-        return None;
-    Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(raw) : None;
-    XFree(raw);
-    return active;
+    std::vector<long> active =
+        Property(connection_.display(), connection_.root(), connection_.atoms().netActiveWindow,
+                 XA_WINDOW, 1, Whose::Ours)
+            .longs();
+    return active.size() == 1 ? static_cast<Window>(active[0]) : None;
 }
 
 void ForeignClients::onPressOnOwn() {

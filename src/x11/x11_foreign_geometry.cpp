@@ -7,6 +7,7 @@
 
 #include "x11_connection.h"
 #include "x11_errors.h"
+#include "x11_tree.h"
 #include "x11_wm_messages.h"
 
 namespace win16::x11 {
@@ -16,25 +17,6 @@ namespace {
 constexpr long kNorthWestGravity = 1;
 constexpr int kSettleTries = 25;
 constexpr auto kSettleStep = std::chrono::milliseconds(10);
-
-// A 32-bit property as longs (Xlib's format for them); empty when it is missing.
-std::vector<long> longs(Display* display, Window window, Atom property, Atom type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format,
-                           &count, &after, &raw) == Success &&
-        raw) {
-        if (format == 32) {
-            const long* v = reinterpret_cast<const long*>(raw);
-            out.assign(v, v + count);
-        }
-        XFree(raw);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -47,7 +29,7 @@ ForeignGeometry::ForeignGeometry(const Connection& connection)
       typeDesktop_(XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False)) {}
 
 ForeignGeometry::Extents ForeignGeometry::extents(Window client) const {
-    std::vector<long> v = longs(display_, client, frameExtents_, XA_CARDINAL);
+    std::vector<long> v = Property(display_, client, frameExtents_, XA_CARDINAL).longs();
     if (v.size() < 4) return {};
     return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
             static_cast<int>(v[3])};
@@ -69,12 +51,13 @@ std::optional<Rect> ForeignGeometry::outerRect(Window client) const {
 }
 
 bool ForeignGeometry::managed(Window client) const {
-    return !longs(display_, client, connection_.atoms().wmState, connection_.atoms().wmState)
-                .empty();
+    return Property(display_, client, connection_.atoms().wmState, connection_.atoms().wmState)
+        .exists();
 }
 
 bool ForeignGeometry::wmSupports(Atom feature) const {
-    std::vector<long> atoms = longs(display_, connection_.root(), supported_, XA_ATOM);
+    std::vector<long> atoms =
+        Property(display_, connection_.root(), supported_, XA_ATOM, 1024, Whose::Ours).longs();
     return std::find(atoms.begin(), atoms.end(), static_cast<long>(feature)) != atoms.end();
 }
 
@@ -112,18 +95,14 @@ bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
 
 Window ForeignGeometry::clientIn(Window window) const {
     if (managed(window)) return window;
-    Window root = None, parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return None;
-    Window found = None;
-    for (unsigned i = 0; i < count && found == None; ++i) found = clientIn(children[i]);
-    if (children) XFree(children);
-    return found;
+    for (Window child : Children(display_, window))
+        if (Window found = clientIn(child)) return found;
+    return None;
 }
 
 bool ForeignGeometry::isDesktop(Window client) const {
-    std::vector<long> types = longs(display_, client, connection_.atoms().netWmWindowType, XA_ATOM);
+    std::vector<long> types =
+        Property(display_, client, connection_.atoms().netWmWindowType, XA_ATOM).longs();
     return std::find(types.begin(), types.end(), static_cast<long>(typeDesktop_)) != types.end();
 }
 

@@ -29,17 +29,10 @@ void StartStates::watchRoot() {
 }
 
 pid_t StartStates::pidOf(Window window) const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(connection_.display(), window, connection_.atoms().netWmPid, 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &raw) != Success ||
-        !raw)
-        return 0;
-    pid_t pid = count == 1 && format == 32 ? static_cast<pid_t>(*reinterpret_cast<long*>(raw)) : 0;
-    XFree(raw);
-    return pid;
+    std::vector<long> pid =
+        Property(connection_.display(), window, connection_.atoms().netWmPid, XA_CARDINAL, 1)
+            .longs();
+    return pid.size() == 1 ? static_cast<pid_t>(pid[0]) : 0;
 }
 
 Window StartStates::clientOf(Window window, pid_t pid) const {

@@ -6,28 +6,15 @@
 
 #include "x11_connection.h"
 #include "x11_surface.h"
+#include "x11_tree.h"
 
 namespace win16::x11 {
 
 namespace {
 
-// The 32-bit items of a property; empty when it is missing.
+// The 32-bit items of a property of our own window; empty when it is missing.
 std::vector<long> longsOf(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 64, False, AnyPropertyType, &type, &format,
-                           &count, &after, &raw) != Success ||
-        !raw)
-        return {};
-    std::vector<long> items;
-    if (format == 32) {
-        const long* values = reinterpret_cast<const long*>(raw);
-        items.assign(values, values + count);
-    }
-    XFree(raw);
-    return items;
+    return Property(display, window, property, AnyPropertyType, 64, Whose::Ours).longs();
 }
 
 bool holds(const std::vector<long>& items, Atom atom) {

@@ -1,10 +1,11 @@
-// Small RAII readers of the window tree and of window properties, for the parts of the backend
-// that look at other programs' windows. Such a window may be gone by the time it is read: each
-// read is made in an error trap of its own and finds nothing then.
+// Small RAII readers of the window tree and of window properties. Another program's window
+// may be gone by the time it is read: such a read is made in an error trap of its own and
+// finds nothing then.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "x11_errors.h"
 #include "x11_xlib.h"
@@ -32,12 +33,17 @@ class Children {
     unsigned count_ = 0;
 };
 
+// Whose window a property is read from: an error reading ours or the root is a fault of our
+// own, told like any other.
+enum class Whose { Others, Ours };
+
 // One property of a window as the server holds it.
 class Property {
   public:
     Property(Display* display, Window window, Atom name, Atom type = AnyPropertyType,
-             long maxLongs = 1 << 16) {
-        ErrorTrap trap(display);
+             long maxLongs = 1 << 16, Whose whose = Whose::Others) {
+        std::optional<ErrorTrap> trap;
+        if (whose == Whose::Others) trap.emplace(display);
         unsigned long after = 0;
         if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &type_, &format_,
                                &count_, &after, &data_) != Success)
@@ -55,6 +61,13 @@ class Property {
     std::optional<std::string> text() const {
         if (!exists() || format_ != 8) return std::nullopt;
         return std::string(reinterpret_cast<const char*>(data_), count_);
+    }
+    // The value as 32-bit items (longs, as Xlib hands them); empty when the property is
+    // missing or of another format.
+    std::vector<long> longs() const {
+        if (!exists() || format_ != 32) return {};
+        const long* v = reinterpret_cast<const long*>(data_);
+        return {v, v + count_};
     }
 
   private:

@@ -48,10 +48,21 @@ class ThemeLookup {
         std::optional<ThemeIndex> index = indexOf(theme);
         if (!index) return;
         order_.push_back(theme);
-        indexes_.emplace(theme, *index);
         for (const std::string& parent : index->inherits) {
             if (isSafeName(parent) && parent != kHicolor) visit(parent, depth + 1);
         }
+        themes_.emplace(theme, Theme{std::move(*index), foldersOf(theme)});
+    }
+
+    // The base directories that hold a folder of the theme, each looked at once: a theme's
+    // icons are asked for in every one of its directories, and most bases have no such folder.
+    std::vector<std::string> foldersOf(const std::string& theme) const {
+        std::vector<std::string> folders;
+        for (const std::string& base : search_.baseDirs) {
+            std::string folder = base + "/" + theme;
+            if (isDirectory(folder)) folders.push_back(std::move(folder));
+        }
+        return folders;
     }
 
     std::optional<ThemeIndex> indexOf(const std::string& theme) const {
@@ -65,8 +76,9 @@ class ThemeLookup {
     std::optional<ThemeIconFile> lookIn(const std::string& theme) const {
         std::optional<ThemeIconFile> nearest;
         int nearestDistance = 0;
-        for (const ThemeDirectory& dir : indexes_.at(theme).directories) {
-            auto file = fileIn(theme, dir.name);
+        const Theme& t = themes_.at(theme);
+        for (const ThemeDirectory& dir : t.index.directories) {
+            auto file = fileIn(t.folders, dir.name);
             if (!file) continue;
             if (dir.matches(size_)) return ThemeIconFile{*file, dir.size};
             int d = dir.distance(size_);
@@ -79,10 +91,11 @@ class ThemeLookup {
         return nearest;
     }
 
-    std::optional<std::string> fileIn(const std::string& theme, const std::string& dir) const {
-        for (const std::string& base : search_.baseDirs) {
+    std::optional<std::string> fileIn(const std::vector<std::string>& folders,
+                                      const std::string& dir) const {
+        for (const std::string& folder : folders) {
             for (std::string_view ext : kExtensions) {
-                std::string path = base + "/" + theme + "/" + dir + "/" + name_ + std::string(ext);
+                std::string path = folder + "/" + dir + "/" + name_ + std::string(ext);
                 if (isRegularFile(path)) return path;
             }
         }
@@ -104,7 +117,11 @@ class ThemeLookup {
     int size_;
     std::set<std::string> visited_;
     std::vector<std::string> order_;
-    std::map<std::string, ThemeIndex> indexes_;
+    struct Theme {
+        ThemeIndex index;
+        std::vector<std::string> folders;  // base/theme, in the bases' order
+    };
+    std::map<std::string, Theme> themes_;
 };
 
 }  // namespace
