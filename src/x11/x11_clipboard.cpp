@@ -54,9 +54,9 @@ std::string utf8FromLatin1(std::string_view latin1) {
 
 Clipboard::Clipboard(Connection& connection) : connection_(connection) {
     Display* d = connection_.display();
-    clipboard_ = XInternAtom(d, "CLIPBOARD", False);
-    targets_ = XInternAtom(d, "TARGETS", False);
-    property_ = XInternAtom(d, "_WIN16_CLIPBOARD", False);
+    clipboard_ = connection_.atoms().clipboard;
+    targets_ = connection_.atoms().targets;
+    property_ = connection_.atoms().clipboardData;
     XSetWindowAttributes attributes{};
     window_ = XCreateWindow(d, connection_.root(), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                             0, &attributes);

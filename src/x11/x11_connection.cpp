@@ -77,6 +77,13 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
     {"MANAGER", &Atoms::manager},
     {"_WIN16_WINDOW_CLASS", &Atoms::windowClass},
+    {"_NET_FRAME_EXTENTS", &Atoms::netFrameExtents},
+    {"_NET_MOVERESIZE_WINDOW", &Atoms::netMoveResizeWindow},
+    {"_NET_SUPPORTED", &Atoms::netSupported},
+    {"_NET_WM_WINDOW_TYPE_DESKTOP", &Atoms::netWmWindowTypeDesktop},
+    {"CLIPBOARD", &Atoms::clipboard},
+    {"TARGETS", &Atoms::targets},
+    {"_WIN16_CLIPBOARD", &Atoms::clipboardData},
 });
 
 // The window manager's selection of the screen goes with them.

@@ -61,7 +61,14 @@ struct Atoms {
     Atom netSupportingWmCheck;
     Atom manager;
     Atom windowClass;  // the platform's window class, for FindWindow from another copy
-    Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
+    Atom netFrameExtents;
+    Atom netMoveResizeWindow;
+    Atom netSupported;
+    Atom netWmWindowTypeDesktop;
+    Atom clipboard;
+    Atom targets;
+    Atom clipboardData;  // where a paste's data is delivered on our clipboard window
+    Atom wmSelection;    // WM_Sn, the window manager's selection of our screen
 };
 
 class Connection {

@@ -23,10 +23,10 @@ constexpr auto kSettleStep = std::chrono::milliseconds(10);
 ForeignGeometry::ForeignGeometry(const Connection& connection)
     : connection_(connection),
       display_(connection.display()),
-      frameExtents_(XInternAtom(display_, "_NET_FRAME_EXTENTS", False)),
-      moveResize_(XInternAtom(display_, "_NET_MOVERESIZE_WINDOW", False)),
-      supported_(XInternAtom(display_, "_NET_SUPPORTED", False)),
-      typeDesktop_(XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False)) {}
+      frameExtents_(connection.atoms().netFrameExtents),
+      moveResize_(connection.atoms().netMoveResizeWindow),
+      supported_(connection.atoms().netSupported),
+      typeDesktop_(connection.atoms().netWmWindowTypeDesktop) {}
 
 ForeignGeometry::Extents ForeignGeometry::extents(Window client) const {
     std::vector<long> v = Property(display_, client, frameExtents_, XA_CARDINAL).longs();

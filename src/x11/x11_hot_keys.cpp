@@ -17,32 +17,29 @@ constexpr unsigned kShift = 0x0004;
 constexpr unsigned kWin = 0x0008;
 
 // The modifier bit whose keys include `sym`, or 0.
-unsigned modifierHolding(Display* display, KeySym sym) {
+unsigned modifierHolding(Display* display, const XModifierKeymap& map, KeySym sym) {
     const KeyCode wanted = XKeysymToKeycode(display, sym);
-    XModifierKeymap* map = XGetModifierMapping(display);
-    if (!map || wanted == 0) {
-        if (map) XFreeModifiermap(map);
-        return 0;
-    }
-    unsigned found = 0;
-    for (int mod = 0; mod < 8 && !found; ++mod) {
-        for (int i = 0; i < map->max_keypermod; ++i) {
-            if (map->modifiermap[mod * map->max_keypermod + i] == wanted) found = 1u << mod;
+    if (wanted == 0) return 0;
+    for (int mod = 0; mod < 8; ++mod) {
+        for (int i = 0; i < map.max_keypermod; ++i) {
+            if (map.modifiermap[mod * map.max_keypermod + i] == wanted) return 1u << mod;
         }
     }
-    XFreeModifiermap(map);
-    return found;
+    return 0;
 }
 
 }  // namespace
 
 HotKeys::HotKeys(Connection& connection) : connection_(connection), display_(connection.display()) {
     if (!connection_.alive()) return;
-    if (unsigned super = modifierHolding(display_, XK_Super_L)) superMask_ = super;
     lockBits_ = {LockMask};
-    for (KeySym lock : {XK_Num_Lock, XK_Scroll_Lock}) {
-        if (unsigned bit = modifierHolding(display_, lock); bit && bit != superMask_)
-            lockBits_.push_back(bit);
+    if (XModifierKeymap* map = XGetModifierMapping(display_)) {
+        if (unsigned super = modifierHolding(display_, *map, XK_Super_L)) superMask_ = super;
+        for (KeySym lock : {XK_Num_Lock, XK_Scroll_Lock}) {
+            if (unsigned bit = modifierHolding(display_, *map, lock); bit && bit != superMask_)
+                lockBits_.push_back(bit);
+        }
+        XFreeModifiermap(map);
     }
     locks_ = 0;
     for (unsigned bit : lockBits_) locks_ |= bit;
