@@ -37,9 +37,9 @@ class OtherPrograms {
         (void)showCmd;
     }
     // Waits until process `pid` has mapped its first top-level window (true) and, unless it
-    // starts minimized, the desktop has made it active, or `ended()` says it is gone, or the
-    // display's clock reaches `deadline` (false when no window came). The default returns
-    // at once.
+    // starts minimized, the desktop has made it active where it can, or `ended()` says it is
+    // gone, or the display's clock reaches `deadline` (false when no window came). The
+    // default returns at once.
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
                                     const std::function<bool()>& ended) {
         (void)pid;

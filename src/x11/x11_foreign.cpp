@@ -134,9 +134,10 @@ void ForeignClients::applyStartState(pid_t pid, int showCmd) {
 }
 
 // Shown normally or maximized, the window is also made active, as those show commands say,
-// and the wait lasts until the window manager has done so: whoever started the program then
-// finds its window the active one. The backend's own events keep arriving meanwhile; they
-// wait in its queue for the next waitEvent.
+// and the wait lasts until the window manager has done so, where it takes such requests
+// (_NET_ACTIVE_WINDOW): whoever started the program then finds its window the active one.
+// The backend's own events keep arriving meanwhile; they wait in its queue for the next
+// waitEvent.
 bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                                         const std::function<bool()>& ended) {
     constexpr Millis kRecheck = 20;
@@ -145,8 +146,11 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
     Window client = None;
     for (;;) {
         if (client == None && (client = starts_.shown(pid)) != None) {
-            // Unmanaged, nothing would make it active.
-            if (!activates || !hasState(client)) return true;
+            // Unmanaged, or under a window manager that takes no requests to activate,
+            // nothing would make it active.
+            if (!activates || !hasState(client) ||
+                !geometry_.wmSupports(connection_.atoms().netActiveWindow))
+                return true;
             show(client, true);
         }
         if (client != None && desktopActiveWindow() == client) return true;

@@ -55,10 +55,10 @@ bool ForeignGeometry::managed(Window client) const {
         .exists();
 }
 
-bool ForeignGeometry::wmSupportsMoveResize() const {
+bool ForeignGeometry::wmSupports(Atom feature) const {
     std::vector<long> atoms =
         Property(display_, connection_.root(), supported_, XA_ATOM, 1024, Whose::Ours).longs();
-    return std::find(atoms.begin(), atoms.end(), static_cast<long>(moveResize_)) != atoms.end();
+    return std::find(atoms.begin(), atoms.end(), static_cast<long>(feature)) != atoms.end();
 }
 
 bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
@@ -72,7 +72,7 @@ bool ForeignGeometry::move(Window client, const Rect& outer, bool raise) const {
     int y = outer.top + e.top + border;
     int w = std::max(1, outer.width() - e.left - e.right - 2 * border);
     int h = std::max(1, outer.height() - e.top - e.bottom - 2 * border);
-    if (managed(client) && wmSupportsMoveResize()) {
+    if (managed(client) && wmSupports(moveResize_)) {
         askWindowManager(
             connection_, client, moveResize_,
             {kNorthWestGravity | (0xF << 8) | (kFromPager << 12), outer.left, outer.top, w, h});

@@ -31,6 +31,9 @@ class ForeignGeometry {
     // The top-level client shown at a screen point; None over the desktop, over the
     // desktop program's window, or where `own` says the window is one of ours.
     Window clientAt(Point screen, const std::function<bool(Window)>& own) const;
+    // Whether the window manager names `feature` (a request or property of its own) among
+    // those it supports (_NET_SUPPORTED).
+    bool wmSupports(Atom feature) const;
 
   private:
     struct Extents {
@@ -38,7 +41,6 @@ class ForeignGeometry {
     };
     Extents extents(Window client) const;
     bool managed(Window client) const;
-    bool wmSupportsMoveResize() const;
     Window clientIn(Window window) const;  // None when no descendant has WM_STATE
     bool isDesktop(Window client) const;
 

@@ -788,7 +788,8 @@ TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
 // process (unless told not to), then waits to be killed.
 class Launched {
   public:
-    Launched(const std::string& display, bool mapsWindow) {
+    // `managed`: the window carries WM_STATE itself, as a window manager's would.
+    Launched(const std::string& display, bool mapsWindow, bool managed = false) {
         pid_ = fork();
         if (pid_ != 0) return;
         if (mapsWindow) {
@@ -798,6 +799,12 @@ class Launched {
             long pid = getpid();
             XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
                             PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+            if (managed) {
+                const long state[2] = {NormalState, None};
+                const Atom wmState = XInternAtom(d, "WM_STATE", False);
+                XChangeProperty(d, w, wmState, wmState, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(state), 2);
+            }
             e2e::sleepMillis(100);  // the launcher asks for the state before the window exists
             XMapWindow(d, w);
             XFlush(d);
@@ -891,6 +898,20 @@ TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
     EXPECT_FALSE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline,
                                                                 [&] { return child.ended(); }));
     EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
+}
+
+// A window manager of the older kind manages the window but takes no requests to make one
+// active (no _NET_ACTIVE_WINDOW among those it supports): the wait ends with the window, as
+// nothing would make it active and the launcher would wait until the deadline.
+TEST(X11BackendStart, WithoutActivationOnRequestTheWaitEndsWithTheWindow) {
+    e2e::XSession session({.windowManager = false});
+    Harness h(session);
+    Launched child(session.name(), true, true);
+    h.backend().otherPrograms().applyStartState(child.pid(), 1);
+    Millis deadline = h.backend().clock().now() + 5000;
+    EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline,
+                                                               [&] { return child.ended(); }));
+    EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
 }
 
 TEST_F(BackendTest, DeadlineEndsTheWait) {
