@@ -18,6 +18,7 @@
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
+#include "session_backend.h"
 #include "x_session.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -36,12 +37,7 @@ using e2e::Geometry;
 // A backend on the session's display, and what a test needs to wait for its events.
 class Harness {
   public:
-    explicit Harness(const e2e::XSession& session) {
-        setenv("DISPLAY", session.name().c_str(), 1);
-        std::string error;
-        backend_ = createX11Backend({}, error);
-        if (!backend_) ADD_FAILURE() << error;
-    }
+    explicit Harness(const e2e::XSession& session) : backend_(e2e::openBackend(session)) {}
     Backend& backend() { return *backend_; }
 
     // The first event that satisfies `match` within `millis`; others are dropped.

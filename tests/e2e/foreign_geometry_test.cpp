@@ -13,6 +13,7 @@
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
+#include "session_backend.h"
 #include "x_session.h"
 #include <X11/Xutil.h>
 // clang-format on
@@ -89,11 +90,8 @@ class ForeignGeometryE2e : public ::testing::Test {
     static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
         SESSION_OR_FAIL(session_);
-        setenv("DISPLAY", session_->name().c_str(), 1);
-        std::string error;
-        auto backend = win16::createX11Backend({}, error);
-        ASSERT_TRUE(backend) << error;
-        platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
+        platform_ = e2e::openPlatform(*session_);
+        ASSERT_TRUE(platform_);
     }
     void TearDown() override { platform_.reset(); }
     Display* x() { return session_->display(); }
