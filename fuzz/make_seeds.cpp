@@ -3,8 +3,6 @@
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
 // text formats: a few files written out below.
-#include <png.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,16 +42,7 @@ Bytes dibIcon(int side, int bpp) {
 Bytes pngPicture(int side) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = image.height = static_cast<png_uint_32>(side);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    Bytes out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    return art::encodePng(side, side, rgba);
 }
 
 // An icon file of the given images, each stated as `side` x `side` at `bpp`.

@@ -134,6 +134,10 @@ Bytes writePng(const Picture& p, int scale) {
             px[0] = rgb.r, px[1] = rgb.g, px[2] = rgb.b, px[3] = 255;
         }
     }
+    return encodePng(width, height, rgba);
+}
+
+Bytes encodePng(int width, int height, const Bytes& rgba) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);

@@ -18,5 +18,8 @@ Bytes writeBmp(const Picture& picture);
 // 8-bit RGBA, each pixel a `scale` x `scale` square (so larger sizes stay crisp), transparent
 // pixels fully transparent. Empty when libpng fails.
 Bytes writePng(const Picture& picture, int scale);
+// `rgba`, width * height pixels of 8-bit red, green, blue and alpha, row by row. Empty when
+// libpng fails.
+Bytes encodePng(int width, int height, const Bytes& rgba);
 
 }  // namespace art

@@ -21,6 +21,7 @@
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
+#include "session_backend.h"
 #include "x_session.h"
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -98,11 +99,8 @@ class ClipboardE2e : public ::testing::Test {
     static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
         SESSION_OR_FAIL(session_);
-        setenv("DISPLAY", session_->name().c_str(), 1);
-        std::string error;
-        auto backend = win16::createX11Backend({}, error);
-        ASSERT_TRUE(backend) << error;
-        platform_ = std::make_unique<Platform>(Settings{}, std::move(backend));
+        platform_ = e2e::openPlatform(*session_);
+        ASSERT_TRUE(platform_);
         edit_ = CreateWindow("EDIT", "copy me", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              100, 100, 200, 24, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(edit_, nullptr);

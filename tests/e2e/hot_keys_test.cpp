@@ -16,6 +16,7 @@
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
+#include "session_backend.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -39,10 +40,8 @@ class HotKeysTest : public ::testing::Test {
     static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
         SESSION_OR_FAIL(session_);
-        setenv("DISPLAY", session_->name().c_str(), 1);
-        std::string error;
-        backend_ = createX11Backend({}, error);
-        ASSERT_NE(backend_, nullptr) << error;
+        backend_ = e2e::openBackend(*session_);
+        ASSERT_TRUE(backend_);
     }
     void TearDown() override {
         backend_.reset();

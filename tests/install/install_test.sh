@@ -5,12 +5,8 @@
 # hidden from it.
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-build=$1 source=$2 version=$3
-here=$(dirname "$0")
-. "$here/installed_dock.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/installed_dock.sh"
+begin "$@"
 prefix=/opt/pellamor-test
 DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   fail "cmake --install failed: $(cat "$work/install.log")"

@@ -6,6 +6,14 @@ fail() {
   exit 1
 }
 
+# Both tests' arguments, BUILD_DIR SOURCE_DIR VERSION, as $build, $source and $version, and
+# $work, a directory that goes when the test ends.
+begin() {
+  build=$1 source=$2 version=$3
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
 # The settings that `pellamor --help` lists, one name a line.
 settings_of() {
   "$1" --help | sed -n 's/^  \(WIN16_[A-Z0-9_]*\)$/\1/p'

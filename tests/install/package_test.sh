@@ -4,12 +4,8 @@
 # build and source trees hidden.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-build=$1 source=$2 version=$3
-here=$(dirname "$0")
-. "$here/installed_dock.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/installed_dock.sh"
+begin "$@"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 arch=$(dpkg --print-architecture)

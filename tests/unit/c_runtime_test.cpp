@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
+#include "test_backend.h"
 #include "win16.h"
 
 namespace win16 {
@@ -22,8 +22,7 @@ class CRuntimeTest : public ::testing::Test {
         dir_.write("bin/EDITOR.EXE", "x");
         settings_.drives['C'] = dir_.str();
         settings_.windowsDirectory = dir_.str();
-        std::string error;
-        platform_.emplace(settings_, createHeadlessBackend(settings_, error));
+        platform_.emplace(settings_, test::headlessBackend(settings_));
     }
     void TearDown() override { platform_.reset(); }
 

@@ -61,14 +61,7 @@ class ComboBoxRun : public DialogRun {
 
 TEST_F(ComboBoxRun, MessagesActOnTheItemsAndTheChoice) {
     startWith(0, {});
-    struct Step {
-        const char* what;
-        UINT msg;
-        WPARAM wParam;
-        const char* text;
-        LRESULT expected;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<MessageStep> steps = {
         {"no choice at first", CB_GETCURSEL, 0, nullptr, CB_ERR},
         {"add", CB_ADDSTRING, 0, "Executables (*.EXE)", 0},
         {"add", CB_ADDSTRING, 0, "Icon Files (*.ICO)", 1},
@@ -83,19 +76,14 @@ TEST_F(ComboBoxRun, MessagesActOnTheItemsAndTheChoice) {
         {"empty", CB_GETCOUNT, 0, nullptr, 0},
         {"no choice after a reset", CB_GETCURSEL, 0, nullptr, CB_ERR},
     };
-    for (const Step& s : steps) {
-        if (s.msg == CB_ADDSTRING)
-            EXPECT_EQ(send(s.msg, 0, reinterpret_cast<LPARAM>(s.text)), s.expected) << s.what;
-        else
-            EXPECT_EQ(send(s.msg, s.wParam), s.expected) << s.what;
-        if (std::string(s.what) == "read") {
-            EXPECT_EQ(itemText(0), "Executables (*.EXE)");
-            EXPECT_EQ(itemText(2), "<err>");
-            char shown[64] = "";
-            GetDlgItemText(script.dialog, kCombo, shown, sizeof shown);
-            EXPECT_STREQ(shown, "Icon Files (*.ICO)") << "the combo's text is its choice";
-        }
-    }
+    sendSteps(combo(), steps, [&](const MessageStep& s) {
+        if (std::string(s.what) != "read") return;
+        EXPECT_EQ(itemText(0), "Executables (*.EXE)");
+        EXPECT_EQ(itemText(2), "<err>");
+        char shown[64] = "";
+        GetDlgItemText(script.dialog, kCombo, shown, sizeof shown);
+        EXPECT_STREQ(shown, "Icon Files (*.ICO)") << "the combo's text is its choice";
+    });
     EXPECT_TRUE(notifications().empty());
     end();
 }

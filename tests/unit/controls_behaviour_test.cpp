@@ -217,6 +217,36 @@ TEST_F(DialogRun, ABorShadeFrameOverControlsHidesAndTakesNothing) {
     EXPECT_EQ(finish(), 0);
 }
 
+// The controls that draw their window text draw it again when it changes.
+TEST_F(DialogRun, NewTextOnAStaticAButtonAndABorShadeFrameShowsAtOnce) {
+    script.tmpl.className = "BorDlg";
+    script.tmpl.items.push_back(item("STATIC", "Before", 212, 120, 30, 60, 8, SS_LEFT));
+    script.tmpl.items.push_back(item("BorShade", "Frame", 12, 4, 60, 70, 30, BSS_GROUP));
+    const int changed[] = {212, 11, 12};
+    script.handler = [&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg != WM_COMMAND || wParam != 102) return FALSE;
+        for (int id : changed) SetDlgItemText(h, id, "Quite other");
+        return TRUE;
+    };
+    start();
+    auto pixelsOf = [&](int id) {
+        const Rect r = screenRect(control(id));
+        const Bitmap screen = run->screen();
+        std::vector<Pixel> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(screen.at(x, y));
+        return out;
+    };
+    std::vector<std::vector<Pixel>> before;
+    for (int id : changed) before.push_back(pixelsOf(id));
+    clickOn(102);
+    for (std::size_t i = 0; i < std::size(changed); ++i) {
+        EXPECT_EQ(textOf(changed[i]), "Quite other");
+        EXPECT_NE(pixelsOf(changed[i]), before[i]) << "control " << changed[i];
+    }
+    end();
+}
+
 TEST_F(DialogRun, TheCaptionShowsTheTitleAndTheClientAreaIsGrey) {
     start();
     const Rect frame = screenRect(script.dialog);

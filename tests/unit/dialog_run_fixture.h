@@ -145,6 +145,27 @@ inline DialogTemplate sampleTemplate() {
     return t;
 }
 
+// One message of a table sent to a control, and the answer it should get. `text`, when given,
+// goes as lParam.
+struct MessageStep {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    const char* text;
+    LRESULT expected;
+};
+
+// Sends the steps to `control` in order; `after` may look closer once a step is answered.
+inline void sendSteps(HWND control, const std::vector<MessageStep>& steps,
+                      const std::function<void(const MessageStep&)>& after = {}) {
+    for (const MessageStep& s : steps) {
+        EXPECT_EQ(SendMessage(control, s.msg, s.wParam, reinterpret_cast<LPARAM>(s.text)),
+                  s.expected)
+            << s.what;
+        if (after) after(s);
+    }
+}
+
 class DialogRun : public ::testing::Test {
   protected:
     ~DialogRun() override {

@@ -15,10 +15,10 @@
 #include <limits>
 #include <optional>
 
-#include "backend/headless/headless_backend.h"
 #include "core/platform.h"
 #include "kernel/instance_lock.h"
 #include "temp_dir.h"
+#include "test_backend.h"
 #include "win16.h"
 
 namespace win16 {
@@ -26,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Backend> headlessBackend(const Settings& settings) {
-    std::string error;
-    std::unique_ptr<Backend> backend = createHeadlessBackend(settings, error);
-    if (!backend) ADD_FAILURE() << error;
-    return backend;
-}
+using test::headlessBackend;
 
 class KernelTest : public ::testing::Test {
   protected:

@@ -56,14 +56,7 @@ class ListBoxRun : public DialogRun {
 
 TEST_F(ListBoxRun, MessagesAddReadSelectAndReset) {
     startWith(0, {});
-    struct Step {
-        const char* what;
-        UINT msg;
-        WPARAM wParam;
-        const char* text;
-        LRESULT expected;
-    };
-    const std::vector<Step> steps = {
+    const std::vector<MessageStep> steps = {
         {"empty: no selection", LB_GETCURSEL, 0, nullptr, LB_ERR},
         {"add appends", LB_ADDSTRING, 0, "beta", 0},
         {"add appends again", LB_ADDSTRING, 0, "alpha", 1},
@@ -81,21 +74,15 @@ TEST_F(ListBoxRun, MessagesAddReadSelectAndReset) {
         {"reset empties", LB_GETCOUNT, 0, nullptr, 0},
         {"nothing to select", LB_SETCURSEL, 0, nullptr, LB_ERR},
     };
-    for (const Step& s : steps) {
-        if (s.msg == LB_ADDSTRING) {
-            EXPECT_EQ(send(s.msg, 0, reinterpret_cast<LPARAM>(s.text)), s.expected) << s.what;
-        } else {
-            EXPECT_EQ(send(s.msg, s.wParam), s.expected) << s.what;
-        }
-        if (std::string(s.what) == "count") {
-            EXPECT_EQ(text(0), "beta");
-            EXPECT_EQ(text(1), "alpha");
-            EXPECT_EQ(text(2), "");
-            char untouched[4] = "xyz";
-            EXPECT_EQ(send(LB_GETTEXT, 3, reinterpret_cast<LPARAM>(untouched)), LB_ERR);
-            EXPECT_STREQ(untouched, "xyz");
-        }
-    }
+    sendSteps(list(), steps, [&](const MessageStep& s) {
+        if (std::string(s.what) != "count") return;
+        EXPECT_EQ(text(0), "beta");
+        EXPECT_EQ(text(1), "alpha");
+        EXPECT_EQ(text(2), "");
+        char untouched[4] = "xyz";
+        EXPECT_EQ(send(LB_GETTEXT, 3, reinterpret_cast<LPARAM>(untouched)), LB_ERR);
+        EXPECT_STREQ(untouched, "xyz");
+    });
     EXPECT_TRUE(notifications().empty()) << "the program's own changes notify nothing";
     end();
 }

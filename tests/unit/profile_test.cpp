@@ -11,13 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "backend/headless/headless_backend.h"
 #include "core/failure_notices.h"
 #include "core/platform.h"
 #include "paths/paths.h"
 #include "profile/profile_service.h"
 #include "profile_document.h"
 #include "temp_dir.h"
+#include "test_backend.h"
 #include "win16.h"
 
 namespace win16 {
@@ -25,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<Backend> headlessBackend(const Settings& settings) {
-    std::string error;
-    std::unique_ptr<Backend> backend = createHeadlessBackend(settings, error);
-    if (!backend) ADD_FAILURE() << error;
-    return backend;
-}
+using test::headlessBackend;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

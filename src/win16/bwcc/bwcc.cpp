@@ -43,11 +43,8 @@ LRESULT shadeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             paintShade(hwnd);
             return 0;
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            redraw(hwnd);
-            return r;
-        }
+        case WM_SETTEXT:
+            return setShownText(hwnd, wParam, lParam);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:

@@ -319,11 +319,8 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE:
             redraw(hwnd);
             return 0;
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            redraw(hwnd);
-            return r;
-        }
+        case WM_SETTEXT:
+            return setShownText(hwnd, wParam, lParam);
         case WM_GETDLGCODE:
             return dialogCode(*s);
         case BM_GETCHECK:

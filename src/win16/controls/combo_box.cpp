@@ -1,12 +1,12 @@
 #include "controls/combo_box.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "controls/control_window.h"
 #include "controls/list_box.h"
+#include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
 #include "resource/icons.h"
@@ -130,16 +130,6 @@ void paint(HWND hwnd, const ComboState& s) {
     downArrow(c, s.dropped ? button.offset(1, 1) : button, enabled ? look::kText : look::kGrayText);
 }
 
-LRESULT getText(const ComboState& s, WPARAM size, LPARAM buffer) {
-    auto* out = reinterpret_cast<char*>(buffer);
-    if (!out || size == 0) return 0;
-    const std::string text = currentText(s);
-    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<LRESULT>(n);
-}
-
 LRESULT changeList(HWND hwnd, const ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = toList(s, msg, wParam, lParam);
     redraw(hwnd);
@@ -174,7 +164,8 @@ LRESULT message(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_GETTEXT:
-            return getText(s, wParam, lParam);
+            return static_cast<LRESULT>(
+                copyToCaller(currentText(s), reinterpret_cast<char*>(lParam), wParam));
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(currentText(s).size());
         case CB_ADDSTRING:

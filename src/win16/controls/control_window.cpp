@@ -81,6 +81,12 @@ void redraw(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+LRESULT setShownText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+    redraw(hwnd);
+    return r;
+}
+
 // --- Canvas ---------------------------------------------------------------------------------
 
 Canvas::Canvas(HWND hwnd) : hwnd_(hwnd) {

@@ -61,6 +61,9 @@ void notifyParent(HWND control, WORD code);
 
 Point pointOf(LPARAM lParam);
 void redraw(HWND hwnd);
+// WM_SETTEXT for a control that shows its window text: the text kept as any window keeps it,
+// then the control drawn again.
+LRESULT setShownText(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Paints a control between BeginPaint and EndPaint: shapes through a painter clipped to the
 // update region, text through the platform's fonts. What it wrote reaches the display.

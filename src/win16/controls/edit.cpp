@@ -1,13 +1,13 @@
 #include "controls/edit.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "controls/control_window.h"
 #include "controls/edit_model.h"
+#include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "user/message_queue.h"
 
@@ -214,16 +214,6 @@ void release(HWND hwnd, EditState& s) {
     if (GetCapture() == hwnd) ReleaseCapture();
 }
 
-LRESULT getText(const EditState& s, WPARAM size, LPARAM buffer) {
-    auto* out = reinterpret_cast<char*>(buffer);
-    if (!out || size == 0) return 0;
-    const std::string& text = s.model.text();
-    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<LRESULT>(n);
-}
-
 LRESULT setSelection(HWND hwnd, EditState& s, LPARAM lParam) {
     const std::size_t start = LOWORD(static_cast<std::uintptr_t>(lParam));
     const std::size_t end = HIWORD(static_cast<std::uintptr_t>(lParam));
@@ -269,7 +259,8 @@ LRESULT message(HWND hwnd, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         case WM_GETTEXT:
-            return getText(s, wParam, lParam);
+            return static_cast<LRESULT>(
+                copyToCaller(s.model.text(), reinterpret_cast<char*>(lParam), wParam));
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(s.model.text().size());
         case EM_GETSEL:

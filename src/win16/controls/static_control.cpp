@@ -92,11 +92,8 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             paint(hwnd);
             return 0;
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            redraw(hwnd);
-            return r;
-        }
+        case WM_SETTEXT:
+            return setShownText(hwnd, wParam, lParam);
         case WM_ENABLE:
             redraw(hwnd);
             return 0;

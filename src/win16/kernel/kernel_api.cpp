@@ -2,9 +2,9 @@
 // C runtime's zero-filled allocation.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
+#include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "kernel/kernel.h"
 #include "paths/paths.h"
@@ -37,10 +37,7 @@ UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize) {
     if (!win16::Platform::exists()) return 0;
     std::optional<std::string> dos = win16::Platform::current().paths().windowsDirectoryDos();
     if (!dos) return 0;
-    std::size_t length = std::min<std::size_t>(dos->size(), uSize - 1);
-    std::memcpy(lpBuffer, dos->data(), length);
-    lpBuffer[length] = '\0';
-    return static_cast<UINT>(length);
+    return static_cast<UINT>(win16::copyToCaller(*dos, lpBuffer, uSize));
 }
 
 void* farcalloc(std::size_t count, std::size_t size) {

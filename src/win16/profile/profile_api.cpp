@@ -1,11 +1,11 @@
 // The profile calls of win16.h, over the platform's ProfileService.
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "profile/profile_service.h"
 #include "win16.h"
@@ -36,10 +36,8 @@ int GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault
         value = profiles->read(lpFileName, lpAppName, lpKeyName);
     }
     std::string_view text = value ? std::string_view(*value) : (lpDefault ? lpDefault : "");
-    std::size_t length = std::min(text.size(), static_cast<std::size_t>(nSize) - 1);
-    std::memcpy(lpReturnedString, text.data(), length);
-    lpReturnedString[length] = '\0';
-    return static_cast<int>(length);
+    return static_cast<int>(
+        win16::copyToCaller(text, lpReturnedString, static_cast<std::size_t>(nSize)));
 }
 
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName) {

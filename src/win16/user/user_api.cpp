@@ -1,8 +1,8 @@
 // The USER calls of win16.h: each finds its service in the platform, checks its handles and
 // hands the work on. With no platform running every call fails.
 #include <algorithm>
-#include <cstring>
 
+#include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
 #include "user/message_queue.h"
@@ -44,12 +44,8 @@ LRESULT windowText(HandleValue hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(w->title.size());
-    auto* buffer = reinterpret_cast<char*>(lParam);
-    if (!buffer || wParam == 0) return 0;
-    std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
-    std::memcpy(buffer, w->title.data(), n);
-    buffer[n] = '\0';
-    return static_cast<LRESULT>(n);
+    return static_cast<LRESULT>(
+        win16::copyToCaller(w->title, reinterpret_cast<char*>(lParam), wParam));
 }
 
 LRESULT setClassCursor(HWND hWnd) {

@@ -1,0 +1,34 @@
+// The test's own X11 backend, and a platform on it, opened on a private session's display.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/platform.h"
+#include "core/settings.h"
+#include "x11_backend.h"
+#include "x_session.h"
+
+namespace e2e {
+
+// DISPLAY names the session from here on, as it would for the program. Null, with the test
+// failed saying why, when the backend does not open.
+inline std::unique_ptr<win16::Backend> openBackend(const XSession& session) {
+    setenv("DISPLAY", session.name().c_str(), 1);
+    std::string error;
+    std::unique_ptr<win16::Backend> backend = win16::createX11Backend({}, error);
+    if (!backend) ADD_FAILURE() << "no X11 backend: " << error;
+    return backend;
+}
+
+inline std::unique_ptr<win16::Platform> openPlatform(const XSession& session) {
+    std::unique_ptr<win16::Backend> backend = openBackend(session);
+    if (!backend) return nullptr;
+    return std::make_unique<win16::Platform>(win16::Settings{}, std::move(backend));
+}
+
+}  // namespace e2e
