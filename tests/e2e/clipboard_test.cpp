@@ -93,14 +93,10 @@ class OtherOwner {
     pid_t pid_ = -1;
 };
 
-class ClipboardE2e : public ::testing::Test {
+class ClipboardE2e : public e2e::PlatformSuite {
   protected:
-    static void SetUpTestSuite() { session_.start(); }
-    static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
-        SESSION_OR_FAIL(session_);
-        platform_ = e2e::openPlatform(*session_);
-        ASSERT_TRUE(platform_);
+        ASSERT_NO_FATAL_FAILURE(PlatformSuite::SetUp());
         edit_ = CreateWindow("EDIT", "copy me", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              100, 100, 200, 24, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(edit_, nullptr);
@@ -115,9 +111,8 @@ class ClipboardE2e : public ::testing::Test {
     }
     void TearDown() override {
         if (edit_) DestroyWindow(edit_);
-        platform_.reset();
+        PlatformSuite::TearDown();
     }
-    Display* x() { return session_->display(); }
     Atom atom(const char* name) { return XInternAtom(x(), name, False); }
 
     // A key with Control held, pressed with X keyboard focus on the field's window.
@@ -166,14 +161,9 @@ class ClipboardE2e : public ::testing::Test {
         return std::make_pair(type, bytes);
     }
 
-    static e2e::SuiteSession session_;
-    e2e::NoUnexpectedXErrors checked_;
-    std::unique_ptr<Platform> platform_;
     HWND edit_ = nullptr;
     Window window_ = 0;
 };
-
-e2e::SuiteSession ClipboardE2e::session_;
 
 TEST_F(ClipboardE2e, TextCopiedInTheFieldIsReadByAnotherClient) {
     SendMessage(edit_, WM_SETTEXT, 0,
