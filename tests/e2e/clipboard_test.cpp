@@ -127,6 +127,16 @@ class ClipboardE2e : public e2e::PlatformSuite {
         XSync(x(), False);
     }
 
+    // Waits until a client other than the field's window owns CLIPBOARD.
+    bool anotherClientOwnsTheClipboard() {
+        return e2e::eventually(
+            [&] {
+                Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
+                return owner != 0 && owner != window_;
+            },
+            5000);
+    }
+
     std::string text() {
         char buffer[256] = {};
         SendMessage(edit_, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
@@ -204,13 +214,7 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
                      "ber\nline two");
     SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("say "));
     SendMessage(edit_, EM_SETSEL, 4, MAKELPARAM(4, 4));
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
-            return owner != 0 && owner != window_;
-        },
-        5000))
-        << "the other client never owned the clipboard";
+    ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
     withControl(XK_v);
     EXPECT_TRUE(e2e::eventually(
         [&] {
@@ -226,13 +230,7 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
 TEST_F(ClipboardE2e, AnIncrementalTransferIsRefusedAndTheFieldKeepsItsText) {
     OtherOwner other(session_->name(), "", true);
     SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
-            return owner != 0 && owner != window_;
-        },
-        5000))
-        << "the other client never owned the clipboard";
+    ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
     withControl(XK_v);
     e2e::eventually(
         [&] {
