@@ -25,6 +25,18 @@ struct ForeignWindow {
     std::uint64_t id = 0;
 };
 
+// Whether a program started with the show command `showCmd` is to become the active one once
+// its first window shows: not when it starts hidden, minimized, or shown without activation
+// (the commands that leave the active window as it is).
+inline bool startActivates(int showCmd) {
+    constexpr int kHide = 0, kShowMinimized = 2, kShowNoActivate = 4, kMinimize = 6,
+                  kShowMinNoActive = 7, kShowNa = 8;
+    for (int passive :
+         {kHide, kShowMinimized, kShowNoActivate, kMinimize, kShowMinNoActive, kShowNa})
+        if (showCmd == passive) return false;
+    return true;
+}
+
 class OtherPrograms {
   public:
     virtual ~OtherPrograms() = default;
@@ -36,10 +48,10 @@ class OtherPrograms {
         (void)pid;
         (void)showCmd;
     }
-    // Waits until process `pid` has mapped its first top-level window (true) and, unless it
-    // starts minimized, the desktop has made it active where it can, or `ended()` says it is
-    // gone, or the display's clock reaches `deadline` (false when no window came). The
-    // default returns at once.
+    // Waits until process `pid` has mapped its first top-level window (true) and, when its
+    // show command activates (startActivates), the desktop has made it active where it can;
+    // or until `ended()` says it is gone, or the display's clock reaches `deadline` (false
+    // when no window came). The default returns at once.
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
                                     const std::function<bool()>& ended) {
         (void)pid;

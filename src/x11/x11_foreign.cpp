@@ -133,16 +133,15 @@ void ForeignClients::applyStartState(pid_t pid, int showCmd) {
     started_ = {pid, showCmd};
 }
 
-// Shown normally or maximized, the window is also made active, as those show commands say,
-// and the wait lasts until the window manager has done so, where it takes such requests
-// (_NET_ACTIVE_WINDOW): whoever started the program then finds its window the active one.
-// The backend's own events keep arriving meanwhile; they wait in its queue for the next
-// waitEvent.
+// Shown normally or maximized, the window is also made active, as those show commands say
+// (startActivates), and the wait lasts until the window manager has done so, where it takes
+// such requests (_NET_ACTIVE_WINDOW): whoever started the program then finds its window the
+// active one. The backend's own events keep arriving meanwhile; they wait in its queue for
+// the next waitEvent.
 bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                                         const std::function<bool()>& ended) {
     constexpr Millis kRecheck = 20;
-    constexpr int kShowMinimized = 2;
-    const bool activates = started_.pid != pid || started_.showCmd != kShowMinimized;
+    const bool activates = started_.pid != pid || startActivates(started_.showCmd);
     Window client = None;
     for (;;) {
         if (client == None && (client = starts_.shown(pid)) != None) {

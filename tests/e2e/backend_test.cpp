@@ -896,18 +896,51 @@ TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
     EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
 }
 
-// A window manager of the older kind manages the window but takes no requests to make one
-// active (no _NET_ACTIVE_WINDOW among those it supports): the wait ends with the window, as
-// nothing would make it active and the launcher would wait until the deadline.
-TEST(X11BackendStart, WithoutActivationOnRequestTheWaitEndsWithTheWindow) {
+// The wait lasts for the activation only where something would make the window active: a
+// window manager that names _NET_ACTIVE_WINDOW among the requests it takes, and a show
+// command that activates. Here the window carries WM_STATE itself and nothing answers a
+// request, so only the wait that asks for activation runs to its deadline; every other ends
+// with the window, where the launcher would otherwise wait out the whole time.
+TEST(X11BackendStart, TheWaitIsForTheActivationOnlyWhereThereIsOne) {
+    struct Case {
+        const char* name;
+        bool activationOnRequest;  // _NET_ACTIVE_WINDOW in the root's _NET_SUPPORTED
+        int showCmd;
+        bool waitsOut;
+    } cases[] = {
+        {"a window manager of the older kind", false, SW_SHOWNORMAL, false},
+        {"hidden", true, SW_HIDE, false},
+        {"minimized", true, SW_SHOWMINIMIZED, false},
+        {"shown without activation", true, SW_SHOWNOACTIVATE, false},
+        {"minimized without activation", true, SW_SHOWMINNOACTIVE, false},
+        {"shown normally, which nothing makes active here", true, SW_SHOWNORMAL, true},
+    };
     e2e::XSession session({.windowManager = false});
+    Display* d = session.display();
     Harness h(session);
-    Launched child(session.name(), true, true);
-    h.backend().otherPrograms().applyStartState(child.pid(), 1);
-    Millis deadline = h.backend().clock().now() + 5000;
-    EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline,
-                                                               [&] { return child.ended(); }));
-    EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Atom supported = XInternAtom(d, "_NET_SUPPORTED", False);
+        if (c.activationOnRequest) {
+            const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+            XChangeProperty(d, session.root(), supported, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&active), 1);
+        } else {
+            XDeleteProperty(d, session.root(), supported);
+        }
+        XSync(d, False);
+        Launched child(session.name(), true, true);
+        h.backend().otherPrograms().applyStartState(child.pid(), c.showCmd);
+        Millis deadline = h.backend().clock().now() + 3000;
+        EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline, [&] {
+            return child.ended();
+        })) << "the window came";
+        if (c.waitsOut) {
+            EXPECT_GE(h.backend().clock().now(), deadline) << "it waited for the activation";
+        } else {
+            EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
+        }
+    }
 }
 
 TEST_F(BackendTest, DeadlineEndsTheWait) {

@@ -60,16 +60,36 @@ bool same(const RECT& a, const e2e::Geometry& g) {
            a.bottom - a.top == g.height;
 }
 
+// The handle GetActiveWindow gives for `top` once openbox names it active, not the window a
+// test before left active; null when it never does.
+HWND handleOnceActive(Display* display, Window top) {
+    HWND active = nullptr;
+    e2e::eventually([&] {
+        if (e2e::activeWindow(display) != top) return false;
+        active = GetActiveWindow();
+        return active != nullptr;
+    });
+    return active;
+}
+
+// The window's rectangle once its corner is at (left, top), or as it is after 3 s.
+RECT rectOnceAt(HWND hwnd, int left, int top) {
+    RECT r{};
+    e2e::eventually(
+        [&] {
+            r = rectOf(hwnd);
+            return r.left == left && r.top == top;
+        },
+        3000);
+    return r;
+}
+
 using ForeignGeometryE2e = e2e::PlatformSuite;
 
 TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     OtherProgram other(x());
-    HWND active = nullptr;
-    ASSERT_TRUE(e2e::eventually([&] {
-        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
-        active = GetActiveWindow();
-        return active != nullptr;
-    })) << "openbox never made the new window active";
+    HWND active = handleOnceActive(x(), other.top());
+    ASSERT_NE(active, nullptr) << "openbox never made the new window active";
     EXPECT_TRUE(IsWindow(active)) << "another client's window is a window";
     EXPECT_EQ(GetParent(active), nullptr);
 
@@ -86,14 +106,9 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     // Partly off the screen's top left, then back where it was.
     int w = r.right - r.left, h = r.bottom - r.top;
     ASSERT_TRUE(SetWindowPos(active, HWND_NOTOPMOST, -40, -30, w, h, SWP_NOZORDER));
-    RECT moved{};
-    EXPECT_TRUE(e2e::eventually(
-        [&] {
-            moved = rectOf(active);
-            return moved.left == -40 && moved.top == -30;
-        },
-        3000))
-        << moved.left << "," << moved.top;
+    RECT moved = rectOnceAt(active, -40, -30);
+    EXPECT_EQ(moved.left, -40);
+    EXPECT_EQ(moved.top, -30);
     EXPECT_EQ(moved.right - moved.left, w);
     EXPECT_EQ(moved.bottom - moved.top, h);
     EXPECT_TRUE(same(moved, e2e::frameGeometry(x(), other.top())));
@@ -120,23 +135,14 @@ TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
 // by its frame all the same.
 TEST_F(ForeignGeometryE2e, AClientWithABorderOfItsOwnIsPlacedByItsFrame) {
     OtherProgram other(x(), 4);
-    HWND active = nullptr;
-    ASSERT_TRUE(e2e::eventually([&] {
-        if (e2e::activeWindow(x()) != other.top()) return false;  // not the last test's
-        active = GetActiveWindow();
-        return active != nullptr;
-    }));
+    HWND active = handleOnceActive(x(), other.top());
+    ASSERT_NE(active, nullptr) << "openbox never made the new window active";
     RECT r = rectOf(active);
     int w = r.right - r.left, h = r.bottom - r.top;
     ASSERT_TRUE(SetWindowPos(active, HWND_NOTOPMOST, 60, 70, w, h, SWP_NOZORDER));
-    RECT moved{};
-    EXPECT_TRUE(e2e::eventually(
-        [&] {
-            moved = rectOf(active);
-            return moved.left == 60 && moved.top == 70;
-        },
-        3000))
-        << moved.left << "," << moved.top;
+    RECT moved = rectOnceAt(active, 60, 70);
+    EXPECT_EQ(moved.left, 60);
+    EXPECT_EQ(moved.top, 70);
     EXPECT_TRUE(same(moved, e2e::frameGeometry(x(), other.top())));
     EXPECT_EQ(moved.right - moved.left, w);
     EXPECT_EQ(moved.bottom - moved.top, h);
@@ -146,11 +152,8 @@ TEST_F(ForeignGeometryE2e, AWindowThatWentAwayFailsCleanly) {
     HWND gone = nullptr;
     {
         OtherProgram other(x());
-        ASSERT_TRUE(e2e::eventually([&] {
-            if (e2e::activeWindow(x()) != other.top()) return false;
-            gone = GetActiveWindow();
-            return gone != nullptr;
-        }));
+        gone = handleOnceActive(x(), other.top());
+        ASSERT_NE(gone, nullptr);
         EXPECT_TRUE(IsWindow(gone));
     }
     XSync(x(), False);

@@ -23,10 +23,10 @@
 //
 // After the start the display's other programs (OtherPrograms) are told the show command
 // (applyStartState) and asked to wait until the process maps its first window and that
-// window is active (unless it starts minimized), or the process ends, or 2 s pass (on
-// headless it returns at once). Started processes are reaped when they end (reapChildren,
-// called when SIGCHLD arrives and at idle), so none is left a zombie; they are never waited
-// for or killed otherwise.
+// window is active (unless it starts hidden, minimized or without activation), or the
+// process ends, or 2 s pass (on headless it returns at once). Started processes are reaped
+// when they end (reapChildren, called when SIGCHLD arrives and at idle), so none is left a
+// zombie; they are never waited for or killed otherwise.
 //
 // Results keep their Win16 meaning: above 32 success, else kFileNotFound (the file, or the
 // associated program, does not exist), kPathNotFound (no drive maps it, or the directory is

@@ -70,10 +70,9 @@ std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
 }
 
 void HeadlessOtherPrograms::applyStartState(pid_t, int showCmd) {
-    constexpr int kShowMinimized = 2;
     std::lock_guard lock(mutex_);
     if (!nextStart_) return;
-    nextStart_->active = showCmd != kShowMinimized;
+    nextStart_->active = startActivates(showCmd);
     add(nextStartId_, std::move(*nextStart_));
     nextStart_.reset();
 }

@@ -68,7 +68,8 @@ class HeadlessOtherPrograms final : public OtherPrograms {
     // The other program closed it.
     void removeWindow(std::uint64_t id);
     // The next program started shows `window` at once, the stand-in for its first window,
-    // which becomes the active one unless it starts minimized (as on X11); its id.
+    // which becomes the active one when its show command activates (startActivates, as on
+    // X11); its id.
     std::uint64_t showOnNextStart(ForeignSpec window);
 
   private:
