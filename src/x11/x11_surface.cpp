@@ -10,6 +10,9 @@
 #include "x11_connection.h"
 #include "x11_image.h"
 #include "x11_wm_messages.h"
+// clang-format off
+#include <X11/extensions/shape.h>
+// clang-format on
 
 namespace win16::x11 {
 
@@ -57,6 +60,7 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     setWindowType(request);
     setDesktop();
     setProtocols();
+    if (request.role == SurfaceRole::Tip) passPointerThrough();
     if (request.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
 }
 
@@ -164,6 +168,19 @@ void Surface::setProtocols() {
     std::array<Atom, 2> protocols{connection_.atoms().wmDeleteWindow,
                                   connection_.atoms().netWmPing};
     XSetWMProtocols(display_, window_, protocols.data(), static_cast<int>(protocols.size()));
+}
+
+// An empty input shape (SHAPE 1.1): the server hands the pointer's events to the window
+// beneath. Without the extension the tip takes them as any window does.
+void Surface::passPointerThrough() {
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XShapeQueryExtension(display_, &event, &error) ||
+        !XShapeQueryVersion(display_, &major, &minor) || (major == 1 && minor < 1))
+        return;
+    XShapeCombineRectangles(display_, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 }
 
 void Surface::show(bool visible) {

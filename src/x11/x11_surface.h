@@ -8,7 +8,9 @@
 //
 // Drop-down lists and tips are override-redirect windows, as menus are on X: the window
 // manager never sees them, so they are mapped and viewable at once (a drop-down grabs the
-// pointer right after it is shown) and take neither a frame nor the focus.
+// pointer right after it is shown) and take neither a frame nor the focus. A tip takes no
+// pointer input either: it often lies over the window whose tool it names, and the pointer
+// on it is still on that tool.
 //
 // Topmost: _NET_WM_STATE_ABOVE is a property the window manager reads when it takes a
 // window on, and a request to the root window afterwards. Between the map request and the
@@ -94,6 +96,7 @@ class Surface {
     void restoreStates();
     void requestState(bool add, Atom state);
     void setProtocols();
+    void passPointerThrough();
     void writeStateProperty();
     void requestState(bool topmost);
     std::optional<Point> rootPosition() const;

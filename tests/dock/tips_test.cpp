@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 class TipsTest : public ::testing::Test {
   protected:
+    virtual std::string Edge() const { return "Top"; }
     // Slot 1 Exit Windows, 2 the clock, 3 the mail checker, 4 a desktop entry, 5 a document
     // opened by a program, 6 a program, 7 empty.
     void SetUp() override {
@@ -28,28 +29,32 @@ class TipsTest : public ::testing::Test {
             << "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=/bin/true %f\n";
         std::ofstream(dir_.path() / "notes.txt") << "notes\n";
         DockSetup setup;
-        setup.ini =
-            "[Main Options]\nPosition=Top\nWinExitActive=Yes\nClockActive=Yes\n"
-            "MailActive=Yes\nMailPath=C:\\mbox\n"
-            "[Slot 1]\nAppName=" +
-            ZDrive(dir_.path() / "editor.desktop") +
-            "\nStartState=2\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=\"" +
-            ZDrive(dir_.path() / "notes.txt") +
-            "\"\nStartState=2\n[Slot 3]\nAppName=" + RecordLaunchDos() +
-            "\nCmdLine=-v\nStartState=2\n";
+        setup.ini = "[Main Options]\nPosition=" + Edge() +
+                    "\nWinExitActive=Yes\nClockActive=Yes\n"
+                    "MailActive=Yes\nMailPath=C:\\mbox\n"
+                    "[Slot 1]\nAppName=" +
+                    ZDrive(dir_.path() / "editor.desktop") +
+                    "\nStartState=2\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=\"" +
+                    ZDrive(dir_.path() / "notes.txt") +
+                    "\"\nStartState=2\n[Slot 3]\nAppName=" + RecordLaunchDos() +
+                    "\nCmdLine=-v\nStartState=2\n";
         dock_.emplace(setup);
     }
-    // The tip after the pointer rested on slot i; nothing when none shows.
+    // The tip after the pointer rested on slot i of a dock along the top; nothing when none
+    // shows.
     std::optional<std::string> TipOf(int i) {
         dock_->run().move(1 + 38 * i + 19, 1 + 19);
         dock_->run().advanceClock(500);
+        if (!ShownTip()) return std::nullopt;
+        char text[256] = "";
+        SendMessage(FindWindow(TOOLTIPS_CLASS, nullptr), WM_GETTEXT, sizeof text,
+                    reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    }
+    std::optional<win16::SurfaceInfo> ShownTip() {
         HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
-        for (const win16::SurfaceInfo& s : dock_->run().surfaces()) {
-            if (s.id != win16::toValue(tip) || !s.visible) continue;
-            char text[256] = "";
-            SendMessage(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-            return std::string(text);
-        }
+        for (const win16::SurfaceInfo& s : dock_->run().surfaces())
+            if (s.id == win16::toValue(tip) && s.visible) return s;
         return std::nullopt;
     }
 
@@ -92,6 +97,27 @@ TEST_F(TipsTest, TheTipsFollowTheDockToAnotherEdge) {
     char text[256] = "";
     SendMessage(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::string(text), "Text Editor");
+    EXPECT_EQ(dock_->CloseAndJoin(), 0);
+}
+
+class BottomTipsTest : public TipsTest {
+  protected:
+    std::string Edge() const override { return "Bottom"; }
+};
+
+// At the screen's foot there is no room below the pointer: the tip goes above the dock, where
+// it covers neither the slot it names nor the next one.
+TEST_F(BottomTipsTest, ATipAtTheScreensFootStandsAboveTheDock) {
+    RECT dock{};
+    GetWindowRect(FindWindow("Pellamor v1.0", nullptr), &dock);
+    ASSERT_EQ(dock.top, 480 - 38);
+    dock_->run().move(1 + 38 * 4 + 19, dock.top + 1 + 30);  // low on the slot
+    dock_->run().advanceClock(500);
+    const std::optional<win16::SurfaceInfo> tip = ShownTip();
+    ASSERT_TRUE(tip);
+    EXPECT_LE(tip->frame.bottom, dock.top);
+    EXPECT_GE(tip->frame.top, dock.top - 40) << "right above it, not far off";
+    EXPECT_EQ(tip->frame.left, 1 + 38 * 4 + 19) << "at the pointer";
     EXPECT_EQ(dock_->CloseAndJoin(), 0);
 }
 

@@ -171,7 +171,8 @@ TEST_F(TooltipTest, ATipNearTheScreensEdgeStaysOnIt) {
     ASSERT_EQ(shown(), "left");
     const Rect frame = tipFrame();
     EXPECT_LE(frame.right, 640);
-    EXPECT_LT(frame.bottom, 471) << "above the pointer, not below the screen";
+    EXPECT_LE(frame.bottom, 441) << "above the tool, neither over it nor below the screen";
+    EXPECT_EQ(frame.left, 640 - frame.width()) << "at the pointer, as far as the screen goes";
 }
 
 TEST_F(TooltipTest, AMovedToolTipsWhereItNowIsAndADeletedOneNowhere) {

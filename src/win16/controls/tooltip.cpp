@@ -44,6 +44,7 @@ struct TipState : WindowData {
     bool shown = false;
     bool quiet = false;  // pressed or popped: no tip until the pointer leaves the tool
     POINT pointer{};     // where the pointer rests, screen pixels
+    POINT origin{};      // the client origin of the window under it, screen pixels
 };
 
 TipState* stateFor(HWND hwnd) {
@@ -126,12 +127,24 @@ std::string askText(HWND tip, const Tool& t) {
     return boundedText(info.lpszText);
 }
 
-// Below the pointer, or above it where the screen ends; never past a side.
-RECT placeTip(POINT pointer, int width, int height) {
+// The tool's rectangle on the screen.
+RECT toolOnScreen(const Tool& t, POINT origin) {
+    RECT r = t.rect;
+    if (t.flags & TTF_IDISHWND) GetClientRect(toolWindow(t), &r);
+    return {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+}
+
+// Below the pointer, or where the screen ends above the tool, so that the tip hides neither
+// the tool it names nor its neighbours along a strip at the screen's foot (above the pointer
+// when the tool reaches too high); never past a side.
+RECT placeTip(POINT pointer, RECT tool, int width, int height) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int y = pointer.y + kBelowPointer;
-    if (y + height > screenHeight) y = pointer.y - height - 2;
+    if (y + height > screenHeight) {
+        y = std::min(pointer.y, tool.top) - height - 2;
+        if (y < 0) y = pointer.y - height - 2;
+    }
     const int x = std::clamp(static_cast<int>(pointer.x), 0, std::max(0, screenWidth - width));
     y = std::clamp(y, 0, std::max(0, screenHeight - height));
     return {x, y, x + width, y + height};
@@ -143,7 +156,8 @@ void show(HWND tip, TipState& s) {
     const std::string text = askText(tip, tool);
     if (!IsWindow(tip) || text.empty()) return;
     const TextMetrics m = Platform::current().fonts().measure(text);
-    const RECT at = placeTip(s.pointer, m.width + 2 * kPadding + 2, m.lineHeight + 4);
+    const RECT at = placeTip(s.pointer, toolOnScreen(tool, s.origin), m.width + 2 * kPadding + 2,
+                             m.lineHeight + 4);
     SendMessage(tip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SetWindowPos(tip, HWND_TOPMOST, at.left, at.top, at.right - at.left, at.bottom - at.top,
                  SWP_NOACTIVATE);
@@ -167,6 +181,7 @@ void pointerAt(HWND tip, TipState& s, const MSG& m) {
         s.quiet = false;
     }
     s.pointer = m.pt;
+    s.origin = {m.pt.x - client.x, m.pt.y - client.y};
     if (tool >= 0) Platform::current().windows().trackLeave(toValue(m.hwnd));
     if (m.wParam & kButtons) {  // a drag: no tip while it lasts, nor after it on this tool
         hide(tip, s);
