@@ -744,6 +744,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Of two framed windows of one class the one higher in the stack is found, and the other once
+// it is raised above.
+TEST_F(BackendTest, FindWindowTakesTheTopmostOfTwoClients) {
+    Harness h(*session_);
+    e2e::OtherWindow lower(x(), "Twin", "lower", {100, 100, 80, 80});
+    e2e::OtherWindow upper(x(), "Twin", "upper", {120, 120, 80, 80});
+    auto onTop = [&](Window w) {
+        return e2e::stackingOrder(x(), {lower.id(), upper.id()}).front() == w;
+    };
+    ASSERT_TRUE(
+        e2e::eventually([&] { return lower.managed() && upper.managed() && onTop(upper.id()); }));
+    auto found = [&] {
+        std::optional<ForeignWindow> w = h.backend().otherPrograms().findWindow("twin", nullptr);
+        return w ? static_cast<Window>(w->id) : None;
+    };
+    EXPECT_EQ(found(), upper.id());
+
+    ASSERT_TRUE(h.backend().otherPrograms().showWindow(ForeignWindow{lower.id()}, 5));
+    ASSERT_TRUE(e2e::eventually([&] { return onTop(lower.id()); })) << "raised";
+    EXPECT_EQ(found(), lower.id());
+}
+
 // Showing another program's window brings it up from under a cover, from iconic, from
 // withdrawn; hiding withdraws it. The result says whether it was visible.
 TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
