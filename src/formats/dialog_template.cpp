@@ -91,6 +91,15 @@ void writeBox(Writer& w, int x, int y, int cx, int cy) {
     w.i16(cy);
 }
 
+// The place and size of a template or an item, as writeBox wrote them.
+template <typename Boxed>
+void readBox(Reader& r, Boxed& b) {
+    b.x = r.i16();
+    b.y = r.i16();
+    b.cx = r.i16();
+    b.cy = r.i16();
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> serializeTemplate(const DialogTemplate& t) {
@@ -119,10 +128,7 @@ std::optional<DialogTemplate> parseTemplate(std::span<const std::uint8_t> data) 
     if (!r.magic()) return std::nullopt;
     DialogTemplate t;
     t.style = static_cast<std::int32_t>(r.u32());
-    t.x = r.i16();
-    t.y = r.i16();
-    t.cx = r.i16();
-    t.cy = r.i16();
+    readBox(r, t);
     t.fontSize = static_cast<int>(r.u16());
     t.caption = r.str();
     t.className = r.str();
@@ -134,10 +140,7 @@ std::optional<DialogTemplate> parseTemplate(std::span<const std::uint8_t> data) 
     for (unsigned i = 0; i < count && r.ok(); ++i) {
         DialogItem item;
         item.style = static_cast<std::int32_t>(r.u32());
-        item.x = r.i16();
-        item.y = r.i16();
-        item.cx = r.i16();
-        item.cy = r.i16();
+        readBox(r, item);
         item.id = r.i16();
         item.className = r.str();
         item.text = r.str();

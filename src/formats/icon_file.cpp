@@ -15,20 +15,6 @@ constexpr std::uint64_t kEntryBytes = 16;
 // A file of thousands of broken entries must not cost thousands of decodes.
 constexpr std::size_t kMaxDecodeAttempts = 8;
 
-// Width, height and depth from the image's own header, which a directory may state wrongly.
-void probeImage(IconEntry& e) {
-    if (isPng(e.data)) {
-        auto size = pngSize(e.data);
-        if (size && size->width <= kMaxIconSide && size->height <= kMaxIconSide) {
-            e.width = size->width, e.height = size->height, e.bpp = 32;
-        }
-        return;
-    }
-    if (auto h = readDibHeader(e.data, kMaxIconSide, 2 * kMaxIconSide)) {
-        e.width = h->width, e.height = h->height / 2, e.bpp = h->bpp;
-    }
-}
-
 IconEntry readEntry(const ByteReader& r, std::uint64_t at, IconFileType type) {
     IconEntry e;
     e.width = r.u8(at) ? r.u8(at) : 256;
@@ -39,7 +25,7 @@ IconEntry readEntry(const ByteReader& r, std::uint64_t at, IconFileType type) {
         e.bpp = r.u16(at + 6);
     }
     e.data = r.sub(r.u32(at + 12), r.u32(at + 8));
-    probeImage(e);
+    probeIconImage(e);
     return e;
 }
 
@@ -108,6 +94,19 @@ auto rank(const IconEntry& e, int side) {
 }
 
 }  // namespace
+
+void probeIconImage(IconEntry& e) {
+    if (isPng(e.data)) {
+        auto size = pngSize(e.data);
+        if (size && size->width <= kMaxIconSide && size->height <= kMaxIconSide) {
+            e.width = size->width, e.height = size->height, e.bpp = 32;
+        }
+        return;
+    }
+    if (auto h = readDibHeader(e.data, kMaxIconSide, 2 * kMaxIconSide)) {
+        e.width = h->width, e.height = h->height / 2, e.bpp = h->bpp;
+    }
+}
 
 std::optional<IconDirectory> readIconDirectory(std::span<const std::uint8_t> file) {
     ByteReader r(file);

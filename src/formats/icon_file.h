@@ -40,6 +40,10 @@ struct IconDirectory {
     std::vector<IconEntry> entries;
 };
 
+// Width, height and depth from the image's own header, which a directory (or an icon group)
+// may state wrongly; left as stated when the header cannot be read or is too large.
+void probeIconImage(IconEntry& entry);
+
 // Nothing when the data is no icon or cursor file (a cut or wrong header).
 std::optional<IconDirectory> readIconDirectory(std::span<const std::uint8_t> file);
 

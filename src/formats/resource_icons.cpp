@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "bmp_decoder.h"
 #include "byte_reader.h"
 #include "icon_file.h"
-#include "png_decoder.h"
 
 namespace win16 {
 namespace {
@@ -17,18 +15,6 @@ constexpr std::uint64_t kNewHeaderOffsetAt = 0x3C;
 // Real groups list a dozen images or so; a group of thousands must not cost thousands of
 // decodes.
 constexpr std::uint64_t kMaxGroupEntries = 256;
-
-// The image's own size and depth, which the group may state wrongly (as for .ico files).
-void probe(IconEntry& e) {
-    if (isPng(e.data)) {
-        auto size = pngSize(e.data);
-        if (size && size->width <= kMaxIconSide && size->height <= kMaxIconSide)
-            e.width = size->width, e.height = size->height, e.bpp = 32;
-        return;
-    }
-    if (auto h = readDibHeader(e.data, kMaxIconSide, 2 * kMaxIconSide))
-        e.width = h->width, e.height = h->height / 2, e.bpp = h->bpp;
-}
 
 // The group's entries whose icon exists; nothing for a group that is no icon directory.
 std::optional<IconDirectory> readGroup(const ResourceIcons& icons, std::size_t group) {
@@ -46,7 +32,7 @@ std::optional<IconDirectory> readGroup(const ResourceIcons& icons, std::size_t g
         e.height = r.u8(at + 1) ? r.u8(at + 1) : 256;
         e.bpp = r.u16(at + 6);
         e.data = icon->second;
-        probe(e);
+        probeIconImage(e);  // the group may state the size wrongly, as an .ico file may
         dir.entries.push_back(e);
     }
     return dir;

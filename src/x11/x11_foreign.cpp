@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
-#include "ascii.h"
+#include "x11_client_walk.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
 #include "x11_tree.h"
@@ -47,30 +48,6 @@ bool ForeignClients::hasState(Window window) const {
     return Property(connection_.display(), window, connection_.atoms().wmState).exists();
 }
 
-std::optional<Window> ForeignClients::clientOf(Window window, int depth) const {
-    if (hasState(window)) return window;
-    if (depth == 0) return std::nullopt;
-    for (Window child : Children(connection_.display(), window))
-        if (std::optional<Window> client = clientOf(child, depth - 1)) return client;
-    return std::nullopt;
-}
-
-// The desktop's class (WM_CLASS), or the window class a program of this platform gave it.
-bool ForeignClients::matchesClass(Window window, const char* className) const {
-    if (!className) return true;
-    const Atoms& atoms = connection_.atoms();
-    std::optional<std::string> own =
-        Property(connection_.display(), window, atoms.windowClass, atoms.utf8String).text();
-    if (own && equalNoCase(own->c_str(), className)) return true;
-    XClassHint hint{};
-    if (!XGetClassHint(connection_.display(), window, &hint)) return false;
-    bool match = (hint.res_class && equalNoCase(hint.res_class, className)) ||
-                 (hint.res_name && equalNoCase(hint.res_name, className));
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return match;
-}
-
 bool ForeignClients::matchesTitle(Window window, const char* title) const {
     if (!title) return true;
     const Atoms& atoms = connection_.atoms();
@@ -83,22 +60,14 @@ bool ForeignClients::matchesTitle(Window window, const char* title) const {
 std::optional<Window> ForeignClients::find(const char* className, const char* title,
                                            const std::function<bool(Window)>& own) const {
     if (!connection_.alive()) return std::nullopt;
-    Display* display = connection_.display();
-    ErrorTrap trap(display);  // any window of the walk may go meanwhile
-    Children tops(display, connection_.root());
-    for (const Window* it = tops.end(); it != tops.begin();) {
-        Window top = *--it;
-        XClassHint hint{};
-        bool named = XGetClassHint(display, top, &hint);
-        if (named) {
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-        std::optional<Window> client =
-            named ? std::optional<Window>(top) : clientOf(top, kFrameDepth);
-        if (client && !own(*client) && matchesClass(*client, className) &&
-            matchesTitle(*client, title))
-            return client;
+    ErrorTrap trap(connection_.display());  // any window of the walk may go meanwhile
+    std::vector<Window> clients = topClients(connection_, kFrameDepth);
+    std::erase_if(clients, own);
+    std::vector<ClientClass> classes;
+    if (className) classes = classesOf(connection_, clients);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if ((!className || namesClass(classes[i], className)) && matchesTitle(clients[i], title))
+            return clients[i];
     }
     return std::nullopt;
 }

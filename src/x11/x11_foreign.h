@@ -63,9 +63,7 @@ class ForeignClients final : public OtherPrograms {
     // Hides (withdraws) or shows the client; returns whether it was viewable before.
     bool show(Window client, bool visible) const;
     Window desktopActiveWindow() const;
-    std::optional<Window> clientOf(Window window, int depth) const;
     bool hasState(Window window) const;
-    bool matchesClass(Window window, const char* className) const;
     bool matchesTitle(Window window, const char* title) const;
     void activate(Window client) const;
 

@@ -90,12 +90,21 @@ void Surface::setNames(const SurfaceSpec& request) {
                     static_cast<int>(request.className.size()));
 
     std::string title = request.title;
-    char* list[] = {title.data()};
-    XTextProperty text{};
-    if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &text) >= Success) {
-        XSetWMName(display_, window_, &text);
-        XSetWMIconName(display_, window_, &text);
-        XFree(text.value);
+    if (std::all_of(title.begin(), title.end(), [](char c) { return c >= ' ' && c <= '~'; })) {
+        // Printable ASCII is its own STRING, as Xlib's conversion gives it; asking Xlib would
+        // load its locale tables, a sixth of the start-up's instructions.
+        for (Atom name : {XA_WM_NAME, XA_WM_ICON_NAME})
+            XChangeProperty(display_, window_, name, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()),
+                            static_cast<int>(title.size()));
+    } else {
+        char* list[] = {title.data()};
+        XTextProperty text{};
+        if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &text) >= Success) {
+            XSetWMName(display_, window_, &text);
+            XSetWMIconName(display_, window_, &text);
+            XFree(text.value);
+        }
     }
     XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),

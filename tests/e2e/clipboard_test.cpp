@@ -93,14 +93,10 @@ class OtherOwner {
     pid_t pid_ = -1;
 };
 
-class ClipboardE2e : public ::testing::Test {
+class ClipboardE2e : public e2e::PlatformSuite {
   protected:
-    static void SetUpTestSuite() { session_.start(); }
-    static void TearDownTestSuite() { session_.reset(); }
     void SetUp() override {
-        SESSION_OR_FAIL(session_);
-        platform_ = e2e::openPlatform(*session_);
-        ASSERT_TRUE(platform_);
+        ASSERT_NO_FATAL_FAILURE(PlatformSuite::SetUp());
         edit_ = CreateWindow("EDIT", "copy me", WS_POPUP | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              100, 100, 200, 24, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(edit_, nullptr);
@@ -115,9 +111,8 @@ class ClipboardE2e : public ::testing::Test {
     }
     void TearDown() override {
         if (edit_) DestroyWindow(edit_);
-        platform_.reset();
+        PlatformSuite::TearDown();
     }
-    Display* x() { return session_->display(); }
     Atom atom(const char* name) { return XInternAtom(x(), name, False); }
 
     // A key with Control held, pressed with X keyboard focus on the field's window.
@@ -130,6 +125,16 @@ class ClipboardE2e : public ::testing::Test {
         XTestFakeKeyEvent(x(), code, False, CurrentTime);
         XTestFakeKeyEvent(x(), control, False, CurrentTime);
         XSync(x(), False);
+    }
+
+    // Waits until a client other than the field's window owns CLIPBOARD.
+    bool anotherClientOwnsTheClipboard() {
+        return e2e::eventually(
+            [&] {
+                Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
+                return owner != 0 && owner != window_;
+            },
+            5000);
     }
 
     std::string text() {
@@ -166,14 +171,9 @@ class ClipboardE2e : public ::testing::Test {
         return std::make_pair(type, bytes);
     }
 
-    static e2e::SuiteSession session_;
-    e2e::NoUnexpectedXErrors checked_;
-    std::unique_ptr<Platform> platform_;
     HWND edit_ = nullptr;
     Window window_ = 0;
 };
-
-e2e::SuiteSession ClipboardE2e::session_;
 
 TEST_F(ClipboardE2e, TextCopiedInTheFieldIsReadByAnotherClient) {
     SendMessage(edit_, WM_SETTEXT, 0,
@@ -214,13 +214,7 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
                      "ber\nline two");
     SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("say "));
     SendMessage(edit_, EM_SETSEL, 4, MAKELPARAM(4, 4));
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
-            return owner != 0 && owner != window_;
-        },
-        5000))
-        << "the other client never owned the clipboard";
+    ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
     withControl(XK_v);
     EXPECT_TRUE(e2e::eventually(
         [&] {
@@ -236,13 +230,7 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
 TEST_F(ClipboardE2e, AnIncrementalTransferIsRefusedAndTheFieldKeepsItsText) {
     OtherOwner other(session_->name(), "", true);
     SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            Window owner = XGetSelectionOwner(x(), atom("CLIPBOARD"));
-            return owner != 0 && owner != window_;
-        },
-        5000))
-        << "the other client never owned the clipboard";
+    ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
     withControl(XK_v);
     e2e::eventually(
         [&] {

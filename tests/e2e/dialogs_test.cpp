@@ -70,6 +70,22 @@ class DialogsTest : public ::testing::Test {
     bool At(Window w, const e2e::Geometry& expected) {
         return e2e::eventually([&] { return e2e::rootGeometry(x(), w) == expected; }, 5000);
     }
+    // The Main Options dialog of a dock on the right edge, where it opened, and the point on
+    // its caption where the button is held down.
+    struct CaptionPress {
+        Window dialog = None;
+        e2e::Geometry before;
+        int px = 0, py = 0;
+    };
+    void PressCaption(CaptionPress& press) {
+        ASSERT_NE(StartDock("[Main Options]\nPosition=Right\n"), None);
+        press.dialog = OpenMainOptions();
+        ASSERT_NE(press.dialog, None);
+        press.before = e2e::rootGeometry(x(), press.dialog);
+        press.px = press.before.x + 60, press.py = press.before.y + 10;
+        e2e::movePointer(x(), press.px, press.py);
+        e2e::pressButton(x(), 1, true);
+    }
 
     e2e::TempDir home_;
     std::optional<e2e::Dock> dock_;
@@ -108,13 +124,9 @@ TEST_F(DialogsTest, MainOptionsOpensBesideTheDockOnEachEdge) {
 }
 
 TEST_F(DialogsTest, TheCaptionDragsTheDialogAndTheReleaseLetsThePointerGo) {
-    ASSERT_NE(StartDock("[Main Options]\nPosition=Right\n"), None);
-    Window dialog = OpenMainOptions();
-    ASSERT_NE(dialog, None);
-    const e2e::Geometry before = e2e::rootGeometry(x(), dialog);
-    const int px = before.x + 60, py = before.y + 10;
-    e2e::movePointer(x(), px, py);
-    e2e::pressButton(x(), 1, true);
+    CaptionPress press;
+    ASSERT_NO_FATAL_FAILURE(PressCaption(press));
+    const auto [dialog, before, px, py] = press;
     ASSERT_TRUE(e2e::eventually([&] { return e2e::pointerGrabbed(x()); }, 5000))
         << "the drag holds the pointer";
     e2e::glidePointer(x(), px, py, px - 250, py + 120);
@@ -134,13 +146,9 @@ TEST_F(DialogsTest, TheCaptionDragsTheDialogAndTheReleaseLetsThePointerGo) {
 }
 
 TEST_F(DialogsTest, EscapeDuringACaptionDragPutsTheDialogBackAndLetsThePointerGo) {
-    ASSERT_NE(StartDock("[Main Options]\nPosition=Right\n"), None);
-    Window dialog = OpenMainOptions();
-    ASSERT_NE(dialog, None);
-    const e2e::Geometry before = e2e::rootGeometry(x(), dialog);
-    const int px = before.x + 60, py = before.y + 10;
-    e2e::movePointer(x(), px, py);
-    e2e::pressButton(x(), 1, true);
+    CaptionPress press;
+    ASSERT_NO_FATAL_FAILURE(PressCaption(press));
+    const auto [dialog, before, px, py] = press;
     e2e::glidePointer(x(), px, py, px - 150, py + 90);
     ASSERT_TRUE(At(dialog, {before.x - 150, before.y + 90, before.width, before.height}));
     Key(XK_Escape);

@@ -84,24 +84,7 @@ RECT rectOnceAt(HWND hwnd, int left, int top) {
     return r;
 }
 
-class ForeignGeometryE2e : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { session_.start(); }
-    static void TearDownTestSuite() { session_.reset(); }
-    void SetUp() override {
-        SESSION_OR_FAIL(session_);
-        platform_ = e2e::openPlatform(*session_);
-        ASSERT_TRUE(platform_);
-    }
-    void TearDown() override { platform_.reset(); }
-    Display* x() { return session_->display(); }
-
-    static e2e::SuiteSession session_;
-    e2e::NoUnexpectedXErrors checked_;
-    std::unique_ptr<Platform> platform_;
-};
-
-e2e::SuiteSession ForeignGeometryE2e::session_;
+using ForeignGeometryE2e = e2e::PlatformSuite;
 
 TEST_F(ForeignGeometryE2e, AnotherClientsWindowIsFoundReadMovedAndHitByAPoint) {
     OtherProgram other(x());

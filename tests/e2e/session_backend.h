@@ -10,6 +10,7 @@
 
 #include "core/platform.h"
 #include "core/settings.h"
+#include "unexpected_x_errors.h"
 #include "x11_backend.h"
 #include "x_session.h"
 
@@ -30,5 +31,24 @@ inline std::unique_ptr<win16::Platform> openPlatform(const XSession& session) {
     if (!backend) return nullptr;
     return std::make_unique<win16::Platform>(win16::Settings{}, std::move(backend));
 }
+
+// The fixture of the suites that drive a platform of their own on a session of the suite's:
+// each test gets a new platform, and fails on any X error no trap took.
+class PlatformSuite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start(); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override {
+        SESSION_OR_FAIL(session_);
+        platform_ = openPlatform(*session_);
+        ASSERT_TRUE(platform_);
+    }
+    void TearDown() override { platform_.reset(); }
+    Display* x() { return session_->display(); }
+
+    static inline SuiteSession session_;
+    NoUnexpectedXErrors checked_;
+    std::unique_ptr<win16::Platform> platform_;
+};
 
 }  // namespace e2e

@@ -58,8 +58,7 @@ TEST_F(CaptionDragRun, TheCaptionMovesTheDialogAndTheReleaseEndsTheGrab) {
                                << heard.size() << " mouse messages";
     run->move(at.x + 100, at.y + 100);
     EXPECT_EQ(screenRect(script.dialog), before.offset(-60, 40)) << "the move ended";
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 // Each way out of a drag after a move of (-40, 30): where the dialog stays, and the grab.

@@ -61,8 +61,7 @@ TEST_F(DialogRun, CheckBoxesToggleAndReadBackZeroOrOne) {
     clickOn(102);
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 0u);
     EXPECT_EQ(script.commands, (std::vector<WPARAM>{102, 102}));
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, RadioButtonsCheckOneOfTheirGroup) {
@@ -80,8 +79,7 @@ TEST_F(DialogRun, RadioButtonsCheckOneOfTheirGroup) {
     clickOn(202);  // a checked one stays checked
     EXPECT_EQ(checks(), (std::vector<UINT>{0, 1, 0}));
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 0u) << "a check box is no radio";
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, RadioGroupsEndAtTheNextGroupMark) {
@@ -95,8 +93,7 @@ TEST_F(DialogRun, RadioGroupsEndAtTheNextGroupMark) {
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 201), 1u) << "another group";
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 202), 0u);
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 203), 1u);
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, DisabledControlsTakeNoInput) {
@@ -106,8 +103,7 @@ TEST_F(DialogRun, DisabledControlsTakeNoInput) {
     clickOn(102);
     EXPECT_TRUE(script.commands.empty());
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 0u);
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, ScrollBarArrowsSendLineCodesAndRepeatWhileHeld) {
@@ -128,8 +124,7 @@ TEST_F(DialogRun, ScrollBarArrowsSendLineCodesAndRepeatWhileHeld) {
     run->release(bar.left + 5, y);
     EXPECT_EQ(script.hscrolls,
               (std::vector<WPARAM>{SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}));
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, OwnerDrawnBorBtnAsksTheDialogToDrawAtItsOwnCorner) {
@@ -158,8 +153,7 @@ TEST_F(DialogRun, OwnerDrawnBorBtnAsksTheDialogToDrawAtItsOwnCorner) {
     EXPECT_EQ(screen.at(cell.left - 1, cell.top - 1), kFace);
     clickOn(600);
     EXPECT_EQ(script.commands, std::vector<WPARAM>{600});
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, StaticIconShowsTheIconItIsGivenAndNothingForANonIcon) {
@@ -176,8 +170,7 @@ TEST_F(DialogRun, StaticIconShowsTheIconItIsGivenAndNothingForANonIcon) {
     const Rect cell = screenRect(control(211));
     EXPECT_EQ(run->screen().at(cell.left + 16, cell.top + 16), rgb(255, 0, 0));
     EXPECT_EQ(previous, std::vector<LRESULT>{0});
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, BorShadeLinesAndFramesAreEtchedAndSendNothing) {
@@ -194,8 +187,7 @@ TEST_F(DialogRun, BorShadeLinesAndFramesAreEtchedAndSendNothing) {
     run->click(h.left + 10, h.top + 1);
     run->click(v.left, v.top + 10);
     EXPECT_TRUE(script.commands.empty());
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 // A frame made after the controls inside it lies above them: it must hide none of them and
@@ -213,8 +205,7 @@ TEST_F(DialogRun, ABorShadeFrameOverControlsHidesAndTakesNothing) {
     clickOn(102);
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 102), 1u);
     EXPECT_EQ(script.commands, std::vector<WPARAM>{102});
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 // The controls that draw their window text draw it again when it changes.
@@ -257,8 +248,7 @@ TEST_F(DialogRun, TheCaptionShowsTheTitleAndTheClientAreaIsGrey) {
             white += screen.at(x, y) == rgb(255, 255, 255);
     EXPECT_GT(white, 20) << "the title text";
     EXPECT_EQ(screen.at(frame.left + 1 + 4, frame.top + 20 + 190), kFace);
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 }  // namespace

@@ -370,8 +370,7 @@ TEST_F(DialogRun, GetDlgItemIntReadsSixteenBitNumbersSignedOrUnsigned) {
     }
     EXPECT_EQ(got.back().translated, FALSE) << "no such item";
     EXPECT_EQ(shown, (std::vector<std::string>{"-25536", "40000", "-25536", "76", "65535"}));
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 }  // namespace

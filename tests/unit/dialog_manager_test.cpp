@@ -26,8 +26,7 @@ TEST_F(DialogRun, InitDialogFalseKeepsTheFocusTheProcedureChose) {
     EXPECT_EQ(GetFocus(), control(11));
     run->key(VK_RETURN);  // Enter on a focused push button sends that button's id
     EXPECT_EQ(script.commands, std::vector<WPARAM>{11});
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, TabAndShiftTabVisitTheEnabledTabStopsInTemplateOrder) {
@@ -77,8 +76,7 @@ TEST_F(DialogRun, OwnerIsDisabledWhileTheDialogRunsAndGetsTheFocusBackAfter) {
     run->click(620, 100);  // the disabled owner takes no click
     EXPECT_TRUE(script.commands.empty());
     EXPECT_EQ(Platform::current().windows().active(), toValue(script.dialog));
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
     EXPECT_EQ(script.result, 5);
     EXPECT_TRUE(script.ownerEnabledAfter);
     EXPECT_EQ(script.focusAfter, script.owner);
@@ -237,8 +235,7 @@ TEST_F(DialogRun, ADialogOfARightDockIsMovedOntoTheScreenBesideItWithItsClientBe
     run->click(frame.left + 1 + 3, frame.top + 20 + 4);
     EXPECT_EQ(script.hscrolls, std::vector<WPARAM>{static_cast<WPARAM>(MAKELPARAM(3, 4))});
     script.handler = nullptr;
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
 }
 
 TEST_F(DialogRun, BwccClassesExistOnceTheLibraryIsLoadedWhateverTheCase) {
@@ -250,8 +247,7 @@ TEST_F(DialogRun, BwccClassesExistOnceTheLibraryIsLoadedWhateverTheCase) {
     EXPECT_EQ(IsDlgButtonChecked(script.dialog, 300), 1u);
     clickOn(301);  // decoration: no command
     EXPECT_EQ(script.commands, std::vector<WPARAM>{300});
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
     EXPECT_EQ(script.result, 42);
 }
 
@@ -356,8 +352,7 @@ TEST_F(DialogRun, ClicksWaitingWhenANestedDialogOpensNeverReachTheDisabledDialog
     EXPECT_EQ(inner.running, 0);
     EXPECT_EQ(inner.opened, 1) << "nothing of the burst was left over for the outer dialog";
     EXPECT_TRUE(IsWindowEnabled(script.dialog));
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
     currentInner() = nullptr;
 }
 
@@ -382,8 +377,7 @@ TEST_F(DialogRun, ANestedDialogDisablesEveryWindowOfItsOwnersChain) {
     EXPECT_EQ(inner.result, 77);
     EXPECT_FALSE(ownerEnabledDuring) << "the owner's owner waits too";
     EXPECT_TRUE(ownerEnabledBetween) << "and is left as the inner dialog found it";
-    clickOn(10);
-    EXPECT_EQ(finish(), 0);
+    end();
     EXPECT_TRUE(script.ownerEnabledAfter);
     currentInner() = nullptr;
 }

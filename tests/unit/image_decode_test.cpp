@@ -170,17 +170,44 @@ TEST(IconFile, DecodesEveryDepthWithItsMask) {
     }
 }
 
-TEST(IconFile, ThirtyTwoBitAlphaMakesTheMaskAndBlackensWhatItHides) {
-    DibSpec s{32, 32, 32, false, false, {}};
-    auto argb = [](int x, int) { return x < 16 ? 0xFF123456u : 0x10ABCDEFu; };
-    Bytes image = fixtures::iconDib(s, argb, [](int, int) { return false; });
-    std::optional<IconImage> icon =
-        decodeIconFile(fixtures::iconFile(1, {{32, 32, 32, 0, 0, image}}), IconFileType::Icon);
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->color.at(3, 3), 0x123456u);
-    EXPECT_EQ(icon->mask[3 * 32 + 3], 0);
-    EXPECT_EQ(icon->color.at(20, 3), 0u);
-    EXPECT_EQ(icon->mask[3 * 32 + 20], 1);
+// A 32-bit DIB's alpha, and a PNG entry's, make the mask; what they hide reads black.
+TEST(IconFile, AlphaMakesTheMaskAndBlackensWhatItHides) {
+    struct Case {
+        const char* what;
+        Bytes image;
+        Point opaque;
+        Pixel colour;  // at `opaque`
+        Point hidden;
+    };
+    const Case cases[] = {
+        {"32-bit DIB",
+         fixtures::iconDib(
+             DibSpec{32, 32, 32, false, false, {}},
+             [](int x, int) { return x < 16 ? 0xFF123456u : 0x10ABCDEFu; },
+             [](int, int) { return false; }),
+         {3, 3},
+         0x123456u,
+         {20, 3}},
+        {"PNG",
+         fixtures::pngFile(32, 32,
+                           [](int x, int y) {
+                               return y < 4 ? 0x00FFFFFFu
+                                            : 0xFF000000u | static_cast<std::uint32_t>(x * 8);
+                           }),
+         {10, 10},
+         80u,
+         {10, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<IconImage> icon = decodeIconFile(
+            fixtures::iconFile(1, {{32, 32, 32, 0, 0, c.image}}), IconFileType::Icon);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->color.at(c.opaque.x, c.opaque.y), c.colour);
+        EXPECT_EQ(icon->mask[static_cast<std::size_t>(c.opaque.y * 32 + c.opaque.x)], 0);
+        EXPECT_EQ(icon->color.at(c.hidden.x, c.hidden.y), 0u);
+        EXPECT_EQ(icon->mask[static_cast<std::size_t>(c.hidden.y * 32 + c.hidden.x)], 1);
+    }
 }
 
 TEST(IconFile, ChoosesExact32WithTheMostColours) {
@@ -283,19 +310,6 @@ TEST(IconFile, ShrinkingTakesTheMeanOfTheAreaBelowEachPixel) {
         EXPECT_EQ(edge.mask[static_cast<std::size_t>(y * 32 + 11)], 0);
         EXPECT_EQ(edge.color.at(11, y), 0xFF0000u);
     }
-}
-
-TEST(IconFile, PngEntriesDecodeWithAlphaAsMask) {
-    Bytes png = fixtures::pngFile(32, 32, [](int x, int y) {
-        return y < 4 ? 0x00FFFFFFu : 0xFF000000u | static_cast<std::uint32_t>(x * 8);
-    });
-    std::optional<IconImage> icon =
-        decodeIconFile(fixtures::iconFile(1, {{32, 32, 32, 0, 0, png}}), IconFileType::Icon);
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->color.at(10, 10), 80u);
-    EXPECT_EQ(icon->mask[10 * 32 + 10], 0);
-    EXPECT_EQ(icon->color.at(10, 1), 0u);
-    EXPECT_EQ(icon->mask[1 * 32 + 10], 1);
 }
 
 TEST(IconFile, BrokenOrOversizedPngFallsBackToTheNextImage) {

@@ -26,8 +26,7 @@ struct ComboState : WindowData {
 };
 
 ComboState* stateFor(HWND hwnd) {
-    if (ComboState* s = stateOf<ComboState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<ComboState>());
+    return ensureState<ComboState>(hwnd);
 }
 
 int fieldHeight() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "font/font_service.h"
@@ -38,6 +39,14 @@ T* attachState(HWND hwnd, std::unique_ptr<T> state) {
     T* raw = state.get();
     w->data = std::move(state);
     return raw;
+}
+
+// The state of `hwnd`, made from `args` when it has none yet: a control's first message
+// gives it its state.
+template <typename T, typename... Args>
+T* ensureState(HWND hwnd, Args&&... args) {
+    if (T* s = stateOf<T>(hwnd)) return s;
+    return attachState(hwnd, std::make_unique<T>(std::forward<Args>(args)...));
 }
 
 LONG styleOf(HWND hwnd);

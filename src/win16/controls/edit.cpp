@@ -24,8 +24,7 @@ struct EditState : WindowData {
 };
 
 EditState* stateFor(HWND hwnd) {
-    if (EditState* s = stateOf<EditState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<EditState>());
+    return ensureState<EditState>(hwnd);
 }
 
 bool shiftHeld() {

@@ -29,8 +29,7 @@ struct ListBoxState : WindowData {
 };
 
 ListBoxState* stateFor(HWND hwnd) {
-    if (ListBoxState* s = stateOf<ListBoxState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<ListBoxState>());
+    return ensureState<ListBoxState>(hwnd);
 }
 
 int count(const ListBoxState& s) {

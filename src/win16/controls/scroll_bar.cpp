@@ -23,8 +23,7 @@ struct ScrollState : WindowData {
 };
 
 ScrollState* stateFor(HWND hwnd) {
-    if (ScrollState* s = stateOf<ScrollState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<ScrollState>());
+    return ensureState<ScrollState>(hwnd);
 }
 
 bool vertical(HWND hwnd) {

@@ -13,8 +13,7 @@ struct StaticState : WindowData {
 };
 
 StaticState* stateFor(HWND hwnd) {
-    if (StaticState* s = stateOf<StaticState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<StaticState>());
+    return ensureState<StaticState>(hwnd);
 }
 
 void paintText(Canvas& c, HWND hwnd, int align) {

@@ -48,8 +48,7 @@ struct TipState : WindowData {
 };
 
 TipState* stateFor(HWND hwnd) {
-    if (TipState* s = stateOf<TipState>(hwnd)) return s;
-    return attachState(hwnd, std::make_unique<TipState>());
+    return ensureState<TipState>(hwnd);
 }
 
 int initialDelay(const TipState& s) {

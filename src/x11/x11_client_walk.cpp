@@ -1,0 +1,177 @@
+#include "x11_client_walk.h"
+
+// clang-format off
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
+// clang-format on
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "ascii.h"
+#include "x11_connection.h"
+#include "x11_tree.h"
+
+namespace win16::x11 {
+
+namespace {
+
+constexpr std::uint32_t kClassLongs = 8192;        // as much of WM_CLASS as XGetClassHint reads
+constexpr std::uint32_t kPropertyLongs = 1 << 16;  // as Property reads
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// A request's answer; empty when it failed (the window went).
+template <typename T, typename Cookie>
+Reply<T> answer(xcb_connection_t* c, Cookie cookie,
+                T* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> reply(read(c, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
+Reply<xcb_get_property_reply_t> answer(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    return answer(c, cookie, &xcb_get_property_reply);
+}
+
+// A property of 8-bit items as stored; nothing when it is missing or of another format.
+std::optional<std::string> text(const Reply<xcb_get_property_reply_t>& reply) {
+    if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8) return std::nullopt;
+    const char* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+xcb_get_property_cookie_t askClassHint(xcb_connection_t* c, Window window, std::uint32_t longs) {
+    return xcb_get_property(c, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING, 0, longs);
+}
+
+// What the walk knows of a window.
+struct Node {
+    bool state = false;            // has WM_STATE
+    std::vector<Window> children;  // bottom first; read only where the walk goes further
+};
+
+// Reads each window of one level of the walk, its children too where `withChildren`.
+std::vector<Node> readLevel(xcb_connection_t* c, Atom wmState, const std::vector<Window>& level,
+                            bool withChildren) {
+    std::vector<xcb_get_property_cookie_t> states;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (Window w : level) {
+        auto window = static_cast<xcb_window_t>(w);
+        states.push_back(xcb_get_property(c, 0, window, static_cast<xcb_atom_t>(wmState),
+                                          XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        if (withChildren) trees.push_back(xcb_query_tree(c, window));
+    }
+    std::vector<Node> nodes(level.size());
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        Reply<xcb_get_property_reply_t> state = answer(c, states[i]);
+        nodes[i].state = state && state->type != XCB_ATOM_NONE;
+        if (!withChildren) continue;
+        if (Reply<xcb_query_tree_reply_t> tree = answer(c, trees[i], &xcb_query_tree_reply)) {
+            const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+            nodes[i].children.assign(kids, kids + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    return nodes;
+}
+
+using Nodes = std::unordered_map<Window, Node>;
+
+// The first window with WM_STATE at or beneath `window`, depth first, as the walk read them.
+std::optional<Window> clientIn(const Nodes& nodes, Window window, int depth) {
+    auto it = nodes.find(window);
+    if (it == nodes.end()) return std::nullopt;
+    if (it->second.state) return window;
+    if (depth == 0) return std::nullopt;
+    for (Window child : it->second.children)
+        if (std::optional<Window> client = clientIn(nodes, child, depth - 1)) return client;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Window> topClients(Connection& connection, int frameDepth) {
+    Display* display = connection.display();
+    xcb_connection_t* c = XGetXCBConnection(display);
+    const Atom wmState = connection.atoms().wmState;
+    Children children(display, connection.root());
+    std::vector<Window> tops(children.begin(), children.end());
+    std::reverse(tops.begin(), tops.end());  // the top of the stack first
+
+    // Whether each top names a class goes out with the first level, so it costs no round trip
+    // of its own; only its type matters here, as for XGetClassHint's answer.
+    std::vector<xcb_get_property_cookie_t> names;
+    for (Window top : tops) names.push_back(askClassHint(c, top, 0));
+    std::vector<Node> first = readLevel(c, wmState, tops, frameDepth > 0);
+    std::vector<bool> named(tops.size());
+    Nodes nodes;
+    std::vector<Window> level;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        Reply<xcb_get_property_reply_t> name = answer(c, names[i]);
+        named[i] = name && name->type == XCB_ATOM_STRING && name->format == 8;
+        if (named[i]) continue;
+        if (!first[i].state)
+            level.insert(level.end(), first[i].children.begin(), first[i].children.end());
+        nodes.emplace(tops[i], std::move(first[i]));
+    }
+    for (int depth = frameDepth - 1; depth >= 0 && !level.empty(); --depth) {
+        std::vector<Node> read = readLevel(c, wmState, level, depth > 0);
+        std::vector<Window> next;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            if (!read[i].state)
+                next.insert(next.end(), read[i].children.begin(), read[i].children.end());
+            nodes.emplace(level[i], std::move(read[i]));
+        }
+        level = std::move(next);
+    }
+
+    std::vector<Window> clients;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        std::optional<Window> client = named[i] ? tops[i] : clientIn(nodes, tops[i], frameDepth);
+        if (client) clients.push_back(*client);
+    }
+    return clients;
+}
+
+std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Window>& windows) {
+    xcb_connection_t* c = XGetXCBConnection(connection.display());
+    const Atoms& atoms = connection.atoms();
+    std::vector<xcb_get_property_cookie_t> platform, hints;
+    for (Window w : windows) {
+        platform.push_back(xcb_get_property(
+            c, 0, static_cast<xcb_window_t>(w), static_cast<xcb_atom_t>(atoms.windowClass),
+            static_cast<xcb_atom_t>(atoms.utf8String), 0, kPropertyLongs));
+        hints.push_back(askClassHint(c, w, kClassLongs));
+    }
+    std::vector<ClientClass> classes(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        classes[i].platform = text(answer(c, platform[i]));
+        Reply<xcb_get_property_reply_t> hint = answer(c, hints[i]);
+        if (hint && hint->type == XCB_ATOM_STRING) classes[i].wmClass = text(hint);
+    }
+    return classes;
+}
+
+// WM_CLASS is read as XGetClassHint splits it: the instance up to the first NUL, the class
+// from there to the next.
+bool namesClass(const ClientClass& names, const char* className) {
+    if (names.platform && equalNoCase(names.platform->c_str(), className)) return true;
+    if (!names.wmClass) return false;
+    const std::string& stored = *names.wmClass;
+    const char* instance = stored.c_str();
+    std::size_t end = std::strlen(instance);
+    const char* cls = end < stored.size() ? instance + end + 1 : "";
+    return equalNoCase(cls, className) || equalNoCase(instance, className);
+}
+
+}  // namespace win16::x11

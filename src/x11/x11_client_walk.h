@@ -1,0 +1,38 @@
+// The search for other programs' top-level windows (ForeignClients::findWindow), read in a
+// few round trips. Each level of the window tree is asked for at once, every request of the
+// level sent before any answer is awaited, through Xlib's own XCB connection: the walk costs
+// a round trip a level, where asking window by window cost two round trips for every window
+// of the desktop (the dock's check for a running copy made that cost at every start).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "x11_xlib.h"
+
+namespace win16::x11 {
+
+class Connection;
+
+// The client standing for each child of the root, from the top of the stack down: the child
+// itself when it names a class (WM_CLASS), or else the first window with WM_STATE beneath it,
+// depth first and bottom child first, at most `frameDepth` levels down. Children with neither
+// are left out; a window that goes during the walk counts as having no properties and no
+// children.
+std::vector<Window> topClients(Connection& connection, int frameDepth);
+
+// A client's class names as the desktop and this platform give them.
+struct ClientClass {
+    std::optional<std::string> platform;  // _WIN16_WINDOW_CLASS (UTF-8)
+    std::optional<std::string> wmClass;   // WM_CLASS as stored: instance NUL class NUL
+};
+
+// The class names of each window, all asked for at once.
+std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Window>& windows);
+
+// Whether a client's class names `className` (any case): the platform's window class, or
+// either name of WM_CLASS.
+bool namesClass(const ClientClass& names, const char* className);
+
+}  // namespace win16::x11
