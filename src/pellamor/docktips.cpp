@@ -31,13 +31,15 @@ const char* FilePart(const char* Path) {
     return Last ? Last + 1 : Path;
 }
 
-// How the shell names a file to the user (a desktop entry by its Name), else its file name.
+// How the shell names a file to the user (a desktop entry by its Name), else its file name;
+// a drive's root (the home folder, C:\), which has none, by its path.
 void DisplayName(const char* Path, char* Name, std::size_t Size) {
     SHFILEINFO sfi{};
+    const char* Part = FilePart(Path);
     if (SHGetFileInfo(Path, 0, &sfi, sizeof sfi, SHGFI_DISPLAYNAME) && sfi.szDisplayName[0])
         std::snprintf(Name, Size, "%.*s", static_cast<int>(Size - 1), sfi.szDisplayName);
     else
-        std::snprintf(Name, Size, "%s", FilePart(Path));
+        std::snprintf(Name, Size, "%s", *Part ? Part : Path);
 }
 
 // A document slot holds the document, quoted or not, as its whole parameter string.

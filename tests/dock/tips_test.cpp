@@ -23,7 +23,7 @@ class TipsTest : public ::testing::Test {
   protected:
     virtual std::string Edge() const { return "Top"; }
     // Slot 1 Exit Windows, 2 the clock, 3 the mail checker, 4 a desktop entry, 5 a document
-    // opened by a program, 6 a program, 7 empty.
+    // opened by a program, 6 a program, 7 empty, 8 the home folder (drive C:'s root).
     void SetUp() override {
         std::ofstream(dir_.path() / "editor.desktop")
             << "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=/bin/true %f\n";
@@ -37,7 +37,7 @@ class TipsTest : public ::testing::Test {
                     "\nStartState=2\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=\"" +
                     ZDrive(dir_.path() / "notes.txt") +
                     "\"\nStartState=2\n[Slot 3]\nAppName=" + RecordLaunchDos() +
-                    "\nCmdLine=-v\nStartState=2\n";
+                    "\nCmdLine=-v\nStartState=2\n[Slot 5]\nAppName=C:\\\nStartState=2\n";
         dock_.emplace(setup);
     }
     // The tip after the pointer rested on slot i of a dock along the top; nothing when none
@@ -76,6 +76,7 @@ TEST_F(TipsTest, EachSlotIsNamedByWhatItHolds) {
     EXPECT_EQ(TipOf(5), "notes.txt") << "a document slot by its document";
     EXPECT_EQ(TipOf(6), "record_launch") << "a program by its file name";
     EXPECT_EQ(TipOf(7), std::nullopt) << "an empty slot has none";
+    EXPECT_EQ(TipOf(8), "C:\\") << "a drive's root, which has no name of its own, by its path";
     if (const char* docs = std::getenv("PELLAMOR_DOCS_DIR")) {
         TipOf(4);
         std::string error;
