@@ -148,6 +148,48 @@ TEST_P(PlacementTest, UndecoratedSurfaceMapsExactlyAtItsFrame) {
     EXPECT_EQ(motif[2], 0);      // and asks for none
 }
 
+struct TitleCase {
+    const char* name;
+    const char* title;     // UTF-8
+    const char* encoding;  // of WM_NAME and WM_ICON_NAME
+    const char* stored;    // their bytes; nullptr: not compared
+};
+
+class WmNameTest : public BackendTest, public ::testing::WithParamInterface<TitleCase> {};
+
+// WM_NAME and WM_ICON_NAME as the ICCCM's standard text style has them: STRING while the title
+// fits Latin-1, compound text beyond it.
+TEST_P(WmNameTest, TitlesAreStoredInTheStandardTextStyle) {
+    Harness h(*session_);
+    const TitleCase& c = GetParam();
+    Window w = showSurface(h, 1, surfaceRequest(Rect::fromSize(10, 10, 40, 40), "Named", c.title));
+    ASSERT_NE(w, None);
+    using Get = Status (*)(Display*, Window, XTextProperty*);
+    for (Get get : {Get{XGetWMName}, Get{XGetWMIconName}}) {
+        XTextProperty text{};
+        ASSERT_TRUE(get(x(), w, &text));
+        char* encoding = XGetAtomName(x(), text.encoding);
+        EXPECT_STREQ(encoding, c.encoding);
+        XFree(encoding);
+        EXPECT_EQ(text.format, 8);
+        std::string stored(reinterpret_cast<const char*>(text.value), text.nitems);
+        if (c.stored) {
+            EXPECT_EQ(stored, c.stored);
+        }
+        if (text.value) XFree(text.value);
+    }
+    EXPECT_EQ(e2e::windowName(x(), w), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, WmNameTest,
+    ::testing::Values(TitleCase{"Ascii", "Pellamor v1.0", "STRING", "Pellamor v1.0"},
+                      TitleCase{"Empty", "", "STRING", ""},
+                      TitleCase{"Tab", "a\tb", "STRING", "a\tb"},
+                      TitleCase{"Latin1", "Dock \u00fc", "STRING", "Dock \xfc"},
+                      TitleCase{"BeyondLatin1", "Dock \u20ac", "COMPOUND_TEXT", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Dock, PlacementTest,
                          ::testing::Values(Placement{"Right", Rect::fromSize(602, 0, 40, 482)},
                                            Placement{"Bottom", Rect::fromSize(0, 442, 642, 40)},
