@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dock_run.h"
@@ -17,6 +18,15 @@ namespace {
 
 std::string Golden(const char* name) {
     return ReadFileText(std::filesystem::path(DOCK_GOLDEN_DIR) / name);
+}
+
+// The worked examples' dock: an 800 x 600 screen and `ini` as its profile.
+DockSetup ExampleSetup(std::string ini) {
+    DockSetup setup;
+    setup.width = 800;
+    setup.height = 600;
+    setup.ini = std::move(ini);
+    return setup;
 }
 
 // Saved files are compared section by section. "Main Options" already exists in the file,
@@ -49,11 +59,7 @@ std::string SlotSection(int number, const std::string& appName, const std::strin
 }
 
 TEST(WorkedExample, LoadsIntoTheSlotArrayAndSavesBackTheSameFile) {
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = Golden("worked_example.ini");
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(Golden("worked_example.ini")));
 
     ASSERT_EQ(DockOptions.DockSize, 22);
     EXPECT_EQ(DockOptions.Position, DOCK_LEFT);
@@ -89,11 +95,7 @@ TEST(WorkedExample, LoadsIntoTheSlotArrayAndSavesBackTheSameFile) {
 }
 
 TEST(WorkedExample, AnUntidyFileSavesInTheSaveOwnShape) {
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = Golden("untidy_input.ini");
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(Golden("untidy_input.ini")));
     EXPECT_EQ(Slot[5].WinY, 65532) << "\"65532\" loads as the same 16-bit value as \"-4\"";
     EXPECT_EQ(DockOptions.MailBoxDateTime, 0u) << "a text that is no number";
     EXPECT_EQ(DockOptions.MailSound, 1) << "an empty value of a Yes switch";
@@ -105,11 +107,7 @@ TEST(WorkedExample, WithoutTheExitSlotEverySlotMovesOneIndexForward) {
     std::string ini = Golden("worked_example.ini");
     ini.replace(ini.find("WinExitActive=Yes"), 17, "WinExitActive=No");
     ini += SlotSection(20, "C:\\TOOLS\\LAST.EXE");
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = ini;
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(ini));
     EXPECT_EQ(Slot[1].SlotType, SLOT_MAIL);
     EXPECT_STREQ(Slot[2].AppName, "C:\\TOOLS\\EDIT.EXE");
     EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
