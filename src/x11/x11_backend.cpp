@@ -123,6 +123,7 @@ class X11Backend : public Backend {
     Display* display_;
     MonotonicClock clock_;
     x11::ServerTime serverTime_;
+    Time userTime_ = CurrentTime;  // of the latest press on our windows or of a hot key
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
     x11::DropTarget drops_;
@@ -240,7 +241,7 @@ void X11Backend::destroySurface(SurfaceId id) {
 void X11Backend::showSurface(SurfaceId id, bool visible) {
     x11::Surface* s = surface(id);
     if (!s) return;
-    s->show(visible);
+    s->show(visible, userTime_);
     if (s->awaitingMap()) scheduleMapRetry();
 }
 
@@ -361,7 +362,10 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
-    if (b.type == ButtonPress && idOf(b.window)) foreign_.onPressOnOwn();
+    if (b.type == ButtonPress && idOf(b.window)) {
+        foreign_.onPressOnOwn();
+        userTime_ = b.time;
+    }
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -382,6 +386,7 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onKey(XEvent& e) {
     XKeyEvent& k = e.xkey;
+    if (k.type == KeyPress) userTime_ = k.time;
     if (k.window == connection_->root()) {  // only our hot keys' grabs report there
         if (std::optional<Event> hot = hotKeys_.onKey(k)) push(std::move(*hot));
         return;

@@ -64,6 +64,7 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"text/uri-list", &Atoms::uriList},
     {"WIN16_XDND_DATA", &Atoms::dropData},
     {"_NET_ACTIVE_WINDOW", &Atoms::netActiveWindow},
+    {"_NET_WM_USER_TIME", &Atoms::netWmUserTime},
     {"WM_STATE", &Atoms::wmState},
     {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
     {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},

@@ -48,6 +48,7 @@ struct Atoms {
     Atom uriList;
     Atom dropData;  // where a drop's data is delivered on the target window
     Atom netActiveWindow;
+    Atom netWmUserTime;
     Atom wmState;
     Atom netWmStateMaximizedVert;
     Atom netWmStateMaximizedHorz;

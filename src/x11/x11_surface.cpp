@@ -35,7 +35,8 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
       decorated_(request.decorated),
       tool_(request.tool),
       noActivate_(request.noActivate),
-      topmost_(request.topmost) {
+      topmost_(request.topmost),
+      focusable_(request.role == SurfaceRole::Window && !request.noActivate) {
     if (!connection_.alive()) return;
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
@@ -192,15 +193,22 @@ void Surface::passPointerThrough() {
     XShapeCombineRectangles(display_, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 }
 
-void Surface::show(bool visible) {
+void Surface::show(bool visible, Time userTime) {
     if (!connection_.alive()) return;
     if (visible && state_ == MapState::Withdrawn) {
         writeStateProperty();
+        if (focusable_ && userTime != CurrentTime) {
+            long time = static_cast<long>(userTime);
+            XChangeProperty(display_, window_, connection_.atoms().netWmUserTime, XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
+            activation_ = userTime;
+        }
         placementChecked_ = false;
         state_ = MapState::Requested;
         requestMap();
     } else if (!visible && state_ != MapState::Withdrawn) {
         state_ = MapState::Withdrawn;
+        activation_ = CurrentTime;
         XWithdrawWindow(display_, window_, connection_.screen());
     }
 }
@@ -310,6 +318,11 @@ Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, cons
 std::optional<Rect> Surface::onMapped() {
     state_ = MapState::Mapped;
     if (topmost_) requestState(true);
+    if (activation_ != CurrentTime) {
+        askWindowManager(connection_, window_, connection_.atoms().netActiveWindow,
+                         {kFromPager, static_cast<long>(activation_), 0, 0, 0});
+        activation_ = CurrentTime;
+    }
     std::optional<Point> at = rootPosition();
     if (!placementChecked_ && !decorated_) {
         placementChecked_ = true;

@@ -24,6 +24,13 @@
 // unless they also ask to be below), so a tool could no longer be covered when it is not
 // topmost.
 //
+// Focus: a window the user opened with a press (a dialog from a click on the dock) carries
+// the time of that press as _NET_WM_USER_TIME and, once mapped, asks to be made active as a
+// tool acting for the user does. The window it belongs to never takes the focus, so a window
+// manager that prevents focus stealing would otherwise leave the focus, and the keys typed
+// into the dialog, with the program the user worked in before; openbox does so for every
+// transient window whose owner is not focused.
+//
 // Window managers come and go: when one appears or is replaced, or takes the window on or
 // lets it go (a reparent), the surface asks again for what it wants: to be mapped, at its
 // place, above when topmost. Its type, states and struts are properties the new one reads.
@@ -52,7 +59,8 @@ class Surface {
     Window window() const { return window_; }
     bool viewable() const { return state_ == MapState::Mapped; }
 
-    void show(bool visible);
+    // `userTime`: the server time of the user's latest press, CurrentTime when none came yet.
+    void show(bool visible, Time userTime = CurrentTime);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
     // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for `strip` against `edge`; release removes them.
@@ -111,6 +119,8 @@ class Surface {
     bool tool_;
     bool noActivate_;
     bool topmost_;
+    bool focusable_;                 // a window, not a drop-down or tip, that takes the focus
+    Time activation_ = CurrentTime;  // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
     Atom type_ = None;
     std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped

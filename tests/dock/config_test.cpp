@@ -38,6 +38,12 @@ void ExpectSameSections(const IniSections& actual, const IniSections& expected) 
     }
 }
 
+// Each of `expected`'s keys has its value in `keys` (a missing key reads as empty).
+void ExpectKeys(std::map<std::string, std::string> keys,
+                const std::map<std::string, std::string>& expected) {
+    for (const auto& [key, value] : expected) EXPECT_EQ(keys[key], value) << key;
+}
+
 std::string SlotSection(int number, const std::string& appName, const std::string& extra = "") {
     return "[Slot " + std::to_string(number) + "]\nAppName=" + appName + "\n" + extra;
 }
@@ -173,14 +179,13 @@ TEST(Configuration, SixteenBitNumbersRoundTrip) {
     EXPECT_EQ(dock.CloseAndJoin(), 0);
 
     IniSections saved = dock.Ini();
-    std::map<std::string, std::string> slot = KeyMap(saved["Slot 1"]);
-    EXPECT_EQ(slot["StartState"], "-1");
-    EXPECT_EQ(slot["WinX"], "-4");
-    EXPECT_EQ(slot["WinY"], "-4");
-    EXPECT_EQ(slot["WinWidth"], "-1");
-    EXPECT_EQ(slot["WinHeight"], "-1");
-    EXPECT_EQ(slot["IconPos"], "3");
-    EXPECT_EQ(slot["CmdLine"], "");
+    ExpectKeys(KeyMap(saved["Slot 1"]), {{"StartState", "-1"},
+                                         {"WinX", "-4"},
+                                         {"WinY", "-4"},
+                                         {"WinWidth", "-1"},
+                                         {"WinHeight", "-1"},
+                                         {"IconPos", "3"},
+                                         {"CmdLine", ""}});
     EXPECT_EQ(KeyMap(saved["Main Options"])["MailFreq"], "-2");
 }
 
@@ -290,15 +295,14 @@ TEST(Configuration, InactiveBuiltInsKeepTheirStoredSettings) {
     DockRun dock(setup);
     EXPECT_EQ(Slot[1].SlotType, SLOT_EMPTY) << "no built-in slot is added";
     EXPECT_EQ(dock.CloseAndJoin(), 0);
-    std::map<std::string, std::string> saved = KeyMap(dock.Ini()["Main Options"]);
-    EXPECT_EQ(saved["MailPath"], "d:\\post\\in.box");
-    EXPECT_EQ(saved["MailSound"], "No");
-    EXPECT_EQ(saved["MailFreq"], "3");
-    EXPECT_EQ(saved["MailBoxSize"], "777");
-    EXPECT_EQ(saved["MailBoxDateTime"], "12345");
-    EXPECT_EQ(saved["WinExitConfirm"], "No");
-    EXPECT_EQ(saved["MailActive"], "No");
-    EXPECT_EQ(saved["WinExitActive"], "No");
+    ExpectKeys(KeyMap(dock.Ini()["Main Options"]), {{"MailPath", "d:\\post\\in.box"},
+                                                    {"MailSound", "No"},
+                                                    {"MailFreq", "3"},
+                                                    {"MailBoxSize", "777"},
+                                                    {"MailBoxDateTime", "12345"},
+                                                    {"WinExitConfirm", "No"},
+                                                    {"MailActive", "No"},
+                                                    {"WinExitActive", "No"}});
 }
 
 TEST(Configuration, MissingKeysSaveTheirDefaults) {

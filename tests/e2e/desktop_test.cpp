@@ -284,6 +284,25 @@ TEST_F(DesktopTest, AClickOnASlotLeavesTheFocusWithTheOtherProgram) {
     EXPECT_EQ(focusedWindow(x()), other.id());
 }
 
+// The user works in another program, then right-clicks the dock: the dialog takes the keys,
+// though the dock it belongs to never had the focus.
+TEST_F(DesktopTest, ADialogOpenedFromTheDockTakesTheFocusFromTheOtherProgram) {
+    StartDockWithAProgram();
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    e2e::OtherWindow other(x(), "Other", "other", {100, 100, 200, 100});
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::viewable(x(), other.id()); }));
+    askWindowManager(x(), other.id(), "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+    ASSERT_TRUE(e2e::eventually([&] { return focusedWindow(x()) == other.id(); }, 3000));
+    e2e::clickAt(x(), 622, 58, 3);
+    Window dialog = e2e::waitForWindow(x(), "BorDlg", "Application Options", 10000);
+    ASSERT_NE(dialog, None);
+    EXPECT_TRUE(e2e::eventually([&] { return focusedWindow(x()) == dialog; }, 3000))
+        << "the dialog has the focus";
+    PressKeys({XK_Escape});
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 3000))
+        << "Escape reached the dialog";
+}
+
 struct MaxViewCase {
     const char* name;
     const char* maxView;
