@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dock_run.h"
@@ -17,6 +18,15 @@ namespace {
 
 std::string Golden(const char* name) {
     return ReadFileText(std::filesystem::path(DOCK_GOLDEN_DIR) / name);
+}
+
+// The worked examples' dock: an 800 x 600 screen and `ini` as its profile.
+DockSetup ExampleSetup(std::string ini) {
+    DockSetup setup;
+    setup.width = 800;
+    setup.height = 600;
+    setup.ini = std::move(ini);
+    return setup;
 }
 
 // Saved files are compared section by section. "Main Options" already exists in the file,
@@ -38,16 +48,18 @@ void ExpectSameSections(const IniSections& actual, const IniSections& expected) 
     }
 }
 
+// Each of `expected`'s keys has its value in `keys` (a missing key reads as empty).
+void ExpectKeys(std::map<std::string, std::string> keys,
+                const std::map<std::string, std::string>& expected) {
+    for (const auto& [key, value] : expected) EXPECT_EQ(keys[key], value) << key;
+}
+
 std::string SlotSection(int number, const std::string& appName, const std::string& extra = "") {
     return "[Slot " + std::to_string(number) + "]\nAppName=" + appName + "\n" + extra;
 }
 
 TEST(WorkedExample, LoadsIntoTheSlotArrayAndSavesBackTheSameFile) {
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = Golden("worked_example.ini");
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(Golden("worked_example.ini")));
 
     ASSERT_EQ(DockOptions.DockSize, 22);
     EXPECT_EQ(DockOptions.Position, DOCK_LEFT);
@@ -83,11 +95,7 @@ TEST(WorkedExample, LoadsIntoTheSlotArrayAndSavesBackTheSameFile) {
 }
 
 TEST(WorkedExample, AnUntidyFileSavesInTheSaveOwnShape) {
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = Golden("untidy_input.ini");
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(Golden("untidy_input.ini")));
     EXPECT_EQ(Slot[5].WinY, 65532) << "\"65532\" loads as the same 16-bit value as \"-4\"";
     EXPECT_EQ(DockOptions.MailBoxDateTime, 0u) << "a text that is no number";
     EXPECT_EQ(DockOptions.MailSound, 1) << "an empty value of a Yes switch";
@@ -99,11 +107,7 @@ TEST(WorkedExample, WithoutTheExitSlotEverySlotMovesOneIndexForward) {
     std::string ini = Golden("worked_example.ini");
     ini.replace(ini.find("WinExitActive=Yes"), 17, "WinExitActive=No");
     ini += SlotSection(20, "C:\\TOOLS\\LAST.EXE");
-    DockSetup setup;
-    setup.width = 800;
-    setup.height = 600;
-    setup.ini = ini;
-    DockRun dock(setup);
+    DockRun dock(ExampleSetup(ini));
     EXPECT_EQ(Slot[1].SlotType, SLOT_MAIL);
     EXPECT_STREQ(Slot[2].AppName, "C:\\TOOLS\\EDIT.EXE");
     EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
@@ -173,14 +177,13 @@ TEST(Configuration, SixteenBitNumbersRoundTrip) {
     EXPECT_EQ(dock.CloseAndJoin(), 0);
 
     IniSections saved = dock.Ini();
-    std::map<std::string, std::string> slot = KeyMap(saved["Slot 1"]);
-    EXPECT_EQ(slot["StartState"], "-1");
-    EXPECT_EQ(slot["WinX"], "-4");
-    EXPECT_EQ(slot["WinY"], "-4");
-    EXPECT_EQ(slot["WinWidth"], "-1");
-    EXPECT_EQ(slot["WinHeight"], "-1");
-    EXPECT_EQ(slot["IconPos"], "3");
-    EXPECT_EQ(slot["CmdLine"], "");
+    ExpectKeys(KeyMap(saved["Slot 1"]), {{"StartState", "-1"},
+                                         {"WinX", "-4"},
+                                         {"WinY", "-4"},
+                                         {"WinWidth", "-1"},
+                                         {"WinHeight", "-1"},
+                                         {"IconPos", "3"},
+                                         {"CmdLine", ""}});
     EXPECT_EQ(KeyMap(saved["Main Options"])["MailFreq"], "-2");
 }
 
@@ -290,15 +293,14 @@ TEST(Configuration, InactiveBuiltInsKeepTheirStoredSettings) {
     DockRun dock(setup);
     EXPECT_EQ(Slot[1].SlotType, SLOT_EMPTY) << "no built-in slot is added";
     EXPECT_EQ(dock.CloseAndJoin(), 0);
-    std::map<std::string, std::string> saved = KeyMap(dock.Ini()["Main Options"]);
-    EXPECT_EQ(saved["MailPath"], "d:\\post\\in.box");
-    EXPECT_EQ(saved["MailSound"], "No");
-    EXPECT_EQ(saved["MailFreq"], "3");
-    EXPECT_EQ(saved["MailBoxSize"], "777");
-    EXPECT_EQ(saved["MailBoxDateTime"], "12345");
-    EXPECT_EQ(saved["WinExitConfirm"], "No");
-    EXPECT_EQ(saved["MailActive"], "No");
-    EXPECT_EQ(saved["WinExitActive"], "No");
+    ExpectKeys(KeyMap(dock.Ini()["Main Options"]), {{"MailPath", "d:\\post\\in.box"},
+                                                    {"MailSound", "No"},
+                                                    {"MailFreq", "3"},
+                                                    {"MailBoxSize", "777"},
+                                                    {"MailBoxDateTime", "12345"},
+                                                    {"WinExitConfirm", "No"},
+                                                    {"MailActive", "No"},
+                                                    {"WinExitActive", "No"}});
 }
 
 TEST(Configuration, MissingKeysSaveTheirDefaults) {

@@ -17,6 +17,7 @@
 #include "desktop_entry.h"
 #include "paths/paths.h"
 #include "scoped_env.h"
+#include "shell/desktop_entry_file.h"
 #include "shell/program_entries.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
@@ -92,6 +93,29 @@ TEST(DesktopExec, ReadsTheDesktopEntryGroupOnly) {
     EXPECT_EQ(e->mimeTypes, (Args{"text/plain", "image/png"}));
     EXPECT_FALSE(parseDesktopEntry("[Desktop Action]\nExec=x\n"));
     EXPECT_FALSE(parseDesktopEntry("[Desktop Entry]\nExec=" + std::string(kMaxDesktopLine, 'x')));
+}
+
+// Entries are kept between reads; one that changed on disk is read again.
+TEST(DesktopEntryFile, AnEntryChangedOnDiskIsReadAgain) {
+    test_support::TempDir dir{"entryfile"};
+    const std::string path = (dir.path() / "view.desktop").string();
+    auto write = [](const std::string& to, const std::string& icon) {
+        std::ofstream(to) << "[Desktop Entry]\nType=Application\nExec=view\nIcon=" << icon << "\n";
+    };
+    auto iconOf = [&] {
+        std::optional<DesktopEntry> e = readDesktopEntry(path);
+        return e ? e->icon : std::string("(none)");
+    };
+    write(path, "one");
+    EXPECT_EQ(iconOf(), "one");
+    EXPECT_EQ(iconOf(), "one");
+    write(path, "longer");  // rewritten in place
+    EXPECT_EQ(iconOf(), "longer");
+    write(path + ".new", "second");  // replaced by a file of the same length, as an update does
+    fs::rename(path + ".new", path);
+    EXPECT_EQ(iconOf(), "second");
+    fs::remove(path);
+    EXPECT_EQ(iconOf(), "(none)");
 }
 
 // --- Launching ------------------------------------------------------------------------------

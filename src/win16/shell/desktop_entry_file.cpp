@@ -1,13 +1,14 @@
 #include "shell/desktop_entry_file.h"
 
-#include "whole_file.h"
+#include "shell/parsed_files.h"
 
 namespace win16 {
 
+// Each program's icon is looked for among all the installed entries.
 std::optional<DesktopEntry> readDesktopEntry(const std::string& path) {
-    std::optional<std::string> text = readWholeFile(path, kMaxDesktopFileSize);
-    if (!text) return std::nullopt;
-    return parseDesktopEntry(*text);
+    static ParsedFiles<std::optional<DesktopEntry>> entries(1024);
+    auto entry = entries.read(path, kMaxDesktopFileSize, parseDesktopEntry);
+    return entry ? *entry : std::nullopt;
 }
 
 }  // namespace win16

@@ -1,14 +1,12 @@
 #include "shell/icon_theme_lookup.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "file_kind.h"
 #include "icon_theme.h"
+#include "shell/parsed_files.h"
 #include "whole_file.h"
 
 namespace win16 {
@@ -29,41 +27,9 @@ std::string gtkThemeName(const XdgDirectories& xdg) {
     return text ? gtkIconThemeName(*text) : std::string();
 }
 
-// The indexes read so far, each kept while its file stays the same one, unchanged (inode, size
-// and times): every program's icon is looked for through the same themes, and hicolor's index
-// is large.
-class ParsedIndexes {
-  public:
-    std::optional<std::optional<ThemeIndex>> find(const std::string& path, const struct stat& st) {
-        std::lock_guard lock(mutex_);
-        auto it = kept_.find(path);
-        if (it == kept_.end() || !sameFile(it->second.file, st)) return std::nullopt;
-        return it->second.index;
-    }
-    void keep(const std::string& path, const struct stat& st,
-              const std::optional<ThemeIndex>& index) {
-        std::lock_guard lock(mutex_);
-        if (kept_.size() >= kMaxKept) kept_.clear();
-        kept_.insert_or_assign(path, Kept{st, index});
-    }
-
-  private:
-    static constexpr std::size_t kMaxKept = 64;
-    struct Kept {
-        struct stat file;
-        std::optional<ThemeIndex> index;
-    };
-    static bool sameFile(const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-    std::mutex mutex_;
-    std::map<std::string, Kept> kept_;
-};
-
-ParsedIndexes& parsedIndexes() {
-    static ParsedIndexes indexes;
+// Every program's icon is looked for through the same themes, and hicolor's index is large.
+ParsedFiles<std::optional<ThemeIndex>>& parsedIndexes() {
+    static ParsedFiles<std::optional<ThemeIndex>> indexes(64);
     return indexes;
 }
 
@@ -109,14 +75,8 @@ class ThemeLookup {
     std::optional<ThemeIndex> indexOf(const std::string& theme) const {
         for (const std::string& base : search_.baseDirs) {
             std::string path = base + "/" + theme + "/index.theme";
-            struct stat st;
-            if (::stat(path.c_str(), &st) != 0) continue;
-            if (auto known = parsedIndexes().find(path, st)) return *known;
-            auto text = readWholeFile(path, kMaxThemeIndexBytes);
-            if (!text) continue;
-            std::optional<ThemeIndex> index = parseThemeIndex(*text);
-            parsedIndexes().keep(path, st, index);
-            return index;
+            if (auto index = parsedIndexes().read(path, kMaxThemeIndexBytes, parseThemeIndex))
+                return *index;
         }
         return std::nullopt;
     }
