@@ -1,0 +1,150 @@
+// Other programs' windows through the X11 backend: seen as foreign, with their owners; found
+// by class and title, the topmost first; shown, raised, activated and hidden.
+// gtest and the platform first: Xlib's macros (None, Bool, Expose) would break them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "win16.h"
+// clang-format off
+#include "backend_harness.h"
+#include "x_session.h"
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace {
+
+using namespace win16;
+using e2e::BackendTest;
+using e2e::Harness;
+using e2e::surfaceRequest;
+
+TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
+    Harness h(*session_);
+    Window other = XCreateSimpleWindow(x(), session_->root(), 10, 300, 50, 50, 0, 0, 0);
+    Window dialog = XCreateSimpleWindow(x(), session_->root(), 20, 310, 30, 30, 0, 0, 0);
+    XSetTransientForHint(x(), dialog, other);
+    XMapWindow(x(), other);
+    XSync(x(), False);
+    EXPECT_TRUE(e2e::eventually([&] {
+        std::optional<ForeignWindow> active = h.backend().otherPrograms().activeWindow();
+        return active && active->id == other;
+    })) << "the window manager activates the new window";
+    std::optional<ForeignWindow> owner = h.backend().otherPrograms().parentOf({dialog});
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->id, other);
+    EXPECT_FALSE(h.backend().otherPrograms().parentOf({other}).has_value());
+
+    Window ours = showSurface(h, 17, surfaceRequest(Rect::fromSize(200, 300, 50, 50), "Ours"));
+    XSetInputFocus(x(), ours, RevertToParent, CurrentTime);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = ours;
+    e.xclient.message_type = XInternAtom(x(), "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // a pager's request, which the window manager follows
+    XSendEvent(x(), session_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x());
+    EXPECT_TRUE(e2e::eventually([&] { return !h.backend().otherPrograms().activeWindow(); }))
+        << "our own active window is no foreign one";
+    XDestroyWindow(x(), dialog);
+    XDestroyWindow(x(), other);
+    XSync(x(), False);
+}
+
+struct FindCase {
+    const char* name;
+    const char* cls;    // nullptr: any
+    const char* title;  // nullptr: any
+    int found;          // 0 none, 1 the mapped window, 2 the withdrawn one
+};
+
+class FindForeignTest : public BackendTest, public ::testing::WithParamInterface<FindCase> {};
+
+// Two other programs' windows, one framed by the window manager and one never mapped, beside
+// a surface of ours with the same class and title, which FindWindow finds on its own.
+TEST_P(FindForeignTest, FindsOtherProgramsClientsByClassAndTitle) {
+    Harness h(*session_);
+    e2e::OtherWindow shown(x(), "Pellamor v1.0", "Pellamor v1.0", {50, 50, 80, 60});
+    e2e::OtherWindow withdrawn(x(), "Notes", "Caf\u00e9", {50, 150, 80, 60}, false);
+    ASSERT_TRUE(e2e::eventually([&] { return shown.managed(); })) << "openbox took it on";
+    ASSERT_NE(showSurface(h, 18,
+                          surfaceRequest(Rect::fromSize(300, 50, 40, 40), "Pellamor v1.0",
+                                         "Pellamor v1.0")),
+              None);
+    const FindCase& c = GetParam();
+    std::optional<ForeignWindow> found = h.backend().otherPrograms().findWindow(c.cls, c.title);
+    Window want = c.found == 1 ? shown.id() : c.found == 2 ? withdrawn.id() : None;
+    EXPECT_EQ(found ? static_cast<Window>(found->id) : None, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreign, FindForeignTest,
+    ::testing::Values(FindCase{"ClassAndTitle", "Pellamor v1.0", "Pellamor v1.0", 1},
+                      FindCase{"ClassInAnyCase", "PELLAMOR V1.0", "Pellamor v1.0", 1},
+                      FindCase{"TitleIsExact", "Pellamor v1.0", "pellamor v1.0", 0},
+                      FindCase{"AnyTitle", "notes", nullptr, 2},
+                      FindCase{"AnyClassUtf8Title", nullptr, "Caf\u00e9", 2},
+                      FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Of two framed windows of one class the one higher in the stack is found, and the other once
+// it is raised above.
+TEST_F(BackendTest, FindWindowTakesTheTopmostOfTwoClients) {
+    Harness h(*session_);
+    e2e::OtherWindow lower(x(), "Twin", "lower", {100, 100, 80, 80});
+    e2e::OtherWindow upper(x(), "Twin", "upper", {120, 120, 80, 80});
+    auto onTop = [&](Window w) {
+        return e2e::stackingOrder(x(), {lower.id(), upper.id()}).front() == w;
+    };
+    ASSERT_TRUE(
+        e2e::eventually([&] { return lower.managed() && upper.managed() && onTop(upper.id()); }));
+    auto found = [&] {
+        std::optional<ForeignWindow> w = h.backend().otherPrograms().findWindow("twin", nullptr);
+        return w ? static_cast<Window>(w->id) : None;
+    };
+    EXPECT_EQ(found(), upper.id());
+
+    ASSERT_TRUE(h.backend().otherPrograms().showWindow(ForeignWindow{lower.id()}, 5));
+    ASSERT_TRUE(e2e::eventually([&] { return onTop(lower.id()); })) << "raised";
+    EXPECT_EQ(found(), lower.id());
+}
+
+// Showing another program's window brings it up from under a cover, from iconic, from
+// withdrawn; hiding withdraws it. The result says whether it was visible.
+TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
+    Harness h(*session_);
+    e2e::OtherWindow target(x(), "Target", "target", {100, 100, 80, 80});
+    ASSERT_TRUE(
+        e2e::eventually([&] { return target.managed() && e2e::viewable(x(), target.id()); }));
+    e2e::OtherWindow cover(x(), "Cover", "cover", {90, 90, 120, 120});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), cover.id()) &&
+               e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == cover.id();
+    })) << "the cover lies on top";
+    std::optional<ForeignWindow> found = h.backend().otherPrograms().findWindow("Target", nullptr);
+    ASSERT_TRUE(found.has_value());
+
+    EXPECT_TRUE(h.backend().otherPrograms().showWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::stackingOrder(x(), {target.id(), cover.id()}).front() == target.id() &&
+               e2e::activeWindow(x()) == target.id();
+    })) << "raised and active";
+
+    XIconifyWindow(x(), target.id(), DefaultScreen(x()));
+    XSync(x(), False);
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); }));
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(*found, 5)) << "it was iconic";
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::viewable(x(), target.id()); }));
+
+    EXPECT_TRUE(h.backend().otherPrograms().showWindow(*found, 0));
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), target.id()); })) << "hidden";
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(*found, 5));
+    EXPECT_TRUE(e2e::eventually([&] {
+        return e2e::viewable(x(), target.id()) && e2e::activeWindow(x()) == target.id();
+    })) << "shown again from withdrawn";
+    EXPECT_FALSE(h.backend().otherPrograms().showWindow(ForeignWindow{0}, 5)) << "no window";
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Launched programs' start states on the X11 backend: the first window of a child process
+// takes its show command, and the wait for it ends with the process, the window, or the
+// activation where there is one.
+// gtest and the platform first: Xlib's macros (None, Bool, Expose) would break them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win16.h"
+// clang-format off
+#include "backend_harness.h"
+#include "x_session.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace {
+
+using namespace win16;
+using e2e::BackendTest;
+using e2e::Harness;
+
+// Another program, in a child process: maps one resizable top-level window naming its
+// process (unless told not to), then waits to be killed.
+class Launched {
+  public:
+    // `managed`: the window carries WM_STATE itself, as a window manager's would.
+    Launched(const std::string& display, bool mapsWindow, bool managed = false) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        if (mapsWindow) {
+            Display* d = XOpenDisplay(display.c_str());
+            if (!d) _exit(1);
+            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 120, 80, 0, 0, 0);
+            long pid = getpid();
+            XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+            if (managed) {
+                const long state[2] = {NormalState, None};
+                const Atom wmState = XInternAtom(d, "WM_STATE", False);
+                XChangeProperty(d, w, wmState, wmState, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(state), 2);
+            }
+            e2e::sleepMillis(100);  // the launcher asks for the state before the window exists
+            XMapWindow(d, w);
+            XFlush(d);
+            e2e::sleepMillis(10000);
+        }
+        _exit(0);
+    }
+    ~Launched() {
+        if (!ended_) kill(pid_, SIGKILL);
+        if (!ended_) waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+    bool ended() {
+        if (!ended_ && waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+
+  private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+// The client window of process `pid`, below any frame; None when it has none.
+Window windowOf(Display* d, Window w, pid_t pid) {
+    std::vector<long> p = e2e::cardinalList(d, w, "_NET_WM_PID");
+    if (!p.empty() && p[0] == pid) return w;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) found = windowOf(d, children[i], pid);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+struct StartCase {
+    const char* name;
+    int showCmd;
+    std::function<bool(Display*, Window)> shows;
+};
+
+class StartTest : public BackendTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, LaunchedProgramsFirstWindowTakesTheStartState) {
+    Harness h(*session_);
+    Launched child(session_->name(), true);
+    h.backend().otherPrograms().applyStartState(child.pid(), GetParam().showCmd);
+    EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
+        child.pid(), h.backend().clock().now() + 5000, [&] { return child.ended(); }));
+    if (GetParam().showCmd != 2) {  // what started it finds it active at once
+        Window active = e2e::activeWindow(x());
+        EXPECT_NE(active, None);
+        EXPECT_EQ(active, windowOf(x(), session_->root(), child.pid()));
+    }
+    EXPECT_TRUE(e2e::eventually([&] {
+        Window w = windowOf(x(), session_->root(), child.pid());
+        return w != None && GetParam().shows(x(), w);
+    }));
+}
+
+bool iconic(Display* d, Window w) {
+    std::vector<long> state = e2e::cardinalList(d, w, "WM_STATE");
+    return !state.empty() && state[0] == IconicState;
+}
+
+bool maximized(Display* d, Window w) {
+    Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    std::vector<Atom> state = e2e::atomList(d, w, "_NET_WM_STATE");
+    return std::count(state.begin(), state.end(), vert) +
+               std::count(state.begin(), state.end(), horz) ==
+           2;
+}
+
+bool normal(Display* d, Window w) {
+    std::vector<long> state = e2e::cardinalList(d, w, "WM_STATE");
+    return !state.empty() && state[0] == NormalState && !maximized(d, w);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest,
+                         ::testing::Values(StartCase{"Normal", 1, normal},
+                                           StartCase{"Minimized", 2, iconic},
+                                           StartCase{"Maximized", 3, maximized}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
+    Harness h(*session_);
+    Launched child(session_->name(), false);
+    Millis deadline = h.backend().clock().now() + 5000;
+    EXPECT_FALSE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline,
+                                                                [&] { return child.ended(); }));
+    EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
+}
+
+// The wait lasts for the activation only where something would make the window active: a
+// window manager that names _NET_ACTIVE_WINDOW among the requests it takes, and a show
+// command that activates. Here the window carries WM_STATE itself and nothing answers a
+// request, so only the wait that asks for activation runs to its deadline; every other ends
+// with the window, where the launcher would otherwise wait out the whole time.
+TEST(X11BackendStart, TheWaitIsForTheActivationOnlyWhereThereIsOne) {
+    struct Case {
+        const char* name;
+        bool activationOnRequest;  // _NET_ACTIVE_WINDOW in the root's _NET_SUPPORTED
+        int showCmd;
+        bool waitsOut;
+    } cases[] = {
+        {"a window manager of the older kind", false, SW_SHOWNORMAL, false},
+        {"hidden", true, SW_HIDE, false},
+        {"minimized", true, SW_SHOWMINIMIZED, false},
+        {"shown without activation", true, SW_SHOWNOACTIVATE, false},
+        {"minimized without activation", true, SW_SHOWMINNOACTIVE, false},
+        {"shown normally, which nothing makes active here", true, SW_SHOWNORMAL, true},
+    };
+    e2e::XSession session({.windowManager = false});
+    Display* d = session.display();
+    Harness h(session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Atom supported = XInternAtom(d, "_NET_SUPPORTED", False);
+        if (c.activationOnRequest) {
+            const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+            XChangeProperty(d, session.root(), supported, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&active), 1);
+        } else {
+            XDeleteProperty(d, session.root(), supported);
+        }
+        XSync(d, False);
+        Launched child(session.name(), true, true);
+        h.backend().otherPrograms().applyStartState(child.pid(), c.showCmd);
+        Millis deadline = h.backend().clock().now() + 3000;
+        EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(child.pid(), deadline, [&] {
+            return child.ended();
+        })) << "the window came";
+        if (c.waitsOut) {
+            EXPECT_GE(h.backend().clock().now(), deadline) << "it waited for the activation";
+        } else {
+            EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
+        }
+    }
+}
+
+}  // namespace
