@@ -85,6 +85,8 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"CLIPBOARD", &Atoms::clipboard},
     {"TARGETS", &Atoms::targets},
     {"_WIN16_CLIPBOARD", &Atoms::clipboardData},
+    {"_NET_CLIENT_LIST", &Atoms::netClientList},
+    {"WM_TAKE_FOCUS", &Atoms::wmTakeFocus},
 });
 
 // The window manager's selection of the screen goes with them.

@@ -69,7 +69,9 @@ struct Atoms {
     Atom clipboard;
     Atom targets;
     Atom clipboardData;  // where a paste's data is delivered on our clipboard window
-    Atom wmSelection;    // WM_Sn, the window manager's selection of our screen
+    Atom netClientList;
+    Atom wmTakeFocus;
+    Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
 };
 
 class Connection {

@@ -97,7 +97,28 @@ bool ForeignClients::show(Window client, bool visible) const {
 
 // --- For the platform -----------------------------------------------------------------
 
+bool ForeignClients::takesFocus(Window client) const {
+    Display* display = connection_.display();
+    ErrorTrap trap(display);  // the client may go at any moment
+    bool input = true;        // as window managers take a window without the hint
+    if (XWMHints* hints = XGetWMHints(display, client)) {
+        if (hints->flags & InputHint) input = hints->input != False;
+        XFree(hints);
+    }
+    if (input) return true;
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool takeFocus = false;
+    if (XGetWMProtocols(display, client, &protocols, &count)) {
+        takeFocus = std::find(protocols, protocols + count, connection_.atoms().wmTakeFocus) !=
+                    protocols + count;
+        XFree(protocols);
+    }
+    return takeFocus;
+}
+
 void ForeignClients::applyStartState(pid_t pid, int showCmd) {
+    launchedUnfocused_ = {};
     starts_.expect(pid, showCmd);
     started_ = {pid, showCmd};
 }
@@ -120,6 +141,12 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                 !geometry_.wmSupports(connection_.atoms().netActiveWindow))
                 return true;
             show(client, true);
+            // No window manager gives the focus to such a window (ICCCM's No Input model),
+            // so none would ever name it active.
+            if (!takesFocus(client)) {
+                launchedUnfocused_ = {client, desktopActiveWindow()};
+                return true;
+            }
         }
         if (client != None && desktopActiveWindow() == client) return true;
         if (!connection_.alive() || ended() || clock_.now() >= deadline) return client != None;
@@ -128,6 +155,13 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
         poll(&p, 1,
              static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
     }
+}
+
+bool ForeignClients::viewable(Window window) const {
+    if (!connection_.alive()) return false;
+    ErrorTrap trap(connection_.display());  // the window may be gone
+    XWindowAttributes a{};
+    return XGetWindowAttributes(connection_.display(), window, &a) && a.map_state == IsViewable;
 }
 
 Window ForeignClients::desktopActiveWindow() const {
@@ -141,12 +175,18 @@ Window ForeignClients::desktopActiveWindow() const {
 
 void ForeignClients::onPressOnOwn() {
     activeAtPress_ = desktopActiveWindow();
+    launchedUnfocused_ = {};
 }
 
 // A surface that takes no focus leaves the desktop's active window as it was when clicked;
 // for the program the click still activated its own window, until the desktop names another.
 std::optional<ForeignWindow> ForeignClients::activeWindow() {
     Window active = desktopActiveWindow();
+    if (launchedUnfocused_.client != None) {
+        if (active == launchedUnfocused_.activeThen && viewable(launchedUnfocused_.client))
+            return ForeignWindow{launchedUnfocused_.client};
+        launchedUnfocused_ = {};
+    }
     if (active == None || own_(active) || active == activeAtPress_) return std::nullopt;
     return ForeignWindow{active};
 }

@@ -66,6 +66,8 @@ class ForeignClients final : public OtherPrograms {
     bool hasState(Window window) const;
     bool matchesTitle(Window window, const char* title) const;
     void activate(Window client) const;
+    bool takesFocus(Window client) const;
+    bool viewable(Window window) const;
 
     Connection& connection_;
     const Clock& clock_;
@@ -74,6 +76,12 @@ class ForeignClients final : public OtherPrograms {
     ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    // A launched window that takes no focus, shown in front of the desktop's active window
+    // of the time: for the program it is the active one until the desktop names another.
+    struct Unfocused {
+        Window client = None;
+        Window activeThen = None;
+    } launchedUnfocused_;
     struct Started {
         pid_t pid = 0;
         int showCmd = 0;

@@ -13,12 +13,14 @@ namespace {
 
 constexpr int kShowMinimized = 2;
 constexpr int kShowMaximized = 3;
+constexpr std::size_t kFoundKept = 8;
 
 }  // namespace
 
 void StartStates::expect(pid_t pid, int showCmd) {
     if (!connection_.alive() || pid <= 0) return;
     watchRoot();
+    std::erase_if(found_, [pid](const auto& entry) { return entry.first == pid; });  // reused
     waiting_.push_back({pid, showCmd});
 }
 
@@ -42,11 +44,28 @@ Window StartStates::clientOf(Window window, pid_t pid) const {
     return None;
 }
 
+Window StartStates::listedClientOf(pid_t pid, bool viewableOnly) const {
+    Display* display = connection_.display();
+    Property list(display, connection_.root(), connection_.atoms().netClientList, XA_WINDOW,
+                  1 << 16, Whose::Ours);
+    for (long id : list.longs()) {
+        auto client = static_cast<Window>(id);
+        XWindowAttributes a{};
+        if (pidOf(client) == pid && (!viewableOnly || (XGetWindowAttributes(display, client, &a) &&
+                                                       a.map_state == IsViewable)))
+            return client;
+    }
+    return None;
+}
+
 void StartStates::onRootChildMapped(Window window) {
     ErrorTrap trap(connection_.display());  // the window may be gone already
     for (std::size_t i = 0; i < waiting_.size(); ++i) {
-        if (Window client = clientOf(window, waiting_[i].pid)) {
-            applyTo(client, waiting_[i].pid);
+        pid_t pid = waiting_[i].pid;
+        Window client = clientOf(window, pid);
+        if (client == None) client = listedClientOf(pid, false);
+        if (client != None) {
+            applyTo(client, pid);
             return;
         }
     }
@@ -54,6 +73,9 @@ void StartStates::onRootChildMapped(Window window) {
 
 Window StartStates::shown(pid_t pid) {
     if (!connection_.alive()) return None;
+    auto seen = std::find_if(found_.begin(), found_.end(),
+                             [pid](const auto& entry) { return entry.first == pid; });
+    if (seen != found_.end()) return seen->second;
     Display* display = connection_.display();
     ErrorTrap trap(display);  // the root's windows come and go meanwhile
     for (Window child : Children(display, connection_.root())) {
@@ -66,6 +88,10 @@ Window StartStates::shown(pid_t pid) {
             return client;
         }
     }
+    if (Window client = listedClientOf(pid, true)) {
+        applyTo(client, pid);
+        return client;
+    }
     return None;
 }
 
@@ -75,6 +101,8 @@ void StartStates::applyTo(Window client, pid_t pid) {
     if (it == waiting_.end()) return;
     int showCmd = it->showCmd;
     waiting_.erase(it);
+    if (found_.size() == kFoundKept) found_.pop_front();
+    found_.emplace_back(pid, client);
     Display* display = connection_.display();
     if (showCmd == kShowMinimized) {
         XIconifyWindow(display, client, connection_.screen());

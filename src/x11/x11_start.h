@@ -1,11 +1,15 @@
 // Start states of the programs the platform launches. The show command of a launch (1 normal,
 // 2 minimized, 3 maximized) is kept for the process until it maps its first top-level window,
-// found by _NET_WM_PID among the root's windows and the clients the window manager framed;
-// the window manager is then asked to iconify or maximize it.
+// found by _NET_WM_PID among the root's windows, the clients the window manager framed, and
+// the clients it lists (_NET_CLIENT_LIST: a frame may hold its client deeper than one level,
+// as icewm's do, or be override-redirect, as fluxbox's are); the window manager is then asked
+// to iconify or maximize it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "x11_xlib.h"
@@ -31,12 +35,16 @@ class StartStates {
         int showCmd;
     };
     Window clientOf(Window window, pid_t pid) const;  // None when neither it nor a child is
+    Window listedClientOf(pid_t pid, bool viewableOnly) const;  // from _NET_CLIENT_LIST
     pid_t pidOf(Window window) const;
     void applyTo(Window client, pid_t pid);
     void watchRoot();
 
     Connection& connection_;
     std::vector<Waiting> waiting_;
+    // The first windows found for processes, kept for whoever waits for them: a window
+    // minimized as it came is no longer to be seen.
+    std::deque<std::pair<pid_t, Window>> found_;
     bool watching_ = false;
 };
 

@@ -31,7 +31,9 @@ using e2e::Harness;
 class Launched {
   public:
     // `managed`: the window carries WM_STATE itself, as a window manager's would.
-    Launched(const std::string& display, bool mapsWindow, bool managed = false) {
+    // `takesFocus` false: the window asks for no input and takes no WM_TAKE_FOCUS (as xclock).
+    Launched(const std::string& display, bool mapsWindow, bool managed = false,
+             bool takesFocus = true) {
         pid_ = fork();
         if (pid_ != 0) return;
         if (mapsWindow) {
@@ -41,6 +43,12 @@ class Launched {
             long pid = getpid();
             XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
                             PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+            if (!takesFocus) {
+                XWMHints hints{};
+                hints.flags = InputHint;
+                hints.input = False;
+                XSetWMHints(d, w, &hints);
+            }
             if (managed) {
                 const long state[2] = {NormalState, None};
                 const Atom wmState = XInternAtom(d, "WM_STATE", False);
@@ -127,11 +135,71 @@ bool normal(Display* d, Window w) {
     return !state.empty() && state[0] == NormalState && !maximized(d, w);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest,
-                         ::testing::Values(StartCase{"Normal", 1, normal},
-                                           StartCase{"Minimized", 2, iconic},
-                                           StartCase{"Maximized", 3, maximized}),
+const StartCase kShowCommands[] = {
+    {"Normal", SW_SHOWNORMAL, normal},
+    {"Minimized", SW_SHOWMINIMIZED, iconic},
+    {"Maximized", SW_SHOWMAXIMIZED, maximized},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest, ::testing::ValuesIn(kShowCommands),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Window managers that frame a client otherwise than openbox: fluxbox's frames are
+// override-redirect, icewm's hold the client two levels down. The first window is found all
+// the same, takes its start state, and the wait ends as soon as it is shown and, where the
+// show command activates, active; it does not run to its deadline.
+TEST(X11BackendStart, ClientsFramedDeeperOrByOverrideRedirectFramesAreFound) {
+    struct Manager {
+        const char* name;
+        std::vector<std::string> command;
+    } managers[] = {{"fluxbox", {"/usr/bin/fluxbox", "-no-toolbar", "-no-slit"}},
+                    {"icewm", {"/usr/bin/icewm"}}};
+    for (const Manager& m : managers) {
+        SCOPED_TRACE(m.name);
+        e2e::XSession session({.windowManagerCommand = m.command});
+        Display* d = session.display();
+        Harness h(session);
+        for (const StartCase& c : kShowCommands) {
+            SCOPED_TRACE(c.name);
+            Launched child(session.name(), true);
+            h.backend().otherPrograms().applyStartState(child.pid(), c.showCmd);
+            Millis deadline = h.backend().clock().now() + 3000;
+            EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
+                child.pid(), deadline, [&] { return child.ended(); }));
+            EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
+            if (c.showCmd != SW_SHOWMINIMIZED) {
+                EXPECT_EQ(e2e::activeWindow(d), windowOf(d, session.root(), child.pid()));
+            }
+            EXPECT_TRUE(e2e::eventually([&] {
+                Window w = windowOf(d, session.root(), child.pid());
+                return w != None && c.shows(d, w);
+            }));
+        }
+    }
+}
+
+// A window that takes no focus (xclock's) is never made active by any window manager: the
+// wait ends once it is shown, and for whoever started it, it is the active window, the one
+// a "Stored" start places, until the desktop names another.
+TEST_F(BackendTest, ALaunchedWindowThatTakesNoFocusCountsAsActive) {
+    Harness h(*session_);
+    Launched child(session_->name(), true, false, false);
+    OtherPrograms& others = h.backend().otherPrograms();
+    others.applyStartState(child.pid(), SW_SHOWNORMAL);
+    Millis deadline = h.backend().clock().now() + 3000;
+    EXPECT_TRUE(others.waitForFirstWindow(child.pid(), deadline, [&] { return child.ended(); }));
+    EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
+    std::optional<ForeignWindow> active = others.activeWindow();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->id, windowOf(x(), session_->root(), child.pid()));
+
+    e2e::OtherWindow next(x(), "Next", "next", {300, 200, 100, 80});
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::activeWindow(x()) == next.id(); }))
+        << "openbox made the next window active";
+    active = others.activeWindow();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->id, next.id());
+}
 
 TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
     Harness h(*session_);

@@ -184,12 +184,13 @@ std::string XSession::start(const SessionOptions& options, int displayNumber) {
     if (!display_) return "cannot connect to " + name_;
     if (!options.windowManager) return {};
     windowManager_.emplace(
-        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+        options.windowManagerCommand,
         std::map<std::string, std::string>{{"DISPLAY", name_},
                                            {"HOME", home().string()},
                                            {"XDG_CONFIG_HOME", (home() / ".config").string()}},
         -1, true);
-    if (!waitForWindowManager()) return "openbox did not take on a window on " + name_;
+    if (!waitForWindowManager())
+        return options.windowManagerCommand.front() + " did not take on a window on " + name_;
     return {};
 }
 

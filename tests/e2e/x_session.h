@@ -58,13 +58,14 @@ struct SessionOptions {
     int height = 480;
     int depth = 24;
     bool windowManager = true;
+    std::vector<std::string> windowManagerCommand{"/usr/bin/openbox", "--sm-disable"};
 };
 
-// Xvfb on a free display, optionally with openbox, and a connection of the test's own to drive
-// and inspect it. Many suites start servers at once (ctest -j, two builds' suites), and a
-// server may lose the race for its sockets: start-up is tried a few times, each on another
-// display number drawn at random, every step with a time limit. Throws, saying what each
-// attempt met, when none succeeds.
+// Xvfb on a free display, optionally with a window manager (openbox unless told another), and a
+// connection of the test's own to drive and inspect it. Many suites start servers at once (ctest
+// -j, two builds' suites), and a server may lose the race for its sockets: start-up is tried a few
+// times, each on another display number drawn at random, every step with a time limit. Throws,
+// saying what each attempt met, when none succeeds.
 class XSession {
   public:
     explicit XSession(SessionOptions options = {});
