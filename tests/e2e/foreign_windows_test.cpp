@@ -13,6 +13,7 @@
 // clang-format off
 #include "backend_harness.h"
 #include "x_session.h"
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
 
@@ -91,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"AnyClassUtf8Title", nullptr, "Caf\u00e9", 2},
                       FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A client whose _NET_WM_NAME is not UTF-8 text, as the desktop's rules want it, is found by
+// its old-style title instead.
+TEST_F(BackendTest, FindWindowFallsBackToTheOldTitleWhenTheNewOneIsOfAnotherType) {
+    Harness h(*session_);
+    Window old = XCreateSimpleWindow(x(), session_->root(), 60, 60, 40, 40, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("oldstyle"), const_cast<char*>("OldStyle")};
+    XSetClassHint(x(), old, &hint);
+    XStoreName(x(), old, "Old Style");
+    const char wrong[] = "Not this";
+    XChangeProperty(x(), old, XInternAtom(x(), "_NET_WM_NAME", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(wrong),
+                    sizeof wrong - 1);
+    XSync(x(), False);
+    std::optional<ForeignWindow> found =
+        h.backend().otherPrograms().findWindow(nullptr, "Old Style");
+    EXPECT_EQ(found ? static_cast<Window>(found->id) : None, old);
+    std::optional<ForeignWindow> empty = h.backend().otherPrograms().findWindow(nullptr, "");
+    EXPECT_FALSE(empty && empty->id == old) << "the misfiled new title is no empty title";
+    XDestroyWindow(x(), old);
+    XSync(x(), False);
+}
 
 // Of two framed windows of one class the one higher in the stack is found, and the other once
 // it is raised above.
