@@ -123,7 +123,7 @@ class X11Backend : public Backend {
     Display* display_;
     MonotonicClock clock_;
     x11::ServerTime serverTime_;
-    Time userTime_ = CurrentTime;  // of the latest press on our windows or of a hot key
+    Time userTime_ = CurrentTime;  // of the latest button or key press on our windows, or hot key
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
     x11::DropTarget drops_;

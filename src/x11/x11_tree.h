@@ -48,6 +48,12 @@ class Property {
         if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &type_, &format_,
                                &count_, &after, &data_) != Success)
             data_ = nullptr;
+        // Of another type than asked, the server sends the type and no value, which Xlib
+        // still hands over as an empty one.
+        if (type != AnyPropertyType && type_ != type) {
+            if (data_) XFree(data_);
+            data_ = nullptr;
+        }
     }
     ~Property() {
         if (data_) XFree(data_);
@@ -57,7 +63,8 @@ class Property {
 
     bool exists() const { return data_ != nullptr && type_ != None; }
     Atom type() const { return type_; }
-    // The value as 8-bit text; nothing when the property is missing or of another format.
+    // The value as 8-bit text; nothing when the property is missing, of another type than
+    // asked or of another format.
     std::optional<std::string> text() const {
         if (!exists() || format_ != 8) return std::nullopt;
         return std::string(reinterpret_cast<const char*>(data_), count_);

@@ -2,6 +2,9 @@
 // by class and title, the topmost first; shown, raised, activated and hidden.
 // gtest and the platform first: Xlib's macros (None, Bool, Expose) would break them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -10,6 +13,7 @@
 // clang-format off
 #include "backend_harness.h"
 #include "x_session.h"
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
 
@@ -89,6 +93,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"NoSuchClass", "Nothing", nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A client whose _NET_WM_NAME is not UTF-8 text, as the desktop's rules want it, is found by
+// its old-style title instead.
+TEST_F(BackendTest, FindWindowFallsBackToTheOldTitleWhenTheNewOneIsOfAnotherType) {
+    Harness h(*session_);
+    Window old = XCreateSimpleWindow(x(), session_->root(), 60, 60, 40, 40, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("oldstyle"), const_cast<char*>("OldStyle")};
+    XSetClassHint(x(), old, &hint);
+    XStoreName(x(), old, "Old Style");
+    const char wrong[] = "Not this";
+    XChangeProperty(x(), old, XInternAtom(x(), "_NET_WM_NAME", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(wrong),
+                    sizeof wrong - 1);
+    XSync(x(), False);
+    std::optional<ForeignWindow> found =
+        h.backend().otherPrograms().findWindow(nullptr, "Old Style");
+    EXPECT_EQ(found ? static_cast<Window>(found->id) : None, old);
+    std::optional<ForeignWindow> empty = h.backend().otherPrograms().findWindow(nullptr, "");
+    EXPECT_FALSE(empty && empty->id == old) << "the misfiled new title is no empty title";
+    XDestroyWindow(x(), old);
+    XSync(x(), False);
+}
+
 // Of two framed windows of one class the one higher in the stack is found, and the other once
 // it is raised above.
 TEST_F(BackendTest, FindWindowTakesTheTopmostOfTwoClients) {
@@ -109,6 +135,46 @@ TEST_F(BackendTest, FindWindowTakesTheTopmostOfTwoClients) {
     ASSERT_TRUE(h.backend().otherPrograms().showWindow(ForeignWindow{lower.id()}, 5));
     ASSERT_TRUE(e2e::eventually([&] { return onTop(lower.id()); })) << "raised";
     EXPECT_EQ(found(), lower.id());
+}
+
+// Another program opens and closes windows as fast as it can, framed ones and bare trees of
+// them, while FindWindow walks the desktop: the windows that go during a walk are passed over,
+// with no X error left untaken, and the window that stays is found every time.
+TEST_F(BackendTest, FindWindowPassesOverWindowsThatGoDuringTheWalk) {
+    Harness h(*session_);
+    e2e::OtherWindow steady(x(), "Steady", "steady", {300, 300, 60, 60});
+    ASSERT_TRUE(e2e::eventually([&] { return steady.managed(); })) << "openbox took it on";
+    const pid_t churn = fork();
+    if (churn == 0) {
+        Display* d = XOpenDisplay(session_->name().c_str());
+        if (!d) _exit(1);
+        for (unsigned n = 0;; ++n) {
+            Window top = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 30, 30, 0, 0, 0);
+            Window inner = XCreateSimpleWindow(d, top, 0, 0, 20, 20, 0, 0, 0);
+            XCreateSimpleWindow(d, inner, 0, 0, 10, 10, 0, 0, 0);
+            if (n % 2) {  // framed by the window manager, then its frame goes with it
+                XClassHint hint{const_cast<char*>("churn"), const_cast<char*>("Churn")};
+                XSetClassHint(d, top, &hint);
+            }
+            XMapSubwindows(d, top);
+            XMapWindow(d, top);
+            XSync(d, False);
+            XDestroyWindow(d, top);
+            XSync(d, False);
+        }
+    }
+    ASSERT_GT(churn, 0);
+    int missed = 0;
+    for (int walk = 0; walk < 300; ++walk) {
+        std::optional<ForeignWindow> found =
+            h.backend().otherPrograms().findWindow("Steady", "steady");
+        if (!found || found->id != steady.id()) ++missed;
+    }
+    const bool churning = waitpid(churn, nullptr, WNOHANG) == 0;
+    kill(churn, SIGKILL);
+    waitpid(churn, nullptr, 0);
+    EXPECT_TRUE(churning) << "the other program kept opening windows throughout";
+    EXPECT_EQ(missed, 0) << "of 300 walks";
 }
 
 // Showing another program's window brings it up from under a cover, from iconic, from
