@@ -365,6 +365,7 @@ void X11Backend::onButton(XEvent& e) {
     if (b.type == ButtonPress && idOf(b.window)) {
         foreign_.onPressOnOwn();
         userTime_ = b.time;
+        foreign_.onUserInput(b.time);
     }
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
@@ -386,7 +387,10 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onKey(XEvent& e) {
     XKeyEvent& k = e.xkey;
-    if (k.type == KeyPress) userTime_ = k.time;
+    if (k.type == KeyPress) {
+        userTime_ = k.time;
+        foreign_.onUserInput(k.time);
+    }
     if (k.window == connection_->root()) {  // only our hot keys' grabs report there
         if (std::optional<Event> hot = hotKeys_.onKey(k)) push(std::move(*hot));
         return;

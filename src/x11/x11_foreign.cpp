@@ -74,7 +74,7 @@ std::optional<Window> ForeignClients::find(const char* className, const char* ti
 
 void ForeignClients::activate(Window client) const {
     askWindowManager(connection_, client, connection_.atoms().netActiveWindow,
-                     {kFromApplication, CurrentTime, 0, 0, 0});
+                     {kFromApplication, static_cast<long>(userTime_), 0, 0, 0});
     XRaiseWindow(connection_.display(), client);
 }
 
@@ -132,14 +132,19 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                                         const std::function<bool()>& ended) {
     constexpr Millis kRecheck = 20;
     const bool activates = started_.pid != pid || startActivates(started_.showCmd);
+    // Unmanaged, or under a window manager that takes no requests to activate, nothing would
+    // make it active.
+    const bool activation = activates && windowManagerRuns() &&
+                            geometry_.wmSupports(connection_.atoms().netActiveWindow);
     Window client = None;
+    bool asked = false;
     for (;;) {
-        if (client == None && (client = starts_.shown(pid)) != None) {
-            // Unmanaged, or under a window manager that takes no requests to activate,
-            // nothing would make it active.
-            if (!activates || !hasState(client) ||
-                !geometry_.wmSupports(connection_.atoms().netActiveWindow))
-                return true;
+        if (client == None) client = starts_.shown(pid);
+        if (client != None && !activation) return true;
+        // A window manager may show the client inside its frame before it marks it as its
+        // own (WM_STATE), and takes no request about it until then.
+        if (client != None && !asked && hasState(client)) {
+            asked = true;
             show(client, true);
             // No window manager gives the focus to such a window (ICCCM's No Input model),
             // so none would ever name it active.
@@ -155,6 +160,20 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
         poll(&p, 1,
              static_cast<int>(std::min(kRecheck, std::max<Millis>(0, deadline - clock_.now()))));
     }
+}
+
+// A window manager runs when the root names its check window and that window names itself
+// (EWMH); one that ended leaves behind the name of a window that is gone.
+bool ForeignClients::windowManagerRuns() const {
+    if (!connection_.alive()) return false;
+    Display* display = connection_.display();
+    const Atom check = connection_.atoms().netSupportingWmCheck;
+    std::vector<long> named =
+        Property(display, connection_.root(), check, XA_WINDOW, 1, Whose::Ours).longs();
+    if (named.size() != 1) return false;
+    std::vector<long> self =
+        Property(display, static_cast<Window>(named[0]), check, XA_WINDOW, 1).longs();
+    return self == named;
 }
 
 bool ForeignClients::viewable(Window window) const {
@@ -183,7 +202,10 @@ void ForeignClients::onPressOnOwn() {
 std::optional<ForeignWindow> ForeignClients::activeWindow() {
     Window active = desktopActiveWindow();
     if (launchedUnfocused_.client != None) {
-        if (active == launchedUnfocused_.activeThen && viewable(launchedUnfocused_.client))
+        // A window manager may name it for a moment, then no window (mutter does).
+        bool unchanged = active == launchedUnfocused_.activeThen ||
+                         active == launchedUnfocused_.client || active == None;
+        if (unchanged && viewable(launchedUnfocused_.client))
             return ForeignWindow{launchedUnfocused_.client};
         launchedUnfocused_ = {};
     }

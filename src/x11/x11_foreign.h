@@ -51,6 +51,10 @@ class ForeignClients final : public OtherPrograms {
     // --- What the backend sees happen ---------------------------------------------------
     // A button was pressed on one of the backend's own windows.
     void onPressOnOwn();
+    // A press or key of the user's reached the backend, at server time `time`: the request
+    // to activate another program's window that follows carries it, so that a window manager
+    // that keeps new windows from stealing the focus sees the user asked for it.
+    void onUserInput(Time time) { userTime_ = time; }
     // A window of the root (a client, or a frame around one) was mapped.
     void onRootChildMapped(Window window) { starts_.onRootChildMapped(window); }
 
@@ -67,6 +71,7 @@ class ForeignClients final : public OtherPrograms {
     bool matchesTitle(Window window, const char* title) const;
     void activate(Window client) const;
     bool takesFocus(Window client) const;
+    bool windowManagerRuns() const;
     bool viewable(Window window) const;
 
     Connection& connection_;
@@ -76,8 +81,10 @@ class ForeignClients final : public OtherPrograms {
     ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
+    Time userTime_ = CurrentTime;
     // A launched window that takes no focus, shown in front of the desktop's active window
-    // of the time: for the program it is the active one until the desktop names another.
+    // of the time: for the program it is the active one until the desktop names another
+    // window.
     struct Unfocused {
         Window client = None;
         Window activeThen = None;

@@ -21,6 +21,7 @@ namespace {
 
 using namespace win16;
 using e2e::BackendTest;
+using e2e::fakeButton;
 using e2e::Harness;
 using e2e::surfaceRequest;
 
@@ -211,6 +212,54 @@ TEST_F(BackendTest, ShowingAForeignWindowRaisesAndActivatesIt) {
         return e2e::viewable(x(), target.id()) && e2e::activeWindow(x()) == target.id();
     })) << "shown again from withdrawn";
     EXPECT_FALSE(h.backend().otherPrograms().showWindow(ForeignWindow{0}, 5)) << "no window";
+}
+
+// The server's time now, as a property change on a window of `d`'s tells it.
+Time serverTime(Display* d, Window own) {
+    XSelectInput(d, own, PropertyChangeMask);
+    XChangeProperty(d, own, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("t"), 1);
+    XEvent e{};
+    XWindowEvent(d, own, PropertyChangeMask, &e);
+    return e.xproperty.time;
+}
+
+// The request to activate another program's window carries the time of the user's press on
+// ours that led to it, as window managers that keep windows from stealing the focus (mutter,
+// metacity) need to honour it; a request without one they take for a faulty client's.
+TEST_F(BackendTest, ActivatingAForeignWindowCarriesTheTimeOfTheUsersPress) {
+    Harness h(*session_);
+    showSurface(h, 19, surfaceRequest(Rect::fromSize(300, 300, 60, 40), "Presser"));
+    e2e::OtherWindow target(x(), "Target", "target", {100, 100, 80, 80});
+    ASSERT_TRUE(e2e::eventually([&] { return target.managed(); }));
+    Display* listener = XOpenDisplay(session_->name().c_str());
+    ASSERT_NE(listener, nullptr);
+    Window own = XCreateSimpleWindow(listener, DefaultRootWindow(listener), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(listener, DefaultRootWindow(listener), SubstructureNotifyMask);
+    Time before = serverTime(listener, own);
+
+    XTestFakeMotionEvent(x(), 0, 320, 320, CurrentTime);
+    fakeButton(x(), 1);
+    ASSERT_TRUE(h.next(EventKind::ButtonDown).has_value());
+    std::optional<ForeignWindow> found = h.backend().otherPrograms().findWindow("Target", nullptr);
+    ASSERT_TRUE(found.has_value());
+    h.backend().otherPrograms().showWindow(*found, SW_SHOWNORMAL);
+
+    const Atom activeWindow = XInternAtom(listener, "_NET_ACTIVE_WINDOW", False);
+    std::optional<long> stamp;
+    ASSERT_TRUE(e2e::eventually([&] {
+        while (XPending(listener) > 0) {
+            XEvent e{};
+            XNextEvent(listener, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == activeWindow &&
+                e.xclient.window == target.id())
+                stamp = e.xclient.data.l[1];
+        }
+        return stamp.has_value();
+    })) << "the request went to the window manager";
+    EXPECT_NE(*stamp, static_cast<long>(CurrentTime));
+    EXPECT_GE(static_cast<Time>(*stamp), before) << "the press's time, not an older one";
+    XCloseDisplay(listener);
 }
 
 }  // namespace

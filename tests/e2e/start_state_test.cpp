@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest, ::testing::ValuesIn(kShowComma
 // Window managers that frame a client otherwise than openbox: fluxbox's frames are
 // override-redirect, icewm's hold the client two levels down. The first window is found all
 // the same, takes its start state, and the wait ends as soon as it is shown and, where the
-// show command activates, active; it does not run to its deadline.
+// show command activates, active; it does not run to its deadline. (Whether it stays active
+// is not asked: fluxbox may show a message of its own meanwhile, when it finds no program to
+// draw its background with.)
 TEST(X11BackendStart, ClientsFramedDeeperOrByOverrideRedirectFramesAreFound) {
     struct Manager {
         const char* name;
@@ -167,9 +169,6 @@ TEST(X11BackendStart, ClientsFramedDeeperOrByOverrideRedirectFramesAreFound) {
             EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
                 child.pid(), deadline, [&] { return child.ended(); }));
             EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the window came";
-            if (c.showCmd != SW_SHOWMINIMIZED) {
-                EXPECT_EQ(e2e::activeWindow(d), windowOf(d, session.root(), child.pid()));
-            }
             EXPECT_TRUE(e2e::eventually([&] {
                 Window w = windowOf(d, session.root(), child.pid());
                 return w != None && c.shows(d, w);
@@ -210,6 +209,92 @@ TEST_F(BackendTest, WaitForFirstWindowEndsWithTheProcess) {
     EXPECT_LT(h.backend().clock().now(), deadline) << "it returned when the process ended";
 }
 
+// The display's window manager as EWMH has it announce itself: a window of its own that the
+// root and the window itself name (_NET_SUPPORTING_WM_CHECK), made on `d`'s connection.
+Window announceWindowManager(Display* d) {
+    Window check = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+    const Atom name = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window w : {DefaultRootWindow(d), check})
+        XChangeProperty(d, w, name, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&check), 1);
+    const Atom supported = XInternAtom(d, "_NET_SUPPORTED", False);
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    XChangeProperty(d, DefaultRootWindow(d), supported, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&active), 1);
+    XSync(d, False);
+    return check;
+}
+
+// A window manager of the test's own, in a child process: it marks a top-level window mapped
+// on the root as its own (WM_STATE) only `markAfter` ms later, as one that shows a client
+// before it has finished taking it on, and makes active a window it is asked to once it is
+// its own. It ends after five seconds.
+class SlowManager {
+  public:
+    SlowManager(const std::string& display, int markAfter) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) _exit(1);
+        Window check = announceWindowManager(d);
+        const Atom wmState = XInternAtom(d, "WM_STATE", False);
+        const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+        XSync(d, False);
+        Window mapped = None;
+        for (int waited = 0; waited < 5000; waited += 5) {
+            while (XPending(d) > 0) {
+                XEvent e{};
+                XNextEvent(d, &e);
+                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(d) &&
+                    e.xmap.window != check && mapped == None)
+                    mapped = e.xmap.window;
+                if (e.type == ClientMessage && e.xclient.message_type == active &&
+                    !e2e::cardinalList(d, e.xclient.window, "WM_STATE").empty()) {
+                    Window w = e.xclient.window;
+                    XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&w), 1);
+                    XFlush(d);
+                }
+            }
+            if (mapped != None && waited >= markAfter &&
+                e2e::cardinalList(d, mapped, "WM_STATE").empty()) {
+                const long state[2] = {NormalState, None};
+                XChangeProperty(d, mapped, wmState, wmState, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(state), 2);
+                XFlush(d);
+            }
+            e2e::sleepMillis(5);
+        }
+        _exit(0);
+    }
+    ~SlowManager() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+  private:
+    pid_t pid_;
+};
+
+// The launched window shows before the window manager has marked it as its own: the wait
+// goes on, asks for the activation once it has, and ends with the window active.
+TEST(X11BackendStart, AWindowShownBeforeTheWindowManagerMarksItIsStillMadeActive) {
+    e2e::XSession session({.windowManager = false});
+    Display* d = session.display();
+    SlowManager manager(session.name(), 600);
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !e2e::cardinalList(d, session.root(), "_NET_SUPPORTING_WM_CHECK").empty(); }));
+    Harness h(session);
+    Launched child(session.name(), true);
+    h.backend().otherPrograms().applyStartState(child.pid(), SW_SHOWNORMAL);
+    EXPECT_TRUE(h.backend().otherPrograms().waitForFirstWindow(
+        child.pid(), h.backend().clock().now() + 3000, [&] { return child.ended(); }));
+    Window w = windowOf(d, session.root(), child.pid());
+    EXPECT_NE(w, None);
+    EXPECT_EQ(e2e::activeWindow(d), w) << "active when the wait ended";
+}
+
 // The wait lasts for the activation only where something would make the window active: a
 // window manager that names _NET_ACTIVE_WINDOW among the requests it takes, and a show
 // command that activates. Here the window carries WM_STATE itself and nothing answers a
@@ -231,6 +316,7 @@ TEST(X11BackendStart, TheWaitIsForTheActivationOnlyWhereThereIsOne) {
     };
     e2e::XSession session({.windowManager = false});
     Display* d = session.display();
+    announceWindowManager(d);
     Harness h(session);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
