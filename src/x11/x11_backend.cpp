@@ -363,7 +363,6 @@ void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
     if (b.type == ButtonPress && idOf(b.window)) {
-        foreign_.onPressOnOwn();
         userTime_ = b.time;
         foreign_.onUserInput(b.time);
     }
@@ -625,6 +624,9 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
         if (!pending_.empty()) {
             Event event = std::move(pending_.front());
             pending_.pop_front();
+            // Taken as the platform takes the press, not as it is read: one read while a
+            // launch waits for its window comes after that launch.
+            if (event.kind == EventKind::ButtonDown && event.surface != 0) foreign_.onPressOnOwn();
             return event;
         }
         std::optional<Millis> wake = deadline;

@@ -49,7 +49,7 @@ class ForeignClients final : public OtherPrograms {
     std::optional<ForeignWindow> windowAt(Point screen) override;
 
     // --- What the backend sees happen ---------------------------------------------------
-    // A button was pressed on one of the backend's own windows.
+    // The platform takes a press on one of the backend's own windows.
     void onPressOnOwn();
     // A press or key of the user's reached the backend, at server time `time`: the request
     // to activate another program's window that follows carries it, so that a window manager

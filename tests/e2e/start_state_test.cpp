@@ -24,7 +24,9 @@ namespace {
 
 using namespace win16;
 using e2e::BackendTest;
+using e2e::fakeButton;
 using e2e::Harness;
+using e2e::surfaceRequest;
 
 // Another program, in a child process: maps one resizable top-level window naming its
 // process (unless told not to), then waits to be killed.
@@ -143,6 +145,39 @@ const StartCase kShowCommands[] = {
 
 INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest, ::testing::ValuesIn(kShowCommands),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A press on the platform's window read while a launch waits (the user clicks again at once)
+// belongs to what comes after that launch: until the platform takes it, the launched window
+// that is active is still the one a "Stored" start places.
+TEST_F(BackendTest, APressReadDuringALaunchCountsOnlyOnceThePlatformTakesIt) {
+    Harness h(*session_);
+    SurfaceSpec dock = surfaceRequest(Rect::fromSize(400, 300, 60, 40), "Launcher");
+    dock.noActivate = true;  // as the dock: a press leaves the active window as it is
+    showSurface(h, 20, dock);
+    OtherPrograms& others = h.backend().otherPrograms();
+    Launched started(session_->name(), true);
+    others.applyStartState(started.pid(), SW_SHOWNORMAL);
+    ASSERT_TRUE(others.waitForFirstWindow(started.pid(), h.backend().clock().now() + 3000,
+                                          [&] { return started.ended(); }));
+    const Window window = windowOf(x(), session_->root(), started.pid());
+    ASSERT_EQ(e2e::activeWindow(x()), window);
+
+    XTestFakeMotionEvent(x(), 0, 420, 320, CurrentTime);
+    fakeButton(x(), 1);
+    XSync(x(), False);
+    Launched next(session_->name(), false);  // a second launch, whose wait reads the press
+    int asks = 0;
+    others.applyStartState(next.pid(), SW_SHOWNORMAL);
+    others.waitForFirstWindow(next.pid(), h.backend().clock().now() + 3000,
+                              [&] { return ++asks > 2; });
+    std::optional<ForeignWindow> active = others.activeWindow();
+    ASSERT_TRUE(active.has_value()) << "the launched window is still the active one";
+    EXPECT_EQ(active->id, window);
+
+    ASSERT_TRUE(h.next(EventKind::ButtonDown).has_value());
+    EXPECT_FALSE(others.activeWindow().has_value())
+        << "once the press is taken, the window active at it is the user's, never placed";
+}
 
 // Window managers that frame a client otherwise than openbox: fluxbox's frames are
 // override-redirect, icewm's hold the client two levels down. The first window is found all
