@@ -138,6 +138,14 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
                             geometry_.wmSupports(connection_.atoms().netActiveWindow);
     Window client = None;
     bool asked = false;
+    const Window activeBefore = desktopActiveWindow();
+    // No window manager gives the focus to a window that takes none (ICCCM's No Input
+    // model), so none names it active for long, if at all.
+    auto shownUnfocused = [&] {
+        if (takesFocus(client)) return false;
+        launchedUnfocused_ = {client, activeBefore};
+        return true;
+    };
     for (;;) {
         if (client == None) client = starts_.shown(pid);
         if (client != None && !activation) return true;
@@ -146,14 +154,12 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
         if (client != None && !asked && hasState(client)) {
             asked = true;
             show(client, true);
-            // No window manager gives the focus to such a window (ICCCM's No Input model),
-            // so none would ever name it active.
-            if (!takesFocus(client)) {
-                launchedUnfocused_ = {client, desktopActiveWindow()};
-                return true;
-            }
+            if (shownUnfocused()) return true;
         }
-        if (client != None && desktopActiveWindow() == client) return true;
+        if (client != None && desktopActiveWindow() == client) {
+            shownUnfocused();
+            return true;
+        }
         if (!connection_.alive() || ended() || clock_.now() >= deadline) return client != None;
         handleWaitingEvents_();
         pollfd p{connection_.alive() ? ConnectionNumber(connection_.display()) : -1, POLLIN, 0};

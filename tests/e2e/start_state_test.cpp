@@ -263,10 +263,11 @@ Window announceWindowManager(Display* d) {
 // A window manager of the test's own, in a child process: it marks a top-level window mapped
 // on the root as its own (WM_STATE) only `markAfter` ms later, as one that shows a client
 // before it has finished taking it on, and makes active a window it is asked to once it is
-// its own. It ends after five seconds.
+// its own. With `namesAtMap` it names the window active as it maps, for 100 ms, and then no
+// window, as mutter does with a window that takes no focus. It ends after five seconds.
 class SlowManager {
   public:
-    SlowManager(const std::string& display, int markAfter) {
+    SlowManager(const std::string& display, int markAfter, bool namesAtMap = false) {
         pid_ = fork();
         if (pid_ != 0) return;
         Display* d = XOpenDisplay(display.c_str());
@@ -274,24 +275,30 @@ class SlowManager {
         Window check = announceWindowManager(d);
         const Atom wmState = XInternAtom(d, "WM_STATE", False);
         const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        auto name = [&](Window w) {
+            XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&w), 1);
+            XFlush(d);
+        };
         XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
         XSync(d, False);
         Window mapped = None;
+        int mappedAt = -1;
         for (int waited = 0; waited < 5000; waited += 5) {
             while (XPending(d) > 0) {
                 XEvent e{};
                 XNextEvent(d, &e);
                 if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(d) &&
-                    e.xmap.window != check && mapped == None)
+                    e.xmap.window != check && mapped == None) {
                     mapped = e.xmap.window;
-                if (e.type == ClientMessage && e.xclient.message_type == active &&
-                    !e2e::cardinalList(d, e.xclient.window, "WM_STATE").empty()) {
-                    Window w = e.xclient.window;
-                    XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
-                                    reinterpret_cast<unsigned char*>(&w), 1);
-                    XFlush(d);
+                    mappedAt = waited;
+                    if (namesAtMap) name(mapped);
                 }
+                if (e.type == ClientMessage && e.xclient.message_type == active &&
+                    !e2e::cardinalList(d, e.xclient.window, "WM_STATE").empty())
+                    name(e.xclient.window);
             }
+            if (namesAtMap && mappedAt >= 0 && waited == mappedAt + 100) name(None);
             if (mapped != None && waited >= markAfter &&
                 e2e::cardinalList(d, mapped, "WM_STATE").empty()) {
                 const long state[2] = {NormalState, None};
@@ -328,6 +335,28 @@ TEST(X11BackendStart, AWindowShownBeforeTheWindowManagerMarksItIsStillMadeActive
     Window w = windowOf(d, session.root(), child.pid());
     EXPECT_NE(w, None);
     EXPECT_EQ(e2e::activeWindow(d), w) << "active when the wait ended";
+}
+
+// A window that takes no focus, named active by the window manager for a moment as it shows
+// and then no window: for whoever started it, it is still the active one.
+TEST(X11BackendStart, AWindowThatTakesNoFocusNamedActiveForAMomentStaysActive) {
+    e2e::XSession session({.windowManager = false});
+    Display* d = session.display();
+    SlowManager manager(session.name(), 600, true);
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !e2e::cardinalList(d, session.root(), "_NET_SUPPORTING_WM_CHECK").empty(); }));
+    Harness h(session);
+    Launched child(session.name(), true, false, false);
+    OtherPrograms& others = h.backend().otherPrograms();
+    others.applyStartState(child.pid(), SW_SHOWNORMAL);
+    EXPECT_TRUE(others.waitForFirstWindow(child.pid(), h.backend().clock().now() + 3000,
+                                          [&] { return child.ended(); }));
+    Window w = windowOf(d, session.root(), child.pid());
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::activeWindow(d) == None; }))
+        << "the window manager names no window";
+    std::optional<ForeignWindow> active = others.activeWindow();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->id, w);
 }
 
 // The wait lasts for the activation only where something would make the window active: a
