@@ -182,11 +182,12 @@ bool ForeignClients::windowManagerRuns() const {
     return self == named;
 }
 
-bool ForeignClients::viewable(Window window) const {
+// A window manager may still be mapping it.
+bool ForeignClients::exists(Window window) const {
     if (!connection_.alive()) return false;
     ErrorTrap trap(connection_.display());  // the window may be gone
     XWindowAttributes a{};
-    return XGetWindowAttributes(connection_.display(), window, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(connection_.display(), window, &a) != 0;
 }
 
 Window ForeignClients::desktopActiveWindow() const {
@@ -211,7 +212,7 @@ std::optional<ForeignWindow> ForeignClients::activeWindow() {
         // A window manager may name it for a moment, then no window (mutter does).
         bool unchanged = active == launchedUnfocused_.activeThen ||
                          active == launchedUnfocused_.client || active == None;
-        if (unchanged && viewable(launchedUnfocused_.client))
+        if (unchanged && exists(launchedUnfocused_.client))
             return ForeignWindow{launchedUnfocused_.client};
         launchedUnfocused_ = {};
     }

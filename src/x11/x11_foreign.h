@@ -72,7 +72,7 @@ class ForeignClients final : public OtherPrograms {
     void activate(Window client) const;
     bool takesFocus(Window client) const;
     bool windowManagerRuns() const;
-    bool viewable(Window window) const;
+    bool exists(Window window) const;
 
     Connection& connection_;
     const Clock& clock_;

@@ -338,7 +338,8 @@ TEST(X11BackendStart, AWindowShownBeforeTheWindowManagerMarksItIsStillMadeActive
 }
 
 // A window that takes no focus, named active by the window manager for a moment as it shows
-// and then no window: for whoever started it, it is still the active one.
+// and then no window: for whoever started it, it is still the active one, also while it is
+// not viewable yet (mutter names it before it has mapped it in its frame; unmapped here).
 TEST(X11BackendStart, AWindowThatTakesNoFocusNamedActiveForAMomentStaysActive) {
     e2e::XSession session({.windowManager = false});
     Display* d = session.display();
@@ -354,6 +355,8 @@ TEST(X11BackendStart, AWindowThatTakesNoFocusNamedActiveForAMomentStaysActive) {
     Window w = windowOf(d, session.root(), child.pid());
     ASSERT_TRUE(e2e::eventually([&] { return e2e::activeWindow(d) == None; }))
         << "the window manager names no window";
+    XUnmapWindow(d, w);
+    XSync(d, False);
     std::optional<ForeignWindow> active = others.activeWindow();
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(active->id, w);
