@@ -160,7 +160,7 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
       drops_(*connection_),
       foreign_(
           *connection_, clock_, [this](Window w) { return ids_.count(w) > 0; },
-          [this] { dispatchWaiting(); }),
+          [this] { dispatchWaiting(); }, userTime_),
       clipboard_(*connection_),
       hotKeys_(*connection_),
       monitors_(*connection_),
@@ -362,10 +362,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     if (b.button != Button1 && b.button != Button3) return;  // wheel and middle: not ours
-    if (b.type == ButtonPress && idOf(b.window)) {
-        userTime_ = b.time;
-        foreign_.onUserInput(b.time);
-    }
+    if (b.type == ButtonPress && idOf(b.window)) userTime_ = b.time;
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
@@ -386,10 +383,7 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onKey(XEvent& e) {
     XKeyEvent& k = e.xkey;
-    if (k.type == KeyPress) {
-        userTime_ = k.time;
-        foreign_.onUserInput(k.time);
-    }
+    if (k.type == KeyPress) userTime_ = k.time;
     if (k.window == connection_->root()) {  // only our hot keys' grabs report there
         if (std::optional<Event> hot = hotKeys_.onKey(k)) push(std::move(*hot));
         return;

@@ -43,9 +43,10 @@ Reply<xcb_get_property_reply_t> answer(xcb_connection_t* c, xcb_get_property_coo
     return answer(c, cookie, &xcb_get_property_reply);
 }
 
-// A property of 8-bit items as stored; nothing when it is missing or of another format.
-std::optional<std::string> text(const Reply<xcb_get_property_reply_t>& reply) {
-    if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8) return std::nullopt;
+// A property of 8-bit items of `type` as stored; nothing when it is missing, of another type
+// (whose value the server does not send) or of another format.
+std::optional<std::string> text(const Reply<xcb_get_property_reply_t>& reply, xcb_atom_t type) {
+    if (!reply || reply->type != type || reply->format != 8) return std::nullopt;
     const char* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
@@ -155,9 +156,9 @@ std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Win
     }
     std::vector<ClientClass> classes(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        classes[i].platform = text(answer(c, platform[i]));
-        Reply<xcb_get_property_reply_t> hint = answer(c, hints[i]);
-        if (hint && hint->type == XCB_ATOM_STRING) classes[i].wmClass = text(hint);
+        classes[i].platform =
+            text(answer(c, platform[i]), static_cast<xcb_atom_t>(atoms.utf8String));
+        classes[i].wmClass = text(answer(c, hints[i]), XCB_ATOM_STRING);
     }
     return classes;
 }

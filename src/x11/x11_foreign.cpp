@@ -36,11 +36,12 @@ std::optional<std::string> legacyName(Display* display, Window window) {
 
 ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
                                std::function<bool(Window)> own,
-                               std::function<void()> handleWaitingEvents)
+                               std::function<void()> handleWaitingEvents, const Time& userTime)
     : connection_(connection),
       clock_(clock),
       own_(std::move(own)),
       handleWaitingEvents_(std::move(handleWaitingEvents)),
+      userTime_(userTime),
       geometry_(connection),
       starts_(connection) {}
 

@@ -32,9 +32,12 @@ class Connection;
 class ForeignClients final : public OtherPrograms {
   public:
     // `own` tells the backend's own windows; `handleWaitingEvents` handles the X events that
-    // wait, so the backend keeps up while a launched program's first window is awaited.
+    // wait, so the backend keeps up while a launched program's first window is awaited;
+    // `userTime` is the backend's server time of the user's latest press or key: a request to
+    // activate another program's window carries it, so that a window manager that keeps new
+    // windows from stealing the focus sees the user asked for it.
     ForeignClients(Connection& connection, const Clock& clock, std::function<bool(Window)> own,
-                   std::function<void()> handleWaitingEvents);
+                   std::function<void()> handleWaitingEvents, const Time& userTime);
 
     // --- OtherPrograms ------------------------------------------------------------------
     void applyStartState(pid_t pid, int showCmd) override;
@@ -51,10 +54,6 @@ class ForeignClients final : public OtherPrograms {
     // --- What the backend sees happen ---------------------------------------------------
     // The platform takes a press on one of the backend's own windows.
     void onPressOnOwn();
-    // A press or key of the user's reached the backend, at server time `time`: the request
-    // to activate another program's window that follows carries it, so that a window manager
-    // that keeps new windows from stealing the focus sees the user asked for it.
-    void onUserInput(Time time) { userTime_ = time; }
     // A window of the root (a client, or a frame around one) was mapped.
     void onRootChildMapped(Window window) { starts_.onRootChildMapped(window); }
 
@@ -78,10 +77,10 @@ class ForeignClients final : public OtherPrograms {
     const Clock& clock_;
     std::function<bool(Window)> own_;
     std::function<void()> handleWaitingEvents_;
+    const Time& userTime_;  // the backend's
     ForeignGeometry geometry_;
     StartStates starts_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
-    Time userTime_ = CurrentTime;
     // A launched window that takes no focus, shown in front of the desktop's active window
     // of the time: for the program it is the active one until the desktop names another
     // window.
