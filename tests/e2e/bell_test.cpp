@@ -9,11 +9,10 @@
 #include <X11/XKBlib.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
 
 TEST_F(BackendTest, BeepRingsTheServersBell) {
     Harness h(*session_);
@@ -36,3 +35,4 @@ TEST_F(BackendTest, BeepRingsTheServersBell) {
 }
 
 }  // namespace
+}  // namespace e2e

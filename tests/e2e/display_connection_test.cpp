@@ -16,12 +16,10 @@
 #include "x_session.h"
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 TEST(X11BackendOpen, MissingDisplayFailsWithItsName) {
     setenv("DISPLAY", ":9999", 1);
@@ -71,3 +69,4 @@ TEST(X11BackendLostDisplay, KillingTheServerGivesTerminateOnce) {
 }
 
 }  // namespace
+}  // namespace e2e

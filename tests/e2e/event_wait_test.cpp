@@ -13,13 +13,10 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::fakeButton;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 // A signal goes ahead of input that is already waiting.
 TEST_F(BackendTest, SignalDescriptorGivesSignalFirst) {
@@ -48,3 +45,4 @@ TEST_F(BackendTest, DeadlineEndsTheWait) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -14,12 +14,10 @@
 #include "x_session.h"
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 struct DropCase {
     const char* name;
@@ -89,3 +87,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace e2e

@@ -17,13 +17,10 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::fakeButton;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 TEST_F(BackendTest, OtherProgramsWindowsAreSeenAsForeign) {
     Harness h(*session_);
@@ -263,3 +260,4 @@ TEST_F(BackendTest, ActivatingAForeignWindowCarriesTheTimeOfTheUsersPress) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -14,12 +14,10 @@
 #include <X11/keysym.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 TEST_F(BackendTest, KeysArriveAsVirtualKeysWithText) {
     Harness h(*session_);
@@ -88,3 +86,4 @@ TEST_F(BackendTest, HeldKeyRepeatsAsPressesOnly) {
 }
 
 }  // namespace
+}  // namespace e2e

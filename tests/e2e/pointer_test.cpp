@@ -15,13 +15,10 @@
 #include <X11/extensions/Xfixes.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::fakeButton;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 TEST_F(BackendTest, ClicksArriveWithRootPointsAndWheelIsIgnored) {
     Harness h(*session_);
@@ -138,3 +135,4 @@ TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -20,13 +20,10 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::fakeButton;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 // Another program, in a child process: maps one resizable top-level window naming its
 // process (unless told not to), then waits to be killed.
@@ -411,3 +408,4 @@ TEST(X11BackendStart, TheWaitIsForTheActivationOnlyWhereThereIsOne) {
 }
 
 }  // namespace
+}  // namespace e2e

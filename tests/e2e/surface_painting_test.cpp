@@ -14,12 +14,10 @@
 // clang-format on
 #undef Expose  // the X event's name; the tests mean EventKind::Expose
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 struct PresentCase {
     const char* name;
@@ -96,3 +94,4 @@ TEST_F(BackendTest, UncoveredPartArrivesAsExpose) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -12,13 +12,10 @@
 #include "x_session.h"
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Geometry;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 // The dock's frames on a 640 x 480 screen reach past the right and bottom edges.
 struct Placement {
@@ -123,3 +120,4 @@ TEST_F(BackendTest, RestackOrdersTheSurfaces) {
 }
 
 }  // namespace
+}  // namespace e2e

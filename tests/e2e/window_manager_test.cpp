@@ -15,12 +15,10 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+namespace e2e {
 namespace {
 
 using namespace win16;
-using e2e::BackendTest;
-using e2e::Harness;
-using e2e::surfaceRequest;
 
 struct TitleCase {
     const char* name;
@@ -150,3 +148,4 @@ TEST_F(BackendTest, TopmostHoldsWhenALateWindowManagerErasedTheState) {
 }
 
 }  // namespace
+}  // namespace e2e
