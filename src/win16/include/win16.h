@@ -601,14 +601,17 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
 // A program named without a directory is taken from the PATH, never from lpDirectory.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;
-constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
+constexpr UINT ERROR_ACCESS_DENIED = 5;  // a desktop entry that the user has not trusted
+constexpr UINT ERROR_BAD_FORMAT = 11;    // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
 // The DOS name of the program that opens lpFile into lpResult (at least 128 characters),
 // lpFile itself when it is a program; above 32 on success, else an error code as above and
 // an empty lpResult, except for a program that is there but cannot start, which lpResult
-// names: ERROR_BAD_FORMAT, or ERROR_FILE_NOT_FOUND when a program it needs is missing (the
-// program a desktop entry's Exec line names, or the terminal of one with Terminal=true).
+// names: ERROR_BAD_FORMAT, ERROR_FILE_NOT_FOUND when a program it needs is missing (the
+// program a desktop entry's Exec line names, or the terminal of one with Terminal=true), or
+// ERROR_ACCESS_DENIED for a desktop entry outside the application folders that is not the
+// user's own executable file.
 HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 
 // An application desktop toolbar: a window that reserves an edge of the screen, which other
