@@ -32,13 +32,14 @@ class Kernel {
     // The program's module name ("PELLAMOR"), by which the desktop knows its windows.
     const std::string& programModule() const { return instances_.get(programInstance_)->module; }
     // Takes the lock that marks a running copy on this display, in the first of
-    // instanceLockPlaces() that will hold it; held until the process ends.
+    // instanceLockPlaces() that will hold it; held until released or the process ends.
     InstanceLock::Outcome acquireInstanceLock(const std::string& displayId) {
         return lock_.acquire(displayId, instanceLockPlaces());
     }
+    void releaseInstanceLock() { lock_.release(); }
     // After an Unavailable outcome: why, place by place.
     const std::string& instanceLockProblem() const { return lock_.whyUnavailable(); }
-    // $XDG_RUNTIME_DIR, then /tmp/pellamor-<uid>, then the Windows directory (the profile's).
+    // $XDG_RUNTIME_DIR, then the Windows directory (the profile's).
     std::vector<InstanceLock::Place> instanceLockPlaces() const;
 
     // A library by name ("BWCC.DLL" in any case, with or without a path or the extension):
