@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "geometry.h"
+#include "win16_codes.h"
 
 namespace win16 {
 
@@ -29,10 +30,8 @@ struct ForeignWindow {
 // its first window shows: not when it starts hidden, minimized, or shown without activation
 // (the commands that leave the active window as it is).
 inline bool startActivates(int showCmd) {
-    constexpr int kHide = 0, kShowMinimized = 2, kShowNoActivate = 4, kMinimize = 6,
-                  kShowMinNoActive = 7, kShowNa = 8;
     for (int passive :
-         {kHide, kShowMinimized, kShowNoActivate, kMinimize, kShowMinNoActive, kShowNa})
+         {SW_HIDE, SW_SHOWMINIMIZED, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_SHOWNA})
         if (showCmd == passive) return false;
     return true;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win16_codes.h"
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -175,25 +177,7 @@ constexpr UINT WM_USER = 0x0400;
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 
-// Virtual keys used by the platform's own boxes and dialogs.
-constexpr WPARAM VK_BACK = 0x08;
-constexpr WPARAM VK_TAB = 0x09;
-constexpr WPARAM VK_RETURN = 0x0D;
-constexpr WPARAM VK_SHIFT = 0x10;
-constexpr WPARAM VK_CONTROL = 0x11;
-constexpr WPARAM VK_ESCAPE = 0x1B;
-constexpr WPARAM VK_SPACE = 0x20;
-constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
-constexpr WPARAM VK_NEXT = 0x22;   // Page Down
-constexpr WPARAM VK_END = 0x23;
-constexpr WPARAM VK_HOME = 0x24;
-constexpr WPARAM VK_LEFT = 0x25;
-constexpr WPARAM VK_UP = 0x26;
-constexpr WPARAM VK_RIGHT = 0x27;
-constexpr WPARAM VK_DOWN = 0x28;
-constexpr WPARAM VK_INSERT = 0x2D;
-constexpr WPARAM VK_DELETE = 0x2E;
-constexpr WPARAM VK_F4 = 0x73;
+// Virtual keys (VK_), hot-key modifiers (MOD_) and show commands (SW_): win16_codes.h.
 
 // --- Window classes and styles ----------------------------------------------------------
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -222,16 +206,7 @@ constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x8000);
 
-// ShowWindow commands.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_RESTORE = 9;
+// ShowWindow commands: SW_ of win16_codes.h.
 
 // SetWindowPos.
 inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
@@ -538,11 +513,6 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // whatever lock keys are on. FALSE when the combination is taken already, by this program or
 // by another (which keeps it; one line on stderr names it). Without MOD_NOREPEAT a held
 // combination repeats. A window's hot keys go with it.
-constexpr UINT MOD_ALT = 0x0001;
-constexpr UINT MOD_CONTROL = 0x0002;
-constexpr UINT MOD_SHIFT = 0x0004;
-constexpr UINT MOD_WIN = 0x0008;
-constexpr UINT MOD_NOREPEAT = 0x4000;
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
