@@ -425,6 +425,14 @@ FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
 void FreeProcInstance(FARPROC lpProc);
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 
+// Why the program's last call that failed did, as later versions of the platform keep it: a
+// call that fails for a reason below sets it, and a call that succeeds leaves it as it was.
+constexpr DWORD ERROR_ACCESS_DENIED = 5;   // the desktop keeps other programs' windows from us
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;  // the desktop has no such thing (global hot keys)
+constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
 int GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                             LPSTR lpReturnedString, int nSize, LPCSTR lpFileName);
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName);
@@ -498,7 +506,10 @@ HWND GetDesktopWindow();
 HWND GetActiveWindow();
 HWND GetParent(HWND hWnd);
 // Our own window under a screen point, else another program's window there, else the
-// desktop window.
+// desktop window. NULL with ERROR_ACCESS_DENIED off our own windows on a desktop that keeps
+// other programs' windows from us; there FindWindow finds only ours (NULL with that error
+// when none matches), GetActiveWindow gives only ours, and GetWindowRect, SetWindowPos and
+// ShowWindow fail the same way on another program's window.
 HWND WindowFromPoint(POINT Point);
 // Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
 // session. FALSE when a window or the session refused, or no session can be ended; TRUE
@@ -511,8 +522,10 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // Hot keys, as later versions of the platform have them: a key combination that reaches
 // hWnd as WM_HOTKEY whichever window, of this program or another, has the focus, and
 // whatever lock keys are on. FALSE when the combination is taken already, by this program or
-// by another (which keeps it; one line on stderr names it). Without MOD_NOREPEAT a held
-// combination repeats. A window's hot keys go with it.
+// by another (which keeps it; one line on stderr names it), with
+// ERROR_HOTKEY_ALREADY_REGISTERED; FALSE with ERROR_NOT_SUPPORTED on a desktop that has no
+// global hot keys. Without MOD_NOREPEAT a held combination repeats. A window's hot keys go
+// with it.
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
@@ -584,8 +597,9 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 // An application desktop toolbar: a window that reserves an edge of the screen, which other
 // programs' maximized windows then leave free. ABM_NEW registers hWnd (FALSE when it already
 // is); ABM_QUERYPOS takes uEdge and a proposed rc and gives back the rectangle the edge
-// allows: within the screen, reaching its edge; ABM_SETPOS does the same and reserves rc for
-// hWnd; ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
+// allows: within the screen, reaching its edge; ABM_SETPOS does the same, puts hWnd on the
+// desktop as a bar along that edge and reserves rc for it (an rc of no depth reserves
+// nothing); ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
 // platform sends no notifications.
 struct APPBARDATA {
     DWORD cbSize;

@@ -88,7 +88,12 @@ void HeadlessBackend::destroySurface(SurfaceId id) {
 
 void HeadlessBackend::showSurface(SurfaceId id, bool visible) {
     std::lock_guard lock(mutex_);
-    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.visible = visible;
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return;
+    it->second.visible = visible;
+    if (visible && !it->second.roleWhenFirstShown)
+        it->second.roleWhenFirstShown =
+            it->second.bar ? SurfaceRole::DesktopBar : it->second.request.role;
 }
 
 void HeadlessBackend::moveSurface(SurfaceId id, const Rect& frame) {
@@ -101,14 +106,23 @@ void HeadlessBackend::setTopmost(SurfaceId id, bool topmost) {
     if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.topmost = topmost;
 }
 
-void HeadlessBackend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
+void HeadlessBackend::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) {
     std::lock_guard lock(mutex_);
-    reservations_[id] = {id, edge, strip};
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.bar = bar;
+    if (bar && bar->reserved)
+        reservations_[id] = {id, bar->edge, *bar->reserved};
+    else
+        reservations_.erase(id);
 }
 
-void HeadlessBackend::releaseStrip(SurfaceId id) {
+Capabilities HeadlessBackend::capabilities() const {
     std::lock_guard lock(mutex_);
-    reservations_.erase(id);
+    return capabilities_;
+}
+
+void HeadlessBackend::setCapabilities(Capabilities capabilities) {
+    std::lock_guard lock(mutex_);
+    capabilities_ = capabilities;
 }
 
 std::vector<Reservation> HeadlessBackend::reservations() const {
@@ -247,7 +261,7 @@ void HeadlessBackend::inject(Event event) {
 
 bool HeadlessBackend::grabHotKey(unsigned modifiers, unsigned key) {
     std::lock_guard lock(mutex_);
-    if (hotKeysElsewhere_.count({modifiers, key})) return false;
+    if (!capabilities_.globalHotKeys || hotKeysElsewhere_.count({modifiers, key})) return false;
     return hotKeys_.insert({modifiers, key}).second;
 }
 
@@ -390,7 +404,8 @@ std::vector<SurfaceInfo> HeadlessBackend::surfaces() const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const Surface& s = **it;
         out.push_back({s.id, s.request.title, s.request.className, s.request.frame, s.visible,
-                       s.topmost, s.request.tool, s.request.noActivate});
+                       s.topmost, s.request.tool, s.request.noActivate, s.bar,
+                       s.roleWhenFirstShown.value_or(SurfaceRole::Window)});
     }
     return out;
 }

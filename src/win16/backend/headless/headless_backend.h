@@ -38,6 +38,7 @@
 #include "backend.h"
 #include "backend/headless/headless_foreign.h"
 #include "backend/headless/virtual_clock.h"
+#include "backend_defaults.h"
 #include "core/settings.h"
 #include "ring_queue.h"
 #include "self_pipe.h"
@@ -62,9 +63,11 @@ struct SurfaceInfo {
     bool topmost = false;
     bool tool = false;
     bool noActivate = false;
+    std::optional<DesktopBar> bar;  // a desktop bar's edge, thickness and reservation
+    SurfaceRole roleWhenFirstShown = SurfaceRole::Window;
 };
 
-// A strip of the screen that a surface keeps free (reserveStrip). It outlives its surface
+// A strip of the screen that a desktop bar keeps free (setDesktopBar). It outlives its surface
 // until released, so a test sees a program that ends without giving it back.
 struct Reservation {
     SurfaceId id = 0;
@@ -81,7 +84,7 @@ struct PointerState {
     int beeps = 0;
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public BackendDefaults {
   public:
     static constexpr Pixel kDesktop = rgb(0, 128, 128);
 
@@ -101,8 +104,9 @@ class HeadlessBackend final : public Backend {
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
-    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override;
-    void releaseStrip(SurfaceId id) override;
+    void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    // Every capability unless a test takes some away (setCapabilities).
+    Capabilities capabilities() const override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
     void grabPointer(SurfaceId id) override;
@@ -123,6 +127,9 @@ class HeadlessBackend final : public Backend {
     void inject(Event event);
     // Another program grabs the pointer: a grab of ours ends, and the loop hears it lost.
     void takePointerGrab();
+    // A display that lets the platform do less (a desktop that hides other programs'
+    // windows, one without global hot keys).
+    void setCapabilities(Capabilities capabilities);
     // Another program holds a hot-key combination: grabHotKey refuses it from now on.
     void holdHotKeyElsewhere(unsigned modifiers, unsigned key);
     // The user presses a combination (`repeat`: held down): a HotKey event for the loop
@@ -157,6 +164,8 @@ class HeadlessBackend final : public Backend {
         bool topmost = false;
         Bitmap image;
         long long created = 0;
+        std::optional<DesktopBar> bar;
+        std::optional<SurfaceRole> roleWhenFirstShown;
     };
 
     std::vector<const Surface*> bottomToTop() const;
@@ -183,6 +192,8 @@ class HeadlessBackend final : public Backend {
     PointerState pointer_;
     std::set<std::pair<unsigned, unsigned>> hotKeys_;
     std::set<std::pair<unsigned, unsigned>> hotKeysElsewhere_;
+    Capabilities capabilities_{
+        .otherWindows = true, .placeOtherWindows = true, .globalHotKeys = true};
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;
