@@ -1,7 +1,7 @@
-// The one interface between the platform and a display. Two implementations: headless (a
-// virtual screen in memory) and x11. The platform owns every window's framebuffer; a
-// backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
-// Nothing above this interface sees a type of a display system. What the display shows of
+// The one interface between the platform and a display, implemented by sibling libraries:
+// src/headless (a virtual screen in memory) and src/x11. The platform owns every window's
+// framebuffer; a backend shows top-level windows ("surfaces") and reports raw input in screen
+// pixels. Nothing above this interface sees a type of a display system. What the display shows of
 // other programs (their windows, the start of the programs the platform launches) is a part
 // of its own, OtherPrograms (other_programs.h), which a backend offers beside the display.
 //
@@ -23,7 +23,7 @@
 
 namespace win16 {
 
-using SurfaceId = std::uint32_t;  // the top-level window's handle value
+using SurfaceId = std::uint32_t;  // the number the platform gives a top-level window
 using Millis = std::int64_t;
 
 class Clock {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../unit/image_fixtures.h"
-#include "backend/headless/png.h"
 #include "commdlg/open_file_dialog.h"
 #include "dock_run.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "png_file.h"
 #include "profile/profile_service.h"
 
 namespace dock_test {

@@ -36,14 +36,20 @@
 #include <vector>
 
 #include "backend.h"
-#include "backend/headless/headless_foreign.h"
-#include "backend/headless/virtual_clock.h"
 #include "backend_defaults.h"
-#include "core/settings.h"
+#include "headless_foreign.h"
 #include "ring_queue.h"
 #include "self_pipe.h"
+#include "virtual_clock.h"
 
 namespace win16 {
+
+// What the platform's settings tell the headless backend.
+struct HeadlessOptions {
+    std::vector<Monitor> monitors;  // WIN16_SCREEN: at least one
+    std::string displayName;        // names the display, so two copies on it find each other
+    std::string screenshotPath;     // WIN16_SCREENSHOT: a PNG of the screen when idle, or none
+};
 
 // Since the last resetPresented(). A long run keeps counting but lists only the first
 // kListed rectangles, so presenting never allocates and memory stays bounded.
@@ -89,8 +95,9 @@ class HeadlessBackend final : public BackendDefaults {
     static constexpr Pixel kDesktop = rgb(0, 128, 128);
 
     // Nothing with a reason in `error` when the wake pipe cannot be made.
-    static std::unique_ptr<HeadlessBackend> create(const Settings& settings, std::string& error);
-    HeadlessBackend(const Settings& settings, SelfPipe wake);  // through create()
+    static std::unique_ptr<HeadlessBackend> create(const HeadlessOptions& options,
+                                                   std::string& error);
+    HeadlessBackend(const HeadlessOptions& options, SelfPipe wake);  // through create()
     ~HeadlessBackend() override;
 
     // --- Backend ------------------------------------------------------------------------
@@ -175,7 +182,7 @@ class HeadlessBackend final : public BackendDefaults {
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
 
     std::vector<Monitor> monitors_;  // under the mutex
-    const std::string windowsDirectory_;
+    const std::string displayName_;
     const std::string screenshotPath_;
     SelfPipe wake_;  // wakes the waiting loop from the driver's thread
     VirtualClock clock_;
@@ -198,8 +205,5 @@ class HeadlessBackend final : public BackendDefaults {
     bool idle_ = false;
     bool finished_ = false;
 };
-
-// The backend for WIN16_BACKEND=headless, standalone.
-std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::string& error);
 
 }  // namespace win16
