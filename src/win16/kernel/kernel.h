@@ -8,6 +8,7 @@
 // it becomes loaded, so again after a free and a new load.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ class Kernel {
     using LibraryHook = std::function<void(std::string_view module, HandleValue instance)>;
     void onLibraryLoaded(LibraryHook hook) { hooks_.push_back(std::move(hook)); }
 
+    // GetLastError and SetLastError.
+    std::uint32_t lastError() const { return lastError_; }
+    void setLastError(std::uint32_t error) { lastError_ = error; }
+
   private:
     struct Instance {
         std::string module;
@@ -65,6 +70,7 @@ class Kernel {
     HandleValue programInstance_ = 0;
     std::vector<LibraryHook> hooks_;
     InstanceLock lock_;
+    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace win16
