@@ -427,7 +427,9 @@ UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 
 // Why the program's last call that failed did, as later versions of the platform keep it: a
 // call that fails for a reason below sets it, and a call that succeeds leaves it as it was.
-constexpr DWORD ERROR_ACCESS_DENIED = 5;   // the desktop keeps other programs' windows from us
+// ERROR_ACCESS_DENIED: the desktop keeps other programs' windows from us; as a ShellExecute
+// or FindExecutable result, a desktop entry that the user has not trusted.
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;  // the desktop has no such thing (global hot keys)
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 DWORD GetLastError();
@@ -584,8 +586,7 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
 // A program named without a directory is taken from the PATH, never from lpDirectory.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;
-constexpr UINT ERROR_ACCESS_DENIED = 5;  // a desktop entry that the user has not trusted
-constexpr UINT ERROR_BAD_FORMAT = 11;    // the program exists but is not one that can start
+constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
 // The DOS name of the program that opens lpFile into lpResult (at least 128 characters),
