@@ -50,13 +50,14 @@ class OtherPrograms {
     }
     // Waits until process `pid` has mapped its first top-level window (true) and, when its
     // show command activates (startActivates), the desktop has made it active where it can;
-    // or until `ended()` says it is gone, or the display's clock reaches `deadline` (false
-    // when no window came). The default returns at once.
+    // or until `giveUp()` says so (the process is gone, or the session is ending), or the
+    // display's clock reaches `deadline` (false when no window came). The default returns at
+    // once.
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) {
+                                    const std::function<bool()>& giveUp) {
         (void)pid;
         (void)deadline;
-        (void)ended;
+        (void)giveUp;
         return false;
     }
     // The system's active window when it belongs to another program.
