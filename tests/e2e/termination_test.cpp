@@ -124,8 +124,9 @@ TEST_F(TerminationTest, InTheStartUpBoxBeforeTheLoop) {
 // The box that says the profile cannot be read is shown by the loop as it first goes idle;
 // the file, a folder here, is left as it was.
 TEST_F(TerminationTest, InTheBoxThatSaysTheProfileCannotBeRead) {
+    fs::create_directories(home_.path() / "windows" / "pellamor.ini");  // the Dock's profile
     StartDock({});
-    fs::create_directories(profile());
+    ASSERT_TRUE(fs::is_directory(profile()));
     ASSERT_NE(WaitFor("Win16MessageBox", "Pellamor"), None);
     ExpectEndsWith(SIGTERM, 0);
     EXPECT_TRUE(fs::is_directory(profile()));
