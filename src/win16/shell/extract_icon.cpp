@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "icon_file.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
 #include "shell/icon_sources.h"
 #include "shell/linux_icon_sources.h"
+#include "shell/shell_service.h"
 #include "win16.h"
 
 namespace win16 {
@@ -92,32 +94,100 @@ std::uint32_t noSource(std::uint32_t index) {
     return asksForCount(index) ? 0 : kNotAnIconFile;
 }
 
-std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
+// What the sources make of a file, before it becomes a handle.
+struct Answer {
+    std::uint32_t none = kNotAnIconFile;  // the result without an image: 0, 1 or a count
+    std::optional<IconImage> image;
+    IconProvenance provenance;
+};
+
+Answer answer(const std::string& path, std::uint32_t index) {
     std::optional<FileBytes> file = readFile(path);
-    if (!file) return noSource(index);
+    if (!file) return {noSource(index)};
     IconSourceFile sourceFile{path, file->bytes};
     std::unique_ptr<IconSource> source =
         file->whole ? openIconSource(sourceFile) : openNativeProgramSource(sourceFile);
-    if (!source) return noSource(index);
-    if (asksForCount(index)) return static_cast<std::uint32_t>(source->count());
-    std::optional<IconImage> image = source->icon(index);
-    return image ? platform.icons().addIcon(std::move(*image)) : 0;
+    if (!source) {
+        Answer a{noSource(index)};
+        if (isNativeProgram(sourceFile)) a.provenance = {.cacheable = true, .throughFolders = true};
+        return a;
+    }
+    if (asksForCount(index)) return {static_cast<std::uint32_t>(source->count())};
+    return {0, source->icon(index), source->provenance()};
+}
+
+std::string cacheFolder(const Platform& platform) {
+    const std::string& cacheHome = platform.settings().xdg.cacheHome;
+    return cacheHome.empty() ? std::string() : cacheHome + "/pellamor";
 }
 
 }  // namespace
 
-std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
-    std::optional<std::string> path = platform.paths().toUnix(dosPath);
+IconExtractor::IconExtractor(Platform& platform)
+    : platform_(platform), cache_(cacheFolder(platform)) {}
+
+std::uint64_t IconExtractor::foldersStamp() {
+    if (!foldersStamp_) foldersStamp_ = desktopFoldersStamp();
+    return *foldersStamp_;
+}
+
+bool IconExtractor::fresh(const IconCacheRecord& record) {
+    if (record.folders != 0 && record.folders != foldersStamp()) return false;
+    return record.picture.path.empty() || cachedFileOf(record.picture.path) == record.picture;
+}
+
+std::optional<std::uint32_t> IconExtractor::fromCache(const CachedFile& source,
+                                                      std::uint32_t index) {
+    const IconCacheRecord* record = cache_.find(source, index, kIconSide);
+    if (!record || !fresh(*record)) return std::nullopt;
+    switch (record->answer) {
+        case IconCacheRecord::Answer::Icon:
+            return platform_.icons().addIcon(record->image);
+        case IconCacheRecord::Answer::NoIcon:
+            return 0;
+        case IconCacheRecord::Answer::NotAnIconFile:
+            return kNotAnIconFile;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t index) {
+    std::optional<std::string> path = platform_.paths().toUnix(dosPath);
     if (!path) return noSource(index);
     std::optional<FileStamp> stamp = stampOf(*path);
     if (!stamp) return noSource(index);
     std::string key =
         "extract:" + std::to_string(stamp->size) + ":" + std::to_string(stamp->mtimeNanos) + ":" +
         (asksForCount(index) ? std::string("count") : std::to_string(index)) + ":" + *path;
-    if (auto known = platform.icons().remembered(key)) return *known;
-    std::uint32_t result = answer(platform, *path, index);
-    platform.icons().remember(key, result);
-    return result;
+    IconService& icons = platform_.icons();
+    if (auto known = icons.remembered(key)) return *known;
+    std::optional<CachedFile> source = cachedFileOf(*path);
+    std::optional<std::uint32_t> result;
+    if (source && !asksForCount(index)) result = fromCache(*source, index);
+    if (!result) {
+        Answer a = answer(*path, index);
+        result = a.image ? icons.addIcon(*a.image) : a.none;
+        if (source && !asksForCount(index) && a.provenance.cacheable) {
+            IconCacheRecord record;
+            record.source = *source;
+            record.index = index;
+            record.side = kIconSide;
+            record.folders = a.provenance.throughFolders ? foldersStamp() : 0;
+            if (!a.provenance.picture.empty())
+                record.picture = cachedFileOf(a.provenance.picture).value_or(CachedFile{});
+            record.answer = a.image                    ? IconCacheRecord::Answer::Icon
+                            : a.none == kNotAnIconFile ? IconCacheRecord::Answer::NotAnIconFile
+                                                       : IconCacheRecord::Answer::NoIcon;
+            if (a.image) record.image = std::move(*a.image);
+            cache_.store(std::move(record));
+        }
+    }
+    icons.remember(key, *result);
+    return *result;
+}
+
+std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
+    return platform.shell().icons().extract(dosPath, index);
 }
 
 }  // namespace win16
