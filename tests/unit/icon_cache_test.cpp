@@ -123,6 +123,7 @@ class IconCacheTest : public HeadlessPlatformTest {
         std::string dos = platform_->paths().toDos(entry_.string()).value_or("");
         auto handle =
             reinterpret_cast<std::uintptr_t>(ExtractIcon(programInstance(), dos.c_str(), 0));
+        platform_->shell().icons().finishDrawings();
         const IconImage* image = platform_->icons().icon(static_cast<HandleValue>(handle));
         if (!image) return std::nullopt;
         return image->color;
@@ -203,8 +204,10 @@ TEST_F(IconCacheTest, APictureThatCannotBeDrawnIsNotTriedAgainUntilItChanges) {
                "id=\"f\"><feConvolveMatrix order=\"25\" kernelMatrix=\"" +
                    kernel +
                    "\"/></filter><rect width=\"8\" height=\"8\" filter=\"url(#f)\"/></svg>");
+    // The first start shows the placeholder that stood while the drawing ran; the next one
+    // knows at once that there is no icon, and the caller shows its fallback.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(entryIcon());
+    EXPECT_TRUE(entryIcon());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("app.svg cannot be drawn"),
               std::string::npos);
     nextStart();

@@ -1,9 +1,11 @@
 #include "shell/extract_icon.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -11,11 +13,14 @@
 
 #include "core/platform.h"
 #include "icon_file.h"
+#include "kernel/progman_library.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
+#include "resource/svg_renderer.h"
 #include "shell/icon_sources.h"
 #include "shell/linux_icon_sources.h"
 #include "shell/shell_service.h"
+#include "user/message_queue.h"
 #include "win16.h"
 
 namespace win16 {
@@ -126,6 +131,10 @@ std::string cacheFolder(const Platform& platform) {
 IconExtractor::IconExtractor(Platform& platform)
     : platform_(platform), cache_(cacheFolder(platform)) {}
 
+IconExtractor::~IconExtractor() {
+    for (Drawing& d : drawings_) platform_.queue().wakes().forget(d.job->fd());
+}
+
 std::uint64_t IconExtractor::foldersStamp() {
     if (!foldersStamp_) foldersStamp_ = desktopFoldersStamp();
     return *foldersStamp_;
@@ -151,6 +160,77 @@ std::optional<std::uint32_t> IconExtractor::fromCache(const CachedFile& source,
     return std::nullopt;
 }
 
+// The program icon, which a slot without an icon shows; a blank icon when it cannot be read.
+const IconImage& IconExtractor::placeholder() {
+    if (!placeholder_) {
+        Answer a = answer(platform_.paths().windowsDirectoryUnix() + "/" + kProgmanFileName, 1);
+        placeholder_ = a.image ? std::move(*a.image)
+                               : IconImage{Bitmap(kIconSide, kIconSide),
+                                           std::vector<std::uint8_t>(kIconSide * kIconSide, 1),
+                                           {}};
+    }
+    return *placeholder_;
+}
+
+std::optional<IconImage> IconExtractor::drawSvg(std::span<const std::uint8_t> bytes,
+                                                const std::string& name) {
+    SvgRenderer& svg = platform_.svg();
+    if (!deferring_) {
+        std::optional<RgbaPicture> picture = svg.render(bytes, kIconSide, name);
+        if (!picture) return std::nullopt;
+        return scaleIconImage(iconFromPicture(*picture), kIconSide);
+    }
+    std::unique_ptr<SvgJob> job = svg.start(bytes, kIconSide, name);
+    if (!job) return std::nullopt;
+    started_.push_back(std::move(job));
+    return placeholder();
+}
+
+void IconExtractor::watch(Drawing drawing) {
+    int fd = drawing.job->fd();
+    drawings_.push_back(std::move(drawing));
+    platform_.queue().wakes().watch(fd, [this, fd] { readDrawing(fd); });
+}
+
+void IconExtractor::readDrawing(int fd) {
+    auto it = std::find_if(drawings_.begin(), drawings_.end(),
+                           [fd](const Drawing& d) { return d.job->fd() == fd; });
+    if (it == drawings_.end() || !it->job->readSome()) return;
+    Drawing done = std::move(*it);
+    drawings_.erase(it);
+    finish(done);
+}
+
+void IconExtractor::finish(Drawing& drawing) {
+    platform_.queue().wakes().forget(drawing.job->fd());
+    std::optional<RgbaPicture> picture = platform_.svg().finish(*drawing.job);
+    IconImage image =
+        picture ? scaleIconImage(iconFromPicture(*picture), kIconSide) : placeholder();
+    if (drawing.cacheable) {
+        drawing.record.answer =
+            picture ? IconCacheRecord::Answer::Icon : IconCacheRecord::Answer::NoIcon;
+        if (picture) drawing.record.image = image;
+        cache_.store(std::move(drawing.record));
+    }
+    platform_.icons().fill(drawing.icon, std::move(image));
+}
+
+void IconExtractor::finishDrawings() {
+    while (!drawings_.empty()) {
+        Drawing drawing = std::move(drawings_.front());
+        drawings_.erase(drawings_.begin());
+        while (!drawing.job->readSome()) {
+            std::int64_t left = drawing.job->deadlineMillis() - monotonicMillis();
+            if (left <= 0) break;
+            struct pollfd p {
+                drawing.job->fd(), POLLIN, 0
+            };
+            ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+        }
+        finish(drawing);
+    }
+}
+
 std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t index) {
     std::optional<std::string> path = platform_.paths().toUnix(dosPath);
     if (!path) return noSource(index);
@@ -165,21 +245,34 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
     std::optional<std::uint32_t> result;
     if (source && !asksForCount(index)) result = fromCache(*source, index);
     if (!result) {
+        deferring_ = !asksForCount(index);
         Answer a = answer(*path, index);
-        result = a.image ? icons.addIcon(*a.image) : a.none;
-        if (source && !asksForCount(index) && a.provenance.cacheable) {
-            IconCacheRecord record;
+        deferring_ = false;
+        std::vector<std::unique_ptr<SvgJob>> started = std::move(started_);
+        started_.clear();
+        IconCacheRecord record;
+        const bool cacheable = source && !asksForCount(index) && a.provenance.cacheable;
+        if (cacheable) {
             record.source = *source;
             record.index = index;
             record.side = kIconSide;
             record.folders = a.provenance.throughFolders ? foldersStamp() : 0;
             if (!a.provenance.picture.empty())
                 record.picture = cachedFileOf(a.provenance.picture).value_or(CachedFile{});
-            record.answer = a.image                    ? IconCacheRecord::Answer::Icon
-                            : a.none == kNotAnIconFile ? IconCacheRecord::Answer::NotAnIconFile
-                                                       : IconCacheRecord::Answer::NoIcon;
-            if (a.image) record.image = std::move(*a.image);
-            cache_.store(std::move(record));
+        }
+        if (!started.empty() && a.image) {
+            // The picture is being drawn: the placeholder shows until it comes.
+            result = icons.addAwaitedIcon(*a.image);
+            if (*result) watch({std::move(started.front()), *result, std::move(record), cacheable});
+        } else {
+            result = a.image ? icons.addIcon(*a.image) : a.none;
+            if (cacheable) {
+                record.answer = a.image                    ? IconCacheRecord::Answer::Icon
+                                : a.none == kNotAnIconFile ? IconCacheRecord::Answer::NotAnIconFile
+                                                           : IconCacheRecord::Answer::NoIcon;
+                if (a.image) record.image = std::move(*a.image);
+                cache_.store(std::move(record));
+            }
         }
     }
     icons.remember(key, *result);

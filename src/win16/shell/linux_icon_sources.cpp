@@ -14,6 +14,7 @@
 #include "resource/svg_renderer.h"
 #include "shell/program_entries.h"
 #include "shell/program_file.h"
+#include "shell/shell_service.h"
 #include "whole_file.h"
 #include "xpm_decoder.h"
 
@@ -62,8 +63,9 @@ std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes,
     if (isPng(bytes)) picture = decodePng(bytes, kMaxIconSide);
     if (isXpm(bytes)) picture = decodeXpm(bytes, kMaxIconSide);
     // Drawn at the icon's own size: nothing is lost to scaling.
-    if (isSvg(bytes) && Platform::exists())
-        picture = Platform::current().svg().render(bytes, kIconSide, name);
+    if (isSvg(bytes))
+        return Platform::exists() ? Platform::current().shell().icons().drawSvg(bytes, name)
+                                  : std::nullopt;
     if (!picture) return std::nullopt;
     return scaleIconImage(iconFromPicture(*picture), kIconSide);
 }
