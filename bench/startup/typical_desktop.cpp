@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
         std::string dos = "Z:" + program.string();
         for (char& c : dos) c = c == '/' ? '\\' : c;
         std::string n = std::to_string(slot++);
-        ini += "[Slot " + n + "]\nAppName=" + dos + "\nRunTimeDir=Z:\\\nStartState=2\nIconFile=" +
-               dos + "\nIconPos=0\n";
+        ini += "[Slot " + n + "]\nAppName=" + dos +
+               "\nRunTimeDir=Z:\\\nStartState=2\nIconFile=" + dos + "\nIconPos=0\n";
     }
     write(dir / "home/.config/pellamor/pellamor.ini", ini);
     write(dir / "empty/.config/pellamor/pellamor.ini", "[Main Options]\nPosition=Bottom\n");

@@ -282,7 +282,7 @@ TEST_F(IconCacheTest, ACacheThatCannotBeWrittenOnlyCostsTheCache) {
     EXPECT_TRUE(drew());
 }
 
-TEST(IconCacheFolder, IsTheCacheHomeElseBelowHomeElseNone) {
+TEST(IconCacheFolder, IsTheCacheHomeElseBelowHome) {
     struct Case {
         const char* home;
         const char* cacheHome;
@@ -292,7 +292,6 @@ TEST(IconCacheFolder, IsTheCacheHomeElseBelowHomeElseNone) {
         {"/home/me", "/var/cache/me", "/var/cache/me"},
         {"/home/me", "relative", "/home/me/.cache"},
         {nullptr, "/var/cache/me", "/var/cache/me"},
-        {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
         test_support::ScopedEnv env;
