@@ -1,9 +1,9 @@
 // fuzz_seeds: writes a seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme|profile|icon_cache DIR
+//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme|profile|icon_cache|gtk_icon_cache DIR
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
 // text formats: a few files written out below. The icon cache: a few records, one of each
-// answer.
+// answer. GTK's icon cache: the system's hicolor one.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < seeds->second.size(); ++i)
             put(dir, "seed" + std::to_string(i),
                 Bytes(seeds->second[i].begin(), seeds->second[i].end()));
+        return 0;
+    }
+    if (name == "gtk_icon_cache") {
+        std::ifstream in("/usr/share/icons/hicolor/icon-theme.cache", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        put(dir, "hicolor", Bytes(bytes.begin(), bytes.end()));
         return 0;
     }
     if (name == "icon_cache") {

@@ -135,6 +135,14 @@ IconExtractor::~IconExtractor() {
     for (Drawing& d : drawings_) platform_.queue().wakes().forget(d.job->fd());
 }
 
+void IconExtractor::onIdle() {
+    cache_.save();
+    if (!lookedUp_) return;
+    lookedUp_ = false;
+    foldersStamp_.reset();
+    themeFolders_ = std::make_shared<ThemeFolders>();
+}
+
 std::uint64_t IconExtractor::foldersStamp() {
     if (!foldersStamp_) foldersStamp_ = desktopFoldersStamp();
     return *foldersStamp_;
@@ -241,6 +249,7 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
         (asksForCount(index) ? std::string("count") : std::to_string(index)) + ":" + *path;
     IconService& icons = platform_.icons();
     if (auto known = icons.remembered(key)) return *known;
+    lookedUp_ = true;
     std::optional<CachedFile> source = cachedFileOf(*path);
     std::optional<std::uint32_t> result;
     if (source && !asksForCount(index)) result = fromCache(*source, index);

@@ -31,6 +31,7 @@
 #include "bitmap.h"
 #include "handles.h"
 #include "shell/icon_cache_file.h"
+#include "shell/icon_theme_lookup.h"
 
 namespace win16 {
 
@@ -50,8 +51,12 @@ class IconExtractor {
     std::uint32_t extract(std::string_view dosPath, std::uint32_t index);
 
     IconCacheFile& cache() { return cache_; }
-    // Writes the cache when it changed.
-    void onIdle() { cache_.save(); }
+    // Writes the cache when it changed, and forgets what was read of the folders: the next
+    // burst of look-ups (a drop, a dialog) sees the folders as they are then.
+    void onIdle();
+
+    // What the theme look-ups of this burst have read of the theme folders.
+    const std::shared_ptr<ThemeFolders>& themeFolders() { return themeFolders_; }
 
     // An SVG picture of the file being extracted, ready to draw at 32 x 32: drawn at once
     // when counting, else the placeholder while its drawing runs (see above).
@@ -78,7 +83,9 @@ class IconExtractor {
 
     Platform& platform_;
     IconCacheFile cache_;
-    std::optional<std::uint64_t> foldersStamp_;     // once per run
+    std::optional<std::uint64_t> foldersStamp_;  // once per burst of look-ups
+    std::shared_ptr<ThemeFolders> themeFolders_ = std::make_shared<ThemeFolders>();
+    bool lookedUp_ = false;
     bool deferring_ = false;                        // an icon is being extracted, not counted
     std::vector<std::unique_ptr<SvgJob>> started_;  // by the extraction under way
     std::vector<Drawing> drawings_;

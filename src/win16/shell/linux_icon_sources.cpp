@@ -78,9 +78,11 @@ std::optional<std::string> namedIconFile(const IconThemeSearch& search, std::str
 }
 
 IconThemeSearch currentIconThemeSearch() {
-    return IconThemeSearch::fromDesktop(
+    IconThemeSearch search = IconThemeSearch::fromDesktop(
         desktopDirectories(),
         Platform::exists() ? Platform::current().settings().iconTheme : std::string());
+    if (Platform::exists()) search.folders = Platform::current().shell().icons().themeFolders();
+    return search;
 }
 
 std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
