@@ -21,6 +21,7 @@
 #include "resource/svg_renderer.h"
 #include "scoped_env.h"
 #include "shell/icon_theme_lookup.h"
+#include "shell/program_entries.h"
 #include "shell/program_file.h"
 #include "shell/shell_service.h"
 #include "temp_dir.h"
@@ -416,6 +417,31 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
             EXPECT_EQ(extract(c.file, 0), c.first);
         }
     }
+}
+
+// The applications folders are read once for every program asked about in one burst of
+// look-ups, not once per program: an entry written after that reading waits for the next.
+TEST_F(LinuxIconsTest, TheEntriesAreReadOnceForAllTheProgramsAskedTogether) {
+    fs::path one = program("one"), two = program("two");
+    auto entry = [&](const std::string& name, const fs::path& exec, const std::string& more) {
+        writeText("usr/share/applications/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nExec=" + exec.string() + "\nIcon=" + name +
+                      "\n" + more);
+    };
+    entry("one", one, "TryExec=" + one.string() + "\n");  // named twice, listed once
+    entry("other", two, "");
+    std::vector<std::string> folders = applicationFolders(platform_->settings().xdg);
+    ProgramEntries entries(folders);
+    std::vector<NamingEntry> forOne = entries.naming(one.string());
+    ASSERT_EQ(forOne.size(), 1u);
+    EXPECT_EQ(forOne[0].entry.icon, "one");
+    entry("two", two, "");
+    ASSERT_EQ(entries.naming(two.string()).size(), 1u) << "read before two.desktop was there";
+    std::vector<NamingEntry> later = ProgramEntries(folders).naming(two.string());
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].entry.icon, "other");
+    EXPECT_EQ(later[1].entry.icon, "two");
+    EXPECT_EQ(entriesNaming(two.string(), folders).size(), 2u);
 }
 
 TEST_F(LinuxIconsTest, NativeProgramsTakeTheIconOfTheEntryThatNamesThem) {

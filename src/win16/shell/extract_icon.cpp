@@ -141,6 +141,12 @@ void IconExtractor::onIdle() {
     lookedUp_ = false;
     foldersStamp_.reset();
     themeFolders_ = std::make_shared<ThemeFolders>();
+    programEntries_.reset();
+}
+
+ProgramEntries& IconExtractor::programEntries() {
+    if (!programEntries_) programEntries_.emplace(applicationFolders(platform_.settings().xdg));
+    return *programEntries_;
 }
 
 std::uint64_t IconExtractor::foldersStamp() {

@@ -32,6 +32,7 @@
 #include "handles.h"
 #include "shell/icon_cache_file.h"
 #include "shell/icon_theme_lookup.h"
+#include "shell/program_entries.h"
 
 namespace win16 {
 
@@ -57,6 +58,8 @@ class IconExtractor {
 
     // What the theme look-ups of this burst have read of the theme folders.
     const std::shared_ptr<ThemeFolders>& themeFolders() { return themeFolders_; }
+    // The applications folders' entries, indexed by program for this burst.
+    ProgramEntries& programEntries();
 
     // An SVG picture of the file being extracted, ready to draw at 32 x 32: drawn at once
     // when counting, else the placeholder while its drawing runs (see above).
@@ -85,6 +88,7 @@ class IconExtractor {
     IconCacheFile cache_;
     std::optional<std::uint64_t> foldersStamp_;  // once per burst of look-ups
     std::shared_ptr<ThemeFolders> themeFolders_ = std::make_shared<ThemeFolders>();
+    std::optional<ProgramEntries> programEntries_;
     bool lookedUp_ = false;
     bool deferring_ = false;                        // an icon is being extracted, not counted
     std::vector<std::unique_ptr<SvgJob>> started_;  // by the extraction under way

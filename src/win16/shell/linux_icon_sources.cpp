@@ -123,8 +123,11 @@ std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file) 
             IconProvenance{
                 .cacheable = true, .throughFolders = true, .picture = std::move(picture)});
     };
-    for (const DesktopEntry& entry :
-         entriesNaming(file.path, applicationFolders(desktopDirectories()))) {
+    std::vector<NamingEntry> entries =
+        Platform::exists()
+            ? Platform::current().shell().icons().programEntries().naming(file.path)
+            : ProgramEntries(applicationFolders(desktopDirectories())).naming(file.path);
+    for (const auto& [entryFile, entry] : entries) {
         if (entry.icon.empty()) continue;
         if (auto picture = namedIconFile(search, entry.icon)) {
             if (auto source = shown(std::move(*picture))) return source;
