@@ -64,7 +64,9 @@ bool TimerList::takeDue(Millis now, MSG& out) {
 // --- Queue ------------------------------------------------------------------------------------
 
 MessageQueue::MessageQueue(Platform& platform)
-    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {}
+    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {
+    if (signals_) wakes_.watch(signals_->fd(), [this] { takeSignals(); });
+}
 
 MSG MessageQueue::stamp(MSG msg) const {
     msg.time = static_cast<DWORD>(platform_.backend().clock().now());
@@ -186,7 +188,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::Signal:
-            takeSignals();
+            wakes_.dispatch();
             break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
