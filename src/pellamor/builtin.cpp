@@ -1,6 +1,7 @@
 // The built-in slots, one row each: the dock's own slot, then those that Main Options switches
 // on, in the order they follow it on the dock. The loader, the Main Options dialog, the tips
-// and the clicks all read this table, so a new built-in slot is a row, its dialog and its icon.
+// and the clicks all read this table, so a new built-in slot is a row, its dialog and its icon
+// (and its switch: a MAIN_OPTIONS field, a box in Main Options, a line in the save).
 #include <cstdio>
 #include <ctime>
 

@@ -119,14 +119,15 @@ BOOL ReadText(const char* Section, const char* Key, const char* Default, char* F
     return Length < TEXT_SIZE;
 }
 
-// The dock's own slot, then each built-in slot switched on. The switches of those left off are
-// read as well, and the options of every built-in, so that a save writes back what the file
-// held instead of zeroes and empty texts.
-void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot) {
+// The dock's own slot, then each built-in slot switched on. A screen too small for one
+// leaves it no record: the slot is not shown, and its switch stays on for the file. The
+// switches of those left off are read as well, and the options of every built-in, so that a
+// save writes back what the file held instead of zeroes and empty texts.
+void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize, short* StartSlot) {
     for (short b = 0; b < nBuiltInSlots; b++) {
         const BUILTIN_SLOT* Row = &BuiltInSlots[b];
         if (Row->Active) *Row->Active = ReadSwitch(Row->ActiveKey, false);
-        if (Row->Active && !*Row->Active) continue;
+        if ((Row->Active && !*Row->Active) || *StartSlot >= DockSize) continue;
         SlotArray[*StartSlot].SlotType = Row->SlotType;
         SlotArray[*StartSlot].IconHandle = LoadIcon(hInst, Row->IconName);
         ++*StartSlot;
@@ -245,6 +246,7 @@ void ForgetChangedKeptSlots() {
     nKeptSlots = nStill;
 }
 
+// In the order the file has always had its keys.
 void WriteMainOptions() {
     WriteText(szMainOptions, "Position", PosStr[DockOptions.Position]);
     WriteSwitch("MaxView", DockOptions.MaxView);
@@ -299,7 +301,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     short StartSlot = 0;
 
     ForgetKeptSlots();  // of an earlier run in this process
-    ReadBuiltIns(hInst, SlotArray, &StartSlot);
+    ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
 
