@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "ring_queue.h"
 
 namespace win16 {
 
@@ -54,7 +56,7 @@ class HandleTable {
             index = static_cast<std::uint32_t>(slots_.size());
             slots_.emplace_back();
         } else if (!retired_.empty()) {
-            free_.swap(retired_);
+            std::swap(free_, retired_);
             return add(std::move(object));
         } else {
             return 0;
@@ -128,8 +130,10 @@ class HandleTable {
 
     HandleKind kind_;
     std::vector<Slot> slots_;
-    std::deque<std::uint32_t> free_;     // reused first-freed-first
-    std::deque<std::uint32_t> retired_;  // generation gone round: reused once no slot is left
+    // First-freed-first, in a ring that allocates only to grow: freeing and making a DC at
+    // every drag step allocates nothing.
+    RingQueue<std::uint32_t> free_;
+    RingQueue<std::uint32_t> retired_;  // generation gone round: reused once no slot is left
 };
 
 // Conversions between API handle types and table values.
