@@ -153,6 +153,8 @@ BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
 BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     switch (iMessage) {
         case WM_INITDIALOG:
+            // The program's own version, as its releases have always numbered it; --version and
+            // the package give the version of the whole build, which counts its own releases.
             SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
             return TRUE;
         case WM_COMMAND:
