@@ -255,10 +255,12 @@ void X11Backend::setTopmost(SurfaceId id, bool topmost) {
 
 void X11Backend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
     if (x11::Surface* s = surface(id)) s->reserve(edge, strip);
+    scheduleMapRetry();  // a surface that became a dock is shown again
 }
 
 void X11Backend::releaseStrip(SurfaceId id) {
     if (x11::Surface* s = surface(id)) s->release();
+    scheduleMapRetry();
 }
 
 void X11Backend::restack(const std::vector<SurfaceId>& topToBottom) {
@@ -462,7 +464,10 @@ void X11Backend::onUnmap(XEvent& e) {
 void X11Backend::onReparent(XEvent& e) {
     const XReparentEvent& r = e.xreparent;
     if (r.event != r.window) return;  // the same reparent as the root's substructure sees it
-    if (x11::Surface* s = surface(idOf(r.window))) s->onReparented(r.parent == connection_->root());
+    if (x11::Surface* s = surface(idOf(r.window))) {
+        s->onReparented(r.parent == connection_->root());
+        scheduleMapRetry();
+    }
 }
 
 void X11Backend::onProperty(XEvent& e) {
