@@ -114,9 +114,11 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         manager_.emplace(GetParam().command, managerEnvironment(*session_), -1, true);
         ASSERT_TRUE(session_->waitForWindowManager()) << GetParam().name << " did not start";
     }
-    // Ends the window manager as a session's restart does, and starts it again.
+    // Ends the window manager as a session's restart does, and starts it again. One that does
+    // not end in time (fluxbox, now and then) is killed, as a crash ends it.
     void RestartManager() {
         manager_->signal(SIGTERM);
+        if (!manager_->wait(2000)) manager_->signal(SIGKILL);
         ASSERT_TRUE(manager_->wait(5000).has_value()) << GetParam().name << " did not end";
         manager_.reset();
         StartManager();
