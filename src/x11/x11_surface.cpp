@@ -260,6 +260,13 @@ void Surface::writeStateProperty() {
                         static_cast<int>(states.size()));
 }
 
+void Surface::setDesktopBar(const std::optional<DesktopBar>& bar) {
+    if (bar && bar->reserved)
+        reserve(bar->edge, *bar->reserved);
+    else
+        release();
+}
+
 void Surface::reserve(ScreenEdge edge, const Rect& strip) {
     bool typeChanges = !strip_;
     strip_ = {edge, strip};

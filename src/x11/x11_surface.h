@@ -68,9 +68,9 @@ class Surface {
     void show(bool visible, Time userTime = CurrentTime);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
-    // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for `strip` against `edge`; release removes them.
-    void reserve(ScreenEdge edge, const Rect& strip);
-    void release();
+    // A bar that reserves a strip: _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for it, and a dock
+    // window while it does. Nothing, or no reservation: neither.
+    void setDesktopBar(const std::optional<DesktopBar>& bar);
     // Asked to be shown, and not mapped yet: a map request may have been lost.
     bool awaitingMap() const { return state_ == MapState::Requested && !awaitingRelease_; }
     void requestMap();
@@ -99,6 +99,8 @@ class Surface {
     void setInputHints();
     void setSizeHints();
     void setDecorations(bool decorated);
+    void reserve(ScreenEdge edge, const Rect& strip);
+    void release();
     void setWindowType(const SurfaceSpec& request);
     Atom wantedType() const;
     void writeType();

@@ -9,6 +9,7 @@
 #include "kernel/progman_library.h"
 #include "paths/paths.h"
 #include "profile/profile_service.h"
+#include "shell/first_profile.h"
 
 namespace win16 {
 
@@ -17,23 +18,33 @@ HINSTANCE otherCopyInstance() {
     return fromValue<HINSTANCE>((static_cast<HandleValue>(HandleKind::Instance) << 28) | kNoSlot);
 }
 
-int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine) {
+int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine, Setup setup) {
     installProgmanLibrary(platform.paths().windowsDirectoryUnix());  // the fallback icons
     HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
     Kernel& kernel = platform.kernel();
     const InstanceLock::Outcome lock = kernel.acquireInstanceLock(platform.backend().displayId());
-    if (lock == InstanceLock::Outcome::Unavailable) {
+    if (platform.paths().windowsDirectoryUnix().empty()) {
+        std::fprintf(stderr,
+                     "pellamor: no home directory (HOME is unset and the password database names "
+                     "none): the dock runs on its defaults and saves nothing\n");
+    } else if (lock == InstanceLock::Outcome::Unavailable) {
         std::fprintf(stderr,
                      "pellamor: no lock against a second copy can be taken (%s); a second copy "
                      "is refused only where it can find this one's window\n",
                      kernel.instanceLockProblem().c_str());
     }
     HINSTANCE previous = lock == InstanceLock::Outcome::OtherCopy ? otherCopyInstance() : nullptr;
+    std::string reason;
+    if (setup == Setup::FirstProfile && !previous && !writeFirstProfile(platform, &reason)) {
+        std::fprintf(stderr, "pellamor: cannot write a first %s into %s: %s\n", kProfileFileName,
+                     platform.paths().windowsDirectoryUnix().c_str(), reason.c_str());
+    }
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
     ProfileService& profiles = platform.profiles();
     profiles.commitAll();
     printFailuresAtExit(profiles.takeFailures(), profiles.unsaved());
+    kernel.releaseInstanceLock();              // after the last save, which it guards
     return static_cast<std::int16_t>(status);  // the program's result is a 16-bit number
 }
 
