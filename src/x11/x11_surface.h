@@ -133,7 +133,7 @@ class Surface {
     bool focusable_;                 // a window, not a drop-down or tip, that takes the focus
     Time activation_ = CurrentTime;  // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
-    Atom type_ = None;  // as asked at creation; a reserving surface is a dock meanwhile
+    Atom type_ = None;              // as asked at creation; a reserving surface is a dock meanwhile
     std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;
     bool framed_ = false;  // a window manager holds it in a frame of its own
