@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 // clang-format off
 #include "dock_process.h"
@@ -157,8 +158,17 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         return ::testing::AssertionSuccess();
     }
 
+    // The window once shown and placed: a window manager may still move what it just mapped.
     Window WaitFor(const std::string& cls, const std::string& title) {
-        return e2e::waitForWindow(x(), cls, title, 10000);
+        Window w = e2e::waitForWindow(x(), cls, title, 10000);
+        if (w == None) return None;
+        e2e::Geometry before = e2e::rootGeometry(x(), w);
+        e2e::eventually([&] {
+            e2e::sleepMillis(100);
+            e2e::Geometry now = e2e::rootGeometry(x(), w);
+            return std::exchange(before, now) == now;
+        });
+        return w;
     }
     // A control's centre, from its place in dialog units: the client area starts 1 pixel
     // right of and 20 below the dialog's corner, and a unit is 2 pixels.
@@ -166,10 +176,15 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         const e2e::Geometry g = e2e::rootGeometry(x(), dialog);
         e2e::clickAt(x(), g.x + 1 + 2 * ux + ucx, g.y + 20 + 2 * uy + ucy, 1);
     }
-    ::testing::AssertionResult Closes(Window w) {
-        if (e2e::eventually([&] { return !e2e::viewable(x(), w); }, 5000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the window stays open";
+    // OK or Cancel, clicked again while the dialog stays open: a loaded window manager may
+    // take a first click on a window it has just mapped as the one that activates it.
+    ::testing::AssertionResult ClickToClose(Window dialog, int ux, int uy, int ucx, int ucy) {
+        for (int click = 0; click < 3; ++click) {
+            ClickControl(dialog, ux, uy, ucx, ucy);
+            if (e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 2000))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the dialog stays open";
     }
     // A real right click on slot 0; Main Options, or None when the click reached nothing.
     Window OpenMainOptions() {
@@ -184,8 +199,7 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         static const int radioTop[] = {38, 50, 26, 62};  // Left, Right, Top, Bottom
         if (edge) ClickControl(dialog, 85, radioTop[static_cast<int>(*edge)], 32, 10);
         if (switchMaxView) ClickControl(dialog, 11, 88, 56, 11);
-        ClickControl(dialog, 169, 73, 38, 31);  // OK
-        ASSERT_TRUE(Closes(dialog));
+        ASSERT_TRUE(ClickToClose(dialog, 169, 73, 38, 31));  // OK
         if (edge) edge_ = *edge;
     }
     // The click that proves the dock still hears the pointer: Main Options opens, and Cancel
@@ -195,8 +209,7 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         if (dialog == None)
             return ::testing::AssertionFailure()
                    << "a right click on slot 0 reached nothing; the dock is at " << Where();
-        ClickControl(dialog, 169, 51, 38, 14);  // Cancel
-        return Closes(dialog);
+        return ClickToClose(dialog, 169, 51, 38, 14);  // Cancel
     }
     std::vector<Atom> DockType() { return e2e::atomList(x(), dockWindow_, "_NET_WM_WINDOW_TYPE"); }
     Atom AtomNamed(const char* name) { return XInternAtom(x(), name, False); }
@@ -225,8 +238,7 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         Window options = WaitFor("BorDlg", "Application Options");
         ASSERT_NE(options, None);
         EXPECT_TRUE(StaysOnItsEdge()) << "with Application Options open";
-        ClickControl(options, 276, 103, 40, 14);  // Cancel
-        ASSERT_TRUE(Closes(options));
+        ASSERT_TRUE(ClickToClose(options, 276, 103, 40, 14));  // Cancel
         EXPECT_TRUE(StaysOnItsEdge()) << "after Application Options";
         EXPECT_TRUE(AnswersAClick());
         // Slot 1, Exit Windows: its question, answered with Escape.
