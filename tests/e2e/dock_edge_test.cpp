@@ -159,8 +159,8 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
     }
 
     // The window once shown and placed: a window manager may still move what it just mapped.
-    Window WaitFor(const std::string& cls, const std::string& title) {
-        Window w = e2e::waitForWindow(x(), cls, title, 10000);
+    Window WaitFor(const std::string& cls, const std::string& title, int millis = 10000) {
+        Window w = e2e::waitForWindow(x(), cls, title, millis);
         if (w == None) return None;
         e2e::Geometry before = e2e::rootGeometry(x(), w);
         e2e::eventually([&] {
@@ -241,14 +241,19 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         ASSERT_TRUE(ClickToClose(options, 276, 103, 40, 14));  // Cancel
         EXPECT_TRUE(StaysOnItsEdge()) << "after Application Options";
         EXPECT_TRUE(AnswersAClick());
-        // Slot 1, Exit Windows: its question, answered with Escape.
+        // Slot 1, Exit Windows: its question, answered with Escape. A double click is made again
+        // when no question came: a window manager that has just given the focus back may take
+        // its first press.
         auto [ex, ey] = edge == Edge::Left ? slotOfColumn(1) : std::pair{1 + 38 + 19, 20};
-        e2e::movePointer(x(), ex, ey);
-        for (int click = 0; click < 2; ++click) {
-            e2e::pressButton(x(), 1, true);
-            e2e::pressButton(x(), 1, false);
+        Window question = None;
+        for (int attempt = 0; attempt < 3 && question == None; ++attempt) {
+            e2e::movePointer(x(), ex, ey);
+            for (int click = 0; click < 2; ++click) {
+                e2e::pressButton(x(), 1, true);
+                e2e::pressButton(x(), 1, false);
+            }
+            question = WaitFor("Win16MessageBox", "Pellamor", 3000);
         }
-        Window question = WaitFor("Win16MessageBox", "Pellamor");
         ASSERT_NE(question, None);
         EXPECT_TRUE(StaysOnItsEdge()) << "with the Exit Windows question open";
         const KeyCode escape = XKeysymToKeycode(x(), XK_Escape);
