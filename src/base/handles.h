@@ -24,6 +24,7 @@ enum class HandleKind : std::uint32_t {
     Drop = 8,
     Proc = 9,
     ForeignWindow = 10,  // another program's top-level window (an HWND)
+    ForeignInstance = 11,  // another program's process (an HINSTANCE)
 };
 
 using HandleValue = std::uint32_t;

@@ -61,6 +61,7 @@ class X11Backend : public BackendDefaults {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override { return foreign_.desktopBars(); }
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
 
@@ -471,11 +472,15 @@ void X11Backend::onReparent(XEvent& e) {
 
 void X11Backend::onProperty(XEvent& e) {
     const XPropertyEvent& p = e.xproperty;
-    if (p.window == connection_->root()) {
-        if (p.atom == connection_->atoms().netSupportingWmCheck) onWindowManagerChanged();
-    } else if (x11::Surface* s = surface(idOf(p.window))) {
+    if (x11::Surface* s = surface(idOf(p.window))) {
         s->onPropertyChanged(p.atom);
+        return;
     }
+    if (p.window == connection_->root() && p.atom == connection_->atoms().netSupportingWmCheck)
+        onWindowManagerChanged();
+    std::vector<Event> told;
+    foreign_.onProperty(p, told);
+    for (Event& event : told) push(std::move(event));
 }
 
 void X11Backend::onWindowManagerChanged() {

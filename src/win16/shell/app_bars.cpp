@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/platform.h"
+#include "user/message_queue.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -36,12 +37,39 @@ DesktopBar barOf(const Window& w, ScreenEdge edge, const Rect& strip) {
 
 }  // namespace
 
+Rect offOtherBar(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip) {
+    if (bar.intersect(strip).empty()) return bar;
+    const bool row = edge == ScreenEdge::Top || edge == ScreenEdge::Bottom;
+    const bool otherRow = otherEdge == ScreenEdge::Top || otherEdge == ScreenEdge::Bottom;
+    Rect r = bar;
+    if (otherEdge == edge) {
+        switch (edge) {
+            case ScreenEdge::Left:
+                return r.offset(strip.right - r.left, 0);
+            case ScreenEdge::Right:
+                return r.offset(strip.left - r.right, 0);
+            case ScreenEdge::Top:
+                return r.offset(0, strip.bottom - r.top);
+            case ScreenEdge::Bottom:
+                return r.offset(0, strip.top - r.bottom);
+        }
+    }
+    if (row == otherRow) return r;  // the opposite edge: the screen lies between them
+    if (otherEdge == ScreenEdge::Left) r.left = std::max(r.left, strip.right);
+    if (otherEdge == ScreenEdge::Right) r.right = std::min(r.right, strip.left);
+    if (otherEdge == ScreenEdge::Top) r.top = std::max(r.top, strip.bottom);
+    if (otherEdge == ScreenEdge::Bottom) r.bottom = std::min(r.bottom, strip.top);
+    return r;
+}
+
 bool AppBars::registered(HandleValue hwnd) const {
     return callbacks_.count(hwnd) > 0;
 }
 
 // Within the screen, and reaching its edge: a toolbar cannot reserve a strip that leaves a gap.
-RECT AppBars::allowed(UINT edge, const RECT& proposed) const {
+// Then off other programs' bars: beside those on the same edge, keeping its depth, so the
+// strips stack; and short of those on the edges at its ends.
+RECT AppBars::allowed(UINT edge, const RECT& proposed) {
     Size screen = platform_.backend().screenSize();
     RECT rc{std::max(proposed.left, 0), std::max(proposed.top, 0),
             std::min(proposed.right, screen.width), std::min(proposed.bottom, screen.height)};
@@ -49,7 +77,19 @@ RECT AppBars::allowed(UINT edge, const RECT& proposed) const {
     if (edge == ABE_TOP) rc.top = 0;
     if (edge == ABE_RIGHT) rc.right = screen.width;
     if (edge == ABE_BOTTOM) rc.bottom = screen.height;
-    return rc;
+    std::optional<ScreenEdge> ours = edgeOf(edge);
+    if (!ours) return rc;
+    Rect r{rc.left, rc.top, rc.right, rc.bottom};
+    for (const DesktopBar& bar : platform_.backend().otherDesktopBars())
+        if (bar.reserved) r = offOtherBar(r, *ours, bar.edge, *bar.reserved);
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+void AppBars::otherBarsChanged() {
+    std::erase_if(callbacks_,
+                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
+    for (const auto& [hwnd, message] : callbacks_)
+        if (message) platform_.queue().post(hwnd, message, ABN_POSCHANGED, 0);
 }
 
 UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "backend.h"
 #include "handles.h"
 #include "win16.h"
 
@@ -18,13 +19,19 @@ class AppBars {
     explicit AppBars(Platform& platform) : platform_(platform) {}
 
     UINT_PTR message(DWORD message, APPBARDATA& data);
+    // Other programs' bars changed: every registered bar hears ABN_POSCHANGED.
+    void otherBarsChanged();
 
   private:
     bool registered(HandleValue hwnd) const;
-    RECT allowed(UINT edge, const RECT& proposed) const;
+    RECT allowed(UINT edge, const RECT& proposed);
 
     Platform& platform_;
     std::map<HandleValue, UINT> callbacks_;  // registered windows and their messages
 };
+
+// A bar along `edge` at `bar`, kept off another program's bar along `otherEdge` that
+// reserves `strip`: beside it on the same edge, short of it on an edge at its end.
+Rect offOtherBar(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip);
 
 }  // namespace win16

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/platform.h"
+#include "kernel/kernel.h"
 #include "file_kind.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
@@ -305,13 +306,13 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
 }
 
-int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
-                        int showCmd) {
+HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
+                                std::string_view dir, int showCmd) {
     children_.reap();
     Launch launch;
-    if (int err = plan(file, params, dir, showCmd, launch)) return err;
+    if (int err = plan(file, params, dir, showCmd, launch)) return static_cast<HandleValue>(err);
     pid_t pid = spawnLaunch(launch);
-    if (pid < 0) return -pid;
+    if (pid < 0) return static_cast<HandleValue>(-pid);
     children_.add(pid);
     std::vector<std::vector<std::string>> further = std::move(launch.further);
     for (std::vector<std::string>& argv : further) {
@@ -322,7 +323,7 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     others.applyStartState(pid, showCmd);
     others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
                               [this, pid] { return children_.ended(pid); });
-    return kLaunched;
+    return platform_.kernel().processes().launched(pid, std::string(file));
 }
 
 int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
