@@ -110,7 +110,9 @@ struct Event {
     std::string text;
     std::vector<std::string> paths;
     Millis time = 0;
-    unsigned modifiers = 0;  // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
+    // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits; pointer events: MOD_SHIFT
+    // and MOD_CONTROL while those keys are held.
+    unsigned modifiers = 0;
     bool repeat = false;
     std::uint64_t foreign = 0;  // OtherWindow: ForeignWindow::id
     ForeignChange change = ForeignChange::Changed;

@@ -16,6 +16,7 @@
 // squares are touched. The release puts the saved background back and decides where the
 // record goes. Whatever ends a drag early (a lost capture, a close, a save, a drop) puts the
 // slot back first, so a slot marked empty for a drag is never saved or filled as empty.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -299,12 +300,21 @@ void ExitWindowsSlot(HWND hwnd) {
     }
 }
 
-LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
+// With "Switch To Running", a program that shows a window is brought forward rather than
+// started again; Shift starts another copy, and "Stored" always starts one.
+void StartOrSwitchTo(short SlotHit, BOOL bNewCopy) {
+    if (!bNewCopy && DockOptions.SwitchToRunning && Slot[SlotHit].StartState != START_STORED &&
+        SwitchToSlotWindow(SlotHit))
+        return;
+    ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     short SlotHit = SlotAt(lParam);
     if (!IsSlotIndex(SlotHit)) return 0;
     switch (Slot[SlotHit].SlotType) {
         case SLOT_APPLICATION:
-            ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+            StartOrSwitchTo(SlotHit, (wParam & MK_SHIFT) != 0);
             break;
         case SLOT_DOCKOPTIONS:
             DialogBox(hInst, "EXITDOCKDLG", hwnd, lpfnExitDockDlgProc);
@@ -658,7 +668,7 @@ LRESULT OnHotKey(WPARAM wParam) {
     int Wanted = static_cast<int>(wParam);
     for (short i = 0; i < DockOptions.DockSize; i++) {
         if (Slot[i].SlotType == SLOT_APPLICATION && --Wanted == 0) {
-            ExecSlot(i, Slot[i].CmdLine);
+            StartOrSwitchTo(i, FALSE);
             break;
         }
     }
@@ -726,6 +736,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     RegisterSlotKeys(hwnd);
     AddSlotTips(hwnd, hInst);
     ReserveDockEdge(hwnd);
+    StartWatchingPrograms(hwnd);
     return 0;
 }
 
@@ -770,7 +781,7 @@ void FreeDialogInstances() {
 void FillDockBarData(HWND hwnd, APPBARDATA* abd) {
     abd->cbSize = sizeof(APPBARDATA);
     abd->hWnd = hwnd;
-    abd->uCallbackMessage = 0;
+    abd->uCallbackMessage = WM_DOCKBAR;
     abd->uEdge = 0;
     abd->rc = RECT{0, 0, 0, 0};
     abd->lParam = 0;
@@ -822,8 +833,17 @@ void ReserveDockEdge(HWND hwnd) {
     FillDockBarData(hwnd, &abd);
     SHAppBarMessage(ABM_NEW, &abd);  // refused, and harmless, when already registered
     abd.uEdge = DockEdges[DockOptions.Position];
-    GetWindowRect(hwnd, &abd.rc);
+    RECT rcWindow;
+    GetWindowRect(hwnd, &rcWindow);
+    abd.rc = rcWindow;
     SHAppBarMessage(ABM_QUERYPOS, &abd);
+    // Beside the other panels on this edge and off those at its ends: the window follows
+    // the corner the desktop moved.
+    int dx = abd.rc.left - std::max(rcWindow.left, 0);
+    int dy = abd.rc.top - std::max(rcWindow.top, 0);
+    if (dx || dy)
+        SetWindowPos(hwnd, nullptr, rcWindow.left + dx, rcWindow.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!DockOptions.MaxView) {
         switch (abd.uEdge) {
             case ABE_LEFT:
@@ -879,7 +899,7 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             return OnLButtonUp(hwnd, lParam);
         case WM_LBUTTONDBLCLK:
-            return OnLButtonDblClk(hwnd, lParam);
+            return OnLButtonDblClk(hwnd, wParam, lParam);
         case WM_RBUTTONDOWN:
             return OnRButtonDown(hwnd, lParam);
         case WM_CAPTURECHANGED:
@@ -890,7 +910,11 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnHotKey(wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_DOCKBAR:
+            if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
+            return 0;
         default:
+            if (uShellHookMsg && message == uShellHookMsg) return OnShellHook(wParam);
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

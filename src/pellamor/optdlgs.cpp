@@ -13,6 +13,7 @@ void ShowMainOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_CLOCKACTIVE, static_cast<UINT>(DockOptions.ClockActive));
     CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
     CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
+    CheckDlgButton(hDlg, IDD_SWITCHTORUNNING, static_cast<UINT>(DockOptions.SwitchToRunning));
     CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
 }
 
@@ -47,6 +48,7 @@ void TakeMainOptions(HWND hDlg) {
     DockOptions.ClockActive = IsChecked(hDlg, IDD_CLOCKACTIVE);
     DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
+    DockOptions.SwitchToRunning = IsChecked(hDlg, IDD_SWITCHTORUNNING);
     RestackDock();
     PlaceDockAtEdge(hDlg);
 }

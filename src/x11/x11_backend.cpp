@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "win16_codes.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
 #include "x11_cursors.h"
@@ -371,6 +372,8 @@ void X11Backend::onButton(XEvent& e) {
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
+    event.modifiers =
+        ((b.state & ShiftMask) ? MOD_SHIFT : 0u) | ((b.state & ControlMask) ? MOD_CONTROL : 0u);
     push(std::move(event));
 }
 

@@ -44,7 +44,8 @@ bool ForeignClients::hasState(Window window) const {
 
 bool ForeignClients::matchesTitle(Window window, const char* title) const {
     if (!title) return true;
-    std::optional<std::string> text = windowTitle(connection_.display(), connection_.atoms(), window);
+    std::optional<std::string> text =
+        windowTitle(connection_.display(), connection_.atoms(), window);
     return text && *text == title;
 }
 

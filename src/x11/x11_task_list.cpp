@@ -54,8 +54,8 @@ std::vector<Window> TaskList::clients() const {
     if (!connection_.alive()) return {};
     const Atoms& atoms = connection_.atoms();
     Display* display = connection_.display();
-    Property stacking(display, connection_.root(), atoms.netClientListStacking, XA_WINDOW,
-                      1 << 16, Whose::Ours);
+    Property stacking(display, connection_.root(), atoms.netClientListStacking, XA_WINDOW, 1 << 16,
+                      Whose::Ours);
     std::vector<long> ids = stacking.longs();
     if (ids.empty()) {
         Property list(display, connection_.root(), atoms.netClientList, XA_WINDOW, 1 << 16,

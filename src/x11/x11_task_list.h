@@ -52,9 +52,9 @@ class TaskList {
 
     Connection& connection_;
     std::function<bool(Window)> own_;
-    bool watching_ = false;      // OtherWindow events asked for
-    bool barsWatched_ = false;   // DesktopBarsChanged asked for
-    std::set<Window> known_;     // the clients last listed, each with our PropertyChangeMask
+    bool watching_ = false;     // OtherWindow events asked for
+    bool barsWatched_ = false;  // DesktopBarsChanged asked for
+    std::set<Window> known_;    // the clients last listed, each with our PropertyChangeMask
     std::vector<DesktopBar> bars_;
 };
 

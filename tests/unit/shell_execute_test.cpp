@@ -627,7 +627,7 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
     };
     for (const Case& c : cases) {
         env_.set("PATH", c.path);
-        int code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
+        long long code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
             EXPECT_TRUE(nothingRecorded());

@@ -176,6 +176,8 @@ constexpr UINT WM_USER = 0x0400;
 // Mouse key state in wParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
 
 // Virtual keys (VK_), hot-key modifiers (MOD_) and show commands (SW_): win16_codes.h.
 
@@ -612,6 +614,19 @@ int GetMapMode(HDC hdc);
 BOOL DPtoLP(HDC hdc, POINT* lppt, int c);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+// Colours as 0x00BBGGRR; the system's colours are the platform's look.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+COLORREF GetSysColor(int nIndex);  // 0 for another index
+HBRUSH CreateSolidBrush(COLORREF crColor);
 
 // --- SHELL ------------------------------------------------------------------------------------
 HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);

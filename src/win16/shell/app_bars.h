@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "backend.h"
 #include "handles.h"
@@ -30,8 +31,13 @@ class AppBars {
     std::map<HandleValue, UINT> callbacks_;  // registered windows and their messages
 };
 
-// A bar along `edge` at `bar`, kept off another program's bar along `otherEdge` that
-// reserves `strip`: beside it on the same edge, short of it on an edge at its end.
-Rect offOtherBar(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip);
+// A bar along `edge` at `bar`, short of another program's bar along an edge at one of its
+// ends that reserves `strip`.
+Rect shortOf(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip);
+// The bar moved against its edge of a screen of `screen`, keeping its depth: against the
+// inner side of the bars among `others` along that edge that share some of its length, else
+// against the screen's edge.
+Rect againstEdge(const Rect& bar, ScreenEdge edge, Size screen,
+                 const std::vector<DesktopBar>& others);
 
 }  // namespace win16

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "core/platform.h"
-#include "kernel/kernel.h"
 #include "file_kind.h"
+#include "kernel/kernel.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"

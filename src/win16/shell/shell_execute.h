@@ -42,8 +42,8 @@
 #include <string_view>
 #include <vector>
 
-#include "handles.h"
 #include "backend.h"
+#include "handles.h"
 
 namespace win16 {
 

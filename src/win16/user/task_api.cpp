@@ -11,9 +11,9 @@
 #include "user/window_manager.h"
 #include "win16.h"
 
+using win16::fromValue;
 using win16::HandleValue;
 using win16::Platform;
-using win16::fromValue;
 using win16::toValue;
 
 namespace {
@@ -29,9 +29,9 @@ std::optional<win16::ForeignWindowInfo> foreignInfo(HWND hWnd) {
 }
 
 int copyOut(const std::string& text, LPSTR buffer, int size) {
-    return size > 0 ? static_cast<int>(win16::copyToCaller(text, buffer,
-                                                           static_cast<std::size_t>(size)))
-                    : 0;
+    return size > 0
+               ? static_cast<int>(win16::copyToCaller(text, buffer, static_cast<std::size_t>(size)))
+               : 0;
 }
 
 }  // namespace

@@ -28,7 +28,10 @@ bool sizeAllowed(int width, int height) {
 }  // namespace
 
 WindowManager::WindowManager(Platform& platform)
-    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform),
+    : platform_(platform),
+      cursor_(platform),
+      captionDrag_(platform),
+      hotKeys_(platform),
       shellHooks_(platform) {}
 
 WindowManager::~WindowManager() = default;
