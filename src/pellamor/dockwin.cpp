@@ -469,6 +469,29 @@ void SaveDock(HWND hwnd) {
     WriteINIFile(Slot, DockOptions.DockSize);
 }
 
+// The dock's window where the desktop allows its bar (`rcAllowed`, as ABM_QUERYPOS gave it):
+// cut short at the ends that other panels hold, and beside those on its own edge with its
+// whole frame; at the screen's edge its border may lie beyond it, as it always does.
+RECT BesideOtherBars(RECT rc, const RECT& rcAllowed, UINT uEdge) {
+    if (uEdge == ABE_TOP || uEdge == ABE_BOTTOM) {
+        if (rcAllowed.left > std::max(rc.left, 0)) rc.left = rcAllowed.left;
+        if (rcAllowed.right < std::min(rc.right, static_cast<int>(DockOptions.ScreenWidth)))
+            rc.right = rcAllowed.right;
+    } else {
+        if (rcAllowed.top > std::max(rc.top, 0)) rc.top = rcAllowed.top;
+        if (rcAllowed.bottom < std::min(rc.bottom, static_cast<int>(DockOptions.ScreenHeight)))
+            rc.bottom = rcAllowed.bottom;
+    }
+    int dx = 0, dy = 0;
+    if (uEdge == ABE_LEFT && rcAllowed.left > 0) dx = rcAllowed.left - rc.left;
+    if (uEdge == ABE_RIGHT && rcAllowed.right < DockOptions.ScreenWidth)
+        dx = rcAllowed.right - rc.right;
+    if (uEdge == ABE_TOP && rcAllowed.top > 0) dy = rcAllowed.top - rc.top;
+    if (uEdge == ABE_BOTTOM && rcAllowed.bottom < DockOptions.ScreenHeight)
+        dy = rcAllowed.bottom - rc.bottom;
+    return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+}
+
 // The dock is a desktop bar along its edge; with "Max View" on it keeps its strip of the
 // screen free of maximized windows, and without it reserves a strip of no depth.
 void ReserveDockEdge(HWND hwnd) {
@@ -481,13 +504,11 @@ void ReserveDockEdge(HWND hwnd) {
     GetWindowRect(hwnd, &rcWindow);
     abd.rc = rcWindow;
     SHAppBarMessage(ABM_QUERYPOS, &abd);
-    // Beside the other panels on this edge and off those at its ends: the window follows
-    // the corner the desktop moved.
-    int dx = abd.rc.left - std::max(rcWindow.left, 0);
-    int dy = abd.rc.top - std::max(rcWindow.top, 0);
-    if (dx || dy)
-        SetWindowPos(hwnd, nullptr, rcWindow.left + dx, rcWindow.top + dy, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rcBar = BesideOtherBars(rcWindow, abd.rc, abd.uEdge);
+    if (std::memcmp(&rcBar, &rcWindow, sizeof rcBar) != 0)
+        SetWindowPos(hwnd, nullptr, rcBar.left, rcBar.top, rcBar.right - rcBar.left,
+                     rcBar.bottom - rcBar.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    abd.rc = rcBar;
     if (!DockOptions.MaxView) {
         switch (abd.uEdge) {
             case ABE_LEFT:
