@@ -107,9 +107,7 @@ class ProgramScreen final : public Backend {
         std::optional<Rect> windowRect(ForeignWindow window) override;
         bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
         std::optional<ForeignWindow> windowAt(Point screen) override;
-        std::vector<ForeignWindow> topLevelWindows() override {
-            return display_.topLevelWindows();
-        }
+        std::vector<ForeignWindow> topLevelWindows() override { return display_.topLevelWindows(); }
         std::optional<ForeignWindowInfo> describe(ForeignWindow window) override {
             return display_.describe(window);
         }
