@@ -131,7 +131,8 @@ void ProgramScreen::present(SurfaceId id, const Bitmap& framebuffer, const Rect&
 void ProgramScreen::drawDetail(const Detail& d, const Rect& shown, Bitmap& big) const {
     const int n = mapping_.scale();
     const IconImage& icon = *d.image;
-    for (const Rect& piece : d.clip.intersect(shown.intersect(d.rect)).rects()) {
+    const Region inside = d.clip.intersect(shown.intersect(d.rect));
+    for (const Rect& piece : inside.rects()) {
         for (int y = piece.top * n; y < piece.bottom * n; ++y) {
             const int iy = y - d.rect.top * n;
             Pixel* out = big.row(y);
