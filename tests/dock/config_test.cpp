@@ -396,27 +396,32 @@ TEST(Configuration, AMailBoxSizeThatIsNoNumberLoadsAsZero) {
     EXPECT_EQ(DockOptions.MailBoxDateTime, 42u);
 }
 
-// docs/sample-pellamor.ini as a new user copies it, into ~/.config/pellamor: every program,
-// folder and icon file it names is there, and every slot shows an icon.
-TEST(SampleProfile, NamesOnlyWhatEveryUserHas) {
+// docs/sample-pellamor.ini as a new user copies it, into ~/.config/pellamor: three slots side
+// by side, each a desktop entry or a folder; every one that is installed here (the terminal
+// and the home folder at least, which every test machine has) shows its icon.
+TEST(SampleProfile, NamesDesktopEntriesSideBySide) {
     DockSetup setup;
     setup.windowsFolder = ".config/pellamor";
     setup.ini = ReadFileText(DOCK_SAMPLE_PROFILE);
     DockRun dock(setup);
     EXPECT_EQ(DockOptions.Position, DOCK_BOTTOM);
-    std::vector<std::string> names;
+    std::vector<int> slots;
+    int installed = 0;
     for (int i = 0; i < DockOptions.DockSize; ++i) {
         const SLOT_ENTRY& e = Slot[i];
         if (e.SlotType != SLOT_APPLICATION) continue;
-        names.push_back(e.AppName);
-        for (const char* name : {e.AppName, e.RunTimeDir, e.IconFile}) {
-            std::optional<std::string> unix = dock.run().platform().paths().toUnix(name);
-            ASSERT_TRUE(unix) << name;
-            EXPECT_TRUE(std::filesystem::exists(*unix)) << name << " is " << *unix;
-        }
+        slots.push_back(i);
+        std::optional<std::string> unix = dock.run().platform().paths().toUnix(e.AppName);
+        ASSERT_TRUE(unix) << e.AppName;
+        EXPECT_TRUE(unix->ends_with(".desktop") || std::filesystem::is_directory(*unix))
+            << e.AppName;
+        if (!std::filesystem::exists(*unix)) continue;
+        ++installed;
         EXPECT_TRUE(IsIcon(e.IconHandle)) << e.AppName;
     }
-    EXPECT_EQ(names.size(), 3u);
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots.back() - slots.front(), 2) << "no empty slot between them";
+    EXPECT_GE(installed, 2);
 }
 
 }  // namespace

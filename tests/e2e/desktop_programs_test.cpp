@@ -268,6 +268,69 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
 }
 
+// A new user's first start: with no profile at all, the dock writes one before it shows, from
+// the desktop's defaults: its built-in slots, then the terminal (the system's
+// x-terminal-emulator), the file manager and the browser (mimeapps.list), as their entries, on
+// the bottom edge. What is not installed gets no slot.
+TEST_F(DesktopProgramsTest, TheFirstStartWritesAProfileOfTheDesktopsOwnPrograms) {
+    struct Case {
+        const char* name;
+        bool browserInstalled;
+    };
+    for (const Case c : {Case{"all three", true}, Case{"no browser", false}}) {
+        SCOPED_TRACE(c.name);
+        e2e::TempDir home;
+        const fs::path bin = home.path() / "bin";
+        const fs::path apps = home.path() / "data/applications";
+        fs::create_directories(bin);
+        fs::create_symlink("/usr/bin/xterm", bin / "x-terminal-emulator");
+        fs::create_symlink("/usr/bin/xterm", bin / "xterm");
+        fs::create_symlink("/usr/bin/pcmanfm", bin / "pcmanfm");
+        if (c.browserInstalled) fs::create_symlink("/bin/true", bin / "browser");
+        recorderEntry(apps, "terminal.desktop", "xterm");
+        recorderEntry(apps, "files.desktop", "pcmanfm %U");
+        recorderEntry(apps, "browser.desktop", "browser %u");
+        fs::create_directories(home.path() / ".config");
+        std::ofstream(home.path() / ".config/mimeapps.list")
+            << "[Default Applications]\ninode/directory=files.desktop\n"
+               "x-scheme-handler/http=browser.desktop\n";
+        Dock dock(*session_, home.path(), std::nullopt,
+                  {{"PATH", bin.string()},
+                   {"XDG_DATA_HOME", (home.path() / "data").string()},
+                   {"XDG_DATA_DIRS", (home.path() / "nothing").string()},
+                   {"XDG_CONFIG_DIRS", (home.path() / "nothing").string()}});
+        Window w = e2e::waitForWindow(x(), kDockClass, "", 10000);
+        ASSERT_NE(w, None);
+        EXPECT_TRUE(e2e::eventually([&] {
+            e2e::Geometry g = e2e::rootGeometry(x(), w);
+            return g.y + g.height >= 480 && g.width >= 640;
+        })) << "the dock lies along the bottom edge";
+        const std::string where = "C:\\data\\applications\\";  // C: is the home
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "MaxView"), "Yes");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "WinExitActive"), "Yes");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "ClockActive"), "Yes");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 1", "AppName"), where + "terminal.desktop");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 1", "IconFile"), where + "terminal.desktop");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 2", "AppName"), where + "files.desktop");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 3", "AppName"),
+                  c.browserInstalled ? std::optional(where + "browser.desktop") : std::nullopt);
+    }
+}
+
+// A profile that is there, even one that names nothing, is the user's: the first start
+// leaves it as it stands.
+TEST_F(DesktopProgramsTest, AProfileThatIsThereIsNotReplacedByAFirstProfile) {
+    Dock dock(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\n");
+    Window w = e2e::waitForWindow(x(), kDockClass, "", 10000);
+    ASSERT_NE(w, None);
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::rootGeometry(x(), w).x >= 600; }))
+        << "the dock lies along the right edge";
+    std::ifstream in(dock.profile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[Main Options]\r\nPosition=Right\r\n");
+}
+
 }  // namespace
 
 #endif  // PELLAMOR_EXE

@@ -30,13 +30,15 @@ namespace fs = std::filesystem;
 // is a failure of the test that ran it.
 class Dock {
   public:
-    // `profile`: the text of pellamor.ini before the start; none when empty.
+    // `profile`: the text of pellamor.ini before the start, by default an empty file (the
+    // dock's defaults); none at all, and the program writes its first profile.
     // `env`: more of the program's environment.
-    Dock(const e2e::XSession& session, const fs::path& home, const std::string& profile = {},
+    Dock(const e2e::XSession& session, const fs::path& home,
+         const std::optional<std::string>& profile = std::string(),
          std::map<std::string, std::string> env = {})
         : home_(home), stderr_(std::tmpfile()) {
         fs::create_directories(windowsDirectory());
-        if (!profile.empty()) std::ofstream(this->profile()) << profile;
+        if (profile) std::ofstream(this->profile()) << *profile;
         env.insert({{"DISPLAY", session.name()},
                     {"HOME", home_.string()},
                     {"XDG_CONFIG_HOME", (home_ / ".config").string()},

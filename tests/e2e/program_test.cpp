@@ -256,7 +256,7 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     EXPECT_TRUE(first.process().running());
     EXPECT_TRUE(e2e::viewable(x(), w));
     EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
-    EXPECT_FALSE(fs::exists(first.profile())) << "nobody saved yet";
+    EXPECT_EQ(fs::file_size(first.profile()), 0u) << "nobody saved yet";
 }
 
 // How the first dock waits when a second copy starts: under another program's window, on
@@ -509,7 +509,7 @@ TEST_P(EndingTest, SavesAndEndsWithZero) {
     ASSERT_NE(w, None);
     end(GetParam(), x(), w, dock.process());
     EXPECT_EQ(dock.process().wait(10000), 0);
-    EXPECT_TRUE(fs::exists(dock.profile()));
+    EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "MailFreq"), "10") << "saved";
 }
 
 std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
@@ -538,7 +538,7 @@ TEST(ProgramLostDisplay, KillingTheServerSavesAndEndsWithZero) {
     ASSERT_NE(waitForDock(session.display()), None);
     session.killServer();
     EXPECT_EQ(dock.process().wait(10000), 0);
-    EXPECT_TRUE(fs::exists(dock.profile()));
+    EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "MailFreq"), "10") << "saved";
 }
 
 }  // namespace

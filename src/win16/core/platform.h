@@ -75,7 +75,8 @@ class Platform {
 };
 
 // Runs the program's WinMain on `platform` the way the platform's main() does: the
-// instance handles, the second-copy check, the final profile commit, `commandLine` as
+// instance handles, the second-copy check, a first profile where none is, the final
+// profile commit, `commandLine` as
 // lpszCmdParam. Returns the exit status.
 int runProgram(Platform& platform, std::string_view commandLine = {});
 

@@ -6,7 +6,7 @@
 namespace win16 {
 
 int runProgram(Platform& platform, std::string_view commandLine) {
-    return runEntryPoint(platform, &WinMain, commandLine);
+    return runEntryPoint(platform, &WinMain, commandLine, Setup::FirstProfile);
 }
 
 }  // namespace win16

@@ -16,6 +16,11 @@ using EntryPoint = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // handle, but it names no live instance here, so every call made with it fails cleanly.
 HINSTANCE otherCopyInstance();
 
-int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine = {});
+// How the program is set up before it starts. A new installation's first start writes the
+// program's first profile where none is (shell/first_profile.h); a second copy never does.
+enum class Setup { None, FirstProfile };
+
+int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine = {},
+                  Setup setup = Setup::None);
 
 }  // namespace win16

@@ -9,6 +9,7 @@
 #include "kernel/progman_library.h"
 #include "paths/paths.h"
 #include "profile/profile_service.h"
+#include "shell/first_profile.h"
 
 namespace win16 {
 
@@ -17,7 +18,7 @@ HINSTANCE otherCopyInstance() {
     return fromValue<HINSTANCE>((static_cast<HandleValue>(HandleKind::Instance) << 28) | kNoSlot);
 }
 
-int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine) {
+int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine, Setup setup) {
     installProgmanLibrary(platform.paths().windowsDirectoryUnix());  // the fallback icons
     HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
     Kernel& kernel = platform.kernel();
@@ -29,6 +30,11 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
                      kernel.instanceLockProblem().c_str());
     }
     HINSTANCE previous = lock == InstanceLock::Outcome::OtherCopy ? otherCopyInstance() : nullptr;
+    std::string reason;
+    if (setup == Setup::FirstProfile && !previous && !writeFirstProfile(platform, &reason)) {
+        std::fprintf(stderr, "pellamor: cannot write a first %s into %s: %s\n", kProfileFileName,
+                     platform.paths().windowsDirectoryUnix().c_str(), reason.c_str());
+    }
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
     ProfileService& profiles = platform.profiles();

@@ -60,6 +60,29 @@ std::vector<std::string> entryFiles(const std::vector<std::string>& folders) {
     return out;
 }
 
+struct NamingEntry {
+    std::string file;
+    DesktopEntry entry;
+};
+
+std::vector<NamingEntry> namingEntries(const std::string& program,
+                                       const std::vector<std::string>& folders) {
+    std::optional<FileId> target = idOf(program);
+    if (!target) return {};
+    std::vector<std::string> path = searchPath();
+    std::vector<NamingEntry> out;
+    for (const std::string& file : entryFiles(folders)) {
+        if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
+        std::optional<DesktopEntry> entry = readDesktopEntry(file);
+        if (!entry || entry->type != "Application" || entry->hidden) continue;
+        if (resolveProgram(execProgram(*entry, file), path) == target ||
+            resolveProgram(entry->tryExec, path) == target) {
+            out.push_back({file, std::move(*entry)});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
@@ -70,19 +93,15 @@ std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
 
 std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders) {
-    std::optional<FileId> target = idOf(program);
-    if (!target) return {};
-    std::vector<std::string> path = searchPath();
     std::vector<DesktopEntry> out;
-    for (const std::string& file : entryFiles(folders)) {
-        if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
-        std::optional<DesktopEntry> entry = readDesktopEntry(file);
-        if (!entry || entry->type != "Application" || entry->hidden) continue;
-        if (resolveProgram(execProgram(*entry, file), path) == target ||
-            resolveProgram(entry->tryExec, path) == target) {
-            out.push_back(std::move(*entry));
-        }
-    }
+    for (NamingEntry& e : namingEntries(program, folders)) out.push_back(std::move(e.entry));
+    return out;
+}
+
+std::vector<std::string> entryFilesNaming(const std::string& program,
+                                          const std::vector<std::string>& folders) {
+    std::vector<std::string> out;
+    for (NamingEntry& e : namingEntries(program, folders)) out.push_back(std::move(e.file));
     return out;
 }
 

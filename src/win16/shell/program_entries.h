@@ -25,5 +25,8 @@ std::vector<std::string> applicationFolders(const XdgDirectories& xdg);
 // The entries naming `program` (a Unix path), in folder order.
 std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders);
+// The files of those entries.
+std::vector<std::string> entryFilesNaming(const std::string& program,
+                                          const std::vector<std::string>& folders);
 
 }  // namespace win16
