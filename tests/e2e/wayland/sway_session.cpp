@@ -103,14 +103,18 @@ SwaySession::SwaySession(SwayOptions options) {
         argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->uid),
                 "--regid=" + std::to_string(user->gid), "--clear-groups", "--"};
     // A clean environment: nothing of the test's display or session leaks into sway.
-    for (std::string a : {"/usr/bin/env", "-i"}) argv.push_back(a);
-    argv.push_back("XDG_RUNTIME_DIR=" + run.string());
-    argv.push_back("HOME=" + run.string());
-    argv.push_back("PATH=/usr/bin:/bin");
-    for (std::string a : {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                          "WLR_LIBINPUT_NO_DEVICES=1", "/usr/bin/sway", "-c"})
-        argv.push_back(a);
-    argv.push_back(configFile);
+    const std::vector<std::string> command = {"/usr/bin/env",
+                                              "-i",
+                                              "XDG_RUNTIME_DIR=" + run.string(),
+                                              "HOME=" + run.string(),
+                                              "PATH=/usr/bin:/bin",
+                                              "WLR_BACKENDS=headless",
+                                              "WLR_RENDERER=pixman",
+                                              "WLR_LIBINPUT_NO_DEVICES=1",
+                                              "/usr/bin/sway",
+                                              "-c",
+                                              configFile.string()};
+    argv.insert(argv.end(), command.begin(), command.end());
     sway_.emplace(argv, std::map<std::string, std::string>{}, -1, false, logFd);
     ::close(logFd);
 
@@ -198,7 +202,8 @@ LogicalRect rectOf(const Json& node) {
 }
 
 std::optional<LogicalRect> SwaySession::usableArea(const std::string& output) const {
-    for (const Json& ws : workspaces().array())
+    const Json all = workspaces();
+    for (const Json& ws : all.array())
         if (ws["output"].string() == output && ws["visible"].boolean()) return rectOf(ws);
     return std::nullopt;
 }
