@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "x_session.h"
@@ -36,14 +37,18 @@ class Dock {
     Dock(const e2e::XSession& session, const fs::path& home,
          const std::optional<std::string>& profile = std::string(),
          std::map<std::string, std::string> env = {})
+        : Dock({{"DISPLAY", session.name()}, {"WIN16_BACKEND", "x11"}}, home, profile,
+               std::move(env)) {}
+    // On the display that `displayEnv` names (a Wayland compositor's socket, WIN16_BACKEND).
+    Dock(const std::map<std::string, std::string>& displayEnv, const fs::path& home,
+         const std::optional<std::string>& profile, std::map<std::string, std::string> env)
         : home_(home), stderr_(std::tmpfile()) {
         fs::create_directories(windowsDirectory());
         if (profile) std::ofstream(this->profile()) << *profile;
-        env.insert({{"DISPLAY", session.name()},
-                    {"HOME", home_.string()},
+        env.insert(displayEnv.begin(), displayEnv.end());
+        env.insert({{"HOME", home_.string()},
                     {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                    {"WIN16_WINDIR", windowsDirectory().string()},
-                    {"WIN16_BACKEND", "x11"}});
+                    {"WIN16_WINDIR", windowsDirectory().string()}});
         child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env, -1, false,
                        stderr_ ? fileno(stderr_.get()) : -1);
     }

@@ -69,10 +69,10 @@ class JsonParser {
             v.kind_ = Json::Kind::String;
             v.string_ = parseStringBody();
         } else if (take("true")) {
-            v.kind_ = Json::Kind::Bool;
+            v.kind_ = Json::Kind::Boolean;
             v.boolean_ = true;
         } else if (take("false")) {
-            v.kind_ = Json::Kind::Bool;
+            v.kind_ = Json::Kind::Boolean;
         } else if (take("null")) {
         } else {
             std::string number(text_.substr(at_, 40));

@@ -12,7 +12,7 @@ namespace e2e {
 
 class Json {
   public:
-    enum class Kind { Null, Bool, Number, String, Array, Object };
+    enum class Kind { Null, Boolean, Number, String, Array, Object };
 
     static Json parse(std::string_view text);
 

@@ -1,0 +1,144 @@
+// The built program as a native Wayland client of headless sway: where its layer surface
+// lies, what it leaves of the workspace, and on which layer.
+#include <gtest/gtest.h>
+
+#include "dock_process.h"
+#include "sway_session.h"
+#include "test_client.h"
+
+#ifdef PELLAMOR_EXE
+
+namespace e2e {
+namespace {
+
+constexpr int kThickness = 40;
+
+std::map<std::string, std::string> onSway(const SwaySession& sway) {
+    std::map<std::string, std::string> env = sway.clientEnvironment();
+    env["WIN16_BACKEND"] = "wayland";
+    return env;
+}
+
+struct EdgeCase {
+    const char* name;
+    const char* position;
+    int width, height;  // of the output
+    bool maxView;
+};
+
+// Where a dock of the usual thickness lies on a `width` x `height` output.
+LogicalRect stripOf(const EdgeCase& c) {
+    std::string p = c.position;
+    if (p == "Top") return {0, 0, c.width, kThickness};
+    if (p == "Bottom") return {0, c.height - kThickness, c.width, kThickness};
+    if (p == "Left") return {0, 0, kThickness, c.height};
+    return {c.width - kThickness, 0, kThickness, c.height};
+}
+
+LogicalRect usableWith(const EdgeCase& c) {
+    if (!c.maxView) return {0, 0, c.width, c.height};
+    std::string p = c.position;
+    if (p == "Top") return {0, kThickness, c.width, c.height - kThickness};
+    if (p == "Bottom") return {0, 0, c.width, c.height - kThickness};
+    if (p == "Left") return {kThickness, 0, c.width - kThickness, c.height};
+    return {0, 0, c.width - kThickness, c.height};
+}
+
+// Whether `shot` shows the dock over exactly `strip`: inside it differs from the empty
+// desktop (the output's middle), and the pixels just past its inner side are the desktop.
+bool showsStrip(const Screenshot& shot, const LogicalRect& strip) {
+    std::uint32_t desktop = shot.at(shot.width / 2, shot.height / 2);
+    int cx = strip.x + strip.width / 2, cy = strip.y + strip.height / 2;
+    if (shot.at(cx, cy) == desktop) return false;
+    bool horizontal = strip.width > strip.height;
+    int beyondX = horizontal ? cx : (strip.x == 0 ? strip.width + 2 : strip.x - 3);
+    int beyondY = horizontal ? (strip.y == 0 ? strip.height + 2 : strip.y - 3) : cy;
+    return shot.at(beyondX, beyondY) == desktop;
+}
+
+class DockEdgeOnSway : public testing::TestWithParam<EdgeCase> {
+  protected:
+    TempDir home_;
+};
+
+TEST_P(DockEdgeOnSway, LiesAlongItsEdgeAndReservesItOnlyWithMaxView) {
+    const EdgeCase& c = GetParam();
+    SwaySession sway({.width = c.width, .height = c.height});
+    TestClient client(sway);
+    std::string profile = std::string("[Main Options]\nPosition=") + c.position +
+                          "\nMaxView=" + (c.maxView ? "Yes" : "No") + "\n";
+    Dock dock(onSway(sway), home_.path(), profile, {});
+    LogicalRect strip = stripOf(c);
+    EXPECT_TRUE(eventually([&] { return showsStrip(client.capture("HEADLESS-1"), strip); }))
+        << "the dock never showed along " << c.position;
+    LogicalRect usable = usableWith(c);
+    EXPECT_TRUE(eventually([&] { return sway.usableArea("HEADLESS-1") == usable; }));
+    auto area = sway.usableArea("HEADLESS-1");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(*area, usable);
+    EXPECT_TRUE(dock.process().running());
+}
+
+std::vector<EdgeCase> edgeCases() {
+    std::vector<EdgeCase> cases;
+    static const char* names[2][4][2] = {{{"Top1024MaxView", "Top1024"},
+                                          {"Bottom1024MaxView", "Bottom1024"},
+                                          {"Left1024MaxView", "Left1024"},
+                                          {"Right1024MaxView", "Right1024"}},
+                                         {{"Top800MaxView", "Top800"},
+                                          {"Bottom800MaxView", "Bottom800"},
+                                          {"Left800MaxView", "Left800"},
+                                          {"Right800MaxView", "Right800"}}};
+    const char* edges[] = {"Top", "Bottom", "Left", "Right"};
+    const int sizes[2][2] = {{1024, 768}, {800, 600}};
+    for (int s = 0; s < 2; ++s)
+        for (int e = 0; e < 4; ++e)
+            for (int m = 0; m < 2; ++m)
+                cases.push_back({names[s][e][m], edges[e], sizes[s][0], sizes[s][1], m == 0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, DockEdgeOnSway, testing::ValuesIn(edgeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LayerCase {
+    const char* name;
+    bool alwaysOnTop;
+};
+
+class DockLayerOnSway : public testing::TestWithParam<LayerCase> {
+  protected:
+    TempDir home_;
+};
+
+// Without Max View a tiled window spans the whole output: the dock shows over it on the top
+// layer, and beneath it on the bottom one.
+TEST_P(DockLayerOnSway, AlwaysOnTopPutsTheDockAboveWindows) {
+    SwaySession sway({.width = 800, .height = 600});
+    TestClient client(sway);
+    std::string profile = std::string("[Main Options]\nPosition=Bottom\nMaxView=No\n") +
+                          "AlwaysOnTop=" + (GetParam().alwaysOnTop ? "Yes" : "No") + "\n";
+    Dock dock(onSway(sway), home_.path(), profile, {});
+    LogicalRect strip{0, 600 - kThickness, 800, kThickness};
+    ASSERT_TRUE(eventually([&] { return showsStrip(client.capture("HEADLESS-1"), strip); }));
+    constexpr std::uint32_t kWindowColour = 0x20A040;
+    TestWindow window(client, "another program", "other", kWindowColour);
+    ASSERT_EQ(window.height(), 600);
+    auto stripShows = [&] { return client.capture("HEADLESS-1").at(400, 600 - kThickness / 2); };
+    if (GetParam().alwaysOnTop) {
+        sleepMillis(100);
+        EXPECT_NE(stripShows(), kWindowColour);
+    } else {
+        EXPECT_TRUE(eventually([&] { return stripShows() == kWindowColour; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, DockLayerOnSway,
+                         testing::Values(LayerCase{"AlwaysOnTop", true},
+                                         LayerCase{"NotOnTop", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+#endif  // PELLAMOR_EXE
