@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "wayland_data.h"
 #include "wayland_display.h"
 #include "wayland_input.h"
 #include "wayland_surface.h"
@@ -65,6 +66,10 @@ class WaylandBackend : public BackendDefaults {
     void setCursor(const IconImage* cursor) override { input_->setCursor(cursor); }
     void setCursorVisible(bool visible) override { input_->setCursorVisible(visible); }
     void beep() override {}
+    void setClipboardText(std::string utf8) override {
+        data_->setClipboardText(std::move(utf8), input_->lastSerial());
+    }
+    std::optional<std::string> clipboardText() override { return data_->clipboardText(); }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
@@ -79,6 +84,7 @@ class WaylandBackend : public BackendDefaults {
     MonotonicClock clock_;
     std::string displayId_;
     std::unique_ptr<wayland::Input> input_;
+    std::unique_ptr<wayland::DataDevice> data_;
     std::unordered_map<SurfaceId, std::unique_ptr<wayland::Surface>> surfaces_;
     wayland::SurfaceEvents surfaceEvents_;
     std::deque<Event> pending_;
@@ -96,8 +102,14 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
     input_ = std::make_unique<wayland::Input>(
         *display_, scale_, [this](wl_surface* s) { return surfaceOf(s); },
         [this](Event e) { push(std::move(e)); }, clock_);
-    if (display_->seat) input_->bindSeat(display_->seat);
-    display_->onSeat = [this](wl_seat* seat) { input_->bindSeat(seat); };
+    data_ = std::make_unique<wayland::DataDevice>(
+        *display_, scale_, [this](wl_surface* s) { return surfaceOf(s); },
+        [this](Event e) { push(std::move(e)); }, clock_);
+    // A compositor without a seat has no input to give.
+    if (display_->seat) {
+        input_->bindSeat(display_->seat);
+        data_->bindSeat(display_->seat);
+    }
     display_->onOutputsChanged = [this] {
         if (displayChangeQueued_) return;
         displayChangeQueued_ = true;
@@ -120,6 +132,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
 
 WaylandBackend::~WaylandBackend() {
     surfaces_.clear();
+    data_.reset();
     input_.reset();
 }
 

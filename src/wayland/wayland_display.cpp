@@ -97,6 +97,13 @@ Display::~Display() {
         if (o->xdgOutput) zxdg_output_v1_destroy(o->xdgOutput);
         wl_output_destroy(o->output);
     }
+    // The connection ends with the process: the globals are let go here, asking nothing more.
+    for (void* global : {static_cast<void*>(compositor), static_cast<void*>(shm),
+                         static_cast<void*>(seat), static_cast<void*>(dataDevices),
+                         static_cast<void*>(wmBase), static_cast<void*>(layerShell),
+                         static_cast<void*>(outputManager), static_cast<void*>(activation),
+                         static_cast<void*>(decorations), static_cast<void*>(registry_)})
+        if (global) wl_proxy_destroy(static_cast<wl_proxy*>(global));
     wl_display_disconnect(display_);
 }
 
@@ -121,7 +128,15 @@ void Display::onGlobal(wl_registry* r, std::uint32_t name, const char* interface
         shm = bind<wl_shm>(r, name, &wl_shm_interface, v, 1);
     } else if (i == wl_seat_interface.name && !seat) {
         seat = bind<wl_seat>(r, name, &wl_seat_interface, v, 5);
-        if (onSeat) onSeat(seat);
+        static const wl_seat_listener devices = {
+            [](void* data, wl_seat*, std::uint32_t caps) {
+                auto* d = static_cast<Display*>(data);
+                d->seatCapabilities = caps;
+                if (d->onSeatCapabilities) d->onSeatCapabilities(caps);
+            },
+            [](void*, wl_seat*, const char*) {},
+        };
+        wl_seat_add_listener(seat, &devices, this);
     } else if (i == wl_data_device_manager_interface.name) {
         dataDevices =
             bind<wl_data_device_manager>(r, name, &wl_data_device_manager_interface, v, 3);
@@ -142,9 +157,6 @@ void Display::onGlobal(wl_registry* r, std::uint32_t name, const char* interface
     } else if (i == zxdg_decoration_manager_v1_interface.name) {
         decorations =
             bind<zxdg_decoration_manager_v1>(r, name, &zxdg_decoration_manager_v1_interface, v, 1);
-    } else if (i == zwlr_foreign_toplevel_manager_v1_interface.name) {
-        foreignToplevels = bind<zwlr_foreign_toplevel_manager_v1>(
-            r, name, &zwlr_foreign_toplevel_manager_v1_interface, v, 3);
     } else if (i == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
         o->globalName = name;

@@ -1,5 +1,5 @@
 // The connection to a Wayland compositor and the globals the backend binds: the core ones,
-// the xdg shell and output extensions, the wlr layer shell and foreign-toplevel manager, and
+// the xdg shell, output, activation and decoration extensions, the wlr layer shell, and
 // the outputs with their names and logical rectangles as xdg-output gives them.
 #pragma once
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "geometry.h"
-#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 // The layer shell's request names an argument "namespace", which C++ reserves; the headers
 // it includes are in already.
 #define namespace namespace_
@@ -57,14 +56,15 @@ class Display {
     zxdg_output_manager_v1* outputManager = nullptr;
     xdg_activation_v1* activation = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
-    zwlr_foreign_toplevel_manager_v1* foreignToplevels = nullptr;
 
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     const Output* outputOf(wl_output* output) const;
     // Called when an output came, went, or changed its rectangle, name or scale.
     std::function<void()> onOutputsChanged;
-    // Called when the seat came (its capabilities follow as its own events).
-    std::function<void(wl_seat*)> onSeat;
+    // The seat's devices (WL_SEAT_CAPABILITY_* bits), as it last told them, and who hears of
+    // a change; it tells them first as it is bound, before anyone could listen.
+    std::uint32_t seatCapabilities = 0;
+    std::function<void(std::uint32_t)> onSeatCapabilities;
 
     // Listener entry points.
     void onGlobal(wl_registry* registry, std::uint32_t name, const char* interface,

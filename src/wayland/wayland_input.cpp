@@ -14,13 +14,6 @@ namespace win16::wayland {
 
 namespace {
 
-const wl_seat_listener kSeat = {
-    [](void* data, wl_seat*, std::uint32_t caps) {
-        static_cast<Input*>(data)->onCapabilities(caps);
-    },
-    [](void*, wl_seat*, const char*) {},
-};
-
 const wl_pointer_listener kPointer = {
     [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* s, wl_fixed_t x, wl_fixed_t y) {
         static_cast<Input*>(data)->onPointerEnter(serial, s, x, y);
@@ -86,7 +79,8 @@ Input::~Input() {
 
 void Input::bindSeat(wl_seat* seat) {
     seat_ = seat;
-    wl_seat_add_listener(seat_, &kSeat, this);
+    display_.onSeatCapabilities = [this](std::uint32_t caps) { onCapabilities(caps); };
+    onCapabilities(display_.seatCapabilities);
 }
 
 void Input::forget(SurfaceId id) {

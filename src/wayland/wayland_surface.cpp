@@ -207,7 +207,7 @@ void Surface::makeRole(Surface* parent, std::uint32_t grabSerial) {
 }
 
 void Surface::makeLayer() {
-    if (!display_.layerShell) return;
+    if (!display_.layerShell || !bar_) return;
     // The output the bar's frame lies on.
     Rect at = logical(frame_);
     Point centre{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
@@ -251,6 +251,15 @@ void Surface::applyBar() {
 }
 
 void Surface::setBar(const std::optional<DesktopBar>& bar) {
+    if (!bar && layer_) {
+        // A shown bar let go (as the program ends) keeps its layer surface, reserving nothing,
+        // rather than flash as a window: it is a window from its next showing.
+        bar_->reserved.reset();
+        applyBar();
+        wl_surface_commit(surface_);
+        bar_.reset();
+        return;
+    }
     bool wasBar = bar_.has_value();
     bar_ = bar;
     if (!visible_) return;
@@ -277,7 +286,7 @@ void Surface::move(const Rect& frame) {
         Rect at = logical(frame_);
         xdg_toplevel_set_min_size(toplevel_, at.width(), at.height());
         xdg_toplevel_set_max_size(toplevel_, at.width(), at.height());
-    } else if (layer_) {
+    } else if (layer_ && bar_) {
         // A bar moved to another output lies on a layer surface there.
         Rect was = logical(before), now = logical(frame_);
         Point a{(was.left + was.right) / 2, (was.top + was.bottom) / 2};
@@ -298,7 +307,7 @@ void Surface::setTopmost(bool topmost) {
         zwlr_layer_surface_v1_set_layer(
             layer_, topmost ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
         wl_surface_commit(surface_);
-    } else if (layer_) {
+    } else if (layer_ && bar_) {
         dropRole();
         makeLayer();
     }

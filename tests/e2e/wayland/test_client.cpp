@@ -143,6 +143,12 @@ TestClient::~TestClient() {
     if (pointer_) wl_pointer_destroy(pointer_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     wl_display_roundtrip(display_);
+    for (void* global : {static_cast<void*>(compositor_), static_cast<void*>(shm_),
+                         static_cast<void*>(seat_), static_cast<void*>(dataDeviceManager_),
+                         static_cast<void*>(wmBase_), static_cast<void*>(outputManager_),
+                         static_cast<void*>(pointerManager_), static_cast<void*>(keyboardManager_),
+                         static_cast<void*>(screencopy_), static_cast<void*>(registry_)})
+        if (global) wl_proxy_destroy(static_cast<wl_proxy*>(global));
     wl_display_disconnect(display_);
 }
 
