@@ -32,6 +32,10 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry, HWND hWasActive) {
 // A program that exists but cannot start is told, by its name: for a document, the name of
 // the program that would open it. One that is not there is not told: its slot shows it.
 void TellFailedLaunch(const SLOT_ENTRY* Entry, UINT Result) {
+    if (Result == ERROR_ACCESS_DENIED) {
+        TellUntrustedEntry(hwndDock, Entry->AppName);
+        return;
+    }
     if (Result != ERROR_BAD_FORMAT && Result != ERROR_FILE_NOT_FOUND) return;
     char Program[TEXT_SIZE];
     char TmpBuffer[TEXT_SIZE + 64];
@@ -50,6 +54,18 @@ void TellFailedLaunch(const SLOT_ENTRY* Entry, UINT Result) {
 }
 
 }  // namespace
+
+// A launcher from a download or another user: why it is refused, and how the user allows it
+// when it is theirs.
+const char szUntrustedEntry[] =
+    "%s\nis a desktop entry that is not marked as trusted, so Pellamor does not start it.\n"
+    "If you trust it, make it your own file and executable (chmod +x) to allow it.";
+
+void TellUntrustedEntry(HWND hwndOwner, const char* FileName) {
+    char TmpBuffer[TEXT_SIZE + sizeof szUntrustedEntry];
+    std::snprintf(TmpBuffer, sizeof TmpBuffer, szUntrustedEntry, FileName);
+    MessageBox(hwndOwner, TmpBuffer, "Pellamor", MB_ICONHAND);
+}
 
 BOOL IsRowDock(short Position) {
     return Position == DOCK_BOTTOM || Position == DOCK_TOP;

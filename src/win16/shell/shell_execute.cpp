@@ -18,6 +18,7 @@
 #include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 #include "shell/search_path.h"
+#include "shell/trusted_entry.h"
 
 extern char** environ;
 
@@ -233,9 +234,11 @@ bool execProgramIsThere(const std::string& program) {
     return program[0] != '/' || ::stat(program.c_str(), &st) == 0;
 }
 
-int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
+int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
+              const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
+    if (!isTrustedEntry(xdg, entryPath)) return kAccessDenied;
     std::optional<std::string> terminal = entry->terminal ? terminalProgram() : std::nullopt;
     if (entry->terminal && !terminal) return kFileNotFound;
     // A program that takes one file is started once for each.
@@ -258,11 +261,11 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
 }
 
 // Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
-// application; kBadFormat: its Exec line is malformed; kFileNotFound: its program, or the
-// terminal it asks for, is missing), or 0.
-int entryProblem(const std::string& entryPath) {
+// application; kAccessDenied: it is a launcher the user has not trusted; kBadFormat: its Exec
+// line is malformed; kFileNotFound: its program, or the terminal it asks for, is missing), or 0.
+int entryProblem(const XdgDirectories& xdg, const std::string& entryPath) {
     Launch unused;
-    return planEntry(entryPath, {}, unused);
+    return planEntry(xdg, entryPath, {}, unused);
 }
 
 // The program that runs `unix` of `kind` with `files`.
@@ -274,7 +277,7 @@ int planFor(Platform& platform, const std::string& unix, FileKind kind,
             out.argv.insert(out.argv.end(), files.begin(), files.end());
             return 0;
         case FileKind::Entry:
-            return planEntry(unix, files, out);
+            return planEntry(platform.settings().xdg, unix, files, out);
         case FileKind::Document:
             break;
     }
@@ -341,7 +344,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
             if (resolveName(paths, *fromIni, "", named) != 0 ||
                 fileKindOf(named) != FileKind::Entry)
                 return kLaunched;
-            int code = entryProblem(named);
+            int code = entryProblem(platform_.settings().xdg, named);
             if (code == kNoAssociation) program.clear();
             return code ? code : kLaunched;
         }
@@ -352,7 +355,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
         found = *entry;
         kind = FileKind::Entry;
     }
-    int code = kind == FileKind::Entry ? entryProblem(found) : 0;
+    int code = kind == FileKind::Entry ? entryProblem(platform_.settings().xdg, found) : 0;
     if (code == kNoAssociation) return code;
     std::optional<std::string> dos = paths.toDos(found);
     if (!dos) return kNoAssociation;
