@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "monotonic_clock.h"
 #include "wayland_data.h"
 #include "wayland_display.h"
 #include "wayland_input.h"
@@ -21,14 +22,6 @@
 namespace win16 {
 
 namespace {
-
-class MonotonicClock : public Clock {
-  public:
-    Millis now() const override {
-        auto t = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-    }
-};
 
 bool readable(int fd) {
     if (fd < 0) return false;

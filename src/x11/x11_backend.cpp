@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "monotonic_clock.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
 #include "x11_cursors.h"
@@ -29,14 +30,6 @@
 namespace win16 {
 
 namespace {
-
-class MonotonicClock : public Clock {
-  public:
-    Millis now() const override {
-        auto t = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-    }
-};
 
 class X11Backend : public BackendDefaults {
   public:

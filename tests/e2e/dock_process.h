@@ -104,6 +104,17 @@ inline std::optional<std::string> iniValue(const fs::path& file, const std::stri
     return std::nullopt;
 }
 
+// The sections' AppName values once the dock has ended, [Slot 1] to [Slot 4].
+inline std::vector<std::string> savedAppNames(Dock& dock) {
+    dock.process().signal(SIGTERM);
+    EXPECT_EQ(dock.process().wait(10000), 0);
+    std::vector<std::string> names;
+    for (int section = 1; section <= 4; ++section)
+        names.push_back(
+            iniValue(dock.profile(), "Slot " + std::to_string(section), "AppName").value_or(""));
+    return names;
+}
+
 // The first viewable window of class `cls` whose WM_NAME is `title` (any title when empty);
 // None when none shows within the wait.
 inline Window waitForWindow(Display* display, const std::string& cls, const std::string& title,

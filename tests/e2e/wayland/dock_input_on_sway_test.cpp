@@ -46,16 +46,6 @@ class DockInputOnSway : public testing::Test {
         std::ofstream(p) << "text\n";
         return p;
     }
-    // The sections' AppName values once the dock has ended, [Slot 1] to [Slot 4].
-    static std::vector<std::string> savedAppNames(Dock& dock) {
-        dock.process().signal(SIGTERM);
-        EXPECT_EQ(dock.process().wait(10000), 0);
-        std::vector<std::string> names;
-        for (int section = 1; section <= 4; ++section)
-            names.push_back(iniValue(dock.profile(), "Slot " + std::to_string(section), "AppName")
-                                .value_or(""));
-        return names;
-    }
 
     TempDir home_;
     std::unique_ptr<SwaySession> sway_;
