@@ -88,6 +88,70 @@ TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
               (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
 }
 
+// The control square's dialog is a window of its own: it comes up with the keyboard, and
+// Escape closes it.
+TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
+    auto dock = startDock("");
+    client_->doubleClick(slotX(0), kSlotY);
+    std::vector<SwayWindow> shown;
+    ASSERT_TRUE(eventually([&] { return !(shown = sway_->windows("pellamor")).empty(); }))
+        << "no dialog came up";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Pellamor");
+    EXPECT_TRUE(shown[0].floating) << "a dialog keeps its size";
+    EXPECT_TRUE(eventually([&] {
+        auto now = sway_->windows("pellamor");
+        return !now.empty() && now[0].focused;
+    })) << "the dialog never took the keyboard";
+    client_->tapKey(KEY_ESC);
+    EXPECT_TRUE(eventually([&] { return sway_->windows("pellamor").empty(); }))
+        << "Escape left the dialog up";
+    EXPECT_TRUE(dock->process().running());
+}
+
+struct TipCase {
+    const char* name;
+    int slot;
+};
+
+class TipOnSway : public DockInputOnSway, public testing::WithParamInterface<TipCase> {};
+
+// The tip's face colour, inside its one-pixel frame.
+constexpr std::uint32_t kTipFace = 0xFFFFE1;
+
+// A tip would show below the pointer, past the bottom of the output: it is slid back on, frame
+// and all, at either end of the dock.
+TEST_P(TipOnSway, ATipAtEitherEndStaysWhollyOnTheOutput) {
+    const int slot = GetParam().slot;
+    auto dock = startDock("[Slot " + std::to_string(slot) +
+                          "]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) + "\r\n");
+    client_->movePointer(400, 300);
+    client_->glidePointer(400, 300, slotX(slot), kSlotY - 10);
+    LogicalRect face;
+    ASSERT_TRUE(eventually([&] {
+        Screenshot shot = client_->capture("HEADLESS-1");
+        int left = shot.width, top = shot.height, right = -1, bottom = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.at(x, y) == kTipFace) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        face = {left, top, right - left + 1, bottom - top + 1};
+        return right >= 0 && face.width > 8 && face.height > 8;
+    })) << "no tip showed";
+    EXPECT_GE(face.x, 1);
+    EXPECT_GE(face.y, 1);
+    EXPECT_LE(face.x + face.width, kOutputWidth - 1) << "its right frame is on the output";
+    EXPECT_LE(face.y + face.height, kOutputHeight - 1) << "its bottom frame is on the output";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TipOnSway,
+                         testing::Values(TipCase{"FirstSlot", 1}, TipCase{"LastSlot", 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct DropCase {
     const char* name;
     std::vector<std::string> files;  // made in TOOLS and dragged, as file URIs

@@ -138,6 +138,38 @@ INSTANTIATE_TEST_SUITE_P(Profile, DockLayerOnSway,
                                          LayerCase{"NotOnTop", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Outputs that come, change and go reach the program as a display change: the dock follows its
+// output's new size, and an output that leaves the layout leaves it running where it was.
+TEST(DockOutputsOnSway, TheDockFollowsOutputsAddedResizedAndDisabled) {
+    TempDir home;
+    SwaySession sway({.width = 800, .height = 600});
+    TestClient client(sway);
+    Dock dock(onSway(sway), home.path(),
+              std::string("[Main Options]\nPosition=Bottom\nMaxView=Yes\n"), {});
+    EdgeCase bottom{"", "Bottom", 800, 600, true};
+    ASSERT_TRUE(eventually([&] { return sway.usableArea("HEADLESS-1") == usableWith(bottom); }));
+
+    ASSERT_TRUE(sway.command("create_output"));
+    ASSERT_TRUE(sway.command("output HEADLESS-2 mode 640x480 position 800 0"));
+    ASSERT_TRUE(client.dispatchUntil([&] { return client.output("HEADLESS-2") != nullptr; }));
+    sleepMillis(200);
+    EXPECT_EQ(sway.usableArea("HEADLESS-1"), usableWith(bottom)) << "it stays on its output";
+    EXPECT_EQ(sway.usableArea("HEADLESS-2"), (LogicalRect{800, 0, 640, 480}));
+
+    ASSERT_TRUE(sway.command("output HEADLESS-1 mode 1024x768"));
+    EdgeCase wider{"", "Bottom", 1024, 768, true};
+    EXPECT_TRUE(eventually([&] { return sway.usableArea("HEADLESS-1") == usableWith(wider); }));
+    EXPECT_TRUE(eventually([&] {
+        return showsStrip(client.capture("HEADLESS-1"), stripOf(wider));
+    })) << "the dock did not span the resized output";
+
+    // sway 1.7 cannot unplug a headless output; disabled, it leaves the layout.
+    ASSERT_TRUE(sway.command("output HEADLESS-2 disable"));
+    sleepMillis(200);
+    EXPECT_EQ(sway.usableArea("HEADLESS-1"), usableWith(wider));
+    EXPECT_TRUE(dock.process().running());
+}
+
 }  // namespace
 }  // namespace e2e
 

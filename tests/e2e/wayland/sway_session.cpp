@@ -201,6 +201,26 @@ LogicalRect rectOf(const Json& node) {
     return {r["x"].integer(), r["y"].integer(), r["width"].integer(), r["height"].integer()};
 }
 
+namespace {
+
+void collectWindows(const Json& node, const std::string& appId, bool floating,
+                    std::vector<SwayWindow>& out) {
+    if (node["app_id"].kind() == Json::Kind::String && node["app_id"].string() == appId)
+        out.push_back({node["name"].string(), rectOf(node), node["focused"].boolean(), floating});
+    for (const Json& child : node["nodes"].array()) collectWindows(child, appId, floating, out);
+    for (const Json& child : node["floating_nodes"].array())
+        collectWindows(child, appId, true, out);
+}
+
+}  // namespace
+
+std::vector<SwayWindow> SwaySession::windows(const std::string& appId) const {
+    std::vector<SwayWindow> found;
+    const Json all = tree();
+    collectWindows(all, appId, false, found);
+    return found;
+}
+
 std::optional<LogicalRect> SwaySession::usableArea(const std::string& output) const {
     const Json all = workspaces();
     for (const Json& ws : all.array())

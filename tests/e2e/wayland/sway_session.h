@@ -35,6 +35,14 @@ struct LogicalRect {
     friend bool operator==(const LogicalRect&, const LogicalRect&) = default;
 };
 
+// A window (an xdg_toplevel) as sway's tree shows it.
+struct SwayWindow {
+    std::string title;
+    LogicalRect rect;
+    bool focused = false;  // it has the keyboard
+    bool floating = false;
+};
+
 class SwaySession {
   public:
     // Throws, with the end of sway's log, when it does not come up.
@@ -59,6 +67,8 @@ class SwaySession {
     Json workspaces() const { return ipc(1); }
     Json outputs() const { return ipc(3); }
     Json tree() const { return ipc(4); }
+    // The windows whose app_id is `appId`, tiled and floating, in the tree's order.
+    std::vector<SwayWindow> windows(const std::string& appId) const;
     // The usable area (workspace rectangle) on the output `name`.
     std::optional<LogicalRect> usableArea(const std::string& output) const;
     std::string log() const;  // sway's standard error so far
