@@ -170,6 +170,36 @@ TEST(DockOutputsOnSway, TheDockFollowsOutputsAddedResizedAndDisabled) {
     EXPECT_TRUE(dock.process().running());
 }
 
+// The dock's strip as one output shows it, the pointer kept away from it.
+Screenshot dockStripAt(int scale) {
+    TempDir home;
+    SwaySession sway({.width = 800 * scale, .height = 600 * scale, .scale = scale});
+    TestClient client(sway);
+    client.movePointer(10, 10);
+    Dock dock(onSway(sway), home.path(),
+              std::string("[Main Options]\nPosition=Bottom\nMaxView=Yes\n"), {});
+    EdgeCase bottom{"", "Bottom", 800, 600, true};
+    EXPECT_TRUE(eventually([&] { return sway.usableArea("HEADLESS-1") == usableWith(bottom); }));
+    sleepMillis(200);  // its first frame shown
+    return client.capture("HEADLESS-1");
+}
+
+// At the output's scale 2 every pixel of the program is a 2 x 2 square of the same colour,
+// the picture otherwise the one scale 1 shows.
+TEST(DockScaleOnSway, AtScaleTwoEachPixelIsATwoByTwoSquare) {
+    Screenshot one = dockStripAt(1);
+    Screenshot two = dockStripAt(2);
+    ASSERT_EQ(one.width, 800);
+    ASSERT_EQ(two.width, 1600);
+    ASSERT_EQ(two.height, 1200);
+    int wrong = 0;
+    for (int y = 600 - kThickness; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            for (int i = 0; i < 4; ++i)
+                if (two.at(2 * x + i % 2, 2 * y + i / 2) != one.at(x, y)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "of " << 800 * kThickness * 4 << " pixels";
+}
+
 }  // namespace
 }  // namespace e2e
 

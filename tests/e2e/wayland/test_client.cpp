@@ -462,6 +462,20 @@ const wl_data_source_listener kSource = {
     [](void*, wl_data_source*, std::uint32_t) {},
 };
 
+// The window takes nothing dropped; the offers made to it (its own drags, as they pass over
+// it) are let go with it, never during a drag, which that would cancel.
+const wl_data_device_listener kIgnoredOffers = {
+    [](void* data, wl_data_device*, wl_data_offer* offer) {
+        static_cast<TestWindow*>(data)->keepOffer(offer);
+    },
+    [](void*, wl_data_device*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer*) {
+    },
+    [](void*, wl_data_device*) {},
+    [](void*, wl_data_device*, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void*, wl_data_device*) {},
+    [](void*, wl_data_device*, wl_data_offer*) {},
+};
+
 }  // namespace
 
 TestWindow::TestWindow(TestClient& client, const std::string& title, const std::string& appId,
@@ -483,6 +497,7 @@ TestWindow::TestWindow(TestClient& client, const std::string& title, const std::
 
 TestWindow::~TestWindow() {
     std::erase(client_.windows, this);
+    for (wl_data_offer* offer : offers_) wl_data_offer_destroy(offer);
     if (source_) wl_data_source_destroy(source_);
     if (dataDevice_) wl_data_device_release(dataDevice_);
     xdg_toplevel_destroy(toplevel_);
@@ -525,9 +540,11 @@ void TestWindow::paint() {
 }
 
 void TestWindow::startDrag(const std::string& uris) {
-    if (!dataDevice_)
+    if (!dataDevice_) {
         dataDevice_ =
             wl_data_device_manager_get_data_device(client_.dataDeviceManager(), client_.seat());
+        wl_data_device_add_listener(dataDevice_, &kIgnoredOffers, this);
+    }
     if (source_) wl_data_source_destroy(source_);
     source_ = wl_data_device_manager_create_data_source(client_.dataDeviceManager());
     wl_data_source_add_listener(source_, &kSource, this);

@@ -159,6 +159,7 @@ class TestWindow {
     void onSurfaceConfigure(std::uint32_t serial);
     void onSend(int fd);
     void onDragEnd(bool accepted) { dropOutcome_ = accepted; }
+    void keepOffer(wl_data_offer* offer) { offers_.push_back(offer); }
 
   private:
     void paint();
@@ -174,6 +175,7 @@ class TestWindow {
     bool activated_ = false;
     wl_data_device* dataDevice_ = nullptr;
     wl_data_source* source_ = nullptr;
+    std::vector<wl_data_offer*> offers_;
     std::string dragged_;
     std::optional<bool> dropOutcome_;
 };
