@@ -74,6 +74,10 @@ class MessageQueue {
     // over): the windows have been asked to close, and no one is there to answer a question.
     bool sessionEnding() const { return sessionEnding_; }
     void markSessionEnding() { sessionEnding_ = true; }
+    // For a wait outside the loop (a launch, a command): takes the signals that arrived as the
+    // loop would (an ended child is reaped, a request to end asks the windows to close) and
+    // says whether the session is ending, so the wait can stop at once.
+    bool endRequested();
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
