@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "utf8.h"
 #include "win16_codes.h"
 
 namespace win16::keys {
@@ -28,24 +29,6 @@ constexpr std::array<std::pair<std::uint32_t, unsigned>, 38> kKeys{{
     {XKB_KEY_bracketleft, 0xDB},  {XKB_KEY_backslash, 0xDC},       {XKB_KEY_bracketright, 0xDD},
     {XKB_KEY_apostrophe, 0xDE},   {XKB_KEY_grave, 0xC0},
 }};
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/run.h"
 #include "dock_run.h"
 #include "pellamor.h"
 
@@ -156,7 +157,7 @@ TEST(Failures, ASaveThatFailsAtTheEndOfTheSessionIsALineOnStderr) {
         FileSizeLimit full(64);
         StderrCapture stderrText;
         dock.run().terminate();
-        EXPECT_EQ(dock.Join(), 0) << "no box held up the end";
+        EXPECT_EQ(dock.Join(), win16::kChangesLostStatus) << "no box held up the end";
         told = stderrText.Take();
     }
     EXPECT_EQ(told, "pellamor: " + dock.IniPath().string() +

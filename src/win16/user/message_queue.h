@@ -21,6 +21,7 @@
 #include "handles.h"
 #include "ring_queue.h"
 #include "user/input_router.h"
+#include "user/wake_set.h"
 #include "win16.h"
 
 namespace win16 {
@@ -89,7 +90,9 @@ class MessageQueue {
     // When the loop next wakes for a timer; nothing while no timer runs.
     std::optional<Millis> nextTimerDue() const { return timers_.nextDue(); }
 
-    int signalFd() const { return signals_ ? signals_->fd() : -1; }
+    // What the backend waits on besides the display: the signal pipe and the helpers' pipes.
+    int signalFd() const { return wakes_.fd(); }
+    WakeSet& wakes() { return wakes_; }
 
     // Whether a key (a virtual key below 256) was down as of the last key message handed
     // out, so a shifted Tab reads Shift as it was when that Tab was pressed.
@@ -117,6 +120,7 @@ class MessageQueue {
     RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
+    WakeSet wakes_;
     MSG lastKey_{};
     std::bitset<256> keysHeld_;
     std::string lastKeyText_;
