@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,16 @@ class Dock {
     fs::path windowsDirectory() const { return home_ / "windows"; }
     fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
     e2e::Child& process() { return *child_; }
+    // What the program wrote to its standard error so far.
+    std::string errorOutput() const {
+        std::string text;
+        if (!stderr_) return text;
+        char chunk[4096];
+        off_t at = 0;
+        for (ssize_t n; (n = pread(fileno(stderr_.get()), chunk, sizeof chunk, at)) > 0; at += n)
+            text.append(chunk, static_cast<std::size_t>(n));
+        return text;
+    }
 
   private:
     static constexpr int kEndMillis = 3000;
