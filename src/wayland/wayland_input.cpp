@@ -63,7 +63,6 @@ Input::Input(Display& display, int scale, std::function<Surface*(wl_surface*)> s
       clock_(clock) {
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     cursorSurface_ = wl_compositor_create_surface(display_.compositor);
-    theme_ = wl_cursor_theme_load(nullptr, 24 * scale_, display_.shm);
 }
 
 Input::~Input() {
@@ -293,6 +292,8 @@ void Input::applyCursor() {
     wl_buffer* buffer = cursorBuffer_;
     Point hotspot = cursorHotspot_;
     if (arrow_ || !buffer) {
+        // The theme is read the first time the arrow shows, not at start-up.
+        if (!theme_) theme_ = wl_cursor_theme_load(nullptr, 24 * scale_, display_.shm);
         wl_cursor* arrow = theme_ ? wl_cursor_theme_get_cursor(theme_, "left_ptr") : nullptr;
         if (!arrow && theme_) arrow = wl_cursor_theme_get_cursor(theme_, "default");
         if (!arrow || arrow->image_count == 0) return;

@@ -109,6 +109,33 @@ TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
     EXPECT_TRUE(dock->process().running());
 }
 
+// Wayland has no global hot keys: the compositor's binding runs "pellamor --slot N", which asks
+// the running dock to start slot N as Super+N does.
+TEST_F(DockInputOnSway, PellamorSlotOneStartsSlotOneOfTheRunningDock) {
+    std::map<std::string, std::string> env = sway_->clientEnvironment();
+    env["WIN16_BACKEND"] = "wayland";
+    env["HOME"] = home_.str();
+    auto ask = [&](const char* slot) {
+        Child asking({PELLAMOR_EXE, "--slot", slot}, env, -1, true);
+        return asking.wait(5000);
+    };
+    EXPECT_EQ(ask("1"), 2) << "no dock runs yet";
+
+    fs::path record = home_.path() / "launch.rec";
+    auto dock = startDock("[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+                              "\r\nCmdLine=from-the-key\r\nStartState=0\r\n",
+                          {{"RECORD_LAUNCH_FILE", record.string()}});
+    EXPECT_TRUE(eventually([&] {
+        return dock->errorOutput().find("pellamor --slot N") != std::string::npos;
+    })) << "the dock names --slot: "
+        << dock->errorOutput();
+    EXPECT_EQ(ask("1"), 0);
+    std::optional<Launch> launch = waitForLaunch(record);
+    ASSERT_TRUE(launch.has_value()) << "slot 1 was not started";
+    EXPECT_EQ(launch->args, (std::vector<std::string>{"from-the-key"}));
+    EXPECT_EQ(ask("0"), 2) << "slots count from 1";
+}
+
 struct TipCase {
     const char* name;
     int slot;
