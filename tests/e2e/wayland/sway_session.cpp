@@ -84,7 +84,7 @@ SwaySession::SwaySession(SwayOptions options) {
     std::optional<SwayUser> user = unprivilegedUser();
     const fs::path run = runtime_.path();
     std::ostringstream config;
-    config << (options.xwayland ? "xwayland enable\n" : "xwayland disable\n")
+    config << "xwayland disable\n"
            << "output HEADLESS-1 mode " << options.width << "x" << options.height
            << " position 0 0 scale " << options.scale << "\n"
            << "default_border none\n"
@@ -142,18 +142,6 @@ std::map<std::string, std::string> SwaySession::clientEnvironment() const {
     return {{"WAYLAND_DISPLAY", waylandDisplay_},
             {"XDG_RUNTIME_DIR", clientRuntime_.str()},
             {"DISPLAY", ""}};
-}
-
-std::string SwaySession::xDisplay() const {
-    // sway hands its XWayland display to what it starts; its log names it too.
-    std::string text = log();
-    std::size_t at = text.find("xwayland is ready on display ");
-    if (at == std::string::npos) at = text.find("Xwayland is ready on display ");
-    if (at == std::string::npos) return {};
-    std::istringstream rest(text.substr(at + std::strlen("xwayland is ready on display ")));
-    std::string display;
-    rest >> display;
-    return display.rfind(':', 0) == 0 ? display : ":" + display;
 }
 
 Json SwaySession::ipc(unsigned type, const std::string& payload) const {

@@ -27,7 +27,6 @@ struct SwayOptions {
     int width = 1024;  // HEADLESS-1, the first output
     int height = 768;
     int scale = 1;
-    bool xwayland = false;  // with it, sway starts an X server (see xDisplay())
 };
 
 struct LogicalRect {
@@ -56,8 +55,6 @@ class SwaySession {
     // the test's user, and no X display.
     std::map<std::string, std::string> clientEnvironment() const;
     const std::filesystem::path& clientRuntimeDir() const { return clientRuntime_.path(); }
-    // The X display sway's XWayland takes (":N"), once sway started it; empty without.
-    std::string xDisplay() const;
 
     // One IPC request (sway's message types: 0 a command, 1 the workspaces, 3 the outputs,
     // 4 the tree); the reply. Throws when sway does not answer.
