@@ -16,6 +16,7 @@
 #include "monotonic_clock.h"
 #include "wayland_data.h"
 #include "wayland_display.h"
+#include "wayland_foreign.h"
 #include "wayland_input.h"
 #include "wayland_surface.h"
 
@@ -66,6 +67,15 @@ class WaylandBackend : public BackendDefaults {
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
+    // Other programs' windows are found and shown where the compositor lists them; it never
+    // tells where they lie, and there are no global hot keys.
+    Capabilities capabilities() const override {
+        return {.otherWindows = foreign_->offered(),
+                .placeOtherWindows = false,
+                .globalHotKeys = false};
+    }
+    OtherPrograms& otherPrograms() override { return *foreign_; }
+
   private:
     wayland::Surface* surface(SurfaceId id);
     wayland::Surface* surfaceOf(wl_surface* s);
@@ -78,6 +88,7 @@ class WaylandBackend : public BackendDefaults {
     std::string displayId_;
     std::unique_ptr<wayland::Input> input_;
     std::unique_ptr<wayland::DataDevice> data_;
+    std::unique_ptr<wayland::ForeignToplevels> foreign_;
     std::unordered_map<SurfaceId, std::unique_ptr<wayland::Surface>> surfaces_;
     wayland::SurfaceEvents surfaceEvents_;
     std::deque<Event> pending_;
@@ -98,6 +109,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
     data_ = std::make_unique<wayland::DataDevice>(
         *display_, scale_, [this](wl_surface* s) { return surfaceOf(s); },
         [this](Event e) { push(std::move(e)); }, clock_);
+    foreign_ = std::make_unique<wayland::ForeignToplevels>(*display_);
     // A compositor without a seat has no input to give.
     if (display_->seat) {
         input_->bindSeat(display_->seat);
@@ -125,6 +137,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
 
 WaylandBackend::~WaylandBackend() {
     surfaces_.clear();
+    foreign_.reset();
     data_.reset();
     input_.reset();
 }

@@ -157,6 +157,9 @@ void Display::onGlobal(wl_registry* r, std::uint32_t name, const char* interface
     } else if (i == zxdg_decoration_manager_v1_interface.name) {
         decorations =
             bind<zxdg_decoration_manager_v1>(r, name, &zxdg_decoration_manager_v1_interface, v, 1);
+    } else if (i == zwlr_foreign_toplevel_manager_v1_interface.name) {
+        foreignToplevelsName = name;
+        foreignToplevelsVersion = v;
     } else if (i == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
         o->globalName = name;

@@ -17,6 +17,7 @@
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -56,6 +57,12 @@ class Display {
     zxdg_output_manager_v1* outputManager = nullptr;
     xdg_activation_v1* activation = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
+
+    // The foreign-toplevel manager's global, bound by whoever listens to it (its toplevels
+    // come as soon as it is bound); name 0 when the compositor offers none.
+    std::uint32_t foreignToplevelsName = 0;
+    std::uint32_t foreignToplevelsVersion = 0;
+    wl_registry* registry() const { return registry_; }
 
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     const Output* outputOf(wl_output* output) const;

@@ -21,11 +21,15 @@ const wl_pointer_listener kPointer = {
     [](void* data, wl_pointer*, std::uint32_t, wl_surface* s) {
         static_cast<Input*>(data)->onPointerLeave(s);
     },
-    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    [](void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x, wl_fixed_t y) {
+        static_cast<Input*>(data)->at(time);
         static_cast<Input*>(data)->onMotion(x, y);
     },
-    [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
-       std::uint32_t state) { static_cast<Input*>(data)->onButton(serial, button, state); },
+    [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+       std::uint32_t state) {
+        static_cast<Input*>(data)->at(time);
+        static_cast<Input*>(data)->onButton(serial, button, state);
+    },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     [](void*, wl_pointer*) {},
     [](void*, wl_pointer*, std::uint32_t) {},
@@ -43,8 +47,11 @@ const wl_keyboard_listener kKeyboard = {
     [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
         static_cast<Input*>(data)->onKeyboardLeave();
     },
-    [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
-       std::uint32_t state) { static_cast<Input*>(data)->onKey(serial, key, state); },
+    [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t time, std::uint32_t key,
+       std::uint32_t state) {
+        static_cast<Input*>(data)->at(time);
+        static_cast<Input*>(data)->onKey(serial, key, state);
+    },
     [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t d, std::uint32_t la, std::uint32_t lo,
        std::uint32_t g) { static_cast<Input*>(data)->onModifiers(d, la, lo, g); },
     [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
@@ -115,8 +122,12 @@ void Input::onCapabilities(std::uint32_t caps) {
     }
 }
 
+void Input::at(std::uint32_t serverTime) {
+    eventTime_ = times_.toClock(serverTime, clock_.now());
+}
+
 Event Input::pointerEvent(EventKind kind) const {
-    return {.kind = kind, .surface = pointerSurface_, .point = pointerAt_, .time = clock_.now()};
+    return {.kind = kind, .surface = pointerSurface_, .point = pointerAt_, .time = eventTime_};
 }
 
 void Input::onPointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
@@ -219,7 +230,7 @@ void Input::key(std::uint32_t code, bool down, bool repeat) {
     Event e{.kind = down ? EventKind::KeyDown : EventKind::KeyUp,
             .surface = keyboardSurface_,
             .key = vk,
-            .time = clock_.now(),
+            .time = repeat ? clock_.now() : eventTime_,
             .repeat = repeat};
     if (down) {
         char text[64] = {};

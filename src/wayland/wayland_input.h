@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "backend.h"
+#include "server_time.h"
 #include "wayland_display.h"
 
 namespace win16::wayland {
@@ -49,6 +50,7 @@ class Input {
     void repeatDue(Millis now);
 
     // Listener entry points.
+    void at(std::uint32_t serverTime);  // the time of the event being read
     void onCapabilities(std::uint32_t caps);
     void onPointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void onPointerLeave(wl_surface* surface);
@@ -72,6 +74,8 @@ class Input {
     std::function<Surface*(wl_surface*)> surfaceOf_;
     std::function<void(Event)> push_;
     Clock& clock_;
+    ServerTime times_;
+    Millis eventTime_ = 0;
 
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;

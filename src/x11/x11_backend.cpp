@@ -118,7 +118,7 @@ class X11Backend : public BackendDefaults {
     long pixelsPresented_ = 0;
     Display* display_;
     MonotonicClock clock_;
-    x11::ServerTime serverTime_;
+    ServerTime serverTime_;
     Time userTime_ = CurrentTime;  // of the latest button or key press on our windows, or hot key
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
@@ -351,7 +351,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
     return {.kind = kind,
             .surface = id,
             .point = {rootX, rootY},
-            .time = serverTime_.toClock(time, clock_.now())};
+            .time = x11::toClock(serverTime_, time, clock_.now())};
 }
 
 void X11Backend::onButton(XEvent& e) {
@@ -390,7 +390,7 @@ void X11Backend::onKey(XEvent& e) {
     Event event{.kind = k.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp,
                 .surface = idOf(k.window),
                 .key = key,
-                .time = serverTime_.toClock(k.time, clock_.now())};
+                .time = x11::toClock(serverTime_, k.time, clock_.now())};
     if (k.type == KeyPress)
         event.text = x11::keyText(
             typed, std::string(bytes.data(), static_cast<std::size_t>(std::max(length, 0))));

@@ -21,13 +21,4 @@ std::string keyText(KeySym keysym, const std::string& bytes) {
     return keys::textOfKeysym(static_cast<std::uint32_t>(keysym));
 }
 
-Millis ServerTime::toClock(Time serverTime, Millis now) {
-    if (serverTime == CurrentTime) return now;
-    if (offset_ && serverTime < last_) offset_.reset();  // the server clock wrapped
-    last_ = serverTime;
-    Millis candidate = now - static_cast<Millis>(serverTime);
-    if (!offset_ || candidate < *offset_) offset_ = candidate;
-    return std::min(now, static_cast<Millis>(serverTime) + *offset_);
-}
-
 }  // namespace win16::x11

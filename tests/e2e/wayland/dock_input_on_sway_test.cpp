@@ -39,6 +39,11 @@ class DockInputOnSway : public testing::Test {
             return sway_->usableArea("HEADLESS-1") ==
                    LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
         })) << "the dock never reserved its strip";
+        // Input reaches it once it shows: its strip differs from the desktop above it.
+        EXPECT_TRUE(eventually([&] {
+            Screenshot shot = client_->capture("HEADLESS-1");
+            return shot.at(kOutputWidth / 2, kSlotY) != shot.at(kOutputWidth / 2, 300);
+        })) << "the dock never showed";
         return dock;
     }
     fs::path tool(const std::string& name) {
