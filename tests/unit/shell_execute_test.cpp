@@ -169,10 +169,10 @@ class ShellExecuteTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    int open(const char* file, const char* params = "", const char* dir = "",
-             int show = SW_SHOWNORMAL) {
+    long long open(const char* file, const char* params = "", const char* dir = "",
+                   int show = SW_SHOWNORMAL) {
         HINSTANCE r = ShellExecute(GetDesktopWindow(), "open", file, params, dir, show);
-        return static_cast<int>(reinterpret_cast<std::uintptr_t>(r));
+        return static_cast<long long>(reinterpret_cast<std::uintptr_t>(r));
     }
     int find(const char* file, std::string& result, const char* dir = "") {
         char buffer[128] = "unchanged";
@@ -627,7 +627,7 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
     };
     for (const Case& c : cases) {
         env_.set("PATH", c.path);
-        int code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
+        long long code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
             EXPECT_TRUE(nothingRecorded());
@@ -647,8 +647,8 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
 // FindExecutable names it, so the caller can say which entry failed.
 TEST_F(ShellExecuteTest, AnEntryWhoseProgramIsMissingCannotStart) {
     env_.set("PATH", home_ + "/Tools");
-    for (const std::string& exec :
-         {root_ + "/removed/editor %f", std::string("removed-editor %f")}) {
+    for (const std::string& exec : {root_ + "/removed/editor %f", std::string("removed-editor %f"),
+                                    std::string("./no-such-program %f")}) {
         SCOPED_TRACE(exec);
         desktopEntry(home_ + "/Apps/gone.desktop", exec);
         EXPECT_EQ(open("C:\\APPS\\GONE.DESKTOP", R"(C:\DOCS\A.TXT)"), 2);
@@ -660,6 +660,10 @@ TEST_F(ShellExecuteTest, AnEntryWhoseProgramIsMissingCannotStart) {
     desktopEntry(home_ + "/Apps/gone.desktop", "record %f");
     std::string program;
     EXPECT_GT(find("C:\\APPS\\GONE.DESKTOP", program), 32) << "its program is back on the PATH";
+    desktopEntry(home_ + "/Apps/gone.desktop", "./record %f", "Path=" + home_ + "/Tools\n");
+    EXPECT_GT(find("C:\\APPS\\GONE.DESKTOP", program), 32) << "a relative program from its Path";
+    EXPECT_GT(open("C:\\APPS\\GONE.DESKTOP"), 32);
+    EXPECT_TRUE(record());
 }
 
 // The platform's settings are its own; a child gets only its show command.
