@@ -46,6 +46,7 @@ HCURSOR hRemCur;
 // arrives meanwhile leaves the array for the drop's end to grow.
 short bDropping;
 short nGrowTo;
+short bIniChanged;  // the profile changed on disk and the dock has not read it again yet
 
 // The dialog procedures' instances, made at creation and released at destruction.
 FARPROC lpfnAppOptionsDlgProc;
@@ -613,6 +614,33 @@ void DropOnApplication(HWND hwnd, HDROP hDrop, UINT nNumDropped, short SlotHit) 
     ExecSlot(SlotHit, CommandLine);
 }
 
+// The options and slots read again from the changed profile and shown, on the new edge if
+// Position changed; a slot being dragged goes back first.
+void TakeIniChange(HWND hwnd) {
+    if (!bIniChanged) return;
+    bIniChanged = 0;
+    CancelDrag(hwnd);
+    ReadDockAgain();
+    RestackDock();
+    MoveDockToEdge();
+    KillTimer(hwnd, MAIL_TIMER);
+    if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// lParam names the one section that changed, or is 0 when more did; a change to a section
+// that is none of the dock's (of win.ini, say) leaves it alone. A drop in progress holds
+// slots by their places: the change waits for its end.
+LRESULT OnWinIniChange(HWND hwnd, LPARAM lParam) {
+    const char* Section = reinterpret_cast<const char*>(lParam);
+    if (Section && !SameNameNoCase(Section, "Main Options") &&
+        std::strncmp(Section, "Slot ", 5) != 0)
+        return 0;
+    bIniChanged = 1;
+    if (!bDropping) TakeIniChange(hwnd);
+    return 0;
+}
+
 LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
     HDROP hDrop = reinterpret_cast<HDROP>(wParam);
     char DroppedFileName[TEXT_SIZE];
@@ -633,6 +661,7 @@ LRESULT OnDropFiles(HWND hwnd, WPARAM wParam) {
     TellRefusals(hwnd, nNumDropped);
     bDropping = 0;
     GrowSlotArray(nGrowTo);
+    TakeIniChange(hwnd);
     DragFinish(hDrop);
     return 0;
 }
@@ -713,6 +742,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     bDragIcon = 0;
     bDropping = 0;
     nGrowTo = 0;
+    bIniChanged = 0;
     lpfnAppOptionsDlgProc = MakeProcInstance(APPOPTIONSDLGPROC, hInst);
     lpfnExitDockDlgProc = MakeProcInstance(EXITDOCKDLGPROC, hInst);
     lpfnWinExitOptionsDlgProc = MakeProcInstance(WINEXITOPTIONSDLGPROC, hInst);
@@ -870,6 +900,8 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnEndSession(hwnd, wParam);
         case WM_DISPLAYCHANGE:
             return OnDisplayChange(hwnd, lParam);
+        case WM_WININICHANGE:
+            return OnWinIniChange(hwnd, lParam);
         case WM_TIMER:
             return wParam == MAIL_TIMER ? CheckMail() : 0;
         case WM_MOUSEMOVE:

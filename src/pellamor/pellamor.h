@@ -72,6 +72,7 @@ extern short CurSlot;
 extern HINSTANCE hAppInst;
 extern HWND hwndDock;
 void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
+void ReadDockAgain();
 
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -99,6 +100,7 @@ BOOL IsRowDock(short Position);
 BOOL IsSlotIndex(int i);
 RECT DockRect(short Position, int Overhang);
 void MoveDockToEdge();
+void RestackDock();
 short DockSizeOf(short Position, short W, short H);
 short VisibleSlots();
 short FindSlotHit(short DockPosition, short XHit, short YHit);

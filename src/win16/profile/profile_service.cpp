@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "paths/paths.h"
 #include "profile/durable_file.h"
 
@@ -35,7 +37,7 @@ const std::string* ProfileService::resolveRemembered(std::string_view file) {
     return &names_.emplace(std::string(file), std::move(*path)).first->second;
 }
 
-ProfileService::CachedFile* ProfileService::load(std::string_view file) {
+ProfileService::CachedFile* ProfileService::load(std::string_view file, bool forReading) {
     const std::string* path = resolveRemembered(file);
     if (!path) return nullptr;
     auto it = files_.find(*path);
@@ -47,14 +49,20 @@ ProfileService::CachedFile* ProfileService::load(std::string_view file) {
         cleaned_.insert(*path);
         removeLeftTemporaries(*path);
     }
-    std::string reason;
-    ReadStatus status = readWholeFile(*path, kMaxFileSize, cached.diskText, &reason);
+    std::string reason, text;
+    ReadStatus status = readWholeFile(*path, kMaxFileSize, text, &reason);
     cached.readable = status != ReadStatus::Failed;
-    if (status == ReadStatus::Ok) cached.doc = ProfileDocument::parse(cached.diskText);
+    if (status == ReadStatus::Ok) cached.doc = ProfileDocument::parse(text);
     if (!cached.readable) {
-        cached.diskText.clear();
         unreadable_.insert(*path);
         keepFailure(ProfileFailure::Kind::Read, *path, std::move(reason));
+    } else {
+        // Loaded again after a flush, the file may hold an edit that the program was not told
+        // of. A read takes it as it is now (and the edit is still news); a write does not, so
+        // the commit keeps the edit where the program did not change it.
+        if (forReading) takeUnread(*path, text, nullptr);
+        told_.try_emplace(*path, std::move(text));
+        watch_.watchFolderOf(*path);
     }
     return &files_.emplace(*path, std::move(cached)).first->second;
 }
@@ -62,7 +70,7 @@ ProfileService::CachedFile* ProfileService::load(std::string_view file) {
 // What was unreadable once is left alone while it is there: a later read may succeed, but
 // what the program holds by then was made from the defaults.
 ProfileService::CachedFile* ProfileService::loadWritable(std::string_view file) {
-    CachedFile* cached = load(file);
+    CachedFile* cached = load(file, false);
     if (!cached || !cached->readable) return nullptr;
     const std::string& path = *resolveRemembered(file);
     struct stat st;
@@ -86,7 +94,7 @@ void ProfileService::keepFailure(ProfileFailure::Kind kind, const std::string& p
 
 std::optional<std::string> ProfileService::read(std::string_view file, std::string_view section,
                                                 std::string_view key) {
-    CachedFile* cached = load(file);
+    CachedFile* cached = load(file, true);
     if (!cached) return std::nullopt;
     std::optional<std::string_view> value = cached->doc.get(section, key);
     if (!value) return std::nullopt;
@@ -150,23 +158,76 @@ void ProfileService::commitAll(bool retryFailed) {
     }
 }
 
+// The file is read first: what stands there now, and not what was read before, is what the
+// save replaces. A file removed meanwhile gets the program's whole text; one that cannot be
+// read is not written over.
 bool ProfileService::commit(const std::string& path, CachedFile& cached) {
+    std::string onDisk, reason;
+    const ReadStatus status = readWholeFile(path, kMaxFileSize, onDisk, &reason);
+    if (status == ReadStatus::Failed) return commitFailed(path, cached, std::move(reason));
+    if (status == ReadStatus::Ok) takeUnread(path, onDisk, &cached);
     std::string text = cached.doc.serialise();
-    if (text != cached.diskText) {
-        std::string reason;
-        if (!replaceFileDurably(path, text, cached.inWindowsDirectory, &reason)) {
-            cached.failed = true;
-            cached.failure = reason;
-            keepFailure(ProfileFailure::Kind::Write, path, std::move(reason));
-            return false;
-        }
+    if (status == ReadStatus::Missing || text != onDisk) {
+        if (!replaceFileDurably(path, text, cached.inWindowsDirectory, &reason))
+            return commitFailed(path, cached, std::move(reason));
         ++commits_;
-        cached.diskText = std::move(text);
+        watch_.watchFolderOf(path);  // the commit may have made the folder
     }
+    told_[path] = std::move(text);
     cached.dirty = false;
     cached.failed = false;
     lastKept_.erase(path);  // a later failure is news again
     return true;
+}
+
+bool ProfileService::commitFailed(const std::string& path, CachedFile& cached, std::string reason) {
+    cached.failed = true;
+    cached.failure = reason;
+    keepFailure(ProfileFailure::Kind::Write, path, std::move(reason));
+    return false;
+}
+
+// `onDisk` is what `path` holds now. Unless the program knows that text already, it is news,
+// and the cache takes it, with the program's changes not yet committed laid over it.
+void ProfileService::takeUnread(const std::string& path, const std::string& onDisk,
+                                CachedFile* cached) {
+    auto told = told_.find(path);
+    if (told == told_.end() || told->second == onDisk) return;
+    const ProfileDocument before = ProfileDocument::parse(told->second);
+    const ProfileDocument now = ProfileDocument::parse(onDisk);
+    std::vector<std::string> sections = before.sectionsDifferingFrom(now);
+    if (sections.empty()) sections.push_back({});  // only comments or the layout changed
+    noteNews(sections);
+    if (cached)
+        cached->doc = cached->dirty ? ProfileDocument::merge(before, cached->doc, now) : now;
+    told->second = onDisk;
+}
+
+void ProfileService::noteNews(const std::vector<std::string>& sections) {
+    if (!news_) news_.emplace();
+    for (const std::string& section : sections) {
+        if (std::find(news_->begin(), news_->end(), section) == news_->end())
+            news_->push_back(section);
+    }
+}
+
+void ProfileService::readChangesOnDisk(bool everyFile) {
+    const ProfileWatch::Changes seen = watch_.take();
+    for (const auto& [path, told] : told_) {
+        if (!everyFile && !seen.lost && !seen.files.contains(path)) continue;
+        std::string onDisk;
+        if (readWholeFile(path, kMaxFileSize, onDisk) != ReadStatus::Ok) continue;
+        auto cached = files_.find(path);
+        takeUnread(path, onDisk, cached == files_.end() ? nullptr : &cached->second);
+    }
+    if (everyFile) noteNews({std::string()});
+}
+
+std::optional<std::string> ProfileService::takeNews() {
+    if (!news_) return std::nullopt;
+    std::vector<std::string> sections = std::exchange(news_, std::nullopt).value();
+    if (sections.size() != 1) return std::string();
+    return sections.front();
 }
 
 }  // namespace win16

@@ -13,11 +13,13 @@
 
 #include <bitset>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "core/signals.h"
+#include "core/wake_set.h"
 #include "handles.h"
 #include "ring_queue.h"
 #include "user/input_router.h"
@@ -78,6 +80,10 @@ class MessageQueue {
     // loop would (an ended child is reaped, a request to end asks the windows to close) and
     // says whether the session is ending, so the wait can stop at once.
     bool endRequested();
+    // Gives every top-level window WM_WININICHANGE for the news of the profile files
+    // (ProfileService::takeNews), once; lParam names the one section that changed, or is 0
+    // when more did. False when there was none, or the session is ending.
+    bool announceProfileNews();
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
@@ -89,7 +95,9 @@ class MessageQueue {
     // When the loop next wakes for a timer; nothing while no timer runs.
     std::optional<Millis> nextTimerDue() const { return timers_.nextDue(); }
 
-    int signalFd() const { return signals_ ? signals_->fd() : -1; }
+    // What the backend watches beside its display: the signal pipe and the profile files'
+    // watch (core/wake_set.h); readable while either has something.
+    int signalFd() const;
 
     // Whether a key (a virtual key below 256) was down as of the last key message handed
     // out, so a shifted Tab reads Shift as it was when that Tab was pressed.
@@ -117,6 +125,8 @@ class MessageQueue {
     RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
+    std::optional<WakeSet> wake_;
+    std::set<std::string> newsSections_;  // the names WM_WININICHANGE points at, kept for good
     MSG lastKey_{};
     std::bitset<256> keysHeld_;
     std::string lastKeyText_;
