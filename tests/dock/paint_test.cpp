@@ -157,5 +157,24 @@ TEST(SlotPaint, ABandLongerThanTheArrayPaintsNothingPastTheLastSlot) {
     EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 638 - 13 * 38, kLightGrey), "");
 }
 
+// Every slot's paint makes and frees a memory DC. A DC freed before the paints stays refused
+// through all of them, also while a new DC, made as the next paint makes one, is live.
+TEST(SlotPaint, AFreedDcStaysRefusedThroughTenThousandPaints) {
+    DockRun dock(TopDock(kBareApplication));
+    dock.OnLoop([] {
+        HDC stale = CreateCompatibleDC(nullptr);
+        ASSERT_NE(GetMapMode(stale), 0);
+        DeleteDC(stale);
+        for (int paint = 1; paint <= 10000; ++paint) {
+            RePaintSlot(1, FALSE);
+            UpdateWindow(hwndDock);
+            HDC probe = CreateCompatibleDC(nullptr);
+            ASSERT_NE(probe, stale) << "paint " << paint;
+            ASSERT_EQ(GetMapMode(stale), 0) << "paint " << paint;
+            DeleteDC(probe);
+        }
+    });
+}
+
 }  // namespace
 }  // namespace dock_test

@@ -1,12 +1,14 @@
 #include "user/message_queue.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/platform.h"
 #include "profile/profile_service.h"
 #include "shell/drop.h"
 #include "shell/shell_service.h"
 #include "user/window_manager.h"
+#include "utf8.h"
 
 namespace win16 {
 
@@ -65,18 +67,10 @@ bool TimerList::takeDue(Millis now, MSG& out) {
 // --- Queue ------------------------------------------------------------------------------------
 
 MessageQueue::MessageQueue(Platform& platform)
-    : platform_(platform),
-      router_(platform),
-      signals_(SignalPipe::install()),
-      wake_(WakeSet::open()) {
-    if (!wake_) return;
-    if (signals_) wake_->add(signals_->fd());
-    wake_->add(platform_.profiles().watchFd());
-}
-
-int MessageQueue::signalFd() const {
-    if (wake_) return wake_->fd();
-    return signals_ ? signals_->fd() : -1;
+    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {
+    if (signals_) wakes_.watch(signals_->fd(), [this] { takeSignals(); });
+    if (int watch = platform_.profiles().watchFd(); watch >= 0)
+        wakes_.watch(watch, [this] { takeProfileChanges(); });
 }
 
 MSG MessageQueue::stamp(MSG msg) const {
@@ -199,7 +193,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::Signal:
-            takeSignals();
+            wakes_.dispatch();
             break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
@@ -227,6 +221,11 @@ void MessageQueue::takeSignals() {
     platform_.profiles().readChangesOnDisk(arrived.reload);
     announceProfileNews();
     if (arrived.terminate) terminate();
+}
+
+void MessageQueue::takeProfileChanges() {
+    platform_.profiles().readChangesOnDisk();
+    announceProfileNews();
 }
 
 bool MessageQueue::announceProfileNews() {
@@ -299,38 +298,19 @@ int controlCharOf(WPARAM key) {
     }
 }
 
-// UTF-8 to the platform's 8-bit characters (Latin-1); others are dropped.
-std::vector<unsigned> latin1Of(const std::string& text) {
-    std::vector<unsigned> out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
-            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            if (cp < 0x100) out.push_back(cp);
-            i += 2;
-        } else {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool MessageQueue::translate(const MSG& msg) {
     if (msg.message != WM_KEYDOWN) return false;
     bool ours = msg.hwnd == lastKey_.hwnd && msg.message == lastKey_.message &&
                 msg.wParam == lastKey_.wParam && msg.time == lastKey_.time;
-    std::vector<unsigned> chars;
-    if (ours) chars = latin1Of(lastKeyText_);
+    std::string chars;
+    if (ours) chars = latin1FromUtf8(lastKeyText_);
     if (chars.empty()) {
-        if (int c = controlCharOf(msg.wParam); c >= 0) chars.push_back(static_cast<unsigned>(c));
+        if (int c = controlCharOf(msg.wParam); c >= 0) chars += static_cast<char>(c);
     }
-    for (unsigned c : chars) post(toValue(msg.hwnd), WM_CHAR, c, msg.lParam);
+    for (char c : chars)
+        post(toValue(msg.hwnd), WM_CHAR, static_cast<unsigned char>(c), msg.lParam);
     return !chars.empty();
 }
 

@@ -19,10 +19,10 @@
 
 #include "backend.h"
 #include "core/signals.h"
-#include "core/wake_set.h"
 #include "handles.h"
 #include "ring_queue.h"
 #include "user/input_router.h"
+#include "user/wake_set.h"
 #include "win16.h"
 
 namespace win16 {
@@ -95,9 +95,9 @@ class MessageQueue {
     // When the loop next wakes for a timer; nothing while no timer runs.
     std::optional<Millis> nextTimerDue() const { return timers_.nextDue(); }
 
-    // What the backend watches beside its display: the signal pipe and the profile files'
-    // watch (core/wake_set.h); readable while either has something.
-    int signalFd() const;
+    // What the backend waits on besides the display: the signal pipe and the helpers' pipes.
+    int signalFd() const { return wakes_.fd(); }
+    WakeSet& wakes() { return wakes_; }
 
     // Whether a key (a virtual key below 256) was down as of the last key message handed
     // out, so a shifted Tab reads Shift as it was when that Tab was pressed.
@@ -112,6 +112,7 @@ class MessageQueue {
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
     void takeSignals();
+    void takeProfileChanges();
     void terminate();
     void announceDisplayChange();
     MSG stamp(MSG msg) const;
@@ -125,7 +126,7 @@ class MessageQueue {
     RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
-    std::optional<WakeSet> wake_;
+    WakeSet wakes_;
     std::set<std::string> newsSections_;  // the names WM_WININICHANGE points at, kept for good
     MSG lastKey_{};
     std::bitset<256> keysHeld_;
