@@ -16,8 +16,7 @@ constexpr int MESSAGE_SIZE = 512;       // long enough for every message with it
 constexpr int NOT_DONE_SIZE = 192;      // a program's name and what was not done with it
 
 short bDropping;
-short nGrowTo;     // what a display change during the drop asked for; 0 for none
-short bShowAgain;  // the profile changed on disk during the drop
+short nGrowTo;  // what a display change during the drop asked for; 0 for none
 
 // The files of the drop under way that were not put on the dock, and what the user is told of
 // the first: one box per drop, however many names it brings.
@@ -240,8 +239,6 @@ void DropFiles(HWND hwnd, HDROP hDrop) {
     TellRefusals(hwnd, nNumDropped);
     bDropping = 0;
     GrowSlotArray(nGrowTo);
-    if (bShowAgain) ShowDockAgain(hwnd);
-    bShowAgain = 0;
     DragFinish(hDrop);
 }
 
@@ -250,11 +247,4 @@ void GrowSlotsUnlessDropping(short nDockSize) {
         nGrowTo = nDockSize;
     else
         GrowSlotArray(nDockSize);
-}
-
-void ShowDockAgainUnlessDropping(HWND hwnd) {
-    if (bDropping)
-        bShowAgain = 1;
-    else
-        ShowDockAgain(hwnd);
 }

@@ -100,7 +100,6 @@ const BUILTIN_SLOT* FindBuiltIn(WORD SlotType);  // nullptr for an empty or appl
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Puts back a slot being dragged, then writes the configuration.
 void SaveDock(HWND hwnd);
-void ShowDockAgain(HWND hwnd);
 UINT MailPeriod();
 void ReserveDockEdge(HWND hwnd);
 void FreeDockEdge(HWND hwnd);
@@ -109,8 +108,6 @@ void FreeDockEdge(HWND hwnd);
 void DropFiles(HWND hwnd, HDROP hDrop);
 // A display change during a drop leaves the array for the drop's end to grow.
 void GrowSlotsUnlessDropping(short nDockSize);
-// So does a change of the profile on disk, which the drop's end reads and shows.
-void ShowDockAgainUnlessDropping(HWND hwnd);
 
 // --- docktips.cpp -----------------------------------------------------------------------------
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);

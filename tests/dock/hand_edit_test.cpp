@@ -82,5 +82,22 @@ TEST(HandEdit, ASaveBeforeTheDockReadTheEditKeepsItAndAddsTheDocksChange) {
     EXPECT_STREQ(Slot[2].CmdLine, "-n");
 }
 
+// A dialog holds the dock's options while it is open: the dock reads the edit once the
+// dialog has ended and saved, and that save keeps the edit where the dialog changed nothing.
+TEST(HandEdit, MadeWhileMainOptionsIsOpenIsReadAfterItsOkAndKept) {
+    DockRun dock(RightDock());
+    dock.run().click(640 - 38 + 19, 19, 3);  // slot 0 of the right dock
+    ASSERT_NE(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    EditByHand(dock.IniPath(), kBottomWithClock);
+    dock.OnLoop([] {});
+    EXPECT_EQ(DockOptions.Position, DOCK_RIGHT) << "not while the dialog is open";
+    dock.run().key(VK_RETURN);  // OK, with the options as the dialog showed them
+    EXPECT_EQ(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    IniSections saved = dock.Ini();
+    EXPECT_EQ(KeyMap(saved["Main Options"])["Position"], "Bottom");
+    EXPECT_EQ(KeyMap(saved["Main Options"])["ClockActive"], "Yes");
+    ExpectBottomWithClock(dock);
+}
+
 }  // namespace
 }  // namespace dock_test

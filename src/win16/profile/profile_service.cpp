@@ -37,7 +37,7 @@ const std::string* ProfileService::resolveRemembered(std::string_view file) {
     return &names_.emplace(std::string(file), std::move(*path)).first->second;
 }
 
-ProfileService::CachedFile* ProfileService::load(std::string_view file, bool forReading) {
+ProfileService::CachedFile* ProfileService::load(std::string_view file) {
     const std::string* path = resolveRemembered(file);
     if (!path) return nullptr;
     auto it = files_.find(*path);
@@ -56,21 +56,18 @@ ProfileService::CachedFile* ProfileService::load(std::string_view file, bool for
     if (!cached.readable) {
         unreadable_.insert(*path);
         keepFailure(ProfileFailure::Kind::Read, *path, std::move(reason));
-    } else {
-        // Loaded again after a flush, the file may hold an edit that the program was not told
-        // of. A read takes it as it is now (and the edit is still news); a write does not, so
-        // the commit keeps the edit where the program did not change it.
-        if (forReading) takeUnread(*path, text, nullptr);
-        told_.try_emplace(*path, std::move(text));
-        watch_.watchFolderOf(*path);
+    } else if (auto [seen, first] = history_.try_emplace(*path, History{text, text}); !first) {
+        // Loaded again after a flush: the file may have changed since the service saw it.
+        seeOnDisk(seen->second, text, nullptr);
     }
+    if (cached.readable) watch_.watchFolderOf(*path);
     return &files_.emplace(*path, std::move(cached)).first->second;
 }
 
 // What was unreadable once is left alone while it is there: a later read may succeed, but
 // what the program holds by then was made from the defaults.
 ProfileService::CachedFile* ProfileService::loadWritable(std::string_view file) {
-    CachedFile* cached = load(file, false);
+    CachedFile* cached = load(file);
     if (!cached || !cached->readable) return nullptr;
     const std::string& path = *resolveRemembered(file);
     struct stat st;
@@ -94,8 +91,9 @@ void ProfileService::keepFailure(ProfileFailure::Kind kind, const std::string& p
 
 std::optional<std::string> ProfileService::read(std::string_view file, std::string_view section,
                                                 std::string_view key) {
-    CachedFile* cached = load(file, true);
+    CachedFile* cached = load(file);
     if (!cached) return std::nullopt;
+    catchUp(*resolveRemembered(file), *cached);
     std::optional<std::string_view> value = cached->doc.get(section, key);
     if (!value) return std::nullopt;
     return std::string(*value);
@@ -159,13 +157,21 @@ void ProfileService::commitAll(bool retryFailed) {
 }
 
 // The file is read first: what stands there now, and not what was read before, is what the
-// save replaces. A file removed meanwhile gets the program's whole text; one that cannot be
-// read is not written over.
+// save replaces, and a change there that the program has not read yet is kept, with the
+// program's own changes laid over it. A file removed meanwhile gets the program's whole
+// text; one that cannot be read is not written over.
 bool ProfileService::commit(const std::string& path, CachedFile& cached) {
     std::string onDisk, reason;
     const ReadStatus status = readWholeFile(path, kMaxFileSize, onDisk, &reason);
     if (status == ReadStatus::Failed) return commitFailed(path, cached, std::move(reason));
-    if (status == ReadStatus::Ok) takeUnread(path, onDisk, &cached);
+    auto seen = history_.find(path);
+    if (status == ReadStatus::Ok && seen != history_.end()) {
+        seeOnDisk(seen->second, onDisk, &cached);
+        if (seen->second.behind) {
+            cached.doc = ProfileDocument::merge(ProfileDocument::parse(seen->second.read),
+                                                cached.doc, ProfileDocument::parse(onDisk));
+        }
+    }
     std::string text = cached.doc.serialise();
     if (status == ReadStatus::Missing || text != onDisk) {
         if (!replaceFileDurably(path, text, cached.inWindowsDirectory, &reason))
@@ -173,7 +179,7 @@ bool ProfileService::commit(const std::string& path, CachedFile& cached) {
         ++commits_;
         watch_.watchFolderOf(path);  // the commit may have made the folder
     }
-    told_[path] = std::move(text);
+    history_[path] = History{text, text};
     cached.dirty = false;
     cached.failed = false;
     lastKept_.erase(path);  // a later failure is news again
@@ -187,20 +193,29 @@ bool ProfileService::commitFailed(const std::string& path, CachedFile& cached, s
     return false;
 }
 
-// `onDisk` is what `path` holds now. Unless the program knows that text already, it is news,
-// and the cache takes it, with the program's changes not yet committed laid over it.
-void ProfileService::takeUnread(const std::string& path, const std::string& onDisk,
-                                CachedFile* cached) {
-    auto told = told_.find(path);
-    if (told == told_.end() || told->second == onDisk) return;
-    const ProfileDocument before = ProfileDocument::parse(told->second);
+// `onDisk` is what the file holds now. When the service saw something else there last, the
+// change is news, and the cache takes it, with its changes not yet committed laid over it.
+void ProfileService::seeOnDisk(History& history, const std::string& onDisk, CachedFile* cached) {
+    if (history.seen == onDisk) return;
+    const ProfileDocument before = ProfileDocument::parse(history.seen);
     const ProfileDocument now = ProfileDocument::parse(onDisk);
     std::vector<std::string> sections = before.sectionsDifferingFrom(now);
     if (sections.empty()) sections.push_back({});  // only comments or the layout changed
     noteNews(sections);
     if (cached)
         cached->doc = cached->dirty ? ProfileDocument::merge(before, cached->doc, now) : now;
-    told->second = onDisk;
+    history.seen = onDisk;
+    history.behind = true;
+}
+
+// The program reads a file that changed since it last read it: what it wrote since then goes
+// in first, laid over the change, so that what it reads holds both.
+void ProfileService::catchUp(const std::string& path, CachedFile& cached) {
+    auto history = history_.find(path);
+    if (history == history_.end() || !history->second.behind) return;
+    if (cached.dirty) commit(path, cached);
+    history->second.read = history->second.seen;
+    history->second.behind = false;
 }
 
 void ProfileService::noteNews(const std::vector<std::string>& sections) {
@@ -212,13 +227,13 @@ void ProfileService::noteNews(const std::vector<std::string>& sections) {
 }
 
 void ProfileService::readChangesOnDisk(bool everyFile) {
-    const ProfileWatch::Changes seen = watch_.take();
-    for (const auto& [path, told] : told_) {
-        if (!everyFile && !seen.lost && !seen.files.contains(path)) continue;
+    const ProfileWatch::Changes changes = watch_.take();
+    for (auto& [path, history] : history_) {
+        if (!everyFile && !changes.lost && !changes.files.contains(path)) continue;
         std::string onDisk;
         if (readWholeFile(path, kMaxFileSize, onDisk) != ReadStatus::Ok) continue;
         auto cached = files_.find(path);
-        takeUnread(path, onDisk, cached == files_.end() ? nullptr : &cached->second);
+        seeOnDisk(history, onDisk, cached == files_.end() ? nullptr : &cached->second);
     }
     if (everyFile) noteNews({std::string()});
 }

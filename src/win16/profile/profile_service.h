@@ -14,15 +14,16 @@
 // kept for the platform to tell the user, once per cause: a failure like the last one kept
 // for its file is not kept again until a successful commit of that file comes between.
 //
-// Changes that others make on disk. The service remembers, for each file it has read, the
-// text that the program was last given or told of: at the first read, at each commit, and
-// whenever it tells the program of a change. A file that comes to hold anything else (an edit
-// by hand; never the service's own save, whose text it remembers) is news for the program:
+// Changes that others make on disk. The service remembers, for each file, the text it last
+// saw on disk and the text the program last read or wrote. A file that comes to hold anything
+// but what the service saw (an edit by hand; never the service's own save) is news:
 // readChangesOnDisk() reads the files that ProfileWatch saw change (every file, when asked),
 // takes their new text into the cache and keeps the news for takeNews(), which the message
-// loop gives the program as WM_WININICHANGE. A commit reads its file first as well, so a
-// change that nobody has read yet is never written over: the program's changes are laid over
-// it key by key, and the edit wins where both changed a key (ProfileDocument::merge).
+// loop gives the program as WM_WININICHANGE. Until the program reads the file again, a commit
+// keeps the change: it writes the program's changes since its last read laid over the file
+// as it is now, key by key, the edit winning where both changed a key
+// (ProfileDocument::merge). A commit reads its file first, so this holds for a change that
+// no watch has reported yet.
 //
 // File names: a bare name ("pellamor.ini") is that file in the Windows directory, whose
 // folder is created at the first commit if missing; anything else is a DOS path (or an
@@ -120,11 +121,18 @@ class ProfileService {
     };
 
     const std::string* resolveRemembered(std::string_view file);
-    CachedFile* load(std::string_view file, bool forReading);
+    CachedFile* load(std::string_view file);
     CachedFile* loadWritable(std::string_view file);
     bool commit(const std::string& path, CachedFile& cached);
     bool commitFailed(const std::string& path, CachedFile& cached, std::string reason);
-    void takeUnread(const std::string& path, const std::string& onDisk, CachedFile* cached);
+    // What the service knows of a file's text on disk, kept across flushes.
+    struct History {
+        std::string seen;     // as the service last saw it
+        std::string read;     // as the program last read or wrote it: what a merge starts from
+        bool behind = false;  // `read` is older than `seen`
+    };
+    void seeOnDisk(History& history, const std::string& onDisk, CachedFile* cached);
+    void catchUp(const std::string& path, CachedFile& cached);
     void noteNews(const std::vector<std::string>& sections);
     void changed(CachedFile& cached);
     void keepFailure(ProfileFailure::Kind kind, const std::string& path, std::string reason);
@@ -138,7 +146,7 @@ class ProfileService {
     std::map<std::string, std::string> lastKept_;  // Unix path -> the cause last kept
     std::vector<ProfileFailure> failures_;
     ProfileWatch watch_;
-    std::map<std::string, std::string> told_;       // Unix path -> the text the program knows of
+    std::map<std::string, History> history_;        // by Unix path
     std::optional<std::vector<std::string>> news_;  // the sections changed; empty: all
 };
 
