@@ -63,6 +63,9 @@ class MessageQueue {
     // false at once with WM_NULL in `msg` when nothing is pending. A quit request yields
     // false with WM_QUIT in `msg`; `leaveQuit` keeps it queued so an outer loop ends too.
     bool next(MSG& msg, bool wait, bool leaveQuit);
+    // GetMessageTime: the time of the message that next() took last (for input, when the
+    // user gave it).
+    DWORD lastMessageTime() const { return lastMessageTime_; }
 
     enum class Pump { Dispatched, Idle, Quit };
     // One turn of a modal loop: takes one message, translates and dispatches it. A quit
@@ -106,6 +109,7 @@ class MessageQueue {
     }
 
   private:
+    bool take(MSG& msg, bool wait, bool leaveQuit);
     void collectEvents();
     void queueInput(const Event& ev);
     void routeInput();
@@ -129,6 +133,7 @@ class MessageQueue {
     WakeSet wakes_;
     std::set<std::string> newsSections_;  // the names WM_WININICHANGE points at, kept for good
     MSG lastKey_{};
+    DWORD lastMessageTime_ = 0;
     std::bitset<256> keysHeld_;
     std::string lastKeyText_;
 };
