@@ -1,6 +1,7 @@
 #include "backend/program_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/settings.h"
 
@@ -62,6 +63,12 @@ std::unique_ptr<Backend> ProgramScreen::wrap(std::unique_ptr<Backend> display,
 void ProgramScreen::remap() {
     std::vector<Monitor> list = display_->monitors();
     mapping_ = mappingFor(list, wantedMonitor_, scale_);
+    if (!list.empty() && !monitorTold_) {
+        if (std::optional<std::string> told = unknownMonitor(list, wantedMonitor_)) {
+            std::fprintf(stderr, "pellamor: %s\n", told->c_str());
+            monitorTold_ = true;  // once a run, not at every change of the monitors
+        }
+    }
     Size primary = display_->screenSize();
     if (!list.empty()) {
         const Rect& r = list[primaryMonitor(list, wantedMonitor_)].rect;

@@ -121,6 +121,7 @@ class ProgramScreen final : public Backend {
 
     std::unique_ptr<Backend> display_;
     std::string wantedMonitor_;
+    bool monitorTold_ = false;  // a WIN16_MONITOR that names no monitor was told
     int scale_;
     ScreenMapping mapping_;
     Others others_;

@@ -37,6 +37,8 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     }
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
+    if (static_cast<std::int16_t>(status) == -1)  // the program's "another copy runs"
+        std::fprintf(stderr, "pellamor: a dock already runs on this display; this one ends\n");
     ProfileService& profiles = platform.profiles();
     profiles.commitAll();
     printFailuresAtExit(profiles.takeFailures(), profiles.unsaved());
