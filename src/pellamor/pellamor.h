@@ -106,6 +106,7 @@ short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
 void UseProgmanIcon(SLOT_ENTRY* Entry);
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
+BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
 
 // --- appopts.cpp ------------------------------------------------------------------------------
 BOOL APPOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);

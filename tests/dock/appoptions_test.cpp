@@ -395,7 +395,8 @@ TEST_F(NewSlotTest, OpensWithEmptyFieldsAndNormalAndOkFillsTheSlotAndSaves) {
 }
 
 // Without an icon file the slot takes its program's icon, as Browse gives it; a program with
-// none, or none to be found, gets the Program Manager's program icon.
+// none, or none to be found, gets the Program Manager's program icon, which a program that is
+// not there does not show: its slot shows the bare face.
 TEST_F(NewSlotTest, TheIconComesFromTheProgramOrTheProgramManager) {
     struct Case {
         const char* program;
@@ -416,9 +417,12 @@ TEST_F(NewSlotTest, TheIconComesFromTheProgramOrTheProgramManager) {
         EXPECT_EQ(Slot[2].SlotType, SLOT_APPLICATION);
         EXPECT_STREQ(Slot[2].IconFile, c.iconFile);
         EXPECT_EQ(Slot[2].IconPos, c.iconPos);
-        EXPECT_TRUE(IsIcon(Slot[2].IconHandle)) << "never a slot that looks empty";
-        if (c.iconPos == 1) {
-            EXPECT_EQ(Slot[2].IconHandle, ProgmanIcon());
+        if (std::strcmp(c.program, "C:\\NOWHERE.EXE") == 0) {
+            EXPECT_EQ(Slot[2].IconHandle, nullptr) << "a missing program shows the bare face";
+        } else if (c.iconPos == 1) {
+            EXPECT_EQ(Slot[2].IconHandle, ProgmanIcon()) << "never a slot that looks empty";
+        } else {
+            EXPECT_TRUE(IsIcon(Slot[2].IconHandle));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/run.h"
 #include "resource/icons.h"
+#include "user/message_box.h"
 #include "user/window_manager.h"
 
 namespace dock_test {
@@ -136,6 +137,12 @@ win16::Pixel DockRun::ClientPixel(int x, int y) const {
 
 int DockRun::CursorCount() {
     return run_->platform().windows().cursor().count();
+}
+
+std::vector<std::string> DockRun::MessageTexts() {
+    std::vector<std::string> texts;
+    OnLoop([&] { texts = win16::openMessageBoxTexts(); });
+    return texts;
 }
 
 HWND DockRun::Capture() {

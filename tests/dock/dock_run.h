@@ -71,6 +71,8 @@ class DockRun {
     // The cursor's display count (below 0 hidden) and the window holding the mouse capture.
     int CursorCount();
     HWND Capture();
+    // What the open message boxes say.
+    std::vector<std::string> MessageTexts();
 
     // The desktop's close request to the dock, then the program's exit status.
     int CloseAndJoin();

@@ -126,23 +126,50 @@ TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
     EXPECT_EQ(record->directory, runDir_);
 }
 
-// A malformed Exec line; a terminal entry with no terminal on the PATH. A missing program
-// stays untold: its slot shows it missing.
-TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
-    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
+// A start that fails is told, by the name the user knows and why, in the system's terms:
+// the file that is not there by its Unix path, the program an entry needs, the kind of a
+// document that no program opens. Nothing is started.
+TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
+    struct Case {
+        const char* appName;
+        std::string told;  // after runDir_ is known: "@" stands for it
+    };
+    const Case cases[] = {
+        {"C:\\RUN\\bad.desktop",
+         "Cannot start bad.desktop.\nThe Exec line of @/bad.desktop "
+         "cannot be run safely: " RECORD_LAUNCH_PATH " \"%f\""},
+        {"C:\\RUN\\term.desktop",
+         "Cannot start term.desktop.\nIt runs in a terminal, and there is no x-terminal-emulator "
+         "or xterm on the PATH."},
+        {"C:\\RUN\\gone.desktop",
+         "Cannot start Gone.\nIts program /nowhere/gone-program is not there."},
+        {"C:\\RUN\\GONE.EXE", "Cannot start GONE.EXE.\n@/GONE.EXE is not there."},
+        {"Z:\\usr\\bin\\doesnotexist",
+         "Cannot start doesnotexist.\n/usr/bin/doesnotexist is not there."},
+        {"doesnotexist",
+         "Cannot start doesnotexist.\nThere is no program doesnotexist on the PATH."},
+        {"C:\\RUN\\data.xyz",
+         "Cannot open data.xyz.\nNo program is set to open it (a plain "
+         "text document)."},
+    };
+    std::vector<SlotSpec> slots;
+    for (const Case& c : cases) slots.push_back({2, 0, 0, 400, 200, c.appName});
+    Start(slots);
+    WriteFileText(std::filesystem::path(runDir_) / "gone.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone-program\n");
+    WriteFileText(std::filesystem::path(runDir_) / "data.xyz", "some words\n");
     TempDir noTerminal;
     test_support::ScopedEnv path("PATH", noTerminal.path().c_str());
-    for (int slot : {1, 2, 3}) {
-        SCOPED_TRACE(slot);
-        DoubleClick(slot);
-        bool shown = false;
-        for (const win16::SurfaceInfo& info : dock_->run().surfaces())
-            shown = shown || (info.title == "Pellamor" && info.visible);
-        EXPECT_EQ(shown, slot != 3) << "the user is told";
-        if (shown) dock_->run().key(VK_RETURN);
-        EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].appName);
+        std::string told = cases[i].told;
+        for (std::size_t at; (at = told.find('@')) != std::string::npos;)
+            told.replace(at, 1, runDir_);
+        DoubleClick(static_cast<int>(i) + 1);
+        EXPECT_EQ(dock_->MessageTexts(), std::vector<std::string>{told});
+        dock_->run().key(VK_RETURN);
+        EXPECT_EQ(dock_->MessageTexts(), std::vector<std::string>{});
+        EXPECT_FALSE(recorder_.Wait(100ms)) << "nothing was started";
     }
 }
 

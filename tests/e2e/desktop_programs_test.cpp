@@ -268,6 +268,19 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
 }
 
+// Exit Windows on a desktop that is no login session (startx, a bare openbox-session): the
+// user is told that there is no session to end and how to set one up; the dock goes on.
+TEST_F(DesktopProgramsTest, ExitWindowsWithoutASessionTellsHowToSetTheExitCommand) {
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\nWinExitActive=Yes\r\nWinExitConfirm=No\r\n",
+              {{"XDG_SESSION_ID", ""}, {"WIN16_EXIT_COMMAND", ""}});
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    doubleClick(622, 58);
+    EXPECT_NE(e2e::waitForWindow(x(), "Win16MessageBox", "Exit Windows", 5000), None)
+        << "the user is told";
+    EXPECT_TRUE(dock.process().running());
+}
+
 // A new user's first start: with no profile at all, the dock writes one before it shows, from
 // the desktop's defaults: its built-in slots, then the terminal (the system's
 // x-terminal-emulator), the file manager and the browser (mimeapps.list), as their entries, on

@@ -287,6 +287,104 @@ int planFor(Platform& platform, const std::string& unix, FileKind kind,
 
 }  // namespace
 
+// --- Why a start failed, in the user's terms -----------------------------------------------
+
+namespace {
+
+std::string lastPart(std::string_view name) {
+    std::size_t cut = name.find_last_of("\\/:");
+    std::string_view part = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    return std::string(part.empty() ? name : part);
+}
+
+// Where a program an entry or win.ini names is missing from: the PATH, or its own place.
+std::string missingProgram(const std::string& program) {
+    if (program.find('/') == std::string::npos) return program + " is not on the PATH.";
+    return program + " is not there.";
+}
+
+std::string entryFailure(const std::string& entryPath, LaunchFailure& out) {
+    std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
+    if (!entry || entry->type != "Application")
+        return entryPath + " is no desktop entry of a program.";
+    if (!entry->name.empty()) out.name = entry->name;
+    if (entry->terminal && !terminalProgram())
+        return "It runs in a terminal, and there is no x-terminal-emulator or xterm on the PATH.";
+    std::optional<std::vector<std::string>> argv = expandExec(*entry, {}, entryPath);
+    if (!argv) return "The Exec line of " + entryPath + " cannot be run safely: " + entry->exec;
+    if (!execProgramIsThere(argv->front())) return "Its program " + missingProgram(argv->front());
+    return "";
+}
+
+}  // namespace
+
+LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir, int code) {
+    Paths& paths = platform_.paths();
+    LaunchFailure out;
+    out.name = lastPart(file);
+    out.text = "Cannot start " + out.name + ".\n";
+    if (!dir.empty()) {
+        std::optional<std::string> d = paths.toUnix(dir);
+        if (!d || !isDirectory(*d)) {
+            out.text += "Its folder " + (d ? *d : std::string(dir)) + " is not there.";
+            return out;
+        }
+    }
+    std::string unix;
+    if (resolveName(paths, file, dir, unix) != 0) {
+        const bool bare = !isAbsolute(file) && !hasSeparator(file);
+        std::optional<std::string> mapped = isAbsolute(file) ? paths.toUnix(file) : std::nullopt;
+        out.text += bare     ? "There is no program " + std::string(file) + " on the PATH."
+                    : mapped ? *mapped + " is not there."
+                             : std::string(file) + " is not there.";
+        return out;
+    }
+    std::string why;
+    switch (fileKindOf(unix)) {
+        case FileKind::Entry:
+            why = entryFailure(unix, out);
+            out.text = "Cannot start " + out.name + ".\n";
+            break;
+        case FileKind::Document: {
+            std::string program;
+            int err = associatedProgram(platform_, unix, program);
+            out.text = "Cannot open " + out.name + ".\n";
+            if (err == kNoAssociation) {
+                why = "No program is set to open it (a " +
+                      typeNameOf(platform_.settings().xdg, unix) + ").";
+            } else if (err != 0) {
+                why = "The program that opens it is not there.";
+            } else if (fileKindOf(program) == FileKind::Entry) {
+                why = entryFailure(program, out);
+                out.name = lastPart(file);
+            } else if (fileKindOf(program) == FileKind::Document) {
+                why = "It opens with " + program + ", which is no program.";
+            }
+            break;
+        }
+        case FileKind::Program:
+            break;
+    }
+    if (why.empty()) {
+        switch (code) {
+            case kAccessDenied:
+                why = unix + " is not allowed to run: you have no permission to run it.";
+                break;
+            case kBadFormat:
+                why = unix + " is no program that this system can run.";
+                break;
+            case kOutOfMemory:
+                why = "There is not enough memory to start it.";
+                break;
+            default:
+                why = unix + " could not be started.";
+                break;
+        }
+    }
+    out.text += why;
+    return out;
+}
+
 // --- The calls ------------------------------------------------------------------------------
 
 int ShellExecutor::plan(std::string_view file, std::string_view params, std::string_view dir,

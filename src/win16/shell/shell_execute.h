@@ -68,6 +68,15 @@ struct Launch {
     std::vector<std::vector<std::string>> further;
 };
 
+// Why a start failed, as the user is told: the file by the name the user knows it by (a
+// desktop entry's Name, else its file name) and, after a first line that names it, the cause
+// in the system's own terms: the Unix path that is not there, the program missing from the
+// PATH, the kind of a document no program opens.
+struct LaunchFailure {
+    std::string name;
+    std::string text;
+};
+
 // Processes we started, reaped when they end.
 class ChildProcesses {
   public:
@@ -98,6 +107,9 @@ class ShellExecutor {
     // Exec line is malformed) gives kBadFormat, with `program` still naming the entry so the
     // caller can say which; on any other failure `program` is empty.
     int findExecutable(std::string_view file, std::string_view dir, std::string& program);
+
+    // Why open() of `file` in `dir` failed with `code`, as the user is told.
+    LaunchFailure failure(std::string_view file, std::string_view dir, int code);
 
     void reapChildren() { children_.reap(); }
     ChildProcesses& children() { return children_; }
