@@ -8,6 +8,7 @@
 #include <string>
 
 #include "icon_file.h"
+#include "resource/rsvg_library.h"
 #include "resource/svg_renderer.h"
 
 namespace {
@@ -46,24 +47,37 @@ constexpr const char kIconSvg[] =
     "<path d=\"M9 14 l6 4 l-6 4\" stroke=\"#8ae234\" stroke-width=\"2\" fill=\"none\"/>"
     "<text x=\"18\" y=\"34\" font-size=\"8\" fill=\"#fff\">TERM</text></svg>";
 
+std::span<const std::uint8_t> iconSvg() {
+    return {reinterpret_cast<const std::uint8_t*>(kIconSvg), sizeof kIconSvg - 1};
+}
+
+// What the dock pays for one SVG icon: a drawing process started, librsvg loaded in it, the
+// picture drawn and its pixels read back.
 void BM_RenderSvgIcon(benchmark::State& state) {
     win16::SvgRenderer renderer;
-    // The process's first load maps librsvg and what it brings; later ones find it mapped.
-    static const double loadMs = [&renderer] {
-        auto start = std::chrono::steady_clock::now();
-        renderer.available();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    }();
-    if (!renderer.available()) {
+    if (!renderer.render(iconSvg(), win16::kIconSide, "icon.svg")) {
         state.SkipWithError("librsvg is not installed");
         return;
     }
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(kIconSvg),
-                                        sizeof kIconSvg - 1);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.render(bytes, win16::kIconSide));
-    state.counters["load_ms"] = loadMs;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.render(iconSvg(), win16::kIconSide, "icon.svg"));
 }
 BENCHMARK(BM_RenderSvgIcon)->Unit(benchmark::kMicrosecond);
+
+// The drawing alone, as the drawing process does it once librsvg is loaded.
+void BM_RenderSvgIconInProcess(benchmark::State& state) {
+    win16::RsvgLibrary library;
+    std::string problem;
+    auto start = std::chrono::steady_clock::now();
+    if (!library.load(problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    static const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (auto _ : state) benchmark::DoNotOptimize(library.render(iconSvg(), win16::kIconSide));
+    state.counters["load_ms"] = loadMs;
+}
+BENCHMARK(BM_RenderSvgIconInProcess)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -119,9 +119,11 @@ BOOL ReadText(const char* Section, const char* Key, const char* Default, char* F
     return Length < TEXT_SIZE;
 }
 
-// Makes the record at StartSlot a built-in slot and moves StartSlot on.
-void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot, WORD Type,
+// Makes the record at StartSlot a built-in slot and moves StartSlot on. A screen too small
+// for it leaves no record: the slot is not shown, and its switch stays on for the file.
+void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize, short* StartSlot, WORD Type,
                 const char* IconName) {
+    if (*StartSlot >= DockSize) return;
     SlotArray[*StartSlot].SlotType = Type;
     SlotArray[*StartSlot].IconHandle = LoadIcon(hInst, IconName);
     ++*StartSlot;
@@ -129,14 +131,15 @@ void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot, WORD T
 
 // The keys of an inactive built-in are read as well, so that a save writes back what the
 // file held instead of zeroes and empty texts.
-void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot) {
+void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize, short* StartSlot) {
     DockOptions.WinExitActive = ReadSwitch("WinExitActive", false);
     if (DockOptions.WinExitActive)
-        AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_WINEXIT, "EXITICON");
+        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_WINEXIT, "EXITICON");
     DockOptions.WinExitConfirm = ReadSwitch("WinExitConfirm", true);
 
     DockOptions.ClockActive = ReadSwitch("ClockActive", false);
-    if (DockOptions.ClockActive) AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_CLOCK, "CLOCKICON");
+    if (DockOptions.ClockActive)
+        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_CLOCK, "CLOCKICON");
 
     DockOptions.MailActive = ReadSwitch("MailActive", false);
     DockOptions.MailSound = ReadSwitch("MailSound", true);
@@ -145,7 +148,8 @@ void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short* StartSlot) {
     DockOptions.MailBoxSize = ReadUnsigned("MailBoxSize");
     DockOptions.MailBoxDateTime = ReadUnsigned("MailBoxDateTime");
     DockOptions.MailFreq = static_cast<short>(ReadWord(szMainOptions, "MailFreq", 10));
-    if (DockOptions.MailActive) AddBuiltIn(hInst, SlotArray, StartSlot, SLOT_MAIL, "NOMAILICON");
+    if (DockOptions.MailActive)
+        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_MAIL, "NOMAILICON");
 }
 
 // Room for one more kept slot; false when memory is short.
@@ -321,7 +325,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     ForgetKeptSlots();  // of an earlier run in this process
     SlotArray[0].SlotType = SLOT_DOCKOPTIONS;
     SlotArray[0].IconHandle = LoadIcon(hInst, "0_DockIcon");
-    ReadBuiltIns(hInst, SlotArray, &StartSlot);
+    ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
 

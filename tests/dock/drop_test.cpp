@@ -226,7 +226,7 @@ TEST_F(DropTest, XTermsEntryShowsItsSvgIcon) {
     ASSERT_TRUE(fs::exists(entry)) << "scripts/install-deps installs xterm";
     Start("WinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\nMailPath=C:\\mbox\n");
     bool svgBefore = true;
-    dock_->OnLoop([&] { svgBefore = dock_->run().platform().svg().loaded(); });
+    dock_->OnLoop([&] { svgBefore = dock_->run().platform().svg().started(); });
     EXPECT_FALSE(svgBefore) << "no SVG drawn before the drop";
     dock_->run().drop(38 * 4 + 20, 20, {entry.string()});
     EXPECT_FALSE(BoxShown());
@@ -236,7 +236,7 @@ TEST_F(DropTest, XTermsEntryShowsItsSvgIcon) {
     ASSERT_TRUE(IsIcon(Slot[4].IconHandle));
     EXPECT_NE(Slot[4].IconHandle, Extract("C:\\PROGMAN.EXE", 1)) << "its own icon";
     bool svgAfter = false;
-    dock_->OnLoop([&] { svgAfter = dock_->run().platform().svg().loaded(); });
+    dock_->OnLoop([&] { svgAfter = dock_->run().platform().svg().started(); });
     EXPECT_TRUE(svgAfter);
     std::optional<win16::Bitmap> icon = IconOver(Slot[4].IconHandle, kLightGrey);
     ASSERT_TRUE(icon);

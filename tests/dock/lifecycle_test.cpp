@@ -201,16 +201,15 @@ std::string MappedLibraries(pid_t pid) {
     return ReadFileText("/proc/" + std::to_string(pid) + "/maps");
 }
 
-// As text is drawn only once there is text to draw, SVG pictures bring librsvg (and glib and
-// cairo with it) only when one is drawn: a dock without one starts without them.
-TEST(Lifecycle, TheDockStartsWithoutTheSvgRendererUntilASlotShowsAnSvgIcon) {
+// SVG pictures are drawn by a process of their own: librsvg (and glib and cairo with it) is
+// never mapped by the dock, with or without an SVG icon to show.
+TEST(Lifecycle, TheDockNeverMapsTheSvgRenderer) {
     struct Case {
         const char* name;
         std::string ini;
-        bool svg;
     } cases[] = {
-        {"no svg", kTwoApplications, false},
-        {"an svg icon", kTwoApplications + "IconFile=C:\\ICON.SVG\n", true},
+        {"no svg", kTwoApplications},
+        {"an svg icon", kTwoApplications + "IconFile=C:\\ICON.SVG\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,8 +226,8 @@ TEST(Lifecycle, TheDockStartsWithoutTheSvgRendererUntilASlotShowsAnSvgIcon) {
         ASSERT_TRUE(WaitForFile(dir.path() / "dock.png", 20s)) << "the dock was painted";
         std::string maps = MappedLibraries(dock.pid());
         EXPECT_NE(maps.find("libpng"), std::string::npos) << "the maps are readable";
-        EXPECT_EQ(maps.find("librsvg") != std::string::npos, c.svg);
-        EXPECT_EQ(maps.find("libcairo") != std::string::npos, c.svg);
+        EXPECT_EQ(maps.find("librsvg"), std::string::npos);
+        EXPECT_EQ(maps.find("libcairo"), std::string::npos);
         dock.signal(SIGTERM);
         EXPECT_EQ(dock.wait(20s), 0);
     }

@@ -144,6 +144,61 @@ TEST(Screens, AGrabbedWindowOnTheOtherMonitorComesBackToTheSamePlace) {
               Text(win16::Rect::fromSize(100, 300, 500, 200)));
 }
 
+// --- Screens too small for the built-in slots ---------------------------------------------------
+
+struct SmallScreen {
+    const char* name;
+    DockSetup setup;
+    short dockSize;  // the records the screen's length gives: slot 0 and what fits after it
+};
+
+DockSetup SmallSetup(int width, int height, int scale) {
+    DockSetup setup;
+    setup.width = width;
+    setup.height = height;
+    setup.scale = scale;
+    return setup;
+}
+
+DockSetup TinyPrimary() {
+    DockSetup setup;
+    setup.monitors = {{"BIG", {0, 0, 1024, 768}}, {"TINY", {0, 0, 100, 100}}};
+    setup.monitor = "TINY";
+    return setup;
+}
+
+class TooSmallForTheBuiltIns : public testing::TestWithParam<SmallScreen> {};
+
+// Every built-in switched on, on a screen whose length gives fewer records than they need:
+// those that fit are shown in their order, the others are not, and the file keeps every
+// switch and every application slot as it was.
+TEST_P(TooSmallForTheBuiltIns, TheSlotsThatDoNotFitAreNotShownAndStayStored) {
+    DockSetup setup = GetParam().setup;
+    setup.ini =
+        "[Main Options]\nWinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\n" + AppSections(3);
+    DockRun dock(setup);
+    ASSERT_EQ(DockOptions.DockSize, GetParam().dockSize);
+    const WORD builtIns[] = {SLOT_DOCKOPTIONS, SLOT_WINEXIT, SLOT_CLOCK};
+    for (short i = 0; i < DockOptions.DockSize; ++i) EXPECT_EQ(Slot[i].SlotType, builtIns[i]) << i;
+    dock.OnLoop([] { WriteINIFile(Slot, DockOptions.DockSize); });
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+
+    std::map<std::string, std::string> main = KeyMap(dock.Ini()["Main Options"]);
+    EXPECT_EQ(main["WinExitActive"], "Yes");
+    EXPECT_EQ(main["ClockActive"], "Yes");
+    EXPECT_EQ(main["MailActive"], "Yes");
+    std::map<int, std::string> saved = SectionAppNames(dock.Ini());
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[3], "C:\\APP3.EXE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TooSmallForTheBuiltIns,
+                         testing::Values(SmallScreen{"OnePixelHigh", SmallSetup(76, 1, 1), 3},
+                                         SmallScreen{"ScaleFour", SmallSetup(400, 300, 4), 3},
+                                         SmallScreen{"TinyPrimary", TinyPrimary(), 3},
+                                         SmallScreen{"OneSlotLong", SmallSetup(37, 20, 1), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Monitors that change ----------------------------------------------------------------------
 
 // A full dock on 1024 x 768 keeps all 26 application slots on 640 x 480, saves them all

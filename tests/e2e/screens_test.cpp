@@ -193,6 +193,47 @@ TEST_F(ScaleTest, XftDpiOf192MeansScaleTwo) {
     endDock(dock);
 }
 
+// --- A primary monitor too small for the built-in slots
+// -------------------------------------------
+
+class TinyMonitorTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { session_.start({1024, 768, 24, false}); }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(session_); }
+
+    // A monitor that any client may name, made the primary: the server keeps it while the
+    // suite's connection lives.
+    int Xrandr(std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/xrandr");
+        e2e::Child xrandr(args, {{"DISPLAY", session_->name()}}, -1, true);
+        return xrandr.wait(10000).value_or(-1);
+    }
+
+    e2e::TempDir home_;
+    static e2e::SuiteSession session_;
+};
+
+e2e::SuiteSession TinyMonitorTest::session_;
+
+// 100 x 100 holds slot 0 and two built-ins: the dock shows them on that monitor and keeps the
+// third switch in its file.
+TEST_F(TinyMonitorTest, APrimaryOf100By100ShowsTheBuiltInsThatFit) {
+    ASSERT_EQ(Xrandr({"--setmonitor", "*tiny", "100/26x100/26+0+0", "none"}), 0);
+    {
+        e2e::Dock dock(*session_, home_.path(),
+                       "[Main Options]\nWinExitActive=Yes\nClockActive=Yes\nMailActive=Yes\n"
+                       "[Slot 1]\nAppName=C:\\APP1.EXE\n");
+        Window w = waitForDockOn(session_->display());
+        ASSERT_NE(w, None);
+        EXPECT_EQ(settlesAt(session_->display(), w, {62, 0, 40, 102}), text({62, 0, 40, 102}));
+        endDock(dock);
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Main Options", "MailActive"), "Yes");
+        EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 1", "AppName"), "C:\\APP1.EXE");
+    }
+    EXPECT_EQ(Xrandr({"--delmonitor", "tiny"}), 0);
+}
+
 }  // namespace
 
 #endif

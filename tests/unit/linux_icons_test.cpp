@@ -17,11 +17,13 @@
 #include "image_fixtures.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
+#include "resource/rsvg_library.h"
 #include "resource/svg_renderer.h"
 #include "scoped_env.h"
 #include "shell/icon_theme_lookup.h"
 #include "shell/program_file.h"
 #include "temp_dir.h"
+#include "whole_file.h"
 #include "xpm_decoder.h"
 
 namespace win16 {
@@ -571,6 +573,27 @@ TEST(SvgRenderer, RecognisesSvgDocumentsByTheirFirstElement) {
     for (const Case& c : cases) EXPECT_EQ(isSvg(text(c.text)), c.svg) << c.text;
 }
 
+// The drawing process gives the pixels that librsvg draws in the dock's own process, at the
+// icon's size and twice it, for flat shapes, gradients and text (XTerm's icon).
+TEST(SvgRenderer, TheDrawingProcessGivesTheSamePixelsAsLibrsvgInProcess) {
+    RsvgLibrary library;
+    std::string problem;
+    ASSERT_TRUE(library.load(problem)) << problem;
+    std::optional<std::string> xterm =
+        readWholeFile("/usr/share/icons/hicolor/scalable/apps/xterm-color.svg", 1 << 20);
+    ASSERT_TRUE(xterm) << "scripts/install-deps installs xterm";
+    SvgRenderer renderer;
+    for (const std::string& svg : {std::string(kHalvesSvg), solidSvg("#123456", 64, 32), *xterm}) {
+        for (int side : {32, 64}) {
+            std::optional<RgbaPicture> here = library.render(text(svg), side);
+            std::optional<RgbaPicture> there = renderer.render(text(svg), side, "test.svg");
+            ASSERT_TRUE(here && there) << side << svg.substr(0, 80);
+            EXPECT_EQ(there->width, side);
+            EXPECT_EQ(here->pixels, there->pixels) << side << svg.substr(0, 80);
+        }
+    }
+}
+
 TEST_F(LinuxIconsTest, SvgPicturesAreDrawnAtTheIconsOwnSize) {
     fs::path halves = writeText("pics/halves.svg", kHalvesSvg);
     EXPECT_EQ(extract(halves, kCount), 1u);
@@ -615,9 +638,9 @@ TEST_F(LinuxIconsTest, TheSvgRendererIsLoadedOnlyWhenAnSvgPictureIsDrawn) {
     icon("hicolor", 32, "painter", solidPng(32, 0x00FF00));
     EXPECT_EQ(pixelOf(program("painter"), 3, 3), 0x00FF00u);
     EXPECT_EQ(pixelOf(write("pics/plain.png", solidPng(48, 0x0000FF)), 3, 3), 0x0000FFu);
-    EXPECT_FALSE(platform_->svg().loaded());
+    EXPECT_FALSE(platform_->svg().started());
     EXPECT_EQ(pixelOf(writeText("pics/first.svg", solidSvg("#ff0000")), 3, 3), 0xFF0000u);
-    EXPECT_TRUE(platform_->svg().loaded());
+    EXPECT_TRUE(platform_->svg().started());
 }
 
 // PNG, then SVG, then XPM in each directory, the directories in the theme's order; an icon

@@ -1,35 +1,29 @@
-// librsvg's C interface is stable; the few calls made here are declared as the library
-// documents them, so building needs no development headers and running needs the library
-// only where SVG pictures are drawn. cairo's calls are found through librsvg's handle, which
-// brings cairo with it.
 #include "resource/svg_renderer.h"
 
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <string>
 #include <string_view>
+
+#include "resource/svg_wire.h"
+
+extern char** environ;
 
 namespace win16 {
 
 namespace {
 
-constexpr const char* kLibraryName = "librsvg-2.so.2";
-constexpr int kMaxSide = 256;
 constexpr std::size_t kSniffBytes = 4096;
-constexpr int kCairoFormatArgb32 = 0;
-constexpr int kCairoStatusSuccess = 0;
-
-struct GErrorView {
-    std::uint32_t domain;
-    int code;
-    char* message;
-};
-
-struct RsvgRectangle {
-    double x, y, width, height;
-};
+constexpr const char* kSelf = "/proc/self/exe";
 
 std::string_view textOf(std::span<const std::uint8_t> data) {
     return {reinterpret_cast<const char*>(data.data()), std::min(data.size(), kSniffBytes)};
@@ -68,142 +62,171 @@ bool isSvg(std::span<const std::uint8_t> data) {
     return isBlank(next) || next == '>' || next == '/';
 }
 
-struct SvgRenderer::Library {
-    void* handle = nullptr;
-    void* (*newFromData)(const std::uint8_t*, std::size_t, GErrorView**) = nullptr;
-    int (*renderDocument)(void*, void*, const RsvgRectangle*, GErrorView**) = nullptr;
-    void (*objectUnref)(void*) = nullptr;
-    void (*errorFree)(GErrorView*) = nullptr;
-    void* (*imageSurfaceCreate)(int, int, int) = nullptr;
-    int (*surfaceStatus)(void*) = nullptr;
-    void (*surfaceFlush)(void*) = nullptr;
-    unsigned char* (*surfaceData)(void*) = nullptr;
-    int (*surfaceStride)(void*) = nullptr;
-    void (*surfaceDestroy)(void*) = nullptr;
-    void* (*create)(void*) = nullptr;
-    int (*status)(void*) = nullptr;
-    void (*destroy)(void*) = nullptr;
-
-    // Null, with the reason in `problem`, when the library or one of its calls is missing.
-    static std::unique_ptr<Library> open(std::string& problem) {
-        auto lib = std::make_unique<Library>();
-        lib->handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!lib->handle) {
-            const char* why = dlerror();
-            problem = why ? why : kLibraryName;
-            return nullptr;
-        }
-        bool complete = lib->find(lib->newFromData, "rsvg_handle_new_from_data", problem) &&
-                        lib->find(lib->renderDocument, "rsvg_handle_render_document", problem) &&
-                        lib->find(lib->objectUnref, "g_object_unref", problem) &&
-                        lib->find(lib->errorFree, "g_error_free", problem) &&
-                        lib->find(lib->imageSurfaceCreate, "cairo_image_surface_create", problem) &&
-                        lib->find(lib->surfaceStatus, "cairo_surface_status", problem) &&
-                        lib->find(lib->surfaceFlush, "cairo_surface_flush", problem) &&
-                        lib->find(lib->surfaceData, "cairo_image_surface_get_data", problem) &&
-                        lib->find(lib->surfaceStride, "cairo_image_surface_get_stride", problem) &&
-                        lib->find(lib->surfaceDestroy, "cairo_surface_destroy", problem) &&
-                        lib->find(lib->create, "cairo_create", problem) &&
-                        lib->find(lib->status, "cairo_status", problem) &&
-                        lib->find(lib->destroy, "cairo_destroy", problem);
-        // The library stays mapped even so: glib registers itself in ways that unloading
-        // would leave dangling.
-        if (!complete) return nullptr;
-        return lib;
-    }
-
-    template <typename Fn>
-    bool find(Fn& fn, const char* name, std::string& problem) {
-        void* symbol = dlsym(handle, name);
-        if (!symbol) {
-            problem = std::string(name) + " is missing";
-            return false;
-        }
-        fn = reinterpret_cast<Fn>(symbol);
-        return true;
-    }
-
-    void release(GErrorView* error) const {
-        if (error) errorFree(error);
-    }
-
-    // Cairo's premultiplied pixels in native byte order, made plain 0xAARRGGBB.
-    static RgbaPicture unpremultiply(const unsigned char* data, int stride, int side) {
-        RgbaPicture picture{side, side, {}};
-        picture.pixels.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-        for (int y = 0; y < side; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < side; ++x) {
-                std::uint32_t p = row[x];
-                std::uint32_t a = p >> 24;
-                if (a == 0) {
-                    picture.pixels.push_back(0);
-                    continue;
-                }
-                auto channel = [a](std::uint32_t c) {
-                    return std::min(255u, (c * 255 + a / 2) / a);
-                };
-                picture.pixels.push_back(a << 24 | channel((p >> 16) & 0xFF) << 16 |
-                                         channel((p >> 8) & 0xFF) << 8 | channel(p & 0xFF));
-            }
-        }
-        return picture;
-    }
-
-    std::optional<RgbaPicture> render(std::span<const std::uint8_t> data, int side) const {
-        GErrorView* error = nullptr;
-        void* svg = newFromData(data.data(), data.size(), &error);
-        release(error);
-        if (!svg) return std::nullopt;
-        std::optional<RgbaPicture> picture;
-        void* surface = imageSurfaceCreate(kCairoFormatArgb32, side, side);
-        if (surfaceStatus(surface) == kCairoStatusSuccess) {
-            void* cr = create(surface);
-            RsvgRectangle viewport{0, 0, static_cast<double>(side), static_cast<double>(side)};
-            error = nullptr;
-            bool drawn = renderDocument(svg, cr, &viewport, &error) != 0 &&
-                         status(cr) == kCairoStatusSuccess;
-            release(error);
-            destroy(cr);
-            surfaceFlush(surface);
-            const unsigned char* pixels = surfaceData(surface);
-            if (drawn && pixels) picture = unpremultiply(pixels, surfaceStride(surface), side);
-        }
-        surfaceDestroy(surface);
-        objectUnref(svg);
-        return picture;
-    }
-};
-
-SvgRenderer::SvgRenderer() = default;
-SvgRenderer::~SvgRenderer() = default;
-
-bool SvgRenderer::available() {
-    if (!tried_) {
-        tried_ = true;
-        std::string problem;
-        library_ = Library::open(problem);
-        if (!library_) {
-            std::fprintf(stderr, "win16: %s cannot be used (%s); SVG icons are not drawn\n",
-                         kLibraryName, problem.c_str());
-        }
-    }
-    return library_ != nullptr;
+std::int64_t monotonicMillis() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::optional<RgbaPicture> SvgRenderer::render(std::span<const std::uint8_t> data, int side) {
-    if (side < 1 || side > kMaxSide || !isSvg(data) || !available()) return std::nullopt;
-    return library_->render(data, side);
+namespace {
+
+// The picture as the drawing process reads it: a file of its own, never a pipe that a
+// picture larger than the pipe's buffer would fill while we wait.
+UniqueFd pictureFile(std::span<const std::uint8_t> svg) {
+    UniqueFd fd(::memfd_create("svg", MFD_CLOEXEC));
+    if (!fd) return fd;
+    std::size_t done = 0;
+    while (done < svg.size()) {
+        ssize_t n = ::write(fd.get(), svg.data() + done, svg.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return UniqueFd();
+        done += static_cast<std::size_t>(n);
+    }
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0) return UniqueFd();
+    return fd;
+}
+
+// The drawing process: the picture on its standard input, the pipe on its output, nothing
+// else of ours open in it.
+pid_t spawnChild(int input, int output, int side) {
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::string sideText = std::to_string(side);
+    char* argv[] = {const_cast<char*>(kSelf), const_cast<char*>(kSvgChildArgument), sideText.data(),
+                    nullptr};
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, kSelf, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+}  // namespace
+
+std::unique_ptr<SvgJob> SvgJob::start(std::span<const std::uint8_t> svg, int side,
+                                      std::string name) {
+    UniqueFd input = pictureFile(svg);
+    int ends[2];
+    if (!input || ::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+    pid_t pid = spawnChild(input.get(), writeEnd.get(), side);
+    if (pid < 0) return nullptr;
+    ::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK);
+    return std::unique_ptr<SvgJob>(new SvgJob(pid, std::move(readEnd), side, std::move(name)));
+}
+
+SvgJob::SvgJob(pid_t pid, UniqueFd pipe, int side, std::string name)
+    : pid_(pid),
+      pipe_(std::move(pipe)),
+      side_(side),
+      name_(std::move(name)),
+      deadlineMillis_(monotonicMillis() + kSvgWallSeconds * 1000) {}
+
+SvgJob::~SvgJob() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool SvgJob::readSome() {
+    const std::size_t whole =
+        sizeof(SvgWireHeader) + static_cast<std::size_t>(side_) * side_ * sizeof(std::uint32_t);
+    std::uint8_t buffer[65536];
+    while (!ended_) {
+        ssize_t n = ::read(pipe_.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return false;
+        if (n <= 0) {
+            ended_ = true;
+            break;
+        }
+        // More than a whole answer is garbage already: what is past it is not kept.
+        if (answer_.size() <= whole) answer_.insert(answer_.end(), buffer, buffer + n);
+    }
+    return true;
+}
+
+SvgJob::Outcome SvgJob::finish() {
+    bool timedOut = !ended_;
+    ::kill(pid_, SIGKILL);  // a process that answered may still be ending: it has no more to say
+    int status = 0;
+    bool reaped = ::waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    SvgWireHeader header;
+    bool framed = answer_.size() >= sizeof header;
+    if (framed) std::memcpy(&header, answer_.data(), sizeof header);
+    if (timedOut) return {Outcome::TimedOut};
+    if (!framed && reaped && WIFSIGNALED(status)) return {Outcome::Crashed};
+    if (!framed || !header.valid()) return {Outcome::Garbage};
+    if (header.status != SvgWireHeader::Drawn) {
+        if (answer_.size() != sizeof header) return {Outcome::Garbage};
+        return {header.status == SvgWireHeader::NoLibrary ? Outcome::NoLibrary : Outcome::Refused};
+    }
+    const std::size_t pixels = static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
+    if (header.side != static_cast<std::uint32_t>(side_) ||
+        answer_.size() != sizeof header + pixels * sizeof(std::uint32_t))
+        return {Outcome::Garbage};
+    RgbaPicture picture{side_, side_, std::vector<std::uint32_t>(pixels)};
+    std::memcpy(picture.pixels.data(), answer_.data() + sizeof header,
+                pixels * sizeof(std::uint32_t));
+    return {Outcome::Drawn, std::move(picture)};
+}
+
+std::unique_ptr<SvgJob> SvgRenderer::start(std::span<const std::uint8_t> data, int side,
+                                           const std::string& name) {
+    if (side < 1 || side > kMaxSvgSide || !isSvg(data)) return nullptr;
+    started_ = true;
+    auto job = SvgJob::start(data, side, name);
+    if (!job) std::fprintf(stderr, "win16: no process to draw the SVG picture %s\n", name.c_str());
+    return job;
+}
+
+std::optional<RgbaPicture> SvgRenderer::finish(SvgJob& job) {
+    SvgJob::Outcome outcome = job.finish();
+    const char* why = nullptr;
+    switch (outcome.kind) {
+        case SvgJob::Outcome::Drawn:
+            return std::move(outcome.picture);
+        case SvgJob::Outcome::Refused:
+            return std::nullopt;
+        case SvgJob::Outcome::NoLibrary:
+            if (!noLibraryTold_)
+                std::fprintf(stderr,
+                             "win16: librsvg-2.so.2 cannot be used; SVG icons are not drawn\n");
+            noLibraryTold_ = true;
+            return std::nullopt;
+        case SvgJob::Outcome::Crashed:
+            why = "the drawing crashed";
+            break;
+        case SvgJob::Outcome::TimedOut:
+            why = "it took too long";
+            break;
+        case SvgJob::Outcome::Garbage:
+            why = "the drawing gave no picture";
+            break;
+    }
+    std::fprintf(stderr, "win16: the SVG picture %s cannot be drawn (%s)\n", job.name().c_str(),
+                 why);
+    return std::nullopt;
+}
+
+std::optional<RgbaPicture> SvgRenderer::render(std::span<const std::uint8_t> data, int side,
+                                               const std::string& name) {
+    std::unique_ptr<SvgJob> job = start(data, side, name);
+    if (!job) return std::nullopt;
+    while (!job->readSome()) {
+        std::int64_t left = job->deadlineMillis() - monotonicMillis();
+        if (left <= 0) break;
+        struct pollfd p {
+            job->fd(), POLLIN, 0
+        };
+        ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+    }
+    return finish(*job);
 }
 
 }  // namespace win16
-
-#if defined(__SANITIZE_ADDRESS__)
-// librsvg draws text through pango, whose font map keeps fontconfig's default configuration
-// until the process ends: the leak checker of sanitizer builds is told that it is no leak.
-// The platform's own fonts use a configuration of their own, which they destroy.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif

@@ -28,7 +28,7 @@ std::optional<std::vector<std::uint8_t>> readPicture(const std::string& path) {
 std::optional<IconImage> loadPicture(const std::string& path) {
     auto bytes = readPicture(path);
     if (!bytes) return std::nullopt;
-    return decodeIconPicture(*bytes);
+    return decodeIconPicture(*bytes, path);
 }
 
 std::string_view baseName(std::string_view path) {
@@ -52,13 +52,14 @@ const XdgDirectories& desktopDirectories() {
 
 }  // namespace
 
-std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes) {
+std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes,
+                                           const std::string& name) {
     std::optional<RgbaPicture> picture;
     if (isPng(bytes)) picture = decodePng(bytes, kMaxIconSide);
     if (isXpm(bytes)) picture = decodeXpm(bytes, kMaxIconSide);
     // Drawn at the icon's own size: nothing is lost to scaling.
     if (isSvg(bytes) && Platform::exists())
-        picture = Platform::current().svg().render(bytes, kIconSide);
+        picture = Platform::current().svg().render(bytes, kIconSide, name);
     if (!picture) return std::nullopt;
     return scaleIconImage(iconFromPicture(*picture), kIconSide);
 }
@@ -79,7 +80,7 @@ IconThemeSearch currentIconThemeSearch() {
 std::unique_ptr<IconSource> openPictureSource(const IconSourceFile& file) {
     bool png = isPng(file.bytes) && pngSize(file.bytes);
     if (!png && !isXpm(file.bytes) && !isSvg(file.bytes)) return nullptr;
-    return std::make_unique<SingleIconSource>(decodeIconPicture(file.bytes));
+    return std::make_unique<SingleIconSource>(decodeIconPicture(file.bytes, file.path));
 }
 
 std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file) {

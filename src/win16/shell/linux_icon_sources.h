@@ -1,7 +1,7 @@
 // The icon sources of the Linux desktop, beside the Windows ones of icon_source.h:
 //
 // - a PNG, XPM or SVG picture file: one icon (count 1), or none (count 0) when the picture
-//   is broken, larger than 256 x 256, or SVG without librsvg (resource/svg_renderer.h);
+//   is broken, larger than 256 x 256, or SVG that cannot be drawn (resource/svg_renderer.h);
 // - a desktop application entry (a file of Type=Application named ".desktop" in any case, as
 //   program_file.h has it): the icon its Icon key names, one icon, or none (count 0) when
 //   that icon cannot be found or drawn; an entry of another type is no icon source;
@@ -31,7 +31,9 @@ std::unique_ptr<IconSource> openDesktopEntrySource(const IconSourceFile& file);
 std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file);
 
 // A PNG, XPM or SVG picture ready to draw at 32 x 32; nothing when it is none or broken.
-std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes);
+// `name` is what a message calls the picture (its file).
+std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes,
+                                           const std::string& name);
 
 // The picture that an icon name shows: an absolute path is the file itself; any other name
 // (an extension .png, .svg or .xpm is dropped) goes through the theme look-up.

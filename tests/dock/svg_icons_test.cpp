@@ -1,0 +1,92 @@
+// SVG icons are drawn by another process: pictures that make librsvg abort, crash or spin
+// cost that process, never the dock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dock_run.h"
+#include "pictures.h"
+
+namespace dock_test {
+namespace {
+
+const char kSvgOpen[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">";
+
+// librsvg 2.54 panics on a convolution of order 25 (the process aborts).
+std::string AbortingSvg() {
+    std::string kernel;
+    for (int i = 0; i < 25 * 25; ++i) kernel += "1 ";
+    return std::string(kSvgOpen) +
+           "<filter id=\"f\"><feConvolveMatrix order=\"25\" kernelMatrix=\"" + kernel +
+           "\"/></filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
+}
+
+// A thousand masks, each masked by the next: librsvg's stack overflows.
+std::string CrashingSvg() {
+    std::string svg = std::string(kSvgOpen) + "<defs>";
+    for (int i = 0; i < 1000; ++i) {
+        svg += "<mask id=\"m" + std::to_string(i) +
+               "\"><rect width=\"32\" height=\"32\" fill=\"white\"";
+        if (i < 999) svg += " mask=\"url(#m" + std::to_string(i + 1) + ")\"";
+        svg += "/></mask>";
+    }
+    return svg + "</defs><rect width=\"32\" height=\"32\" mask=\"url(#m0)\"/></svg>";
+}
+
+// A billion octaves of noise: the drawing never ends.
+std::string SpinningSvg() {
+    return std::string(kSvgOpen) +
+           "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" numOctaves=\"1000000000\"/>"
+           "</filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
+}
+
+HICON ProgramIcon() {
+    char progman[TEXT_SIZE];
+    GetWindowsDirectory(progman, sizeof progman);
+    std::strcat(progman, "\\PROGMAN.EXE");
+    return ExtractIcon(hAppInst, progman, 1);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SvgIcons, APictureThatAbortsCrashesOrSpinsShowsTheProgramIconAndTheDockGoesOn) {
+    auto dir = std::make_shared<TempDir>();
+    WriteFileText(dir->path() / "aborts.svg", AbortingSvg());
+    WriteFileText(dir->path() / "crashes.svg", CrashingSvg());
+    WriteFileText(dir->path() / "spins.svg", SpinningSvg());
+    WriteFileText(dir->path() / "good.svg",
+                  std::string(kSvgOpen) + "<rect width=\"32\" height=\"32\" fill=\"red\"/></svg>");
+    DockSetup setup;
+    setup.ini = "[Main Options]\nPosition=Top\n";
+    const char* files[] = {"ABORTS.SVG", "CRASHES.SVG", "SPINS.SVG", "GOOD.SVG"};
+    for (int i = 0; i < 4; ++i) {
+        *setup.ini += "[Slot " + std::to_string(i + 1) + "]\nAppName=C:\\ONE.EXE\nIconFile=C:\\" +
+                      files[i] + "\n";
+    }
+    testing::internal::CaptureStderr();
+    DockRun dock(setup, dir);
+    HICON fallback = nullptr;
+    dock.OnLoop([&] { fallback = ProgramIcon(); });
+    std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(IsIcon(fallback));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Slot[i].IconHandle, fallback) << files[i - 1];
+    for (const char* name : {"aborts.svg", "crashes.svg", "spins.svg"})
+        EXPECT_EQ(Occurrences(told, name + std::string(" cannot be drawn")), 1u) << told;
+    EXPECT_EQ(Occurrences(told, "good.svg"), 0u) << told;
+    ASSERT_TRUE(IsIcon(Slot[4].IconHandle));
+    EXPECT_NE(Slot[4].IconHandle, fallback);
+    win16::Bitmap image = dock.DockImage();
+    EXPECT_EQ(DockDifference(image), "");
+    EXPECT_EQ(dock.ClientPixel(38 * 4 + 3 + 16, 3 + 16), win16::rgb(255, 0, 0));
+    EXPECT_EQ(dock.CloseAndJoin(), 0) << "the dock still answers, and ends as it should";
+}
+
+}  // namespace
+}  // namespace dock_test
