@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,8 @@ TEST(SvgIcons, APictureThatAbortsCrashesOrSpinsShowsTheProgramIconAndTheDockGoes
     WriteFileText(dir->path() / "spins.svg", SpinningSvg());
     WriteFileText(dir->path() / "good.svg",
                   std::string(kSvgOpen) + "<rect width=\"32\" height=\"32\" fill=\"red\"/></svg>");
+    WriteFileText(dir->path() / "ONE.EXE", "#!/bin/sh\n");  // a program that is there
+    std::filesystem::permissions(dir->path() / "ONE.EXE", std::filesystem::perms::owner_all);
     DockSetup setup;
     setup.ini = "[Main Options]\nPosition=Top\n";
     const char* files[] = {"ABORTS.SVG", "CRASHES.SVG", "SPINS.SVG", "GOOD.SVG"};
