@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 
 namespace dock_test {
 namespace {
+
+constexpr int kLaunchRecheckMillis = 100;  // how often the platform looks for the first window
 
 using namespace std::chrono_literals;
 
@@ -85,6 +88,17 @@ class ExecTest : public testing::Test {
         win16::ForeignSpec w{name, name, {50, 60, 250, 160}};
         w.active = true;
         return w;
+    }
+
+    // The arrow is shown once the loop is idle, within a few seconds of real time (a started
+    // program's end arrives as a signal).
+    bool ArrowOnceIdle() {
+        for (int i = 0; i < 200; ++i) {
+            dock_->OnLoop([] {});
+            if (ShowsCursor(dock_->run().pointer(), arrow_)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
     }
 
     std::string Frame(std::uint64_t id) {
@@ -211,8 +225,40 @@ TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {
         SetCursor(remove_);
         ExecSlot(3, Slot[3].CmdLine);
     });
-    EXPECT_TRUE(ShowsCursor(dock_->run().pointer(), arrow_)) << "a launch ends with the arrow";
     EXPECT_TRUE(recorder_.Wait());
+    EXPECT_TRUE(ArrowOnceIdle()) << "a launch ends with the arrow once the program is done";
+}
+
+// The wait cursor from the start until the program shows its first window, for 10 s at most,
+// and not at all after a start that failed.
+TEST_F(ExecTest, TheWaitCursorLastsUntilTheFirstWindowAtMostTenSeconds) {
+    const std::string sleeper = "Z:\\bin\\sleep";
+    Start({{2, 0, 0, 400, 200, sleeper}, {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
+    dock_->OnLoop([] { std::strcpy(Slot[1].CmdLine, "5"); });  // runs, and shows no window
+    HCURSOR wait = nullptr;
+    dock_->OnLoop([&] { wait = LoadCursor(nullptr, IDC_WAIT); });
+    auto shows = [&](HCURSOR c) { return ShowsCursor(dock_->run().pointer(), c); };
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait)) << "it loads";
+    dock_->run().advanceClock(5000);
+    EXPECT_TRUE(shows(wait)) << "still no window";
+    Others().showForLastStart(StartedWindow());
+    dock_->run().advanceClock(kLaunchRecheckMillis);
+    EXPECT_TRUE(shows(arrow_)) << "its first window came";
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait));
+    dock_->run().advanceClock(9000);
+    EXPECT_TRUE(shows(wait));
+    dock_->run().advanceClock(1000);
+    EXPECT_TRUE(shows(arrow_)) << "10 s are up";
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait));
+    DoubleClick(2);  // a start that fails ends the wait at once
+    EXPECT_TRUE(shows(arrow_));
+    dock_->run().key(VK_RETURN);  // the failure's message
 }
 
 // The user was typing in another program's window, which stays active through the click

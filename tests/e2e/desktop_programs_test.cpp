@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 // clang-format on
 
 #ifdef PELLAMOR_EXE
@@ -264,6 +265,48 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
         << "," << placed.y << " " << placed.width << "x" << placed.height << " vs " << stored.x
         << "," << stored.y << " " << stored.width << "x" << stored.height;
     EXPECT_EQ(e2e::frameGeometry(x(), user.id()), userFrame) << "the user's window stays";
+    std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
+    if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
+}
+
+// The pointer's picture now, as the X server shows it.
+std::vector<unsigned long> cursorPixels(Display* display) {
+    std::vector<unsigned long> out;
+    if (XFixesCursorImage* shown = XFixesGetCursorImage(display)) {
+        out.assign(shown->pixels, shown->pixels + shown->width * shown->height);
+        XFree(shown);
+    }
+    return out;
+}
+
+// A program that takes its time: its first window, a real xterm's, maps some 3 s after the
+// double click, after the start's own 2 s wait. Over the dock the pointer shows the wait
+// cursor until then, and the arrow after.
+TEST_F(DesktopProgramsTest, TheWaitCursorShowsUntilTheStartedTerminalMaps) {
+    const fs::path slow = home_.path() / "slow-terminal";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec /usr/bin/xterm -title slow\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(slow) +
+                  "\r\nStartState=2\r\n");
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    e2e::movePointer(x(), 622, 58);
+    ASSERT_TRUE(e2e::eventually([&] { return !cursorPixels(x()).empty(); }));
+    e2e::sleepMillis(200);
+    const std::vector<unsigned long> arrow = cursorPixels(x());
+    doubleClick(622, 58);
+    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) != arrow; }, 1500))
+        << "the wait cursor at the start";
+    e2e::sleepMillis(2300);  // past the start's own wait
+    Window started = None;
+    for (Window w : e2e::findByClass(x(), "XTerm"))
+        if (e2e::viewable(x(), w)) started = w;
+    ASSERT_EQ(started, None) << "the terminal is not there yet";
+    EXPECT_NE(cursorPixels(x()), arrow) << "still loading";
+    started = e2e::waitForWindow(x(), "XTerm", "slow", 10000);
+    ASSERT_NE(started, None) << "the terminal came";
+    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) == arrow; }, 2000))
+        << "the arrow once it mapped";
     std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
 }

@@ -18,6 +18,7 @@
 #include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 #include "shell/search_path.h"
+#include "shell/shell_service.h"
 
 extern char** environ;
 
@@ -406,10 +407,18 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
 int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
                         int showCmd) {
     children_.reap();
+    LaunchFeedback& feedback = platform_.shell().launchFeedback();
+    const Millis startedAt = platform_.backend().clock().now();
     Launch launch;
-    if (int err = plan(file, params, dir, showCmd, launch)) return err;
+    if (int err = plan(file, params, dir, showCmd, launch)) {
+        feedback.end();
+        return err;
+    }
     pid_t pid = spawnLaunch(launch);
-    if (pid < 0) return -pid;
+    if (pid < 0) {
+        feedback.end();
+        return -pid;
+    }
     children_.add(pid);
     std::vector<std::vector<std::string>> further = std::move(launch.further);
     for (std::vector<std::string>& argv : further) {
@@ -418,8 +427,12 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     }
     OtherPrograms& others = platform_.otherPrograms();
     others.applyStartState(pid, showCmd);
-    others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
-                              [this, pid] { return children_.ended(pid); });
+    if (others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
+                                  [this, pid] { return children_.ended(pid); })) {
+        feedback.end();
+    } else {
+        feedback.begin(pid, startedAt);  // it shows no window yet: the desktop shows it loads
+    }
     return kLaunched;
 }
 

@@ -69,12 +69,27 @@ std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
     return nextStartId_;
 }
 
-void HeadlessOtherPrograms::applyStartState(pid_t, int showCmd) {
+void HeadlessOtherPrograms::applyStartState(pid_t pid, int showCmd) {
     std::lock_guard lock(mutex_);
+    lastStart_ = pid;
     if (!nextStart_) return;
     nextStart_->active = startActivates(showCmd);
     add(nextStartId_, std::move(*nextStart_));
     nextStart_.reset();
+    shown_.push_back(pid);
+}
+
+bool HeadlessOtherPrograms::waitForFirstWindow(pid_t pid, Millis, const std::function<bool()>&) {
+    std::lock_guard lock(mutex_);
+    return std::find(shown_.begin(), shown_.end(), pid) != shown_.end();
+}
+
+std::uint64_t HeadlessOtherPrograms::showForLastStart(ForeignSpec window) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = next_++;
+    add(id, std::move(window));
+    shown_.push_back(lastStart_);
+    return id;
 }
 
 void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {
