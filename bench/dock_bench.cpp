@@ -12,9 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "counting_new.h"
+#include "headless_backend.h"
 #include "headless_run.h"
 #include "kernel/kernel.h"
 #include "pellamor.h"
@@ -74,7 +75,7 @@ struct ConfigFixture {
         dir.write("pellamor.ini", FullDockIni());
         std::string error;
         win16::Settings settings = BenchSettings(dir.path(), 1024, 768);
-        auto backend = win16::HeadlessBackend::create(settings, error);
+        auto backend = win16::HeadlessBackend::create(headlessOptions(settings), error);
         headless = backend.get();
         platform = std::make_unique<win16::Platform>(settings, std::move(backend));
         hAppInst = win16::fromValue<HINSTANCE>(platform->kernel().programInstance());

@@ -1,7 +1,7 @@
-// The one interface between the platform and a display. Two implementations: headless (a
-// virtual screen in memory) and x11. The platform owns every window's framebuffer; a
-// backend shows top-level windows ("surfaces") and reports raw input in screen pixels.
-// Nothing above this interface sees a type of a display system. What the display shows of
+// The one interface between the platform and a display, implemented by sibling libraries:
+// src/headless (a virtual screen in memory) and src/x11. The platform owns every window's
+// framebuffer; a backend shows top-level windows ("surfaces") and reports raw input in screen
+// pixels. Nothing above this interface sees a type of a display system. What the display shows of
 // other programs (their windows, the start of the programs the platform launches) is a part
 // of its own, OtherPrograms (other_programs.h), which a backend offers beside the display.
 //
@@ -23,7 +23,7 @@
 
 namespace win16 {
 
-using SurfaceId = std::uint32_t;  // the top-level window's handle value
+using SurfaceId = std::uint32_t;  // the number the platform gives a top-level window
 using Millis = std::int64_t;
 
 class Clock {
@@ -34,8 +34,34 @@ class Clock {
 
 // What a surface is to the desktop. A drop-down list or a tip is shown the moment it is put
 // up, exactly where it is put, above every window, with no frame, no focus and no place in
-// the desktop's window lists; it never outlives the pointer's business with it.
-enum class SurfaceRole { Window, DropDown, Tip };
+// the desktop's window lists; it never outlives the pointer's business with it. A desktop bar
+// lies along an edge of the screen (DesktopBar); a surface becomes one through
+// Backend::setDesktopBar, never at its creation.
+enum class SurfaceRole { Window, DropDown, Tip, DesktopBar };
+
+enum class ScreenEdge { Left, Top, Right, Bottom };
+
+// A desktop bar: the window SHAppBarMessage registers. It lies along `edge`, `thickness`
+// pixels deep, and keeps `reserved` (screen pixels, against the edge) free of other programs'
+// maximized windows, or nothing.
+struct DesktopBar {
+    ScreenEdge edge = ScreenEdge::Bottom;
+    int thickness = 0;
+    std::optional<Rect> reserved;
+    friend bool operator==(const DesktopBar&, const DesktopBar&) = default;
+};
+
+// What the display lets the platform do. A call that needs what it lacks fails, as Windows
+// fails a call it cannot make.
+struct Capabilities {
+    // Other programs' windows found, listed, read, shown and activated, and the active one.
+    bool otherWindows = false;
+    // Their rectangles read and set, and the one under a point.
+    bool placeOtherWindows = false;
+    // Key combinations that reach the program whichever window has the focus.
+    bool globalHotKeys = false;
+    friend bool operator==(const Capabilities&, const Capabilities&) = default;
+};
 
 struct SurfaceSpec {
     Rect frame;              // outer rectangle in screen pixels, border included
@@ -50,10 +76,8 @@ struct SurfaceSpec {
     bool tool = false;
     bool noActivate = false;  // a click leaves the desktop's keyboard focus where it is
     bool topmost = false;     // above every surface that is not topmost, from the start
-    SurfaceRole role = SurfaceRole::Window;
+    SurfaceRole role = SurfaceRole::Window;  // never DesktopBar
 };
-
-enum class ScreenEdge { Left, Top, Right, Bottom };
 
 enum class EventKind {
     PointerMove,   // pointer moved to `point`
@@ -88,10 +112,11 @@ struct Event {
     bool repeat = false;
 };
 
-// A function added here, or to OtherPrograms, needs its counterpart in ProgramScreen, which
-// stands between every backend and the platform: without one the platform gets the default
-// below, and any point or rectangle must be turned between the program's coordinates and the
-// display's there.
+// Every function is pure: a backend says what it does with each, or takes the defaults of
+// BackendDefaults (backend_defaults.h). ProgramScreen, which stands between every backend and
+// the platform, derives from this interface itself, so a function added here cannot be
+// forgotten there, where any point or rectangle must be turned between the program's
+// coordinates and the display's.
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -100,14 +125,11 @@ class Backend {
     // A stable name of the display, so two copies on the same display can find each other.
     virtual std::string displayId() const = 0;
     virtual Size screenSize() const = 0;
-    // The monitors, in the display's order; none of them may be primary. The default is one
-    // monitor as large as the screen.
-    virtual std::vector<Monitor> monitors() const {
-        Size s = screenSize();
-        return {Monitor{"", Rect::fromSize(0, 0, s.width, s.height), true}};
-    }
+    // The monitors, in the display's order; none of them may be primary.
+    virtual std::vector<Monitor> monitors() const = 0;
     // The dots per inch the desktop asks programs to draw for (X11: the Xft.dpi resource).
-    virtual std::optional<double> desktopDpi() const { return std::nullopt; }
+    virtual std::optional<double> desktopDpi() const = 0;
+    virtual Capabilities capabilities() const = 0;
     virtual Clock& clock() = 0;
 
     virtual void createSurface(SurfaceId id, const SurfaceSpec& request) = 0;
@@ -115,18 +137,21 @@ class Backend {
     virtual void showSurface(SurfaceId id, bool visible) = 0;
     virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;
     virtual void setTopmost(SurfaceId id, bool topmost) = 0;
-    // Keeps `strip` (screen pixels, against `edge`) free of other programs' maximized windows
-    // until released; a new reservation of the surface replaces the old one.
-    virtual void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
-        (void)id;
-        (void)edge;
-        (void)strip;
-    }
-    virtual void releaseStrip(SurfaceId id) { (void)id; }
+    // Makes the surface a desktop bar (SurfaceRole::DesktopBar), or a window again (nothing).
+    // The platform says so before the surface is first shown when the program registers its
+    // bar while it creates the window, as the dock does; later calls move the bar to another
+    // edge or change its thickness or reservation. A reservation outlives its surface, as the
+    // desktop it stands for keeps it, until a call without one or the end of the program.
+    virtual void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) = 0;
     // The platform's own windows from top to bottom.
     virtual void restack(const std::vector<SurfaceId>& topToBottom) = 0;
     // Shows `dirty` (surface pixels) of the surface's framebuffer.
     virtual void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) = 0;
+    // A left press at screen point `at` on the surface's caption bar asks the desktop to move
+    // the window with the pointer until the button comes up. True when the desktop moves it
+    // (and reports where it went as Configured); false leaves the move to the platform, which
+    // then follows the pointer itself.
+    virtual bool beginMove(SurfaceId id, Point at) = 0;
 
     virtual void grabPointer(SurfaceId id) = 0;
     virtual void ungrabPointer() = 0;
@@ -134,10 +159,10 @@ class Backend {
     virtual void setCursorVisible(bool visible) = 0;
     virtual void beep() = 0;
 
-    // --- The clipboard (text only); a backend without one keeps it within the process ----
-    virtual void setClipboardText(std::string utf8) { clipboard_ = std::move(utf8); }
+    // --- The clipboard (text only) --------------------------------------------------------
+    virtual void setClipboardText(std::string utf8) = 0;
     // What the clipboard holds as text, nothing when it is empty or cannot be read in time.
-    virtual std::optional<std::string> clipboardText() { return clipboard_; }
+    virtual std::optional<std::string> clipboardText() = 0;
 
     // Waits for the next event until the absolute clock time `deadline` (none: no limit).
     // Returns nothing when the deadline passed first. `signalFd` becomes readable when a
@@ -149,22 +174,12 @@ class Backend {
     // `modifiers` MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits, `key` a virtual key.
     // False when the combination cannot be taken: another program holds it, or the display
     // has no such key. Presses of a taken combination come as HotKey events, whatever lock
-    // keys (Caps Lock, Num Lock, Scroll Lock) are on. A backend without hot keys takes none.
-    virtual bool grabHotKey(unsigned modifiers, unsigned key) {
-        (void)modifiers;
-        (void)key;
-        return false;
-    }
-    virtual void releaseHotKey(unsigned modifiers, unsigned key) {
-        (void)modifiers;
-        (void)key;
-    }
+    // keys (Caps Lock, Num Lock, Scroll Lock) are on.
+    virtual bool grabHotKey(unsigned modifiers, unsigned key) = 0;
+    virtual void releaseHotKey(unsigned modifiers, unsigned key) = 0;
 
     // --- Other programs on the same display ---------------------------------------------
     virtual OtherPrograms& otherPrograms() = 0;
-
-  private:
-    std::optional<std::string> clipboard_;
 };
 
 }  // namespace win16

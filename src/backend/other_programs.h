@@ -2,7 +2,8 @@
 // windows (found, shown, read and moved for FindWindow, ShowWindow, GetWindowRect and the
 // like) and the start state of the programs it launches. A display's backend offers it
 // beside the display itself (Backend::otherPrograms); a backend that sees no other programs
-// keeps the defaults below.
+// takes the defaults of OtherProgramsDefaults (backend_defaults.h). What the display lets the
+// platform do with these windows is in Backend::capabilities().
 //
 // Rectangles and points are in the same pixels as the backend's own: the display's, or the
 // program's through ProgramScreen.
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "geometry.h"
+#include "win16_codes.h"
 
 namespace win16 {
 
@@ -29,10 +31,8 @@ struct ForeignWindow {
 // its first window shows: not when it starts hidden, minimized, or shown without activation
 // (the commands that leave the active window as it is).
 inline bool startActivates(int showCmd) {
-    constexpr int kHide = 0, kShowMinimized = 2, kShowNoActivate = 4, kMinimize = 6,
-                  kShowMinNoActive = 7, kShowNa = 8;
     for (int passive :
-         {kHide, kShowMinimized, kShowNoActivate, kMinimize, kShowMinNoActive, kShowNa})
+         {SW_HIDE, SW_SHOWMINIMIZED, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_SHOWNA})
         if (showCmd == passive) return false;
     return true;
 }
@@ -44,64 +44,36 @@ class OtherPrograms {
     // Called right after a program was started with ShellExecute's show command (1 normal,
     // 2 minimized, 3 maximized): applied to the first top-level window that process `pid`
     // maps, now or later.
-    virtual void applyStartState(pid_t pid, int showCmd) {
-        (void)pid;
-        (void)showCmd;
-    }
+    virtual void applyStartState(pid_t pid, int showCmd) = 0;
     // Waits until process `pid` has mapped its first top-level window (true) and, when its
     // show command activates (startActivates), the desktop has made it active where it can;
     // or until `ended()` says it is gone, or the display's clock reaches `deadline` (false
-    // when no window came). The default returns at once.
+    // when no window came).
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) {
-        (void)pid;
-        (void)deadline;
-        (void)ended;
-        return false;
-    }
+                                    const std::function<bool()>& ended) = 0;
     // The system's active window when it belongs to another program.
-    virtual std::optional<ForeignWindow> activeWindow() { return std::nullopt; }
+    virtual std::optional<ForeignWindow> activeWindow() = 0;
     // Another program's top-level window whose class (any case) and title (exactly) match;
     // a null name matches any. The backend's own surfaces are not among them. FindWindow
     // asks this when none of the platform's windows match.
-    virtual std::optional<ForeignWindow> findWindow(const char* className, const char* title) {
-        (void)className;
-        (void)title;
-        return std::nullopt;
-    }
+    virtual std::optional<ForeignWindow> findWindow(const char* className, const char* title) = 0;
     // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
     // and activated. Returns whether it was visible before.
-    virtual bool showWindow(ForeignWindow window, int showCmd) {
-        (void)window;
-        (void)showCmd;
-        return false;
-    }
+    virtual bool showWindow(ForeignWindow window, int showCmd) = 0;
+    // Whether a foreign window still exists (IsWindow).
+    virtual bool exists(ForeignWindow window) = 0;
     // A foreign window's parent, or its owner (transient-for) at the top.
-    virtual std::optional<ForeignWindow> parentOf(ForeignWindow window) {
-        (void)window;
-        return std::nullopt;
-    }
+    virtual std::optional<ForeignWindow> parentOf(ForeignWindow window) = 0;
     // A foreign window's outer rectangle in screen pixels, the window manager's frame
     // included, as the user sees it; nothing when the window is gone.
-    virtual std::optional<Rect> windowRect(ForeignWindow window) {
-        (void)window;
-        return std::nullopt;
-    }
+    virtual std::optional<Rect> windowRect(ForeignWindow window) = 0;
     // Puts a foreign window's outer rectangle (frame included, as windowRect gives it) at
     // `frame`, so a rectangle read and given back leaves the window where it was; with
     // `raise` it also goes to the top. False when the window is gone.
-    virtual bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) {
-        (void)window;
-        (void)frame;
-        (void)raise;
-        return false;
-    }
+    virtual bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) = 0;
     // The top-level foreign window the user sees at a screen point (a child of another
     // program's window gives that program's top-level window).
-    virtual std::optional<ForeignWindow> windowAt(Point screen) {
-        (void)screen;
-        return std::nullopt;
-    }
+    virtual std::optional<ForeignWindow> windowAt(Point screen) = 0;
 };
 
 }  // namespace win16

@@ -43,6 +43,11 @@ class Bitmap {
     std::vector<Pixel> pixels_;
 };
 
+// Copies `part` of `from` into `to` with its top-left corner at `at`, clipped to both.
+void copyPixels(Bitmap& to, Point at, const Bitmap& from, const Rect& part);
+// Fills `area` of `to`, clipped to it.
+void fillPixels(Bitmap& to, const Rect& area, Pixel pixel);
+
 // An icon or cursor image ready to draw: the colour (XOR) picture and the AND mask, one
 // byte per pixel, 1 where the screen shows through. A masked pixel whose colour is not black
 // inverts the screen, as the AND/XOR rule gives.

@@ -263,9 +263,17 @@ BOOL AppOptionsGrab(HWND hDlg, LPARAM lParam) {
     RECT rcDlg;
     GetWindowRect(hDlg, &rcDlg);
     POINT Point{rcDlg.left + GET_X_LPARAM(lParam) + 1, rcDlg.top + GET_Y_LPARAM(lParam) + 20};
+    SetLastError(0);
     HWND hwndGrab = WindowFromPoint(Point);
     // The message box must hear the mouse; the rest of grab mode ends after it.
     ReleaseCapture();
+    if (!hwndGrab && GetLastError() == ERROR_ACCESS_DENIED) {
+        ShowError(hDlg,
+                  "This desktop does not show other programs' windows to Pellamor: "
+                  "Grab Window cannot take one.");
+        EndGrab();
+        return TRUE;
+    }
     if (!hwndGrab || hwndGrab == GetDesktopWindow()) {
         ShowError(hDlg, "No Window there to grab !");
         EndGrab();

@@ -810,19 +810,32 @@ LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
 
 }  // namespace
 
-// With "Max View" on, the dock keeps its strip of the screen free of maximized windows.
+// The dock is a desktop bar along its edge; with "Max View" on it keeps its strip of the
+// screen free of maximized windows, and without it reserves a strip of no depth.
 void ReserveDockEdge(HWND hwnd) {
     static const UINT DockEdges[] = {ABE_LEFT, ABE_RIGHT, ABE_TOP, ABE_BOTTOM};  // by Position
     APPBARDATA abd;
-    if (!DockOptions.MaxView) {
-        FreeDockEdge(hwnd);
-        return;
-    }
     FillDockBarData(hwnd, &abd);
     SHAppBarMessage(ABM_NEW, &abd);  // refused, and harmless, when already registered
     abd.uEdge = DockEdges[DockOptions.Position];
     GetWindowRect(hwnd, &abd.rc);
     SHAppBarMessage(ABM_QUERYPOS, &abd);
+    if (!DockOptions.MaxView) {
+        switch (abd.uEdge) {
+            case ABE_LEFT:
+                abd.rc.right = abd.rc.left;
+                break;
+            case ABE_RIGHT:
+                abd.rc.left = abd.rc.right;
+                break;
+            case ABE_TOP:
+                abd.rc.bottom = abd.rc.top;
+                break;
+            default:
+                abd.rc.top = abd.rc.bottom;
+                break;
+        }
+    }
     SHAppBarMessage(ABM_SETPOS, &abd);
 }
 

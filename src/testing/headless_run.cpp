@@ -7,7 +7,8 @@ namespace win16 {
 
 HeadlessRun::HeadlessRun(Settings settings, Program program) {
     std::string error;
-    std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
+    std::unique_ptr<HeadlessBackend> backend =
+        HeadlessBackend::create(headlessOptions(settings), error);
     if (!backend) throw std::runtime_error(error);
     backend->attachDriver();
     backend_ = backend.get();

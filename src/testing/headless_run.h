@@ -41,8 +41,9 @@
 #include <thread>
 #include <vector>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
+#include "headless_backend.h"
 
 namespace win16 {
 

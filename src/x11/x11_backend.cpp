@@ -13,6 +13,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "backend_defaults.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
 #include "x11_cursors.h"
@@ -37,7 +38,7 @@ class MonotonicClock : public Clock {
     }
 };
 
-class X11Backend : public Backend {
+class X11Backend : public BackendDefaults {
   public:
     // `publishPresents`: every present also writes the running counts of presents and of
     // pixels sent onto the surface's window (_WIN16_PRESENTED, CARDINAL[2]), so a test outside
@@ -49,6 +50,9 @@ class X11Backend : public Backend {
     Size screenSize() const override { return screenSize_; }
     std::vector<Monitor> monitors() const override { return monitors_.list(); }
     std::optional<double> desktopDpi() const override { return dpi_; }
+    Capabilities capabilities() const override {
+        return {.otherWindows = true, .placeOtherWindows = true, .globalHotKeys = true};
+    }
     Clock& clock() override { return clock_; }
 
     void createSurface(SurfaceId id, const SurfaceSpec& request) override;
@@ -56,8 +60,7 @@ class X11Backend : public Backend {
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
-    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override;
-    void releaseStrip(SurfaceId id) override;
+    void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
 
@@ -253,12 +256,13 @@ void X11Backend::setTopmost(SurfaceId id, bool topmost) {
     if (x11::Surface* s = surface(id)) s->setTopmost(topmost);
 }
 
-void X11Backend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
-    if (x11::Surface* s = surface(id)) s->reserve(edge, strip);
-}
-
-void X11Backend::releaseStrip(SurfaceId id) {
-    if (x11::Surface* s = surface(id)) s->release();
+void X11Backend::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) {
+    x11::Surface* s = surface(id);
+    if (!s) return;
+    if (bar && bar->reserved)
+        s->reserve(bar->edge, *bar->reserved);
+    else
+        s->release();
 }
 
 void X11Backend::restack(const std::vector<SurfaceId>& topToBottom) {

@@ -46,6 +46,7 @@ class ForeignClients final : public OtherPrograms {
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;
+    bool exists(ForeignWindow window) override { return windowRect(window).has_value(); }
     std::optional<ForeignWindow> parentOf(ForeignWindow window) override;
     std::optional<Rect> windowRect(ForeignWindow window) override;
     bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win16_codes.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
 #include "x11_input.h"
@@ -9,12 +10,6 @@
 namespace win16::x11 {
 
 namespace {
-
-// The backend interface's modifier bits, the documented MOD_ values.
-constexpr unsigned kAlt = 0x0001;
-constexpr unsigned kControl = 0x0002;
-constexpr unsigned kShift = 0x0004;
-constexpr unsigned kWin = 0x0008;
 
 // The modifier bit whose keys include `sym`, or 0.
 unsigned modifierHolding(Display* display, const XModifierKeymap& map, KeySym sym) {
@@ -47,10 +42,10 @@ HotKeys::HotKeys(Connection& connection) : connection_(connection), display_(con
 
 unsigned HotKeys::maskOf(unsigned modifiers) const {
     unsigned mask = 0;
-    if (modifiers & kAlt) mask |= Mod1Mask;
-    if (modifiers & kControl) mask |= ControlMask;
-    if (modifiers & kShift) mask |= ShiftMask;
-    if (modifiers & kWin) mask |= superMask_;
+    if (modifiers & MOD_ALT) mask |= Mod1Mask;
+    if (modifiers & MOD_CONTROL) mask |= ControlMask;
+    if (modifiers & MOD_SHIFT) mask |= ShiftMask;
+    if (modifiers & MOD_WIN) mask |= superMask_;
     return mask;
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "win16.h"
+#include "win16_codes.h"
 
 namespace win16::x11 {
 

@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
+#include "headless_backend.h"
 #include "resource/icons.h"
 #include "win16.h"
 
@@ -24,7 +25,8 @@ class DragScene {
     // At `scale` the display shows every pixel as a scale x scale square.
     explicit DragScene(int scale = 1) {
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings(scale), error);
+        std::unique_ptr<HeadlessBackend> backend =
+            HeadlessBackend::create(headlessOptions(settings(scale)), error);
         headless_ = backend.get();
         platform_.emplace(settings(scale), std::move(backend));
         WNDCLASS wc{};

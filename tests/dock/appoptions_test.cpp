@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../unit/image_fixtures.h"
-#include "backend/headless/png.h"
 #include "commdlg/open_file_dialog.h"
 #include "dock_run.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "png_file.h"
 #include "profile/profile_service.h"
 
 namespace dock_test {
@@ -630,6 +630,7 @@ struct GrabCase {
     bool onDialog;        // the press lands on the dialog's own field
     bool grabbed;         // else refused
     bool closes = false;  // the pop-up's program closes it as the press lands on it
+    bool hidden = false;  // the desktop keeps other programs' windows from the dock
 };
 
 class GrabTest : public AppOptionsTest, public testing::WithParamInterface<GrabCase> {};
@@ -652,6 +653,7 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
         popup.closesWhenPointedAt = c.closes;
         run().backend().otherPrograms().addWindow(popup);
     }
+    if (c.hidden) run().backend().setCapabilities({.globalHotKeys = true});
     Open();
     RECT dlg{};
     GetWindowRect(dlg_, &dlg);
@@ -663,7 +665,9 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
     ClickItem(450);
     ASSERT_EQ(dock().Capture(), dlg_);
     run().click(press.x, press.y);
-    EXPECT_TRUE(MessageBoxTitle()) << (c.grabbed ? "grabbed" : "No Window there to grab !");
+    EXPECT_TRUE(MessageBoxTitle()) << (c.grabbed  ? "grabbed"
+                                       : c.hidden ? "Grab Window cannot take one"
+                                                  : "No Window there to grab !");
     run().key(VK_RETURN);
     EXPECT_EQ(dock().Capture(), nullptr) << "grab mode ends either way";
     EXPECT_EQ(IsDlgButtonChecked(dlg_, 204), c.grabbed ? 1u : 0u);
@@ -682,10 +686,13 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppOptions, GrabTest,
-    testing::Values(GrabCase{"AnotherProgramsPopUpGivesItsMainWindow", true, false, true},
-                    GrabCase{"TheDialogItselfGivesTheDock", false, true, true},
-                    GrabCase{"TheDesktopIsRefused", false, false, false},
-                    GrabCase{"AWindowThatClosesAsItIsGrabbedIsRefused", true, false, false, true}),
+    testing::Values(
+        GrabCase{"AnotherProgramsPopUpGivesItsMainWindow", true, false, true},
+        GrabCase{"TheDialogItselfGivesTheDock", false, true, true},
+        GrabCase{"TheDesktopIsRefused", false, false, false},
+        GrabCase{"AWindowThatClosesAsItIsGrabbedIsRefused", true, false, false, true},
+        GrabCase{"ADesktopThatHidesOtherProgramsWindowsIsTold", true, false, false, false, true},
+        GrabCase{"TheDialogItselfStillGivesTheDockThere", false, true, true, false, true}),
     [](const testing::TestParamInfo<GrabCase>& info) { return info.param.name; });
 
 // --- The icon chooser -----------------------------------------------------------------------

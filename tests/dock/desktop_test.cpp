@@ -75,10 +75,28 @@ struct EdgeCase {
 
 class ReservedEdge : public testing::TestWithParam<EdgeCase> {};
 
+// The dock is a desktop bar along its edge before it is first shown, whether or not it
+// reserves its strip, so a desktop can give it a bar's place from the start.
 TEST_P(ReservedEdge, MaxViewReservesTheDocksStripOfTheScreen) {
     const EdgeCase& c = GetParam();
-    auto dock = StartDock(Ini(c.position, "Yes"), c.width, c.height);
-    EXPECT_EQ(Reserved(*dock), (std::vector{*DockReservation(*dock, c.edge, c.strip)}));
+    for (const char* maxView : {"Yes", "No"}) {
+        SCOPED_TRACE(maxView);
+        auto dock = StartDock(Ini(c.position, maxView), c.width, c.height);
+        const bool reserves = maxView[0] == 'Y';
+        if (reserves)
+            EXPECT_EQ(Reserved(*dock), (std::vector{*DockReservation(*dock, c.edge, c.strip)}));
+        else
+            EXPECT_TRUE(Reserved(*dock).empty());
+        std::optional<win16::SurfaceInfo> info = dock->DockSurfaceInfo();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->roleWhenFirstShown, win16::SurfaceRole::DesktopBar);
+        const bool across = c.edge == ScreenEdge::Left || c.edge == ScreenEdge::Right;
+        win16::DesktopBar bar{c.edge, across ? info->frame.width() : info->frame.height(),
+                              std::nullopt};
+        EXPECT_EQ(bar.thickness, 40) << "the whole window, its border off the screen included";
+        if (reserves) bar.reserved = c.strip;
+        EXPECT_EQ(info->bar, bar);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

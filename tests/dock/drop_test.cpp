@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "../unit/image_fixtures.h"
-#include "backend/headless/png.h"
 #include "dock_run.h"
 #include "launch_record.h"
 #include "ne_writer.h"
 #include "pictures.h"
+#include "png_file.h"
 #include "resource/svg_renderer.h"
 #include "scoped_env.h"
 

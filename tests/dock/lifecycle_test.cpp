@@ -1,9 +1,15 @@
 // How the dock starts and ends: exit statuses, saving on close and destruction, a second
 // copy, the out-of-memory path.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/run.h"
 #include "dock_run.h"
@@ -231,6 +237,110 @@ TEST(Lifecycle, TheDockNeverMapsTheSvgRenderer) {
         dock.signal(SIGTERM);
         EXPECT_EQ(dock.wait(20s), 0);
     }
+}
+
+// --- Other users on the machine ---------------------------------------------------------------
+
+// A user id that the password database does not know, so a copy run as it has no home but
+// the environment's; 0 when the tests cannot change users (not root, or no setpriv).
+uid_t UnknownUser() {
+    if (::getuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return 0;
+    for (uid_t uid = 40000 + static_cast<uid_t>(::getpid() % 20000);; ++uid)
+        if (!::getpwuid(uid)) return uid;
+}
+
+// `argv` run as `uid` with exactly `env`, as env -i would start it.
+std::vector<std::string> AsUser(uid_t uid, std::vector<std::string> argv) {
+    std::string id = std::to_string(uid);
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    return argv;
+}
+
+// The files and folders below `root` that `uid` owns, those below `except` left out.
+std::vector<std::string> OwnedBy(const std::filesystem::path& root, uid_t uid,
+                                 const std::filesystem::path& except) {
+    std::vector<std::string> owned;
+    std::error_code ec;
+    auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, options, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != uid) continue;
+        if (it->path().string().rfind(except.string(), 0) == 0) continue;
+        owned.push_back(it->path().string());
+    }
+    return owned;
+}
+
+// A folder that `uid` may write to: the screenshot that tells of the painted dock goes there.
+std::filesystem::path FolderOf(const TempDir& dir, const std::string& name, uid_t uid,
+                               mode_t mode) {
+    std::filesystem::path folder = dir.path() / name;
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    EXPECT_EQ(::chown(folder.c_str(), uid, uid), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+// Started with no HOME and a login the password database does not know, the dock has no home:
+// it runs on its defaults and writes nothing, least of all in /tmp, where another user could
+// have put a profile of theirs for it to read and run.
+TEST(OtherUsers, WithoutAHomeTheDockWritesNothingUnderTmp) {
+    uid_t uid = UnknownUser();
+    if (!uid) GTEST_SKIP() << "needs root and setpriv to start the dock as an unknown user";
+    TempDir dir;
+    std::filesystem::path shots = FolderOf(dir, "shots", uid, 0755);
+    ChildProcess dock(
+        AsUser(uid, {PELLAMOR_EXECUTABLE}),
+        {"WIN16_BACKEND=headless", "WIN16_SCREENSHOT=" + (shots / "dock.png").string()});
+    ASSERT_TRUE(dock.started());
+    ASSERT_TRUE(WaitForFile(shots / "dock.png", 20s)) << "the dock was painted";
+    dock.signal(SIGTERM);
+    EXPECT_EQ(dock.wait(20s), 0);
+    std::vector<std::string> written = OwnedBy("/tmp", uid, shots);
+    EXPECT_EQ(written, std::vector<std::string>{});
+    for (const std::string& path : written) std::filesystem::remove_all(path);
+}
+
+// Another user made the dock's old lock folder in /tmp first, and the profile's folder is
+// open to its group (umask 002): ten copies started at once still leave exactly one running.
+TEST(OtherUsers, TenCopiesStartedAtOnceWithTheLockSquattedLeaveOne) {
+    uid_t uid = UnknownUser();
+    if (!uid) GTEST_SKIP() << "needs root and setpriv to start the dock as another user";
+    const std::string squat = "/tmp/pellamor-" + std::to_string(uid);
+    ChildProcess squatter(AsUser(65534, {"/bin/mkdir", "-m", "0755", squat}), {});
+    ASSERT_EQ(squatter.wait(20s), 0) << "nobody made " << squat;
+    TempDir dir;
+    std::filesystem::path windows = FolderOf(dir, "windows", uid, 0775);
+    const std::vector<std::string> env = {"WIN16_BACKEND=headless",
+                                          "WIN16_WINDIR=" + windows.string(),
+                                          "WIN16_SCREENSHOT=" + (windows / "dock.png").string()};
+    std::vector<std::unique_ptr<ChildProcess>> copies;
+    for (int i = 0; i < 10; ++i)
+        copies.push_back(std::make_unique<ChildProcess>(AsUser(uid, {PELLAMOR_EXECUTABLE}), env));
+    ASSERT_TRUE(WaitForFile(windows / "dock.png", 20s)) << "a dock was painted";
+    auto running = [&] {
+        int n = 0;
+        for (auto& copy : copies) n += copy->running();
+        return n;
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         running() > 1 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(running(), 1);
+    int refused = 0;
+    for (auto& copy : copies) refused += !copy->running() && copy->wait(0ms) == 255;
+    EXPECT_EQ(refused, 9) << "each other copy ends with status -1";
+    for (auto& copy : copies) {
+        if (!copy->running()) continue;
+        copy->signal(SIGTERM);
+        EXPECT_EQ(copy->wait(20s), 0);
+    }
+    std::filesystem::remove(squat);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "backend/headless/png.h"
 #include "dock_run.h"
+#include "png_file.h"
 #include "profile/profile_service.h"
 
 namespace dock_test {

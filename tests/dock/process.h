@@ -14,6 +14,8 @@ class ChildProcess {
   public:
     // Starts `program` with the current environment plus `extraEnv` ("NAME=value").
     ChildProcess(const std::string& program, const std::vector<std::string>& extraEnv);
+    // Starts `argv` with exactly `env` and nothing inherited, as env -i does.
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env);
     ~ChildProcess();  // kills a child still running
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -27,6 +29,8 @@ class ChildProcess {
     bool running();
 
   private:
+    void Spawn(std::vector<std::string> argv, std::vector<std::string> env);
+
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;

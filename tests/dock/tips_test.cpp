@@ -9,10 +9,10 @@
 #include <regex>
 #include <string>
 
-#include "backend/headless/png.h"
 #include "dock_run.h"
 #include "handles.h"
 #include "launch_record.h"
+#include "png_file.h"
 
 namespace dock_test {
 namespace {

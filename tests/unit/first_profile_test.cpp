@@ -10,8 +10,9 @@
 #include <optional>
 #include <sstream>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
+#include "headless_backend.h"
 #include "paths/paths.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
@@ -73,7 +74,8 @@ class FirstProfileTest : public ::testing::Test {
         settings.drives['Z'] = "/";
         settings.windowsDirectory = windir();
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
+        std::unique_ptr<HeadlessBackend> backend =
+            HeadlessBackend::create(headlessOptions(settings), error);
         EXPECT_TRUE(backend) << error;
         platform_.emplace(settings, std::move(backend));
         return *platform_;

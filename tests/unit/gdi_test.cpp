@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "gdi/painter.h"
+#include "headless_backend.h"
 #include "kernel/kernel.h"
 #include "resource/icons.h"
 #include "user/window_manager.h"
@@ -578,7 +579,7 @@ class WindowDcs : public ::testing::Test {
   protected:
     WindowDcs() {
         std::string error;
-        auto b = HeadlessBackend::create(Settings{}, error);
+        auto b = HeadlessBackend::create(headlessOptions(Settings{}), error);
         backend = b.get();
         platform.emplace(Settings{}, std::move(b));
         WNDCLASS wc{};

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/headless_backend.h"
-#include "backend/headless/png.h"
+#include "backend/backend_choice.h"
+#include "headless_backend.h"
 #include "headless_run.h"
+#include "png_file.h"
 #include "temp_dir.h"
 #include "win16.h"
 
@@ -30,7 +31,7 @@ Settings screenOf(int w, int h) {
 
 std::unique_ptr<HeadlessBackend> makeBackend(const Settings& settings) {
     std::string error;
-    std::unique_ptr<HeadlessBackend> b = HeadlessBackend::create(settings, error);
+    std::unique_ptr<HeadlessBackend> b = HeadlessBackend::create(headlessOptions(settings), error);
     EXPECT_TRUE(b) << error;
     return b;
 }

@@ -31,6 +31,25 @@ class HotKeysTest : public UserTest {
     HWND other = nullptr;
 };
 
+// Why a combination was refused, as GetLastError tells it: taken already, by us or another
+// program, or a desktop with no global hot keys at all (which takes none and says nothing).
+TEST_F(HotKeysTest, ARefusalSaysWhy) {
+    ASSERT_TRUE(RegisterHotKey(window, 1, MOD_WIN, '1'));
+    SetLastError(0);
+    EXPECT_FALSE(RegisterHotKey(other, 2, MOD_WIN, '1'));
+    EXPECT_EQ(GetLastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+    headless->holdHotKeyElsewhere(MOD_WIN, '2');
+    SetLastError(0);
+    EXPECT_FALSE(RegisterHotKey(window, 3, MOD_WIN, '2'));
+    EXPECT_EQ(GetLastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+
+    headless->setCapabilities({.otherWindows = true, .placeOtherWindows = true});
+    SetLastError(0);
+    EXPECT_FALSE(RegisterHotKey(window, 4, MOD_WIN, '4'));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(headless->hotKeys(), (std::set<Combination>{{MOD_WIN, '1'}})) << "none taken";
+}
+
 TEST_F(HotKeysTest, APressPostsTheIdAndTheCombinationToItsWindow) {
     ASSERT_TRUE(RegisterHotKey(window, 7, MOD_WIN, '1'));
     ASSERT_TRUE(RegisterHotKey(other, 7, MOD_CONTROL | MOD_ALT, 'T'));

@@ -252,16 +252,16 @@ TEST(InstanceLockNames, DisplayIdsAreSanitised) {
 }
 
 // What another user could have made of the places before the dock starts, and where the
-// lock goes then: the first place that is the user's own and closed to others, else beside
-// the profile file, else nowhere, which is told.
+// lock goes then: a lock file in the first folder that is the user's own and closed to
+// others, else the profile's folder's own lock, else nowhere, which is told.
 TEST_F(InstanceLockTest, PlacesOthersCouldTamperWithArePassedOver) {
-    const std::string tmpRoot = dir_ + "/tmp", runtime = dir_ + "/run", profile = dir_ + "/cfg";
-    const std::string ours = tmpRoot + "/pellamor-" + std::to_string(::getuid());
-    const bool root = ::getuid() == 0;  // only root can give a folder to another user
+    const std::string runtime = dir_ + "/run", profile = dir_ + "/cfg";
+    const bool root = ::getuid() == 0;  // only root can give a file to another user
+    const std::string theFolder = "the folder itself";
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        std::string expected;  // the folder that holds the lock; empty: none
+        std::string expected;  // the folder whose lock file is held, theFolder, or empty: none
     };
     const std::vector<Case> cases = {
         {"a private run-time folder",
@@ -270,74 +270,85 @@ TEST_F(InstanceLockTest, PlacesOthersCouldTamperWithArePassedOver) {
              fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
          },
          runtime},
-        {"no run-time folder: one made in /tmp", [] {}, ours},
+        {"no run-time folder: beside the profile", [] {}, profile},
         {"a run-time folder open to others",
          [&] {
              fs::create_directory(runtime);
              fs::permissions(runtime, fs::perms::all);
          },
-         ours},
-        {"the /tmp folder made by someone else, open to all",
-         [&] {
-             fs::create_directory(ours);
-             fs::permissions(ours, fs::perms::all);
-         },
          profile},
-        {"the /tmp folder a link to a private folder",
+        {"the run-time folder a link to a private folder",
          [&] {
              fs::create_directory(dir_ + "/elsewhere");
-             fs::permissions(dir_ + "/elsewhere", fs::perms::owner_all);
-             fs::create_directory_symlink(dir_ + "/elsewhere", ours);
+             fs::permissions(dir_ + "/elsewhere", fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory_symlink(dir_ + "/elsewhere", runtime);
          },
          profile},
-        {"the /tmp folder a plain file", [&] { std::ofstream(ours) << "x"; }, profile},
-        {"the /tmp folder another user's",
+        {"the run-time folder another user's",
          [&] {
-             fs::create_directory(ours);
-             fs::permissions(ours, fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
              if (root) {
-                 EXPECT_EQ(::chown(ours.c_str(), 65534, 65534), 0);
+                 EXPECT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
              }
          },
-         root ? profile : ours},
-        {"nowhere: the profile folder writable by others too",
+         root ? profile : runtime},
+        {"the profile folder writable by its group (umask 002)",
+         [&] { fs::permissions(profile, fs::perms::group_write, fs::perm_options::add); },
+         theFolder},
+        {"a lock file open to others beside the profile",
          [&] {
-             fs::create_directory(ours);
-             fs::permissions(ours, fs::perms::all);
-             fs::permissions(profile, fs::perms::all);
+             std::ofstream(profile + "/pellamor-_0.lock") << "";
+             fs::permissions(profile + "/pellamor-_0.lock", fs::perms::all);
+         },
+         theFolder},
+        {"the profile folder a link",
+         [&] {
+             fs::rename(profile, dir_ + "/elsewhere");
+             fs::create_directory_symlink(dir_ + "/elsewhere", profile);
          },
          ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(runtime);
-        fs::remove_all(tmpRoot);
         fs::remove_all(profile);
         fs::remove_all(dir_ + "/elsewhere");
-        fs::create_directory(tmpRoot);
         fs::create_directory(profile);
         fs::permissions(profile,
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
                         fs::perm_options::replace);
         c.prepare();
         const std::string runtimeSetting = fs::exists(runtime) ? runtime : "";
+        const std::vector<InstanceLock::Place> places =
+            InstanceLock::placesFor(runtimeSetting, profile);
         InstanceLock lock;
-        const Outcome outcome =
-            lock.acquire(":0", InstanceLock::placesFor(runtimeSetting, tmpRoot, profile));
+        const Outcome outcome = lock.acquire(":0", places);
         if (c.expected.empty()) {
             EXPECT_EQ(outcome, Outcome::Unavailable);
-            EXPECT_NE(lock.whyUnavailable().find(ours + ": open to other users"), std::string::npos)
-                << lock.whyUnavailable();
-            EXPECT_NE(lock.whyUnavailable().find(profile + ": writable by other users"),
-                      std::string::npos)
+            EXPECT_NE(lock.whyUnavailable().find(profile + ": a symbolic link"), std::string::npos)
                 << lock.whyUnavailable();
             continue;
         }
-        EXPECT_EQ(outcome, Outcome::Held);
-        EXPECT_TRUE(fs::exists(c.expected + "/pellamor-_0.lock"));
-        struct stat st;
-        ASSERT_EQ(::lstat(ours.c_str(), &st), 0) << "the /tmp folder is made when missing";
+        ASSERT_EQ(outcome, Outcome::Held) << lock.whyUnavailable();
+        if (c.expected != theFolder) {
+            EXPECT_TRUE(fs::exists(c.expected + "/pellamor-_0.lock"));
+        }
+        InstanceLock second;
+        EXPECT_EQ(second.acquire(":0", places), Outcome::OtherCopy)
+            << "a second copy in the same place is told of the first";
     }
+}
+
+// Nothing is left behind: the lock file goes with the lock, and the next copy takes a new one.
+TEST_F(InstanceLockTest, ReleasedTheLockFileIsRemoved) {
+    InstanceLock lock;
+    ASSERT_EQ(lock.acquire(":0", places()), Outcome::Held);
+    ASSERT_TRUE(fs::exists(dir_ + "/pellamor-_0.lock"));
+    lock.release();
+    EXPECT_FALSE(fs::exists(dir_ + "/pellamor-_0.lock"));
+    EXPECT_TRUE(childCanTake(":0"));
+    EXPECT_EQ(lock.acquire(":0", places()), Outcome::Held);
 }
 
 }  // namespace

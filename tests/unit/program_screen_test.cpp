@@ -83,7 +83,8 @@ TEST(ProgramScreen, ThePrimaryIsTheOneTheSettingNamesElseTheFirst) {
     for (const PrimaryCase& c : cases) {
         Settings s = twoMonitors(c.wanted);
         std::string error;
-        ProgramScreen screen(HeadlessBackend::create(s, error), s.monitor, s.scale);
+        ProgramScreen screen(HeadlessBackend::create(headlessOptions(s), error), s.monitor,
+                             s.scale);
         EXPECT_EQ(screen.mapping().origin(), (Point{c.originX, 0})) << c.wanted;
         EXPECT_EQ(screen.screenSize(), c.screen) << c.wanted;
     }

@@ -2,7 +2,6 @@
 
 #include "kernel/instance_lock.h"
 #include "kernel/kernel.h"
-#include "scoped_env.h"
 #include "temp_dir.h"
 #include "user_fixture.h"
 
@@ -10,10 +9,18 @@ namespace win16::test {
 namespace {
 
 // Instance locks go to a private runtime directory, away from a dock the user runs.
-class RunTest : public UserTest {
+struct RuntimeFolder {
+    test_support::TempDir runtime{"run"};  // mode 0700
+    Settings settings() const {
+        Settings s;
+        s.runtimeDirectory = runtime.str();
+        return s;
+    }
+};
+
+class RunTest : protected RuntimeFolder, public UserTest {
   protected:
-    test_support::TempDir dir_{"run"};
-    test_support::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.str().c_str()};
+    RunTest() : UserTest(RuntimeFolder::settings()) {}
 };
 
 int g_status = 0;

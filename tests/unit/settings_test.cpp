@@ -1,7 +1,10 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 namespace win16 {
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::ScopedEnv;
 
 struct ScreenCase {
@@ -109,9 +113,16 @@ TEST(Settings, PresentsArePublishedOnlyForOne) {
 
 // The desktop's base directories: each absolute value as given, else its default; a relative
 // or empty item of a list left out. nullptr: unset.
+// Without an absolute HOME the home is the login's in the password database (a process
+// started with env -i); `pw` is that home, empty when the database has none.
 TEST(Settings, BaseDirectoriesFollowTheDesktopsRules) {
     using Dirs = std::vector<std::string>;
     const Dirs systemData{"/usr/local/share", "/usr/share"}, systemConfig{"/etc/xdg"};
+    const passwd* entry = ::getpwuid(::getuid());
+    const std::string pw = entry && entry->pw_dir && fs::is_directory(entry->pw_dir)
+                               ? std::string(entry->pw_dir)
+                               : std::string();
+    auto under = [&](const char* sub) { return pw.empty() ? pw : pw + sub; };
     struct Case {
         const char* name;
         const char *home, *dataHome, *dataDirs, *configHome, *configDirs;
@@ -165,21 +176,21 @@ TEST(Settings, BaseDirectoriesFollowTheDesktopsRules) {
          nullptr,
          nullptr,
          nullptr,
-         {"", "", systemData, "", systemConfig}},
+         {pw, under("/.local/share"), systemData, under("/.config"), systemConfig}},
         {"relative home",
          "me",
          nullptr,
          nullptr,
          "/c",
          nullptr,
-         {"", "", systemData, "/c", systemConfig}},
+         {pw, under("/.local/share"), systemData, "/c", systemConfig}},
         {"no home, user dirs set",
          "",
          "/d",
          nullptr,
          "/c",
          nullptr,
-         {"", "/d", systemData, "/c", systemConfig}},
+         {pw, "/d", systemData, "/c", systemConfig}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,10 +204,9 @@ TEST(Settings, BaseDirectoriesFollowTheDesktopsRules) {
         EXPECT_EQ(d.dataDirs, c.expected.dataDirs);
         EXPECT_EQ(d.configHome, c.expected.configHome);
         EXPECT_EQ(d.configDirs, c.expected.configDirs);
-        EXPECT_EQ(s.drives['C'], c.expected.home.empty() ? "/tmp" : c.expected.home);
-        EXPECT_EQ(s.windowsDirectory, (c.expected.configHome.empty() ? std::string("/tmp/.config")
-                                                                     : c.expected.configHome) +
-                                          "/pellamor");
+        EXPECT_EQ(s.drives.count('C') ? s.drives['C'] : "", c.expected.home);
+        EXPECT_EQ(s.windowsDirectory,
+                  c.expected.configHome.empty() ? "" : c.expected.configHome + "/pellamor");
     }
     XdgDirectories d{"/h", "/h/data", {"/a", "/b"}, "", {"/etc/xdg"}};
     EXPECT_EQ(d.dataSearch(), (Dirs{"/h/data", "/a", "/b"}));

@@ -12,9 +12,10 @@
 #include <set>
 #include <thread>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
 #include "desktop_entry.h"
+#include "headless_backend.h"
 #include "paths/paths.h"
 #include "scoped_env.h"
 #include "shell/desktop_entry_file.h"
@@ -153,7 +154,8 @@ class ShellExecuteTest : public ::testing::Test {
         settings.drives['Z'] = "/";
         settings.windowsDirectory = home_ + "/.config/pellamor";
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
+        std::unique_ptr<HeadlessBackend> backend =
+            HeadlessBackend::create(headlessOptions(settings), error);
         ASSERT_TRUE(backend) << error;
         backend->attachDriver();
         platform_.emplace(settings, std::move(backend));

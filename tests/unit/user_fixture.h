@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "backend/headless/headless_backend.h"
+#include "backend/backend_choice.h"
 #include "core/platform.h"
+#include "headless_backend.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -28,7 +29,8 @@ class UserTest : public ::testing::Test {
   protected:
     explicit UserTest(const Settings& settings = {}) {
         std::string error;
-        std::unique_ptr<HeadlessBackend> backend = HeadlessBackend::create(settings, error);
+        std::unique_ptr<HeadlessBackend> backend =
+            HeadlessBackend::create(headlessOptions(settings), error);
         backend->attachDriver();
         headless = backend.get();
         platform.emplace(settings, std::move(backend));

@@ -76,6 +76,56 @@ TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) 
     EXPECT_EQ(FindWindow(MAKEINTRESOURCE(1), nullptr), nullptr) << "an atom names no foreign class";
 }
 
+// A desktop may keep other programs' windows from us, or show them but keep their places: the
+// calls that need what it withholds fail as Windows fails them, with ERROR_ACCESS_DENIED,
+// and our own windows are answered as ever.
+TEST_F(WindowTest, CallsOnOtherProgramsWindowsFailWithAccessDeniedWhereTheDesktopWithholdsThem) {
+    ForeignSpec spec;
+    spec.className = "Editor";
+    spec.title = "Editor";
+    spec.frame = {300, 300, 400, 400};
+    std::uint64_t id = headless->otherPrograms().addWindow(spec);
+    headless->otherPrograms().setActiveWindow(id);
+    HWND editor = FindWindow("Editor", nullptr);
+    ASSERT_NE(editor, nullptr);
+    registerClass("Mine");
+    HWND mine = popup("Mine", 0, 0, 50, 50);
+    RECT r{};
+
+    headless->setCapabilities({.otherWindows = true, .globalHotKeys = true});  // not placed
+    SetLastError(0);
+    EXPECT_FALSE(GetWindowRect(editor, &r));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SetLastError(0);
+    EXPECT_FALSE(SetWindowPos(editor, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(headless->otherPrograms().window(id)->frame, spec.frame) << "left where it was";
+    SetLastError(0);
+    EXPECT_EQ(WindowFromPoint({350, 350}), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(WindowFromPoint({10, 10}), mine) << "our own are found as ever";
+    EXPECT_EQ(FindWindow("Editor", nullptr), editor) << "found and shown, only not placed";
+    EXPECT_EQ(GetActiveWindow(), editor);
+    EXPECT_TRUE(IsWindow(editor));
+
+    headless->setCapabilities({.globalHotKeys = true});  // hidden altogether
+    SetLastError(0);
+    EXPECT_EQ(FindWindow("Editor", nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(FindWindow("Mine", nullptr), mine);
+    SetLastError(0);
+    EXPECT_FALSE(ShowWindow(editor, SW_SHOW));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(headless->otherPrograms().window(id)->raised, 0);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(GetParent(editor), nullptr);
+    EXPECT_NE(GetActiveWindow(), editor) << "the active window is one of ours or none";
+
+    headless->setCapabilities({.otherWindows = true, .placeOtherWindows = true});
+    EXPECT_TRUE(GetWindowRect(editor, &r));
+    EXPECT_EQ(r.left, 300);
+}
+
 TEST_F(WindowTest, CreationRefusedByWmCreateLeavesNoWindow) {
     registerClass("c");
     handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {

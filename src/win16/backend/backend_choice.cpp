@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
-#include "backend/headless/headless_backend.h"
 #include "core/settings.h"
+#include "headless_backend.h"
 #include "x11_backend.h"
 
 namespace win16 {
+
+HeadlessOptions headlessOptions(const Settings& settings) {
+    return {settings.headlessLayout(), settings.windowsDirectory, settings.screenshotPath};
+}
 
 std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& error) {
     std::string choice = settings.backend;
@@ -19,7 +23,7 @@ std::unique_ptr<Backend> createBackend(const Settings& settings, std::string& er
         }
         choice = "x11";
     }
-    if (choice == "headless") return createHeadlessBackend(settings, error);
+    if (choice == "headless") return HeadlessBackend::create(headlessOptions(settings), error);
     if (choice == "x11") return createX11Backend(X11Options{settings.x11PublishPresents}, error);
     error = "unknown WIN16_BACKEND \"" + choice + "\" (use headless or x11)";
     return nullptr;

@@ -107,6 +107,14 @@ void ProgramScreen::moveSurface(SurfaceId id, const Rect& frame) {
     display_->moveSurface(id, shown);
 }
 
+void ProgramScreen::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) {
+    if (!bar) return display_->setDesktopBar(id, std::nullopt);
+    DesktopBar shown = *bar;
+    shown.thickness *= mapping_.scale();
+    if (bar->reserved) shown.reserved = mapping_.toDisplay(*bar->reserved);
+    display_->setDesktopBar(id, shown);
+}
+
 // The magnified copy is made once per size; a present then writes only its own squares.
 void ProgramScreen::present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) {
     const int n = mapping_.scale();

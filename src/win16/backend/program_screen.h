@@ -39,6 +39,7 @@ class ProgramScreen final : public Backend {
     Size screenSize() const override { return screen_; }
     std::vector<Monitor> monitors() const override;
     std::optional<double> desktopDpi() const override { return display_->desktopDpi(); }
+    Capabilities capabilities() const override { return display_->capabilities(); }
     Clock& clock() override { return display_->clock(); }
 
     void createSurface(SurfaceId id, const SurfaceSpec& request) override;
@@ -46,14 +47,14 @@ class ProgramScreen final : public Backend {
     void showSurface(SurfaceId id, bool visible) override { display_->showSurface(id, visible); }
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override { display_->setTopmost(id, topmost); }
-    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override {
-        display_->reserveStrip(id, edge, mapping_.toDisplay(strip));
-    }
-    void releaseStrip(SurfaceId id) override { display_->releaseStrip(id); }
+    void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
     void restack(const std::vector<SurfaceId>& topToBottom) override {
         display_->restack(topToBottom);
     }
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
+    bool beginMove(SurfaceId id, Point at) override {
+        return display_->beginMove(id, mapping_.toDisplay(at));
+    }
 
     void grabPointer(SurfaceId id) override { display_->grabPointer(id); }
     void ungrabPointer() override { display_->ungrabPointer(); }
@@ -98,6 +99,7 @@ class ProgramScreen final : public Backend {
         bool showWindow(ForeignWindow window, int showCmd) override {
             return display_.showWindow(window, showCmd);
         }
+        bool exists(ForeignWindow window) override { return display_.exists(window); }
         std::optional<ForeignWindow> parentOf(ForeignWindow window) override {
             return display_.parentOf(window);
         }

@@ -23,7 +23,11 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     HINSTANCE instance = fromValue<HINSTANCE>(platform.kernel().programInstance());
     Kernel& kernel = platform.kernel();
     const InstanceLock::Outcome lock = kernel.acquireInstanceLock(platform.backend().displayId());
-    if (lock == InstanceLock::Outcome::Unavailable) {
+    if (platform.paths().windowsDirectoryUnix().empty()) {
+        std::fprintf(stderr,
+                     "pellamor: no home directory (HOME is unset and the password database names "
+                     "none): the dock runs on its defaults and saves nothing\n");
+    } else if (lock == InstanceLock::Outcome::Unavailable) {
         std::fprintf(stderr,
                      "pellamor: no lock against a second copy can be taken (%s); a second copy "
                      "is refused only where it can find this one's window\n",
@@ -42,6 +46,7 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     ProfileService& profiles = platform.profiles();
     profiles.commitAll();
     printFailuresAtExit(profiles.takeFailures(), profiles.unsaved());
+    kernel.releaseInstanceLock();              // after the last save, which it guards
     return static_cast<std::int16_t>(status);  // the program's result is a 16-bit number
 }
 

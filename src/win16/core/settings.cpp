@@ -1,7 +1,12 @@
 #include "core/settings.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "ascii.h"
 
@@ -28,8 +33,10 @@ constexpr SettingDescription kSettings[] = {
      "Xft.dpi / 96 rounded (1 to 4), else 1"},
     {"WIN16_WINDIR",
      "the Windows directory, which holds pellamor.ini, win.ini and PROGMAN.EXE (a Unix path)",
-     "$XDG_CONFIG_HOME/pellamor, else ~/.config/pellamor"},
-    {"WIN16_DRIVES", "drive letters onto Unix directories, C=/home/me;D=/mnt/data", "C=$HOME;Z=/"},
+     "$XDG_CONFIG_HOME/pellamor, else ~/.config/pellamor (HOME, else the login's home in the "
+     "password database); with neither, none: the dock runs on its defaults and saves nothing"},
+    {"WIN16_DRIVES", "drive letters onto Unix directories, C=/home/me;D=/mnt/data",
+     "C=the home (as above);Z=/"},
     {"WIN16_DBLCLK_MS", "double-click time in milliseconds, 1 to 9999", "500"},
     {"WIN16_SCREENSHOT", "headless: write a PNG of the screen to this file whenever it changed",
      "none"},
@@ -151,6 +158,22 @@ std::string absoluteOrEmpty(std::string value) {
     return !value.empty() && value[0] == '/' ? value : std::string();
 }
 
+// The login's home from the password database, for a start without HOME (env -i, some
+// service managers); empty unless it is an absolute path to a directory.
+std::string passwordHome() {
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    std::string home = absoluteOrEmpty(found->pw_dir);
+    struct stat st;
+    if (home.empty() || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return home;
+}
+
 // A user directory: the variable when it is absolute, else `underHome` below HOME.
 std::string userDirectory(Variable variable, const std::string& home, const char* underHome) {
     std::string value = absoluteOrEmpty(env(variable));
@@ -199,6 +222,7 @@ void parseDrives(const std::string& list, std::map<char, std::string>& drives) {
 XdgDirectories XdgDirectories::fromEnvironment() {
     XdgDirectories d;
     d.home = absoluteOrEmpty(env("HOME"));
+    if (d.home.empty()) d.home = passwordHome();
     d.dataHome = userDirectory("XDG_DATA_HOME", d.home, "/.local/share");
     d.configHome = userDirectory("XDG_CONFIG_HOME", d.home, "/.config");
     readDirectoryList("XDG_DATA_DIRS", d.dataDirs);
@@ -234,11 +258,11 @@ Settings Settings::fromEnvironment() {
     }
     s.xdg = XdgDirectories::fromEnvironment();
     s.windowsDirectory = absoluteOrEmpty(env("WIN16_WINDIR"));
-    if (s.windowsDirectory.empty()) {
-        s.windowsDirectory = (s.xdg.configHome.empty() ? "/tmp/.config" : s.xdg.configHome) +
-                             std::string("/pellamor");
-    }
-    s.drives['C'] = s.xdg.home.empty() ? std::string("/tmp") : s.xdg.home;
+    // Without a home there is none: the program runs on its defaults and writes nothing,
+    // never in a folder that another user could have prepared for it.
+    if (s.windowsDirectory.empty() && !s.xdg.configHome.empty())
+        s.windowsDirectory = s.xdg.configHome + "/pellamor";
+    if (!s.xdg.home.empty()) s.drives['C'] = s.xdg.home;
     s.drives['Z'] = "/";
     parseDrives(env("WIN16_DRIVES"), s.drives);
     if (auto v = parseNumber(env("WIN16_ALLOC_LIMIT"))) s.allocLimit = static_cast<std::size_t>(*v);

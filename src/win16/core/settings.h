@@ -17,10 +17,10 @@ namespace win16 {
 
 // The desktop's base directories, by the freedesktop rules: a variable unset, empty or
 // relative gives way to its default, and a relative item of a list is left out, so every one
-// is absolute. Without an absolute HOME there are no user directories, only the system's
-// (what a Settings made by hand holds).
+// is absolute. The home is HOME, else the login's home in the password database; without
+// either there are no user directories, only the system's (what a Settings made by hand holds).
 struct XdgDirectories {
-    // HOME
+    // HOME, else the password database's home
     std::string home;
     // XDG_DATA_HOME, else ~/.local/share; XDG_DATA_DIRS
     std::string dataHome;
@@ -43,7 +43,7 @@ struct Settings {
     std::vector<Monitor> headlessMonitors;  // WIN16_SCREEN listing monitors; empty: one above
     std::string monitor;                    // WIN16_MONITOR: the primary, by name or index
     int scale = 0;                          // WIN16_SCALE 1..4; 0: from the display's dpi
-    std::string windowsDirectory;           // WIN16_WINDIR (Unix path); default below
+    std::string windowsDirectory;           // WIN16_WINDIR (Unix path); empty: none
     std::map<char, std::string> drives;     // WIN16_DRIVES="C=/home/me;D=/mnt/data"
     std::optional<std::size_t> allocLimit;  // WIN16_ALLOC_LIMIT: larger farcalloc requests fail
     int doubleClickMillis = 500;            // WIN16_DBLCLK_MS

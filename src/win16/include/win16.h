@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win16_codes.h"
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -175,25 +177,7 @@ constexpr UINT WM_USER = 0x0400;
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 
-// Virtual keys used by the platform's own boxes and dialogs.
-constexpr WPARAM VK_BACK = 0x08;
-constexpr WPARAM VK_TAB = 0x09;
-constexpr WPARAM VK_RETURN = 0x0D;
-constexpr WPARAM VK_SHIFT = 0x10;
-constexpr WPARAM VK_CONTROL = 0x11;
-constexpr WPARAM VK_ESCAPE = 0x1B;
-constexpr WPARAM VK_SPACE = 0x20;
-constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
-constexpr WPARAM VK_NEXT = 0x22;   // Page Down
-constexpr WPARAM VK_END = 0x23;
-constexpr WPARAM VK_HOME = 0x24;
-constexpr WPARAM VK_LEFT = 0x25;
-constexpr WPARAM VK_UP = 0x26;
-constexpr WPARAM VK_RIGHT = 0x27;
-constexpr WPARAM VK_DOWN = 0x28;
-constexpr WPARAM VK_INSERT = 0x2D;
-constexpr WPARAM VK_DELETE = 0x2E;
-constexpr WPARAM VK_F4 = 0x73;
+// Virtual keys (VK_), hot-key modifiers (MOD_) and show commands (SW_): win16_codes.h.
 
 // --- Window classes and styles ----------------------------------------------------------
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -222,16 +206,7 @@ constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x8000);
 
-// ShowWindow commands.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_RESTORE = 9;
+// ShowWindow commands: SW_ of win16_codes.h.
 
 // SetWindowPos.
 inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
@@ -450,6 +425,14 @@ FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
 void FreeProcInstance(FARPROC lpProc);
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 
+// Why the program's last call that failed did, as later versions of the platform keep it: a
+// call that fails for a reason below sets it, and a call that succeeds leaves it as it was.
+constexpr DWORD ERROR_ACCESS_DENIED = 5;   // the desktop keeps other programs' windows from us
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;  // the desktop has no such thing (global hot keys)
+constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
 int GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                             LPSTR lpReturnedString, int nSize, LPCSTR lpFileName);
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName);
@@ -523,7 +506,10 @@ HWND GetDesktopWindow();
 HWND GetActiveWindow();
 HWND GetParent(HWND hWnd);
 // Our own window under a screen point, else another program's window there, else the
-// desktop window.
+// desktop window. NULL with ERROR_ACCESS_DENIED off our own windows on a desktop that keeps
+// other programs' windows from us; there FindWindow finds only ours (NULL with that error
+// when none matches), GetActiveWindow gives only ours, and GetWindowRect, SetWindowPos and
+// ShowWindow fail the same way on another program's window.
 HWND WindowFromPoint(POINT Point);
 // Asks every top-level window (WM_QUERYENDSESSION, then WM_ENDSESSION) and ends the desktop
 // session. FALSE when a window or the session refused, or no session can be ended; TRUE
@@ -536,13 +522,10 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // Hot keys, as later versions of the platform have them: a key combination that reaches
 // hWnd as WM_HOTKEY whichever window, of this program or another, has the focus, and
 // whatever lock keys are on. FALSE when the combination is taken already, by this program or
-// by another (which keeps it; one line on stderr names it). Without MOD_NOREPEAT a held
-// combination repeats. A window's hot keys go with it.
-constexpr UINT MOD_ALT = 0x0001;
-constexpr UINT MOD_CONTROL = 0x0002;
-constexpr UINT MOD_SHIFT = 0x0004;
-constexpr UINT MOD_WIN = 0x0008;
-constexpr UINT MOD_NOREPEAT = 0x4000;
+// by another (which keeps it; one line on stderr names it), with
+// ERROR_HOTKEY_ALREADY_REGISTERED; FALSE with ERROR_NOT_SUPPORTED on a desktop that has no
+// global hot keys. Without MOD_NOREPEAT a held combination repeats. A window's hot keys go
+// with it.
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
@@ -620,8 +603,9 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 // An application desktop toolbar: a window that reserves an edge of the screen, which other
 // programs' maximized windows then leave free. ABM_NEW registers hWnd (FALSE when it already
 // is); ABM_QUERYPOS takes uEdge and a proposed rc and gives back the rectangle the edge
-// allows: within the screen, reaching its edge; ABM_SETPOS does the same and reserves rc for
-// hWnd; ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
+// allows: within the screen, reaching its edge; ABM_SETPOS does the same, puts hWnd on the
+// desktop as a bar along that edge and reserves rc for it (an rc of no depth reserves
+// nothing); ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
 // platform sends no notifications.
 struct APPBARDATA {
     DWORD cbSize;

@@ -14,30 +14,37 @@ namespace win16 {
 
 namespace {
 
-// Empty when `place` may hold the lock file; else what is wrong with it.
+using Kind = InstanceLock::Place::Kind;
+
+// Empty when `place` may hold the lock; else what is wrong with it.
 std::string unsuitable(const InstanceLock::Place& place) {
     struct stat st;
     if (::lstat(place.directory.c_str(), &st) != 0) return std::strerror(errno);
     if (S_ISLNK(st.st_mode)) return "a symbolic link";
     if (!S_ISDIR(st.st_mode)) return "not a directory";
+    if (place.kind == Kind::TheFolder) return {};
     if (st.st_uid != ::getuid()) return "owned by another user";
-    if (place.privateOnly && (st.st_mode & 077)) return "open to other users (not mode 0700)";
+    if (place.kind == Kind::PrivateFolder && (st.st_mode & 077))
+        return "open to other users (not mode 0700)";
     if (st.st_mode & 022) return "writable by other users";
     return {};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
 
 std::vector<InstanceLock::Place> InstanceLock::placesFor(const std::string& runtimeDirectory,
-                                                         const std::string& tmpRoot,
                                                          const std::string& profileDirectory) {
     std::vector<Place> places;
     if (!runtimeDirectory.empty() && runtimeDirectory[0] == '/')
-        places.push_back({runtimeDirectory});
-    std::string tmp = tmpRoot + "/pellamor-" + std::to_string(::getuid());
-    ::mkdir(tmp.c_str(), 0700);  // one that is there already is checked like any other
-    places.push_back({tmp});
-    if (!profileDirectory.empty()) places.push_back({profileDirectory, false});
+        places.push_back({runtimeDirectory, Kind::PrivateFolder});
+    if (!profileDirectory.empty()) {
+        places.push_back({profileDirectory, Kind::OwnFolder});
+        places.push_back({profileDirectory, Kind::TheFolder});
+    }
     return places;
 }
 
@@ -60,34 +67,68 @@ std::string InstanceLock::lockFileName(const std::string& displayId) {
     return name + ".lock";
 }
 
+InstanceLock::Try InstanceLock::tryPlace(const Place& place, const std::string& displayId,
+                                         std::string& problem) {
+    const bool folder = place.kind == Kind::TheFolder;
+    const std::string path =
+        folder ? place.directory : place.directory + "/" + lockFileName(displayId);
+    const int flags = folder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
+                             : O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(::open(path.c_str(), flags, 0600));
+    struct stat st;
+    if (!fd) {
+        problem = std::strerror(errno);
+        return Try::Failed;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        problem = std::strerror(errno);
+        return Try::Failed;
+    }
+    if (!folder && (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))) {
+        problem = "its lock file is not the user's own file closed to others";
+        return Try::Failed;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return Try::OtherCopy;
+        problem = std::strerror(errno);
+        return Try::Failed;
+    }
+    // The copy that held it may have removed the file as it ended, after this one opened it.
+    struct stat now;
+    if (!folder && (::lstat(path.c_str(), &now) != 0 || !sameFile(st, now))) return Try::Replaced;
+    fd_ = std::move(fd);
+    file_ = folder ? std::string() : path;
+    return Try::Held;
+}
+
 InstanceLock::Outcome InstanceLock::acquire(const std::string& displayId,
                                             const std::vector<Place>& places) {
     if (fd_) return Outcome::Held;
     why_.clear();
     for (const Place& place : places) {
         std::string problem = unsuitable(place);
-        if (problem.empty()) {
-            std::string path = place.directory + "/" + lockFileName(displayId);
-            UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-            struct stat st;
-            if (!fd) {
-                problem = std::strerror(errno);
-            } else if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                       st.st_uid != ::getuid()) {
-                problem = "its lock file is not the user's own file";
-            } else if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-                fd_ = std::move(fd);
-                return Outcome::Held;
-            } else if (errno == EWOULDBLOCK) {
-                return Outcome::OtherCopy;
-            } else {
-                problem = std::strerror(errno);
-            }
+        for (int attempt = 0; problem.empty(); ++attempt) {
+            Try result = tryPlace(place, displayId, problem);
+            if (result == Try::Held) return Outcome::Held;
+            if (result == Try::OtherCopy) return Outcome::OtherCopy;
+            if (result == Try::Replaced && attempt == 100) problem = "its lock file keeps changing";
         }
         why_ += (why_.empty() ? "" : "; ") + place.directory + ": " + problem;
     }
     if (why_.empty()) why_ = "no place to put it";
     return Outcome::Unavailable;
+}
+
+// Removed while still held: a copy that opens the file from now on finds it gone once it has
+// the lock, and tries again.
+void InstanceLock::release() {
+    if (!fd_) return;
+    struct stat held, now;
+    if (!file_.empty() && ::fstat(fd_.get(), &held) == 0 && ::lstat(file_.c_str(), &now) == 0 &&
+        sameFile(held, now))
+        ::unlink(file_.c_str());
+    fd_.reset();
+    file_.clear();
 }
 
 }  // namespace win16

@@ -1,13 +1,17 @@
 // The lock that tells a second copy of the program that one already runs on the display.
 //
-// An flock(2) on "pellamor-<display>.lock" in the first place where it can be taken:
-// $XDG_RUNTIME_DIR; else /tmp/pellamor-<uid>, made if missing; else the folder of the profile
-// file. A place counts only when it is a real directory (never a link) owned by the user: the
-// first two with mode 0700, the profile's folder at least closed to others' writes, so no
-// other user can plant, remove or hold the lock file there. The lock file itself must be the
-// user's own regular file. The descriptor stays open, close-on-exec, for the life of the
-// object, and the kernel drops the lock when the process ends however it ends, so a crashed
-// copy never blocks the next start.
+// An flock(2) in the first place where no other user can take, plant or remove it:
+// "pellamor-<display>.lock" in $XDG_RUNTIME_DIR, a real directory (never a link) of the
+// user's with mode 0700; else the same file beside the profile file, in the user's own
+// folder closed to others' writes; else the profile's folder itself, whose lock keeps out
+// every other copy that would write the same profile, on any display. A lock file must be the
+// user's own regular file, mode 0600, so no one else can open it to hold its lock. Nothing
+// in a folder that all users share (/tmp) serves: another user could make it first.
+//
+// The descriptor stays open, close-on-exec, for the life of the object, and the kernel drops
+// the lock when the process ends however it ends, so a crashed copy never blocks the next
+// start. Released, a lock file is removed; a copy that opened it just before takes its lock
+// on a file that is no longer there, sees so and tries again.
 #pragma once
 
 #include <string>
@@ -26,27 +30,42 @@ class InstanceLock {
     };
 
     struct Place {
+        enum class Kind {
+            PrivateFolder,  // a lock file in a folder of mode 0700
+            OwnFolder,      // a lock file in a folder closed to others' writes
+            TheFolder,      // the folder's own lock
+        };
         std::string directory;
-        bool privateOnly = true;  // mode 0700; else only closed to others' writes
+        Kind kind = Kind::PrivateFolder;
     };
+
+    InstanceLock() = default;
+    ~InstanceLock() { release(); }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Tries the places in order (see placesFor).
     Outcome acquire(const std::string& displayId, const std::vector<Place>& places);
+    // Drops the lock and removes its file, so none are left behind.
+    void release();
     bool held() const { return static_cast<bool>(fd_); }
     // After Unavailable: each place tried and what was wrong with it, for the user.
     const std::string& whyUnavailable() const { return why_; }
 
     // The places to try: `runtimeDirectory` ($XDG_RUNTIME_DIR, skipped when empty or
-    // relative), "pellamor-<uid>" under `tmpRoot` (made with mode 0700 if missing), and the
-    // profile's folder.
+    // relative), then the profile's folder (skipped when there is none), beside the file and
+    // as a folder.
     static std::vector<Place> placesFor(const std::string& runtimeDirectory,
-                                        const std::string& tmpRoot,
                                         const std::string& profileDirectory);
     // The lock file's name for a display: unsafe characters become "_".
     static std::string lockFileName(const std::string& displayId);
 
   private:
+    enum class Try { Held, OtherCopy, Replaced, Failed };
+    Try tryPlace(const Place& place, const std::string& displayId, std::string& problem);
+
     UniqueFd fd_;
+    std::string file_;  // the lock file held; empty for a folder's own lock
     std::string why_;
 };
 

@@ -30,7 +30,7 @@ Kernel::Kernel(Platform& platform) : platform_(platform) {
 
 std::vector<InstanceLock::Place> Kernel::instanceLockPlaces() const {
     const Settings& s = platform_.settings();
-    return InstanceLock::placesFor(s.runtimeDirectory, "/tmp", s.windowsDirectory);
+    return InstanceLock::placesFor(s.runtimeDirectory, s.windowsDirectory);
 }
 
 HandleValue Kernel::loadLibrary(std::string_view name) {

@@ -8,6 +8,7 @@
 // it becomes loaded, so again after a free and a new load.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,13 +33,14 @@ class Kernel {
     // The program's module name ("PELLAMOR"), by which the desktop knows its windows.
     const std::string& programModule() const { return instances_.get(programInstance_)->module; }
     // Takes the lock that marks a running copy on this display, in the first of
-    // instanceLockPlaces() that will hold it; held until the process ends.
+    // instanceLockPlaces() that will hold it; held until released or the process ends.
     InstanceLock::Outcome acquireInstanceLock(const std::string& displayId) {
         return lock_.acquire(displayId, instanceLockPlaces());
     }
+    void releaseInstanceLock() { lock_.release(); }
     // After an Unavailable outcome: why, place by place.
     const std::string& instanceLockProblem() const { return lock_.whyUnavailable(); }
-    // $XDG_RUNTIME_DIR, then /tmp/pellamor-<uid>, then the Windows directory (the profile's).
+    // $XDG_RUNTIME_DIR, then the Windows directory (the profile's).
     std::vector<InstanceLock::Place> instanceLockPlaces() const;
 
     // A library by name ("BWCC.DLL" in any case, with or without a path or the extension):
@@ -53,6 +55,10 @@ class Kernel {
     using LibraryHook = std::function<void(std::string_view module, HandleValue instance)>;
     void onLibraryLoaded(LibraryHook hook) { hooks_.push_back(std::move(hook)); }
 
+    // GetLastError and SetLastError.
+    std::uint32_t lastError() const { return lastError_; }
+    void setLastError(std::uint32_t error) { lastError_ = error; }
+
   private:
     struct Instance {
         std::string module;
@@ -64,6 +70,7 @@ class Kernel {
     HandleValue programInstance_ = 0;
     std::vector<LibraryHook> hooks_;
     InstanceLock lock_;
+    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace win16

@@ -1,5 +1,5 @@
-// The kernel calls of win16.h: libraries, procedure instances, the Windows directory and the
-// C runtime's zero-filled allocation.
+// The kernel calls of win16.h: libraries, procedure instances, the last error, the Windows
+// directory and the C runtime's zero-filled allocation.
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -30,6 +30,14 @@ FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) {
 }
 
 void FreeProcInstance(FARPROC) {}
+
+DWORD GetLastError() {
+    return win16::Platform::exists() ? win16::Platform::current().kernel().lastError() : 0;
+}
+
+void SetLastError(DWORD dwErrCode) {
+    if (win16::Platform::exists()) win16::Platform::current().kernel().setLastError(dwErrCode);
+}
 
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize) {
     if (!lpBuffer || uSize == 0) return 0;

@@ -17,7 +17,13 @@ bool isBareName(std::string_view file) {
 
 std::optional<std::string> ProfileService::resolve(std::string_view file) const {
     if (file.empty() || file.find('\0') != std::string_view::npos) return std::nullopt;
-    if (isBareName(file)) return Paths::lookUp(paths_.windowsDirectoryUnix(), file);
+    if (isBareName(file)) {
+        // Without a home there is no Windows directory: its files read as missing and take
+        // no writes.
+        const std::string& windows = paths_.windowsDirectoryUnix();
+        if (windows.empty()) return std::nullopt;
+        return Paths::lookUp(windows, file);
+    }
     return paths_.toUnix(file);
 }
 

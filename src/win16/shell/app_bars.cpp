@@ -25,6 +25,15 @@ std::optional<ScreenEdge> edgeOf(UINT edge) {
     }
 }
 
+// The bar is as deep as its window off the edge; a strip of no depth reserves nothing, which is
+// how a bar that keeps to its edge leaves the screen's room to other windows.
+DesktopBar barOf(const Window& w, ScreenEdge edge, const Rect& strip) {
+    bool across = edge == ScreenEdge::Left || edge == ScreenEdge::Right;
+    DesktopBar bar{edge, across ? w.frame.width() : w.frame.height(), std::nullopt};
+    if (!strip.empty()) bar.reserved = strip;
+    return bar;
+}
+
 }  // namespace
 
 bool AppBars::registered(HandleValue hwnd) const {
@@ -55,7 +64,7 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
             callbacks_[hwnd] = data.uCallbackMessage;
             return TRUE;
         case ABM_REMOVE:
-            if (callbacks_.erase(hwnd)) platform_.backend().releaseStrip(hwnd);
+            if (callbacks_.erase(hwnd)) platform_.backend().setDesktopBar(hwnd, std::nullopt);
             return TRUE;
         case ABM_QUERYPOS:
         case ABM_SETPOS: {
@@ -64,10 +73,7 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
             data.rc = allowed(data.uEdge, data.rc);
             if (message == ABM_QUERYPOS) return TRUE;
             Rect strip{data.rc.left, data.rc.top, data.rc.right, data.rc.bottom};
-            if (strip.empty())
-                platform_.backend().releaseStrip(hwnd);
-            else
-                platform_.backend().reserveStrip(hwnd, *edge, strip);
+            platform_.backend().setDesktopBar(hwnd, barOf(*w, *edge, strip));
             return TRUE;
         }
         default:

@@ -35,6 +35,7 @@ bool CaptionDrag::begin(HandleValue hwnd, Point at) {
     if (!w || w->isChild() || !hasCaption(w->style) || !windows.acceptsInput(hwnd)) return false;
     if (!captionBar(*w).contains(at)) return false;
     if (active()) end();
+    if (platform_.backend().beginMove(hwnd, at)) return true;  // the desktop moves it
     window_ = hwnd;
     start_ = w->frame;
     press_ = at;

@@ -1,9 +1,10 @@
-// Moving a top-level window by its caption bar. The platform draws the caption, so the
-// platform moves the window: a left press on the bar of an enabled, captioned window takes
-// the pointer (the backend's grab, not the program's capture: the program hears nothing of
-// it), each move puts the window where the pointer's offset from the press says, and the
-// release leaves it there. Escape puts it back where it was. Whatever else takes the pointer
-// away ends the move where it stands: the program's SetCapture, the grab lost to another
+// Moving a top-level window by its caption bar. The press is first offered to the desktop
+// (Backend::beginMove): a desktop that moves windows itself reports where the window went.
+// Elsewhere the platform, which draws the caption, moves the window: a left press on the bar of an
+// enabled, captioned window takes the pointer (the backend's grab, not the program's capture: the
+// program hears nothing of it), each move puts the window where the pointer's offset from the press
+// says, and the release leaves it there. Escape puts it back where it was. Whatever else takes the
+// pointer away ends the move where it stands: the program's SetCapture, the grab lost to another
 // program, the window hidden or destroyed. Every way out releases the grab.
 //
 // The window keeps part of its caption on the screen, so it can always be taken again.

@@ -1,6 +1,28 @@
 #include "user/foreign_windows.h"
 
+#include "core/platform.h"
+#include "kernel/kernel.h"
+#include "win16.h"
+
 namespace win16 {
+
+namespace {
+
+bool allowedOrDenied(Platform& platform, bool allowed) {
+    if (!allowed) platform.kernel().setLastError(ERROR_ACCESS_DENIED);
+    return allowed;
+}
+
+}  // namespace
+
+bool otherWindowsReachable(Platform& platform) {
+    return allowedOrDenied(platform, platform.backend().capabilities().otherWindows);
+}
+
+bool otherWindowsPlaceable(Platform& platform) {
+    Capabilities can = platform.backend().capabilities();
+    return allowedOrDenied(platform, can.otherWindows && can.placeOtherWindows);
+}
 
 HandleValue ForeignWindows::handleFor(ForeignWindow window) {
     HandleValue known = 0;

@@ -15,6 +15,15 @@
 
 namespace win16 {
 
+class Platform;
+
+// Whether the display lets the platform reach other programs' windows (find, read, show,
+// activate) and place them (their rectangles, the one under a point). Where it does not, the
+// call that asked fails with ERROR_ACCESS_DENIED, as Windows answers a program that may not
+// touch another's windows.
+bool otherWindowsReachable(Platform& platform);
+bool otherWindowsPlaceable(Platform& platform);
+
 class ForeignWindows {
   public:
     // The handle of `window`, the same every time; 0 when the table is full.

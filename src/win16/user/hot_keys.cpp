@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/platform.h"
+#include "kernel/kernel.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -34,8 +35,16 @@ bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
     const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.modifiers == combination && e.key == key;
     });
-    if (taken) return false;
+    if (taken) {
+        platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+        return false;
+    }
+    if (!platform_.backend().capabilities().globalHotKeys) {
+        platform_.kernel().setLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
     if (!platform_.backend().grabHotKey(combination, key)) {
+        platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
         std::fprintf(stderr, "pellamor: %s is held by another program; it is no hot key here\n",
                      hotKeyName(combination, key).c_str());
         return false;

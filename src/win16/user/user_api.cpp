@@ -102,8 +102,10 @@ BOOL DestroyWindow(HWND hWnd) {
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     auto* wm = windows();
     if (!wm) return FALSE;
-    if (auto other = wm->foreign().find(toValue(hWnd)))
+    if (auto other = wm->foreign().find(toValue(hWnd))) {
+        if (!win16::otherWindowsReachable(Platform::current())) return FALSE;
         return Platform::current().otherPrograms().showWindow(*other, nCmdShow) ? TRUE : FALSE;
+    }
     return wm->show(toValue(hWnd), nCmdShow) ? TRUE : FALSE;
 }
 
@@ -121,6 +123,7 @@ namespace {
 // it, since the platform has no business making another program's window stay on top.
 BOOL setForeignWindowPos(win16::ForeignWindow window, HWND insertAfter, int x, int y, int cx,
                          int cy, UINT flags) {
+    if (!win16::otherWindowsPlaceable(Platform::current())) return FALSE;
     win16::OtherPrograms& others = Platform::current().otherPrograms();
     auto now = others.windowRect(window);
     if (!now) return FALSE;
@@ -160,9 +163,10 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect) {
     }
     win16::Backend& backend = Platform::current().backend();
     std::optional<win16::Rect> r;
-    if (auto other = wm->foreign().find(toValue(hWnd)))
-        r = Platform::current().otherPrograms().windowRect(*other);
-    else if (hWnd == GetDesktopWindow())
+    if (auto other = wm->foreign().find(toValue(hWnd))) {
+        if (win16::otherWindowsPlaceable(Platform::current()))
+            r = Platform::current().otherPrograms().windowRect(*other);
+    } else if (hWnd == GetDesktopWindow())
         r = win16::Rect::fromSize(0, 0, backend.screenSize().width, backend.screenSize().height);
     else
         r = wm->windowRectOnScreen(toValue(hWnd));
@@ -182,7 +186,10 @@ BOOL IsWindow(HWND hWnd) {
     auto* wm = windows();
     if (!wm) return FALSE;
     if (auto other = wm->foreign().find(toValue(hWnd)))
-        return Platform::current().otherPrograms().windowRect(*other) ? TRUE : FALSE;
+        return win16::otherWindowsReachable(Platform::current()) &&
+                       Platform::current().otherPrograms().exists(*other)
+                   ? TRUE
+                   : FALSE;
     return wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
@@ -192,6 +199,7 @@ HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
     if (!wm) return nullptr;
     if (HandleValue own = wm->findTopLevel(lpClassName, lpWindowName)) return fromValue<HWND>(own);
     if (reinterpret_cast<std::uintptr_t>(lpClassName) - 1 < 0xFFFF) return nullptr;  // our atom
+    if (!win16::otherWindowsReachable(Platform::current())) return nullptr;
     auto other = Platform::current().otherPrograms().findWindow(lpClassName, lpWindowName);
     return other ? fromValue<HWND>(wm->foreign().handleFor(*other)) : nullptr;
 }

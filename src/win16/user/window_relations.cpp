@@ -27,8 +27,9 @@ HWND GetDesktopWindow() {
 HWND GetActiveWindow() {
     if (!Platform::exists()) return nullptr;
     Platform& p = Platform::current();
-    if (auto other = p.otherPrograms().activeWindow())
-        return fromValue<HWND>(p.windows().foreign().handleFor(*other));
+    std::optional<win16::ForeignWindow> other;
+    if (p.backend().capabilities().otherWindows) other = p.otherPrograms().activeWindow();
+    if (other) return fromValue<HWND>(p.windows().foreign().handleFor(*other));
     return fromValue<HWND>(p.windows().active());
 }
 
@@ -37,6 +38,7 @@ HWND GetParent(HWND hWnd) {
     Platform& p = Platform::current();
     win16::WindowManager& windows = p.windows();
     if (auto other = windows.foreign().find(toValue(hWnd))) {
+        if (!win16::otherWindowsReachable(p)) return nullptr;
         auto up = p.otherPrograms().parentOf(*other);
         return up ? fromValue<HWND>(windows.foreign().handleFor(*up)) : nullptr;
     }
@@ -53,6 +55,7 @@ HWND WindowFromPoint(POINT Point) {
     win16::WindowManager& windows = p.windows();
     win16::Point at{Point.x, Point.y};
     if (HandleValue own = windows.windowAt(at, 0)) return fromValue<HWND>(own);
+    if (!win16::otherWindowsPlaceable(p)) return nullptr;
     if (auto other = p.otherPrograms().windowAt(at))
         return fromValue<HWND>(windows.foreign().handleFor(*other));
     return GetDesktopWindow();

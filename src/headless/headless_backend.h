@@ -36,13 +36,20 @@
 #include <vector>
 
 #include "backend.h"
-#include "backend/headless/headless_foreign.h"
-#include "backend/headless/virtual_clock.h"
-#include "core/settings.h"
+#include "backend_defaults.h"
+#include "headless_foreign.h"
 #include "ring_queue.h"
 #include "self_pipe.h"
+#include "virtual_clock.h"
 
 namespace win16 {
+
+// What the platform's settings tell the headless backend.
+struct HeadlessOptions {
+    std::vector<Monitor> monitors;  // WIN16_SCREEN: at least one
+    std::string displayName;        // names the display, so two copies on it find each other
+    std::string screenshotPath;     // WIN16_SCREENSHOT: a PNG of the screen when idle, or none
+};
 
 // Since the last resetPresented(). A long run keeps counting but lists only the first
 // kListed rectangles, so presenting never allocates and memory stays bounded.
@@ -62,9 +69,11 @@ struct SurfaceInfo {
     bool topmost = false;
     bool tool = false;
     bool noActivate = false;
+    std::optional<DesktopBar> bar;  // a desktop bar's edge, thickness and reservation
+    SurfaceRole roleWhenFirstShown = SurfaceRole::Window;
 };
 
-// A strip of the screen that a surface keeps free (reserveStrip). It outlives its surface
+// A strip of the screen that a desktop bar keeps free (setDesktopBar). It outlives its surface
 // until released, so a test sees a program that ends without giving it back.
 struct Reservation {
     SurfaceId id = 0;
@@ -81,13 +90,14 @@ struct PointerState {
     int beeps = 0;
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public BackendDefaults {
   public:
     static constexpr Pixel kDesktop = rgb(0, 128, 128);
 
     // Nothing with a reason in `error` when the wake pipe cannot be made.
-    static std::unique_ptr<HeadlessBackend> create(const Settings& settings, std::string& error);
-    HeadlessBackend(const Settings& settings, SelfPipe wake);  // through create()
+    static std::unique_ptr<HeadlessBackend> create(const HeadlessOptions& options,
+                                                   std::string& error);
+    HeadlessBackend(const HeadlessOptions& options, SelfPipe wake);  // through create()
     ~HeadlessBackend() override;
 
     // --- Backend ------------------------------------------------------------------------
@@ -101,8 +111,9 @@ class HeadlessBackend final : public Backend {
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
-    void reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) override;
-    void releaseStrip(SurfaceId id) override;
+    void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    // Every capability unless a test takes some away (setCapabilities).
+    Capabilities capabilities() const override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
     void grabPointer(SurfaceId id) override;
@@ -123,6 +134,9 @@ class HeadlessBackend final : public Backend {
     void inject(Event event);
     // Another program grabs the pointer: a grab of ours ends, and the loop hears it lost.
     void takePointerGrab();
+    // A display that lets the platform do less (a desktop that hides other programs'
+    // windows, one without global hot keys).
+    void setCapabilities(Capabilities capabilities);
     // Another program holds a hot-key combination: grabHotKey refuses it from now on.
     void holdHotKeyElsewhere(unsigned modifiers, unsigned key);
     // The user presses a combination (`repeat`: held down): a HotKey event for the loop
@@ -157,6 +171,8 @@ class HeadlessBackend final : public Backend {
         bool topmost = false;
         Bitmap image;
         long long created = 0;
+        std::optional<DesktopBar> bar;
+        std::optional<SurfaceRole> roleWhenFirstShown;
     };
 
     std::vector<const Surface*> bottomToTop() const;
@@ -166,7 +182,7 @@ class HeadlessBackend final : public Backend {
     void blockUntilWoken(std::optional<Millis> deadline, int signalFd);
 
     std::vector<Monitor> monitors_;  // under the mutex
-    const std::string windowsDirectory_;
+    const std::string displayName_;
     const std::string screenshotPath_;
     SelfPipe wake_;  // wakes the waiting loop from the driver's thread
     VirtualClock clock_;
@@ -183,12 +199,11 @@ class HeadlessBackend final : public Backend {
     PointerState pointer_;
     std::set<std::pair<unsigned, unsigned>> hotKeys_;
     std::set<std::pair<unsigned, unsigned>> hotKeysElsewhere_;
+    Capabilities capabilities_{
+        .otherWindows = true, .placeOtherWindows = true, .globalHotKeys = true};
     bool presentedSinceShot_ = false;
     bool idle_ = false;
     bool finished_ = false;
 };
-
-// The backend for WIN16_BACKEND=headless, standalone.
-std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::string& error);
 
 }  // namespace win16

@@ -1,4 +1,4 @@
-#include "backend/headless/headless_foreign.h"
+#include "headless_foreign.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "other_programs.h"
+#include "backend_defaults.h"
 
 namespace win16 {
 
@@ -43,7 +43,7 @@ struct ForeignSpec {
     bool closesWhenPointedAt = false;
 };
 
-class HeadlessOtherPrograms final : public OtherPrograms {
+class HeadlessOtherPrograms final : public OtherProgramsDefaults {
   public:
     // --- OtherPrograms -------------------------------------------------------------------
     // A launched program shows the window of showOnNextStart, if one is set; nothing else of
@@ -56,6 +56,7 @@ class HeadlessOtherPrograms final : public OtherPrograms {
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;
+    bool exists(ForeignWindow window) override { return windowRect(window).has_value(); }
     std::optional<ForeignWindow> parentOf(ForeignWindow window) override;
     std::optional<Rect> windowRect(ForeignWindow window) override;
     bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;

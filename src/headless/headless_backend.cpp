@@ -3,7 +3,7 @@
 // waitIdle(), and blocks in poll() on the signal fd and the wake pipe, without the mutex.
 // Every injection and clock step clears the idle mark under the mutex before it writes to the
 // pipe, so waitIdle() cannot return between an injection and the loop's next idle wait.
-#include "backend/headless/headless_backend.h"
+#include "headless_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,39 +16,34 @@
 #include <limits>
 #include <tuple>
 
-#include "backend/headless/png.h"
-#include "gdi/painter.h"
+#include "png_file.h"
 
 namespace win16 {
 
 // --- Construction ------------------------------------------------------------------------
 
-std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Settings& settings,
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const HeadlessOptions& options,
                                                          std::string& error) {
     std::optional<SelfPipe> wake = SelfPipe::open();
     if (!wake) {
         error = "headless backend: cannot make a pipe";
         return nullptr;
     }
-    return std::make_unique<HeadlessBackend>(settings, std::move(*wake));
+    return std::make_unique<HeadlessBackend>(options, std::move(*wake));
 }
 
-HeadlessBackend::HeadlessBackend(const Settings& settings, SelfPipe wake)
-    : monitors_(settings.headlessLayout()),
-      windowsDirectory_(settings.windowsDirectory),
-      screenshotPath_(settings.screenshotPath),
+HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, SelfPipe wake)
+    : monitors_(options.monitors),
+      displayName_(options.displayName),
+      screenshotPath_(options.screenshotPath),
       wake_(std::move(wake)) {
     stats_.rects.reserve(PresentStats::kListed);
 }
 
 HeadlessBackend::~HeadlessBackend() = default;
 
-std::unique_ptr<Backend> createHeadlessBackend(const Settings& settings, std::string& error) {
-    return HeadlessBackend::create(settings, error);
-}
-
 std::string HeadlessBackend::displayId() const {
-    return "headless:" + windowsDirectory_;
+    return "headless:" + displayName_;
 }
 
 Size HeadlessBackend::screenSize() const {
@@ -88,7 +83,12 @@ void HeadlessBackend::destroySurface(SurfaceId id) {
 
 void HeadlessBackend::showSurface(SurfaceId id, bool visible) {
     std::lock_guard lock(mutex_);
-    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.visible = visible;
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return;
+    it->second.visible = visible;
+    if (visible && !it->second.roleWhenFirstShown)
+        it->second.roleWhenFirstShown =
+            it->second.bar ? SurfaceRole::DesktopBar : it->second.request.role;
 }
 
 void HeadlessBackend::moveSurface(SurfaceId id, const Rect& frame) {
@@ -101,14 +101,23 @@ void HeadlessBackend::setTopmost(SurfaceId id, bool topmost) {
     if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.topmost = topmost;
 }
 
-void HeadlessBackend::reserveStrip(SurfaceId id, ScreenEdge edge, const Rect& strip) {
+void HeadlessBackend::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) {
     std::lock_guard lock(mutex_);
-    reservations_[id] = {id, edge, strip};
+    if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.bar = bar;
+    if (bar && bar->reserved)
+        reservations_[id] = {id, bar->edge, *bar->reserved};
+    else
+        reservations_.erase(id);
 }
 
-void HeadlessBackend::releaseStrip(SurfaceId id) {
+Capabilities HeadlessBackend::capabilities() const {
     std::lock_guard lock(mutex_);
-    reservations_.erase(id);
+    return capabilities_;
+}
+
+void HeadlessBackend::setCapabilities(Capabilities capabilities) {
+    std::lock_guard lock(mutex_);
+    capabilities_ = capabilities;
 }
 
 std::vector<Reservation> HeadlessBackend::reservations() const {
@@ -133,9 +142,7 @@ void HeadlessBackend::present(SurfaceId id, const Bitmap& framebuffer, const Rec
     }
     Rect shown = dirty.intersect(framebuffer.bounds());
     if (shown.empty()) return;
-    DrawTarget target{&image, {}, {}, 0};
-    target.clip.add(image.bounds());
-    Painter(target).blit({shown.left, shown.top}, framebuffer, shown);
+    copyPixels(image, {shown.left, shown.top}, framebuffer, shown);
     ++stats_.count;
     stats_.area += static_cast<long long>(shown.width()) * shown.height();
     if (stats_.rects.size() < PresentStats::kListed) stats_.rects.emplace_back(id, shown);
@@ -247,7 +254,7 @@ void HeadlessBackend::inject(Event event) {
 
 bool HeadlessBackend::grabHotKey(unsigned modifiers, unsigned key) {
     std::lock_guard lock(mutex_);
-    if (hotKeysElsewhere_.count({modifiers, key})) return false;
+    if (!capabilities_.globalHotKeys || hotKeysElsewhere_.count({modifiers, key})) return false;
     return hotKeys_.insert({modifiers, key}).second;
 }
 
@@ -357,16 +364,14 @@ Bitmap HeadlessBackend::composeLocked() const {
         height = std::max(height, m.rect.bottom);
     }
     Bitmap screen(width, height, rgb(0, 0, 0));
-    DrawTarget target{&screen, {}, {}, 0};
-    target.clip.add(screen.bounds());
-    Painter painter(target);
-    for (const Monitor& m : monitors_) painter.fill(m.rect, kDesktop);
+    for (const Monitor& m : monitors_) fillPixels(screen, m.rect, kDesktop);
     for (const Surface* s : bottomToTop()) {
         long long x = s->request.frame.left, y = s->request.frame.top;
         bool onScreen = x < width && y < height && x + s->image.width() > 0 &&
                         y + s->image.height() > 0;  // in 64 bits: frames may lie anywhere
         if (!s->visible || !onScreen) continue;
-        painter.blit({s->request.frame.left, s->request.frame.top}, s->image, s->image.bounds());
+        copyPixels(screen, {s->request.frame.left, s->request.frame.top}, s->image,
+                   s->image.bounds());
     }
     return screen;
 }
@@ -390,7 +395,8 @@ std::vector<SurfaceInfo> HeadlessBackend::surfaces() const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const Surface& s = **it;
         out.push_back({s.id, s.request.title, s.request.className, s.request.frame, s.visible,
-                       s.topmost, s.request.tool, s.request.noActivate});
+                       s.topmost, s.request.tool, s.request.noActivate, s.bar,
+                       s.roleWhenFirstShown.value_or(SurfaceRole::Window)});
     }
     return out;
 }
