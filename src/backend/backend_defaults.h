@@ -18,6 +18,8 @@ class OtherProgramsDefaults : public OtherPrograms {
   public:
     void applyStartState(pid_t, int) override {}
     bool waitForFirstWindow(pid_t, Millis, const std::function<bool()>&) override { return false; }
+    std::string beginStartup(const StartupInfo&) override { return {}; }
+    void endStartup(const std::string&) override {}
     std::optional<ForeignWindow> activeWindow() override { return std::nullopt; }
     std::optional<ForeignWindow> findWindow(const char*, const char*) override {
         return std::nullopt;

@@ -87,6 +87,8 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"_WIN16_CLIPBOARD", &Atoms::clipboardData},
     {"_NET_CLIENT_LIST", &Atoms::netClientList},
     {"WM_TAKE_FOCUS", &Atoms::wmTakeFocus},
+    {"_NET_STARTUP_INFO_BEGIN", &Atoms::netStartupInfoBegin},
+    {"_NET_STARTUP_INFO", &Atoms::netStartupInfo},
 });
 
 // The window manager's selection of the screen goes with them.

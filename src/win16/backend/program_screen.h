@@ -92,6 +92,10 @@ class ProgramScreen final : public Backend {
                                 const std::function<bool()>& ended) override {
             return display_.waitForFirstWindow(pid, deadline, ended);
         }
+        std::string beginStartup(const StartupInfo& info) override {
+            return display_.beginStartup(info);
+        }
+        void endStartup(const std::string& id) override { display_.endStartup(id); }
         std::optional<ForeignWindow> activeWindow() override { return display_.activeWindow(); }
         std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {
             return display_.findWindow(className, title);

@@ -1,6 +1,7 @@
 #include "shell/launch_feedback.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/platform.h"
 #include "shell/shell_service.h"
@@ -8,15 +9,18 @@
 
 namespace win16 {
 
-void LaunchFeedback::begin(pid_t pid, Millis startedAt) {
+void LaunchFeedback::begin(pid_t pid, Millis startedAt, std::string startup) {
+    end();
     pid_ = pid;
     deadline_ = startedAt + kLaunchFeedback;
+    startup_ = std::move(startup);
     platform_.windows().cursor().setLoading(true);
 }
 
 void LaunchFeedback::end() {
     if (!pid_) return;
     pid_ = 0;
+    platform_.otherPrograms().endStartup(std::exchange(startup_, {}));
     platform_.windows().cursor().setLoading(false);
 }
 

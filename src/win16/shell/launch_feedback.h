@@ -2,6 +2,8 @@
 // first top-level window maps, the wait cursor over every window of ours, as the system showed
 // it while a program loaded; at most kLaunchFeedback from the start, and not past the
 // program's end or a start that failed. A later start takes the place of an earlier one.
+// The desktop is told the same through its startup notification (OtherPrograms::beginStartup,
+// whose id the program gets as DESKTOP_STARTUP_ID): the launch is ended with the feedback.
 //
 // The first window is asked of the display's other programs (OtherPrograms::waitForFirstWindow
 // with a deadline already reached: a look, not a wait) each time the loop wakes; while a
@@ -11,6 +13,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 
 #include "other_programs.h"
 
@@ -25,8 +28,9 @@ class LaunchFeedback {
   public:
     explicit LaunchFeedback(Platform& platform) : platform_(platform) {}
 
-    // Process `pid` was started at `startedAt` and has shown no window yet.
-    void begin(pid_t pid, Millis startedAt);
+    // Process `pid` was started at `startedAt` and has shown no window yet; `startup` is its
+    // launch's startup id (OtherPrograms::beginStartup), ended with the feedback.
+    void begin(pid_t pid, Millis startedAt, std::string startup);
     // A start failed, or what was awaited came.
     void end();
     // Ends the feedback when the first window came, the program ended or the time is up.
@@ -39,6 +43,7 @@ class LaunchFeedback {
     Platform& platform_;
     pid_t pid_ = 0;
     Millis deadline_ = 0;
+    std::string startup_;
 };
 
 }  // namespace win16

@@ -103,12 +103,16 @@ class SpawnAttributes {
 
 // Our environment without the platform's own settings, which are ours alone, and with the
 // show command, which is the child's.
-std::vector<std::string> childEnvironment(int showCmd) {
+// Our own launch's startup id is ours too: a child gets only the one of its own launch.
+std::vector<std::string> childEnvironment(const Launch& launch) {
     static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        if (!std::string_view(*e).starts_with("WIN16_")) env.emplace_back(*e);
-    env.push_back(std::string(kShow) + std::to_string(showCmd));
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view v(*e);
+        if (!v.starts_with("WIN16_") && !v.starts_with("DESKTOP_STARTUP_ID=")) env.emplace_back(v);
+    }
+    env.push_back(std::string(kShow) + std::to_string(launch.showCmd));
+    env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     return env;
 }
 
@@ -132,7 +136,7 @@ pid_t spawnLaunch(const Launch& launch) {
     SpawnAttributes sa;
     if (int r = sa.prepare(launch.directory)) return -codeOfErrno(r);
     std::vector<std::string> args = launch.argv;
-    std::vector<std::string> env = childEnvironment(launch.showCmd);
+    std::vector<std::string> env = childEnvironment(launch);
     std::vector<char*> argv = pointersTo(args);
     std::vector<char*> envp = pointersTo(env);
     pid_t pid = -1;
@@ -255,6 +259,8 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
     }
     out.searchPath = true;
     if (out.directory.empty()) out.directory = entry->path;
+    out.startup.name = entry->name;
+    out.startup.wmClass = entry->startupWMClass;
     return 0;
 }
 
@@ -401,7 +407,9 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     std::string unix;
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::vector<std::string> args = toUnixArguments(paths, splitCommandLine(params));
-    return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
+    int err = planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
+    if (!err && !out.argv.empty()) out.startup.program = out.argv.front();
+    return err;
 }
 
 int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
@@ -414,8 +422,12 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
         feedback.end();
         return err;
     }
+    OtherPrograms& others = platform_.otherPrograms();
+    const std::string startup = others.beginStartup(launch.startup);
+    if (!startup.empty()) launch.environment.push_back("DESKTOP_STARTUP_ID=" + startup);
     pid_t pid = spawnLaunch(launch);
     if (pid < 0) {
+        others.endStartup(startup);
         feedback.end();
         return -pid;
     }
@@ -425,13 +437,14 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
         launch.argv = std::move(argv);
         if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
     }
-    OtherPrograms& others = platform_.otherPrograms();
     others.applyStartState(pid, showCmd);
     if (others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
                                   [this, pid] { return children_.ended(pid); })) {
         feedback.end();
+        others.endStartup(startup);
     } else {
-        feedback.begin(pid, startedAt);  // it shows no window yet: the desktop shows it loads
+        // It shows no window yet: the desktop shows that it loads.
+        feedback.begin(pid, startedAt, startup);
     }
     return kLaunched;
 }
