@@ -42,6 +42,18 @@ void ShowWhetherMissing(short i) {
 
 }  // namespace
 
+// A launcher from a download or another user: why it is refused, and how the user allows it
+// when it is theirs.
+const char szUntrustedEntry[] =
+    "%s\nis a desktop entry that is not marked as trusted, so Pellamor does not start it.\n"
+    "If you trust it, make it your own file and executable (chmod +x) to allow it.";
+
+void TellUntrustedEntry(HWND hwndOwner, const char* FileName) {
+    char TmpBuffer[TEXT_SIZE + sizeof szUntrustedEntry];
+    std::snprintf(TmpBuffer, sizeof TmpBuffer, szUntrustedEntry, FileName);
+    MessageBox(hwndOwner, TmpBuffer, "Pellamor", MB_ICONHAND);
+}
+
 BOOL IsRowDock(short Position) {
     return Position == DOCK_BOTTOM || Position == DOCK_TOP;
 }

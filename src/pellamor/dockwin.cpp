@@ -513,6 +513,10 @@ void FillDroppedSlot(SLOT_ENTRY* Entry, const char* DroppedFileName) {
             return;
         }
     }
+    if (Status == static_cast<short>(ERROR_ACCESS_DENIED)) {
+        RefuseDroppedFile(Entry, szUntrustedEntry, DroppedFileName);
+        return;
+    }
     if (Status <= 32) {
         RefuseDroppedFile(Entry, "%s\nis not a valid application.", DroppedFileName);
         return;

@@ -105,6 +105,8 @@ short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
 void UseProgmanIcon(SLOT_ENTRY* Entry);
+extern const char szUntrustedEntry[];  // a format with the file's name
+void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
 BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
 

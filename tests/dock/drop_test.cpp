@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 // EDIT.EXE holds icons (an icon file under a program's name); NOTES.EXE holds none. ".doc"
 // opens with the recording program; ".pln" with a program that is on no PATH, though a file
 // of its name lies beside the document; ".bad" with a desktop entry that cannot start.
+// "invoice.pdf.desktop" is a launcher the user never trusted.
 std::shared_ptr<TempDir> DropFiles() {
     auto dir = std::make_shared<TempDir>();
     fs::path root = dir->path();
@@ -52,6 +53,12 @@ std::shared_ptr<TempDir> DropFiles() {
     WriteFileText(root / "DOCS" / "list.bad", "text\n");
     WriteFileText(root / "APPS" / "bad.desktop",
                   "[Desktop Entry]\nType=Application\nExec=sh -c \"echo %f > log\"\n");
+    for (const char* launcher : {"APPS/rec.desktop", "APPS/bad.desktop"})  // trusted by the user
+        fs::permissions(root / launcher, fs::perms(0755));
+    WriteFileText(root / "DOCS" / "invoice.pdf.desktop",  // as a download leaves it: mode 644
+                  "[Desktop Entry]\nType=Application\nName=invoice.pdf\nExec=" +
+                      std::string(RECORD_LAUNCH_PATH) + "\n");
+    fs::permissions(root / "DOCS" / "invoice.pdf.desktop", fs::perms(0644));
     WriteFileText(root / "win.ini",
                   "[Extensions]\ntxt=C:\\TOOLS\\EDIT.EXE ^.txt\nlst=EDITOR.EXE ^.lst\n"
                   "doc=" +
@@ -357,6 +364,23 @@ TEST_F(DropTest, ADocumentWhoseProgramIsMissingOrInvalidIsRefused) {
             RePaintSlot(3, TRUE);
         });
     }
+}
+
+// A launcher that the user has not made executable, named like a document, is refused with a
+// word on how to allow it: no slot, none saved, nothing started.
+TEST_F(DropTest, AnUntrustedDesktopEntryIsRefused) {
+    LaunchRecorder recorder;
+    Start("");
+    Drop(3, {"DOCS/invoice.pdf.desktop"});
+    EXPECT_TRUE(BoxShown()) << "the user is told";
+    dock_->run().key(VK_RETURN);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
+    EXPECT_EQ(SavedAppName(3), "");
+    EXPECT_FALSE(recorder.Wait(std::chrono::milliseconds(300)));
+    fs::permissions(Path("DOCS/invoice.pdf.desktop"), fs::perms(0755));
+    Drop(3, {"DOCS/invoice.pdf.desktop"});
+    EXPECT_FALSE(BoxShown());
+    ExpectNewSlot(3, "C:\\DOCS\\invoice.pdf.desktop", "C:\\DOCS");
 }
 
 TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {

@@ -63,6 +63,11 @@ class ExecTest : public testing::Test {
                       entry + std::string(RECORD_LAUNCH_PATH) + " \"%f\"\n");
         WriteFileText(dir->path() / "RUN" / "term.desktop",
                       entry + std::string(RECORD_LAUNCH_PATH) + " %f\nTerminal=true\n");
+        for (const char* launcher : {"bad.desktop", "term.desktop"})  // trusted by the user
+            std::filesystem::permissions(dir->path() / "RUN" / launcher,
+                                         std::filesystem::perms(0755));
+        WriteFileText(dir->path() / "RUN" / "invoice.pdf.desktop",  // never trusted: mode 644
+                      entry + std::string(RECORD_LAUNCH_PATH) + "\nName=invoice.pdf\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
         dock_ = std::make_unique<DockRun>(setup, dir);
@@ -157,6 +162,11 @@ TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
          "or xterm on the PATH."},
         {"C:\\RUN\\gone.desktop",
          "Cannot start Gone.\nIts program /nowhere/gone-program is not there."},
+        // A launcher the user never trusted (mode 644) goes by its file, not the Name it gives.
+        {"C:\\RUN\\invoice.pdf.desktop",
+         "Cannot start invoice.pdf.desktop.\nIt is a desktop entry that is not marked as "
+         "trusted, so it is not started. If you trust it, make it your own file and executable "
+         "(chmod +x) to allow it."},
         {"C:\\RUN\\GONE.EXE", "Cannot start GONE.EXE.\n@/GONE.EXE is not there."},
         {"Z:\\usr\\bin\\doesnotexist",
          "Cannot start doesnotexist.\n/usr/bin/doesnotexist is not there."},
@@ -171,6 +181,8 @@ TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
     Start(slots);
     WriteFileText(std::filesystem::path(runDir_) / "gone.desktop",
                   "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone-program\n");
+    std::filesystem::permissions(std::filesystem::path(runDir_) / "gone.desktop",
+                                 std::filesystem::perms(0755));
     WriteFileText(std::filesystem::path(runDir_) / "data.xyz", "some words\n");
     TempDir noTerminal;
     test_support::ScopedEnv path("PATH", noTerminal.path().c_str());

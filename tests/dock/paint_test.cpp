@@ -59,8 +59,9 @@ TEST(SlotPaint, ASlotWhosePartIsMissingShowsTheBareFace) {
     WriteFileText(dir->path() / "apps" / "gone.desktop",
                   "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone-program\n");
     WriteFileText(dir->path() / "apps" / "there.sh", "#!/bin/sh\n");
-    std::filesystem::permissions(dir->path() / "apps" / "there.sh",
-                                 std::filesystem::perms::owner_all);
+    for (const char* file : {"there.sh", "gone.desktop"})  // the entry one the user trusts
+        std::filesystem::permissions(dir->path() / "apps" / file,
+                                     std::filesystem::perms::owner_all);
     const char* kIcon =
         "\nStartState=2\nIconFile=C:\\PROGMAN.EXE\nIconPos=3\n";  // an icon that is there
     std::string ini;

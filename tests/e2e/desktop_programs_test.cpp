@@ -122,7 +122,7 @@ class DesktopProgramsTest : public ::testing::Test {
     void SetUp() override { SESSION_OR_FAIL(session_); }
     Display* x() { return session_->display(); }
 
-    // A desktop entry in `folder` that starts the recording program.
+    // A desktop entry in `folder` that starts the recording program, marked trusted.
     static fs::path recorderEntry(const fs::path& folder, const std::string& name,
                                   const std::string& exec, const std::string& extra = "") {
         fs::create_directories(folder);
@@ -130,6 +130,7 @@ class DesktopProgramsTest : public ::testing::Test {
         std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << exec
                              << "\n"
                              << extra;
+        fs::permissions(entry, fs::perms(0755));  // a launcher the user trusts
         return entry;
     }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -135,6 +137,7 @@ class ShellExecuteTest : public ::testing::Test {
         for (const char* d : {"/Tools", "/work", "/docs", "/Apps", "/.config/pellamor"})
             fs::create_directories(home_ + d);
         fs::create_directories(root_ + "/data/applications");
+        fs::create_directories(root_ + "/system/applications");
         fs::create_directories(root_ + "/data/mime");
         fs::create_directories(root_ + "/config");
         helper_ = home_ + "/Tools/record";
@@ -144,7 +147,7 @@ class ShellExecuteTest : public ::testing::Test {
         recordFile_ = root_ + "/record";
         env_.set("RECORD_LAUNCH_FILE", recordFile_);
         env_.set("XDG_DATA_HOME", root_ + "/data");
-        env_.set("XDG_DATA_DIRS", root_ + "/nothing");
+        env_.set("XDG_DATA_DIRS", root_ + "/system");  // the system's, empty unless a test fills it
         env_.set("XDG_CONFIG_HOME", root_ + "/config");
         env_.set("XDG_CONFIG_DIRS", root_ + "/nothing");
 
@@ -197,10 +200,12 @@ class ShellExecuteTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return !fs::exists(recordFile_);
     }
+    // An entry of the user's, made executable as a launcher the user trusts.
     std::string desktopEntry(const std::string& path, const std::string& exec,
-                             const std::string& extra = "") {
+                             const std::string& extra = "", fs::perms mode = fs::perms(0755)) {
         write(path, "[Desktop Entry]\nType=Application\nName=Recorder\nIcon=rec\nExec=" + exec +
                         "\n" + extra);
+        fs::permissions(path, mode);
         return path;
     }
 
@@ -288,6 +293,84 @@ TEST_F(ShellExecuteTest, AnEntrysBareProgramComesFromThePathsAbsoluteDirectories
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{"record", "--bare"})) << "the name as the entry gives it";
     EXPECT_EQ(r->cwd, home_ + "/Tools");
+}
+
+// A launcher outside the application folders starts only as the user's own executable file,
+// as trusted desktops have it: a 644 "invoice.pdf.desktop" from a download is refused, and
+// FindExecutable names it with ERROR_ACCESS_DENIED so the dock can say how to allow it. The
+// system's folders ($XDG_DATA_DIRS/applications) and the user's own entries in the user's
+// ($XDG_DATA_HOME/applications) need no mark; a link is judged by the file it leads to.
+TEST_F(ShellExecuteTest, OnlyTrustedDesktopEntriesStart) {
+    const std::string system = root_ + "/system";
+    const bool root = ::getuid() == 0;  // only root can give a file to another user
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // the entry's DOS path
+        bool starts;
+    };
+    const std::vector<Case> cases = {
+        {"644 in a folder of documents",
+         [&] {
+             desktopEntry(home_ + "/docs/invoice.pdf.desktop", helper_ + " --x", "",
+                          fs::perms(0644));
+             return std::string("C:\\DOCS\\INVOICE.PDF.DESKTOP");
+         },
+         false},
+        {"755 of the user's own",
+         [&] {
+             desktopEntry(home_ + "/docs/tool.desktop", helper_ + " --x");
+             return std::string("C:\\DOCS\\TOOL.DESKTOP");
+         },
+         true},
+        {"644 in the system's applications folder",
+         [&] {
+             desktopEntry(system + "/applications/sys.desktop", helper_ + " --x", "",
+                          fs::perms(0644));
+             return "Z:" + system + "/applications/sys.desktop";
+         },
+         true},
+        {"644 of the user's in the user's applications folder",
+         [&] {
+             desktopEntry(root_ + "/data/applications/mine.desktop", helper_ + " --x", "",
+                          fs::perms(0644));
+             return "Z:" + root_ + "/data/applications/mine.desktop";
+         },
+         true},
+        {"a link in the system's folder to a 644 entry among documents",
+         [&] {
+             desktopEntry(home_ + "/docs/hidden.desktop", helper_ + " --x", "", fs::perms(0644));
+             fs::create_symlink(home_ + "/docs/hidden.desktop",
+                                system + "/applications/linked.desktop");
+             return "Z:" + system + "/applications/linked.desktop";
+         },
+         false},
+        {"755 of another user's",
+         [&] {
+             desktopEntry(home_ + "/docs/theirs.desktop", helper_ + " --x");
+             if (root) {
+                 EXPECT_EQ(::chown((home_ + "/docs/theirs.desktop").c_str(), 65534, 65534), 0);
+             }
+             return std::string("C:\\DOCS\\THEIRS.DESKTOP");
+         },
+         !root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string entry = c.make();
+        std::string program;
+        if (c.starts) {
+            EXPECT_GT(open(entry.c_str()), 32);
+            std::optional<Record> r = record();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->argv, (Args{helper_, "--x"}));
+            EXPECT_GT(find(entry.c_str(), program), 32);
+        } else {
+            EXPECT_EQ(open(entry.c_str()), 5);
+            EXPECT_TRUE(nothingRecorded());
+            EXPECT_EQ(find(entry.c_str(), program), 5);
+            EXPECT_FALSE(program.empty()) << "the entry is named, for the message";
+        }
+    }
 }
 
 // Without a PATH every search takes the same usual one: the program that FindExecutable

@@ -427,7 +427,9 @@ UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
 
 // Why the program's last call that failed did, as later versions of the platform keep it: a
 // call that fails for a reason below sets it, and a call that succeeds leaves it as it was.
-constexpr DWORD ERROR_ACCESS_DENIED = 5;   // the desktop keeps other programs' windows from us
+// ERROR_ACCESS_DENIED: the desktop keeps other programs' windows from us; as a ShellExecute
+// or FindExecutable result, a desktop entry that the user has not trusted.
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;  // the desktop has no such thing (global hot keys)
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 DWORD GetLastError();
@@ -596,8 +598,10 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpPa
 // The DOS name of the program that opens lpFile into lpResult (at least 128 characters),
 // lpFile itself when it is a program; above 32 on success, else an error code as above and
 // an empty lpResult, except for a program that is there but cannot start, which lpResult
-// names: ERROR_BAD_FORMAT, or ERROR_FILE_NOT_FOUND when a program it needs is missing (the
-// program a desktop entry's Exec line names, or the terminal of one with Terminal=true).
+// names: ERROR_BAD_FORMAT, ERROR_FILE_NOT_FOUND when a program it needs is missing (the
+// program a desktop entry's Exec line names, or the terminal of one with Terminal=true), or
+// ERROR_ACCESS_DENIED for a desktop entry outside the application folders that is not the
+// user's own executable file.
 HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 
 // An application desktop toolbar: a window that reserves an edge of the screen, which other

@@ -19,6 +19,7 @@
 #include "shell/program_file.h"
 #include "shell/search_path.h"
 #include "shell/shell_service.h"
+#include "shell/trusted_entry.h"
 
 extern char** environ;
 
@@ -238,9 +239,11 @@ bool execProgramIsThere(const std::string& program) {
     return program[0] != '/' || ::stat(program.c_str(), &st) == 0;
 }
 
-int planEntry(const std::string& entryPath, const std::vector<std::string>& files, Launch& out) {
+int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
+              const std::vector<std::string>& files, Launch& out) {
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application") return kNoAssociation;
+    if (!isTrustedEntry(xdg, entryPath)) return kAccessDenied;
     std::optional<std::string> terminal = entry->terminal ? terminalProgram() : std::nullopt;
     if (entry->terminal && !terminal) return kFileNotFound;
     // A program that takes one file is started once for each.
@@ -265,11 +268,11 @@ int planEntry(const std::string& entryPath, const std::vector<std::string>& file
 }
 
 // Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
-// application; kBadFormat: its Exec line is malformed; kFileNotFound: its program, or the
-// terminal it asks for, is missing), or 0.
-int entryProblem(const std::string& entryPath) {
+// application; kAccessDenied: it is a launcher the user has not trusted; kBadFormat: its Exec
+// line is malformed; kFileNotFound: its program, or the terminal it asks for, is missing), or 0.
+int entryProblem(const XdgDirectories& xdg, const std::string& entryPath) {
     Launch unused;
-    return planEntry(entryPath, {}, unused);
+    return planEntry(xdg, entryPath, {}, unused);
 }
 
 // The program that runs `unix` of `kind` with `files`.
@@ -281,7 +284,7 @@ int planFor(Platform& platform, const std::string& unix, FileKind kind,
             out.argv.insert(out.argv.end(), files.begin(), files.end());
             return 0;
         case FileKind::Entry:
-            return planEntry(unix, files, out);
+            return planEntry(platform.settings().xdg, unix, files, out);
         case FileKind::Document:
             break;
     }
@@ -310,7 +313,12 @@ std::string missingProgram(const std::string& program) {
     return program + " is not there.";
 }
 
-std::string entryFailure(const std::string& entryPath, LaunchFailure& out) {
+std::string entryFailure(const XdgDirectories& xdg, const std::string& entryPath,
+                         LaunchFailure& out) {
+    // An untrusted launcher may name itself as any document: it goes by its file.
+    if (!isTrustedEntry(xdg, entryPath))
+        return "It is a desktop entry that is not marked as trusted, so it is not started. If "
+               "you trust it, make it your own file and executable (chmod +x) to allow it.";
     std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
     if (!entry || entry->type != "Application")
         return entryPath + " is no desktop entry of a program.";
@@ -349,7 +357,7 @@ LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir
     std::string why;
     switch (fileKindOf(unix)) {
         case FileKind::Entry:
-            why = entryFailure(unix, out);
+            why = entryFailure(platform_.settings().xdg, unix, out);
             out.text = "Cannot start " + out.name + ".\n";
             break;
         case FileKind::Document: {
@@ -362,7 +370,7 @@ LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir
             } else if (err != 0) {
                 why = "The program that opens it is not there.";
             } else if (fileKindOf(program) == FileKind::Entry) {
-                why = entryFailure(program, out);
+                why = entryFailure(platform_.settings().xdg, program, out);
                 out.name = lastPart(file);
             } else if (fileKindOf(program) == FileKind::Document) {
                 why = "It opens with " + program + ", which is no program.";
@@ -465,7 +473,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
             if (resolveName(paths, *fromIni, "", named) != 0 ||
                 fileKindOf(named) != FileKind::Entry)
                 return kLaunched;
-            int code = entryProblem(named);
+            int code = entryProblem(platform_.settings().xdg, named);
             if (code == kNoAssociation) program.clear();
             return code ? code : kLaunched;
         }
@@ -476,7 +484,7 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
         found = *entry;
         kind = FileKind::Entry;
     }
-    int code = kind == FileKind::Entry ? entryProblem(found) : 0;
+    int code = kind == FileKind::Entry ? entryProblem(platform_.settings().xdg, found) : 0;
     if (code == kNoAssociation) return code;
     std::optional<std::string> dos = paths.toDos(found);
     if (!dos) return kNoAssociation;

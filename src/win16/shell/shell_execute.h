@@ -13,6 +13,7 @@
 //   with the parameters as its files, in its Path when no directory is given; with
 //   Terminal=true in the user's terminal, "x-terminal-emulator -e" and the Exec arguments
 //   (else "xterm -e"; kFileNotFound when neither is on the PATH), never through a shell;
+//   only a trusted entry (shell/trusted_entry.h), else kAccessDenied;
 // - any other executable file: run directly, with the parameters as its arguments.
 // The parameter string is split with the Windows rules and its DOS drive paths made Unix
 // paths (shell/command_line.h). Programs are started with posix_spawn, never a shell: in a
@@ -31,8 +32,8 @@
 //
 // Results keep their Win16 meaning: above 32 success, else kFileNotFound (the file, or the
 // associated program, does not exist), kPathNotFound (no drive maps it, or the directory is
-// missing), kAccessDenied, kOutOfMemory, kBadFormat (a program the system cannot run, or a
-// desktop entry whose Exec line is malformed), kNoAssociation.
+// missing), kAccessDenied (a desktop entry not trusted), kOutOfMemory, kBadFormat (a program the
+// system cannot run, or a desktop entry whose Exec line is malformed), kNoAssociation.
 #pragma once
 
 #include <sys/types.h>
