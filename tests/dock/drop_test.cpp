@@ -387,6 +387,11 @@ TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {
     Start("");
     Drop(3, {"DOCS/odd.qqzz"});
     EXPECT_TRUE(BoxShown()) << "the message";
+    // What kind of file it is, as the file manager names it (from the shared MIME database).
+    EXPECT_EQ(dock_->MessageTexts(),
+              std::vector<std::string>{
+                  "C:\\DOCS\\odd.qqzz\nis a plain text document, and no program on this "
+                  "desktop opens it."});
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);

@@ -592,6 +592,7 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // hwnd tells nothing.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;
 constexpr UINT ERROR_PATH_NOT_FOUND = 3;
+constexpr UINT SE_ERR_NOASSOC = 31;  // a document no program opens
 constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
