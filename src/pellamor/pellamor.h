@@ -83,6 +83,7 @@ void FreeDockEdge(HWND hwnd);
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
 void PlaceSlotTips();
 LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+LRESULT PlaceSlotTip(NMHDR* Header);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 char UpperFirst(const char* Text);

@@ -447,17 +447,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, WinExitConfirm,
                              return info.param.name;
                          });
 
-TEST_F(OptionsDialogs, ClockOptionsClosesOnlyThroughOk) {
+// A box with only OK closes on OK, Escape and the desktop's close request alike.
+TEST_F(OptionsDialogs, ClockOptionsClosesThroughOkEscapeAndTheCloseRequest) {
     Start(BuiltInsIni());
-    HWND hDlg = RightClickSlot(2, "Clock Options");
-    ASSERT_NE(hDlg, nullptr);
-    EXPECT_EQ(TextOf(hDlg, -1), "No Options Here Yet.");
-    for (Dismiss way : {Dismiss::Escape, Dismiss::CloseRequest}) {
-        CancelBy(way, hDlg, "Clock Options");
-        EXPECT_EQ(Dialog("Clock Options"), hDlg) << "it has no Cancel";
+    for (std::optional<Dismiss> way : {std::optional<Dismiss>(), std::optional(Dismiss::Escape),
+                                       std::optional(Dismiss::CloseRequest)}) {
+        dock().run().advanceClock(1000);  // no double click with the one before
+        HWND hDlg = RightClickSlot(2, "Clock Options");
+        ASSERT_NE(hDlg, nullptr);
+        EXPECT_EQ(TextOf(hDlg, -1), "No Options Here Yet.");
+        if (way) {
+            CancelBy(*way, hDlg, "Clock Options");
+        } else {
+            ClickItem(hDlg, 10);
+        }
+        EXPECT_EQ(Dialog("Clock Options"), nullptr);
     }
-    ClickItem(hDlg, 10);
-    EXPECT_EQ(Dialog("Clock Options"), nullptr);
+    EXPECT_EQ(dock().IniText(), iniBefore_);
 }
 
 TEST_F(OptionsDialogs, AboutBoxOkClosesAndChangesNothing) {

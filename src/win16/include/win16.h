@@ -592,7 +592,7 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // hwnd tells nothing.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;
 constexpr UINT ERROR_PATH_NOT_FOUND = 3;
-constexpr UINT SE_ERR_NOASSOC = 31;  // a document no program opens
+constexpr UINT SE_ERR_NOASSOC = 31;    // a document no program opens
 constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
@@ -740,6 +740,10 @@ struct NMHDR {
 };
 
 constexpr UINT TTN_GETDISPINFO = static_cast<UINT>(-520);
+// Before a tip shows, the tool's window gets WM_NOTIFY with an NMHDR (hwndFrom the tip, idFrom
+// the tool's uId) whose code is TTN_SHOW; it may move the tip (SetWindowPos) and answer TRUE,
+// else the tip shows where the control put it.
+constexpr UINT TTN_SHOW = static_cast<UINT>(-521);
 
 struct NMTTDISPINFO {
     NMHDR hdr;  // idFrom: the tool's uId
