@@ -42,6 +42,7 @@ class BackendDefaults : public Backend {
     Capabilities capabilities() const override { return {}; }
     void setDesktopBar(SurfaceId, const std::optional<DesktopBar>&) override {}
     bool beginMove(SurfaceId, Point) override { return false; }
+    void answerDrop(bool) override {}
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
     std::optional<std::string> clipboardText() override { return clipboard_; }
     bool grabHotKey(unsigned, unsigned) override { return false; }

@@ -32,6 +32,8 @@ class DropTarget {
     // The dropped files once the source delivered them; nothing for another selection or an
     // empty or refused drop.
     std::optional<Event> onSelectionNotify(const XSelectionEvent& selection);
+    // The platform took the drop that onSelectionNotify gave, or not: the source hears it.
+    void answer(bool taken);
 
   private:
     struct Drag {
@@ -42,6 +44,7 @@ class DropTarget {
         Point point;
         bool positioned = false;  // a drop before any position has no point: nothing drops
         bool dropped = false;
+        bool delivered = false;  // given to the platform, whose answer the source waits for
     };
 
     bool offersFiles(const XClientMessageEvent& enter) const;

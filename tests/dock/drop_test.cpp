@@ -477,6 +477,22 @@ TEST_F(DropTest, DropsOnTheBuiltInSlotsAreIgnored) {
     EXPECT_EQ(dock_->IniText(), iniBefore_) << "nothing is written";
 }
 
+// While a modal dialog is open the dock takes no drop, and the program that dropped the files
+// hears that they were refused, so it reports no copy; once it is closed, a drop is taken.
+TEST_F(DropTest, ADropWhileADialogIsOpenIsAnsweredAsRefused) {
+    Start("");
+    dock_->run().click(20, 20, 3);  // slot 0: Main Options
+    ASSERT_NE(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    Drop(3, {"TOOLS/EDIT.EXE"});
+    EXPECT_EQ(dock_->run().pointer().lastDropTaken, false);
+    EXPECT_TRUE(AppNames().empty());
+    dock_->run().key(VK_ESCAPE);
+    ASSERT_EQ(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    Drop(3, {"TOOLS/EDIT.EXE"});
+    EXPECT_EQ(dock_->run().pointer().lastDropTaken, true);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_APPLICATION);
+}
+
 TEST_F(DropTest, ADropPastTheLastSlotTouchesNothing) {
     Start("", 480, 640, "Top");
     MoveDockTo(*dock_, DOCK_LEFT);

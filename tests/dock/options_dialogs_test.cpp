@@ -507,7 +507,7 @@ struct DialogCase {
     int slot;
     bool doubleClick;
     int cx, cy;        // the template's size in dialog units
-    bool cancellable;  // it has a Cancel, or is the about box, which Escape closes as OK
+    bool cancellable;  // it has a Cancel, or only OK, which Escape then is
 };
 
 class EveryDialog : public OptionsDialogs, public testing::WithParamInterface<DialogCase> {
@@ -564,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, EveryDialog,
     testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 108, true},
                     DialogCase{"winexitoptions", "Window Exit Options", 1, false, 125, 53, true},
-                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, false},
+                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, true},
                     DialogCase{"mailoptions", "Mail Check Options", 3, false, 193, 92, true},
                     DialogCase{"about", "Pellamor", 0, true, 142, 92, true}),
     [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });

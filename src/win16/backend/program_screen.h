@@ -61,6 +61,7 @@ class ProgramScreen final : public Backend {
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override { display_->setCursorVisible(visible); }
     void beep() override { display_->beep(); }
+    void answerDrop(bool taken) override { display_->answerDrop(taken); }
     void setClipboardText(std::string utf8) override {
         display_->setClipboardText(std::move(utf8));
     }

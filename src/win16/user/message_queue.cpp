@@ -194,7 +194,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+            platform_.backend().answerDrop(deliverDrop(platform_, ev.point, ev.paths, ev.surface));
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();
