@@ -339,7 +339,7 @@ short BrowseFor(HWND hwnd, char* FileName, const char* Filter, const char* Title
     OPENFILENAME ofn{};
     std::snprintf(TmpFileName, sizeof TmpFileName, "%s", FileName);
     std::snprintf(DirName, sizeof DirName, "%s", FileName);
-    if (char* LastSlash = std::strrchr(DirName, '\\')) *LastSlash = '\0';
+    CutToDirectory(DirName);
     FileTitle[0] = '\0';
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hwnd;

@@ -93,7 +93,7 @@ short ReadSwitch(const char* Key, bool bDefaultOn) {
     char TmpBuffer[TEXT_SIZE];
     GetPrivateProfileString(szMainOptions, Key, bDefaultOn ? "Yes" : "No", TmpBuffer,
                             sizeof TmpBuffer, IniFile);
-    char c = UpperFirst(TmpBuffer);
+    char c = UpperChar(TmpBuffer[0]);
     return bDefaultOn ? c != 'N' : c == 'Y';
 }
 
@@ -119,37 +119,26 @@ BOOL ReadText(const char* Section, const char* Key, const char* Default, char* F
     return Length < TEXT_SIZE;
 }
 
-// Makes the record at StartSlot a built-in slot and moves StartSlot on. A screen too small
-// for it leaves no record: the slot is not shown, and its switch stays on for the file.
-void AddBuiltIn(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize, short* StartSlot, WORD Type,
-                const char* IconName) {
-    if (*StartSlot >= DockSize) return;
-    SlotArray[*StartSlot].SlotType = Type;
-    SlotArray[*StartSlot].IconHandle = LoadIcon(hInst, IconName);
-    ++*StartSlot;
-}
-
-// The keys of an inactive built-in are read as well, so that a save writes back what the
-// file held instead of zeroes and empty texts.
+// The dock's own slot, then each built-in slot switched on. A screen too small for one
+// leaves it no record: the slot is not shown, and its switch stays on for the file. The
+// switches of those left off are read as well, and the options of every built-in, so that a
+// save writes back what the file held instead of zeroes and empty texts.
 void ReadBuiltIns(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize, short* StartSlot) {
-    DockOptions.WinExitActive = ReadSwitch("WinExitActive", false);
-    if (DockOptions.WinExitActive)
-        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_WINEXIT, "EXITICON");
+    for (short b = 0; b < nBuiltInSlots; b++) {
+        const BUILTIN_SLOT* Row = &BuiltInSlots[b];
+        if (Row->Active) *Row->Active = ReadSwitch(Row->ActiveKey, false);
+        if ((Row->Active && !*Row->Active) || *StartSlot >= DockSize) continue;
+        SlotArray[*StartSlot].SlotType = Row->SlotType;
+        SlotArray[*StartSlot].IconHandle = LoadIcon(hInst, Row->IconName);
+        ++*StartSlot;
+    }
     DockOptions.WinExitConfirm = ReadSwitch("WinExitConfirm", true);
-
-    DockOptions.ClockActive = ReadSwitch("ClockActive", false);
-    if (DockOptions.ClockActive)
-        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_CLOCK, "CLOCKICON");
-
-    DockOptions.MailActive = ReadSwitch("MailActive", false);
     DockOptions.MailSound = ReadSwitch("MailSound", true);
     bMailPathKept = !ReadText(szMainOptions, "MailPath", "c:\\mail.box", DockOptions.MailPath);
     std::strcpy(KeptMailPath, DockOptions.MailPath);
     DockOptions.MailBoxSize = ReadUnsigned("MailBoxSize");
     DockOptions.MailBoxDateTime = ReadUnsigned("MailBoxDateTime");
     DockOptions.MailFreq = static_cast<short>(ReadWord(szMainOptions, "MailFreq", 10));
-    if (DockOptions.MailActive)
-        AddBuiltIn(hInst, SlotArray, DockSize, StartSlot, SLOT_MAIL, "NOMAILICON");
 }
 
 // Room for one more kept slot; false when memory is short.
@@ -257,6 +246,7 @@ void ForgetChangedKeptSlots() {
     nKeptSlots = nStill;
 }
 
+// In the order the file has always had its keys.
 void WriteMainOptions() {
     WriteText(szMainOptions, "Position", PosStr[DockOptions.Position]);
     WriteSwitch("MaxView", DockOptions.MaxView);
@@ -289,25 +279,13 @@ void WriteAppSlot(const SLOT_ENTRY* Entry, const char* SlotName) {
 
 }  // namespace
 
-char UpperFirst(const char* Text) {
-    char c = Text[0];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-BOOL SameNameNoCase(const char* Name, const char* Other) {
-    for (; *Name && *Other; ++Name, ++Other) {
-        if (UpperFirst(Name) != UpperFirst(Other)) return FALSE;
-    }
-    return *Name == *Other;
-}
-
 // Read before the slots, to place the window: only the first letter counts, and anything
 // but Bottom, Left or Top is Right.
 short ReadDockPosition() {
     char TmpBuffer[32];
     GetPrivateProfileString(szMainOptions, "Position", "Right", TmpBuffer, sizeof TmpBuffer,
                             IniFile);
-    switch (UpperFirst(TmpBuffer)) {
+    switch (UpperChar(TmpBuffer[0])) {
         case 'B':
             return DOCK_BOTTOM;
         case 'L':
@@ -320,11 +298,9 @@ short ReadDockPosition() {
 }
 
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
-    short StartSlot = 1;
+    short StartSlot = 0;
 
     ForgetKeptSlots();  // of an earlier run in this process
-    SlotArray[0].SlotType = SLOT_DOCKOPTIONS;
-    SlotArray[0].IconHandle = LoadIcon(hInst, "0_DockIcon");
     ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);

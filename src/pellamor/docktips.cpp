@@ -4,7 +4,6 @@
 // one; the built-in slots show their own names, the clock the time and date.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "pellamor.h"
 
@@ -23,12 +22,6 @@ TOOLINFO SlotTool(short i) {
     ti.rect = SlotSquare(i);
     ti.lpszText = LPSTR_TEXTCALLBACK;
     return ti;
-}
-
-// The last part of a DOS path.
-const char* FilePart(const char* Path) {
-    const char* Last = std::strrchr(Path, '\\');
-    return Last ? Last + 1 : Path;
 }
 
 // How the shell names a file to the user (a desktop entry by its Name), else its file name;
@@ -50,7 +43,7 @@ bool DocumentOf(const SLOT_ENTRY* Entry, char* Document) {
         p++;
         n -= 2;
     }
-    if (n < 3 || n >= TEXT_SIZE || p[1] != ':' || p[2] != '\\') return false;
+    if (n < 3 || n >= TEXT_SIZE || !IsFullPath(p)) return false;
     std::memcpy(Document, p, n);
     Document[n] = '\0';
     struct _stat StatBuf;
@@ -60,19 +53,6 @@ bool DocumentOf(const SLOT_ENTRY* Entry, char* Document) {
 void ApplicationTip(const SLOT_ENTRY* Entry) {
     char Document[TEXT_SIZE];
     DisplayName(DocumentOf(Entry, Document) ? Document : Entry->AppName, TipText, sizeof TipText);
-}
-
-void ClockTip() {
-    std::time_t Now = std::time(nullptr);
-    std::tm* Local = std::localtime(&Now);
-    char Time[16];
-    char Weekday[16];
-    char Month[16];
-    std::strftime(Time, sizeof Time, "%H:%M", Local);
-    std::strftime(Weekday, sizeof Weekday, "%A", Local);
-    std::strftime(Month, sizeof Month, "%B", Local);
-    std::snprintf(TipText, sizeof TipText, "%s  %s %d %s %d", Time, Weekday, Local->tm_mday, Month,
-                  Local->tm_year + 1900);
 }
 
 }  // namespace
@@ -119,27 +99,13 @@ LRESULT PlaceSlotTip(NMHDR* Header) {
 LRESULT OnSlotTipText(NMTTDISPINFO* Info) {
     short i = static_cast<short>(Info->hdr.idFrom);
     TipText[0] = '\0';
-    if (IsSlotIndex(i)) {
-        switch (Slot[i].SlotType) {
-            case SLOT_APPLICATION:
-                ApplicationTip(&Slot[i]);
-                break;
-            case SLOT_DOCKOPTIONS:
-                std::strcpy(TipText, "Pellamor");
-                break;
-            case SLOT_WINEXIT:
-                std::strcpy(TipText, "Exit Windows");
-                break;
-            case SLOT_CLOCK:
-                ClockTip();
-                break;
-            case SLOT_MAIL:
-                std::strcpy(TipText, "Mail Checker");
-                break;
-            default:
-                break;
-        }
-    }
+    const BUILTIN_SLOT* BuiltIn = IsSlotIndex(i) ? FindBuiltIn(Slot[i].SlotType) : nullptr;
+    if (BuiltIn && BuiltIn->TipText)
+        std::snprintf(TipText, sizeof TipText, "%s", BuiltIn->TipText);
+    else if (BuiltIn)
+        BuiltIn->MakeTip(TipText, sizeof TipText);
+    else if (IsSlotIndex(i) && Slot[i].SlotType == SLOT_APPLICATION)
+        ApplicationTip(&Slot[i]);
     Info->lpszText = TipText;
     return 0;
 }

@@ -190,3 +190,11 @@ void EnsureSlotIcon(SLOT_ENTRY* Entry) {
     GetProgmanFile(ProgmanFile);
     Entry->IconHandle = ExtractIcon(hAppInst, ProgmanFile, 1);
 }
+
+// The dialog procedure gets its instance for the time the box is open.
+int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc) {
+    FARPROC lpfnDlgProc = MakeProcInstance(Proc, hAppInst);
+    int Status = DialogBox(hAppInst, Name, hwnd, lpfnDlgProc);
+    FreeProcInstance(lpfnDlgProc);
+    return Status;
+}

@@ -8,9 +8,10 @@
 namespace {
 
 void ShowMainOptions(HWND hDlg) {
-    CheckDlgButton(hDlg, IDD_MAILACTIVE, static_cast<UINT>(DockOptions.MailActive));
-    CheckDlgButton(hDlg, IDD_WINEXITACTIVE, static_cast<UINT>(DockOptions.WinExitActive));
-    CheckDlgButton(hDlg, IDD_CLOCKACTIVE, static_cast<UINT>(DockOptions.ClockActive));
+    for (short b = 0; b < nBuiltInSlots; b++) {
+        const BUILTIN_SLOT* Row = &BuiltInSlots[b];
+        if (Row->Active) CheckDlgButton(hDlg, Row->ActiveButton, static_cast<UINT>(*Row->Active));
+    }
     CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
     CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
     CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
@@ -42,9 +43,10 @@ void PlaceDockAtEdge(HWND hDlg) {
 }
 
 void TakeMainOptions(HWND hDlg) {
-    DockOptions.MailActive = IsChecked(hDlg, IDD_MAILACTIVE);
-    DockOptions.WinExitActive = IsChecked(hDlg, IDD_WINEXITACTIVE);
-    DockOptions.ClockActive = IsChecked(hDlg, IDD_CLOCKACTIVE);
+    for (short b = 0; b < nBuiltInSlots; b++) {
+        const BUILTIN_SLOT* Row = &BuiltInSlots[b];
+        if (Row->Active) *Row->Active = IsChecked(hDlg, Row->ActiveButton);
+    }
     DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
     RestackDock();
@@ -152,6 +154,8 @@ BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
 BOOL EXITDOCKDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     switch (iMessage) {
         case WM_INITDIALOG:
+            // The program's own version, as its releases have always numbered it; --version and
+            // the package give the version of the whole build, which counts its own releases.
             SetDlgItemText(hDlg, IDD_VERSION, "v1.07");
             return TRUE;
         case WM_COMMAND:

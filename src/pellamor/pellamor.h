@@ -44,6 +44,23 @@ struct SLOT_ENTRY {
     HICON IconHandle;
 };
 
+// A built-in slot: what its type is loaded, shown, named and opened with. Active is its Main
+// Options switch, stored under ActiveKey and shown by ActiveButton; the dock's own slot has
+// none and is always there. The tip is TipText, or made by MakeTip at each showing.
+// OptionsDialog opens at a right click, DoubleClick (may be nullptr) runs at a double click.
+struct BUILTIN_SLOT {
+    WORD SlotType;
+    const char* ActiveKey;
+    short* Active;
+    int ActiveButton;
+    const char* IconName;
+    const char* TipText;
+    void (*MakeTip)(char* Tip, std::size_t Size);
+    const char* OptionsDialog;
+    DLGPROC OptionsProc;
+    void (*DoubleClick)(HWND hwnd, short SlotHit);
+};
+
 struct MAIN_OPTIONS {
     short Position;
     short DockSize;
@@ -73,11 +90,23 @@ extern HINSTANCE hAppInst;
 extern HWND hwndDock;
 void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
 
+// --- builtin.cpp ------------------------------------------------------------------------------
+extern const BUILTIN_SLOT BuiltInSlots[];
+extern const short nBuiltInSlots;
+const BUILTIN_SLOT* FindBuiltIn(WORD SlotType);  // nullptr for an empty or application slot
+
 // --- dockwin.cpp ------------------------------------------------------------------------------
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Puts back a slot being dragged, then writes the configuration.
+void SaveDock(HWND hwnd);
 UINT MailPeriod();
 void ReserveDockEdge(HWND hwnd);
 void FreeDockEdge(HWND hwnd);
+
+// --- dockdrop.cpp -----------------------------------------------------------------------------
+void DropFiles(HWND hwnd, HDROP hDrop);
+// A display change during a drop leaves the array for the drop's end to grow.
+void GrowSlotsUnlessDropping(short nDockSize);
 
 // --- docktips.cpp -----------------------------------------------------------------------------
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
@@ -86,14 +115,21 @@ LRESULT OnSlotTipText(NMTTDISPINFO* Info);
 LRESULT PlaceSlotTip(NMHDR* Header);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
-char UpperFirst(const char* Text);
-BOOL SameNameNoCase(const char* Name, const char* Other);
 short ReadDockPosition();
 short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize);
 void ReadINISlots(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short FromSlot, short ToSlot);
 short WriteINIFile(SLOT_ENTRY* SlotArray, short nDockSize);
 // A slot whose stored texts did not fit its record, kept in the file as stored (dockini.cpp).
 BOOL IsSlotKeptAsStored(const SLOT_ENTRY* Entry);
+
+// --- dospath.cpp ------------------------------------------------------------------------------
+char UpperChar(char c);  // a to z only, as DOS compares names
+BOOL SameNameNoCase(const char* Name, const char* Other);
+BOOL EndsWithNoCase(const char* Name, const char* Ending);
+BOOL IsFullPath(const char* Name);                // "C:\..."
+const char* FilePart(const char* Path);           // after the last backslash
+void CutToDirectory(char* Path);                  // the directory part, "" when none
+void QuoteArgument(const char* Name, char* Arg);  // room for 3 * strlen(Name) + 3
 
 // --- dockutil.cpp -----------------------------------------------------------------------------
 BOOL IsRowDock(short Position);
@@ -110,6 +146,7 @@ extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
 BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
+int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc);
 
 // --- appopts.cpp ------------------------------------------------------------------------------
 BOOL APPOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "utf8.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
 
@@ -17,38 +18,6 @@ struct XFreeDeleter {
     void operator()(unsigned char* p) const { XFree(p); }
 };
 using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
-
-std::string latin1FromUtf8(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const unsigned cp =
-                ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            out += cp < 0x100 ? static_cast<char>(cp) : '?';
-            ++i;
-        } else if ((b & 0xC0) != 0x80) {
-            out += '?';  // a character Latin-1 does not have
-        }
-    }
-    return out;
-}
-
-std::string utf8FromLatin1(std::string_view latin1) {
-    std::string out;
-    for (char c : latin1) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -42,7 +42,7 @@ class ForeignClients final : public OtherPrograms {
     // --- OtherPrograms ------------------------------------------------------------------
     void applyStartState(pid_t pid, int showCmd) override;
     bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override;
+                            const std::function<bool()>& giveUp) override;
     std::string beginStartup(const StartupInfo& info) override;
     void endStartup(const std::string& id) override;
     std::optional<ForeignWindow> activeWindow() override;

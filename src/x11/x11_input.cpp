@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "utf8.h"
 #include "win16_codes.h"
 
 namespace win16::x11 {
@@ -26,24 +27,6 @@ constexpr std::array<std::pair<KeySym, unsigned>, 38> kKeys{{
     {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},       {XK_bracketright, 0xDD},
     {XK_apostrophe, 0xDE},   {XK_grave, 0xC0},
 }};
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Latin-1 symbols equal their code points; Unicode symbols carry theirs above 0x01000000.
 std::optional<std::uint32_t> codePoint(KeySym keysym) {

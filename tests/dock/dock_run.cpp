@@ -1,11 +1,13 @@
 #include "dock_run.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "backend/program_screen.h"
 #include "core/platform.h"
 #include "core/run.h"
 #include "resource/icons.h"
+#include "shell/shell_service.h"
 #include "user/message_box.h"
 #include "user/window_manager.h"
 
@@ -82,6 +84,17 @@ void DockRun::Start(const DockSetup& setup) {
             return win16::runEntryPoint(platform, &EntryWithHelper);
         });
     run_->waitIdle();
+}
+
+bool DockRun::WaitForDrawings(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::size_t underWay = 0;
+        OnLoop([&] { underWay = run_->platform().shell().icons().drawingsUnderWay(); });
+        if (underWay == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 DockRun::~DockRun() {

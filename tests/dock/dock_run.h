@@ -7,6 +7,7 @@
 // would, and read the result while the loop is idle.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,9 @@ class DockRun {
     // What the open message boxes say.
     std::vector<std::string> MessageTexts();
 
+    // Waits until the SVG drawings under way have come back through the loop and their
+    // slots are painted; false when they have not within `limit`.
+    bool WaitForDrawings(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // The desktop's close request to the dock, then the program's exit status.
     int CloseAndJoin();
     int Join() { return run_->join(); }

@@ -183,7 +183,8 @@ TEST(SecondCopy, EndsWithMinusOneAndLeavesTheRunningDockAlone) {
     std::filesystem::path ini = dir.path() / "pellamor.ini";
     WriteFileText(ini, kTwoApplications);
     std::vector<std::string> env = {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
-                                    "WIN16_SCREEN=640x480"};
+                                    "WIN16_SCREEN=640x480",
+                                    "XDG_CACHE_HOME=" + dir.path().string()};
     std::vector<std::string> firstEnv = env;
     firstEnv.push_back("WIN16_SCREENSHOT=" + (dir.path() / "first.png").string());
 
@@ -224,10 +225,11 @@ TEST(Lifecycle, TheDockNeverMapsTheSvgRenderer) {
         WriteFileText(dir.path() / "icon.svg",
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
                       "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>");
-        ChildProcess dock(PELLAMOR_EXECUTABLE,
-                          {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
-                           "WIN16_DRIVES=C=" + dir.path().string(),
-                           "WIN16_SCREENSHOT=" + (dir.path() / "dock.png").string()});
+        ChildProcess dock(
+            PELLAMOR_EXECUTABLE,
+            {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
+             "WIN16_DRIVES=C=" + dir.path().string(), "XDG_CACHE_HOME=" + dir.path().string(),
+             "WIN16_SCREENSHOT=" + (dir.path() / "dock.png").string()});
         ASSERT_TRUE(dock.started());
         ASSERT_TRUE(WaitForFile(dir.path() / "dock.png", 20s)) << "the dock was painted";
         std::string maps = MappedLibraries(dock.pid());

@@ -20,6 +20,10 @@ DockSetup TopDock(const std::string& more = "") {
     return setup;
 }
 
+// An application slot of a program that is not there: it shows the bare face.
+const char kBareApplication[] =
+    "[Slot 1]\nAppName=C:\\NOWHERE\\BARE.EXE\nIconFile=C:\\NOWHERE\\BARE.EXE\n";
+
 // A program that is there but whose icon file shows no icon would look like an empty slot: it
 // shows the Program Manager's program icon, and its stored icon file stays.
 TEST(SlotPaint, AnApplicationSlotWithoutAnIconShowsTheFallbackIcon) {
@@ -87,6 +91,25 @@ TEST(SlotPaint, ASlotWhosePartIsMissingShowsTheBareFace) {
     dock.OnLoop([] { EXPECT_EQ(WriteINIFile(Slot, DockOptions.DockSize), 1); });
     EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["AppName"], names[0]);
     EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["IconPos"], "3");
+}
+
+// Every slot's paint makes and frees a memory DC. A DC freed before the paints stays refused
+// through all of them, also while a new DC, made as the next paint makes one, is live.
+TEST(SlotPaint, AFreedDcStaysRefusedThroughTenThousandPaints) {
+    DockRun dock(TopDock(kBareApplication));
+    dock.OnLoop([] {
+        HDC stale = CreateCompatibleDC(nullptr);
+        ASSERT_NE(GetMapMode(stale), 0);
+        DeleteDC(stale);
+        for (int paint = 1; paint <= 10000; ++paint) {
+            RePaintSlot(1, FALSE);
+            UpdateWindow(hwndDock);
+            HDC probe = CreateCompatibleDC(nullptr);
+            ASSERT_NE(probe, stale) << "paint " << paint;
+            ASSERT_EQ(GetMapMode(stale), 0) << "paint " << paint;
+            DeleteDC(probe);
+        }
+    });
 }
 
 }  // namespace

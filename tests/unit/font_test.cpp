@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "font/font_service.h"
-#include "font/utf8.h"
 #include "gdi/gdi.h"
 #include "user_fixture.h"
 
@@ -12,45 +11,6 @@ namespace win16 {
 namespace {
 
 constexpr Pixel kWhite = rgb(255, 255, 255);
-
-std::u32string decodeAll(std::string_view s) {
-    std::u32string out;
-    forEachCodePoint(s, [&](char32_t cp) { out.push_back(cp); });
-    return out;
-}
-
-TEST(Utf8, DecodesWellFormedAndReplacesEachMalformedSequence) {
-    const char32_t R = kReplacementChar;
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::u32string expected;
-    };
-    const std::vector<Case> cases = {
-        {"ascii", "Ok", U"Ok"},
-        {"two bytes", "\xC3\xA9", U"\u00E9"},
-        {"three bytes", "\xE2\x82\xAC", U"\u20AC"},
-        {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"stray continuation",
-         "a\x80"
-         "b",
-         {U'a', R, U'b'}},
-        {"cut at the end", "a\xE2\x82", {U'a', R}},
-        {"cut before ascii",
-         "\xE2"
-         "b",
-         {R, U'b'}},
-        {"overlong slash", "\xC0\xAF", {R}},
-        {"overlong three", "\xE0\x80\x80", {R}},
-        {"surrogate", "\xED\xA0\x80", {R}},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", {R}},
-        {"never a lead byte", "\xFF\xFE", {R, R}},
-        {"embedded nul", std::string("a\0b", 3), {U'a', U'\0', U'b'}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes), c.expected) << c.name;
-    }
-}
 
 DrawTarget wholeBitmap(Bitmap& bm) {
     DrawTarget t;

@@ -160,6 +160,16 @@ TEST_F(MessageQueueTest, TerminationSignalsReachEveryTopLevelWindowAsWmClose) {
     EXPECT_EQ(std::raise(SIGPIPE), 0) << "ignored, not fatal";
 }
 
+// A request that comes before the program has made a window cannot be a close: it is the
+// quit request, which ends the program's loops as they come.
+TEST_F(MessageQueueTest, ATerminationSignalBeforeAnyWindowIsTheQuitRequest) {
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    MSG msg{};
+    EXPECT_FALSE(platform->queue().next(msg, false, false));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
 // Started under nohup, or in the background of a script, the process keeps ignoring what
 // its starter ignored; SIGTERM still ends it.
 TEST(SignalPipeTest, HangUpAndInterruptIgnoredByTheStarterStayIgnored) {
@@ -232,7 +242,7 @@ TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     Event ev;
     ev.kind = EventKind::KeyDown;
     ev.key = 'A';
-    ev.text = "a\xC3\xA9";  // "aé"
+    ev.text = "a\xC3\xA9\xE2\x82\xAC";  // "aé€"
     headless->inject(ev);
     ev.kind = EventKind::KeyUp;
     headless->inject(ev);
@@ -240,10 +250,11 @@ TEST_F(MessageQueueTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     std::vector<MSG> toA;
     for (const MSG& m : got)
         if (m.hwnd == a && m.message != WM_PAINT) toA.push_back(m);
-    EXPECT_EQ(kinds(toA), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_CHAR, WM_KEYUP}));
-    ASSERT_EQ(toA.size(), 4u);
+    EXPECT_EQ(kinds(toA), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_CHAR, WM_CHAR, WM_KEYUP}));
+    ASSERT_EQ(toA.size(), 5u);
     EXPECT_EQ(toA[1].wParam, static_cast<WPARAM>('a'));
     EXPECT_EQ(toA[2].wParam, 0xE9u);
+    EXPECT_EQ(toA[3].wParam, static_cast<WPARAM>('?')) << "beyond Latin-1";
     for (const MSG& m : got) EXPECT_TRUE(m.hwnd != b || m.message == WM_PAINT);
 
     SetFocus(nullptr);  // without a focus, keys go to the window clicked last

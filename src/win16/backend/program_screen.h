@@ -90,8 +90,8 @@ class ProgramScreen final : public Backend {
             display_.applyStartState(pid, showCmd);
         }
         bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                const std::function<bool()>& ended) override {
-            return display_.waitForFirstWindow(pid, deadline, ended);
+                                const std::function<bool()>& giveUp) override {
+            return display_.waitForFirstWindow(pid, deadline, giveUp);
         }
         std::string beginStartup(const StartupInfo& info) override {
             return display_.beginStartup(info);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ascii.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
 #include "gdi/painter.h"
@@ -52,11 +51,6 @@ std::vector<HWND> childrenInOrder(HWND parent) {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         out.push_back(fromValue<HWND>(*it));
     return out;
-}
-
-bool classIs(HWND hwnd, std::string_view name) {
-    const Window* w = windowOf(hwnd);
-    return w && equalNoCase(w->cls->name, name);
 }
 
 static_assert(sizeof(LPARAM) >= 8, "WM_COMMAND keeps the notification code above the window");

@@ -60,8 +60,6 @@ std::string textOf(HWND hwnd);
 HWND parentOf(HWND hwnd);
 // A window's children in the order they were made (template order in a dialog).
 std::vector<HWND> childrenInOrder(HWND parent);
-// Class names compare without regard to case.
-bool classIs(HWND hwnd, std::string_view name);
 
 // WM_COMMAND's lParam for a notification from `control`: the window in the low 32 bits,
 // the code above them.

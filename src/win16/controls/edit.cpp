@@ -10,6 +10,7 @@
 #include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "user/message_queue.h"
+#include "utf8.h"
 
 namespace win16::controls {
 
@@ -113,12 +114,11 @@ void paint(HWND hwnd) {
     }
 }
 
+// A character message carries one Latin-1 character.
 std::string utf8Of(WPARAM ch) {
-    if (ch < 0x80) return std::string(1, static_cast<char>(ch));
-    if (ch < 0x100) {
-        return {static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F))};
-    }
-    return {};
+    std::string out;
+    if (ch < 0x100) appendUtf8(out, static_cast<char32_t>(ch));
+    return out;
 }
 
 void typeChar(HWND hwnd, EditState& s, WPARAM ch) {

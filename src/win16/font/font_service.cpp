@@ -8,7 +8,7 @@
 #include "font/coverage_painter.h"
 #include "font/font_locator.h"
 #include "font/glyph.h"
-#include "font/utf8.h"
+#include "utf8.h"
 
 namespace win16 {
 

@@ -24,7 +24,6 @@ using LRESULT = std::intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
-using UINT_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 
 struct HWND__ {};

@@ -20,6 +20,7 @@
 #include "shell/search_path.h"
 #include "shell/shell_service.h"
 #include "shell/trusted_entry.h"
+#include "user/message_queue.h"
 
 extern char** environ;
 
@@ -446,8 +447,10 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
         if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
     }
     others.applyStartState(pid, showCmd);
-    if (others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
-                                  [this, pid] { return children_.ended(pid); })) {
+    // A request to end that comes meanwhile ends the wait: a logout must not wait for it.
+    if (others.waitForFirstWindow(
+            pid, platform_.backend().clock().now() + kFirstWindowWait,
+            [this, pid] { return children_.ended(pid) || platform_.queue().endRequested(); })) {
         feedback.end();
         others.endStartup(startup);
     } else {

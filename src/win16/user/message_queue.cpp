@@ -1,11 +1,13 @@
 #include "user/message_queue.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/platform.h"
 #include "shell/drop.h"
 #include "shell/shell_service.h"
 #include "user/window_manager.h"
+#include "utf8.h"
 
 namespace win16 {
 
@@ -64,7 +66,9 @@ bool TimerList::takeDue(Millis now, MSG& out) {
 // --- Queue ------------------------------------------------------------------------------------
 
 MessageQueue::MessageQueue(Platform& platform)
-    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {}
+    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {
+    if (signals_) wakes_.watch(signals_->fd(), [this] { takeSignals(); });
+}
 
 MSG MessageQueue::stamp(MSG msg) const {
     msg.time = static_cast<DWORD>(platform_.backend().clock().now());
@@ -107,7 +111,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
             msg = MSG{};
             return false;
         }
-        platform_.onIdle();
+        if (platform_.onIdle()) continue;
         std::optional<Millis> wake = timers_.nextDue();
         if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
             wake = wake ? std::min(*wake, *look) : *look;
@@ -188,7 +192,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::Signal:
-            takeSignals();
+            wakes_.dispatch();
             break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
@@ -214,17 +218,25 @@ void MessageQueue::takeSignals() {
     if (arrived.terminate) terminate();
 }
 
-// Every top-level window is asked to close, so the program saves and ends normally.
+// Every top-level window is asked to close, so the program saves and ends normally; a
+// program that has no window yet gets the quit request, which ends its loops as they come.
 // A request that is still queued is not repeated, so a backend that reports a lost display
 // more than once cannot flood the queue.
 void MessageQueue::terminate() {
     sessionEnding_ = true;
-    for (HandleValue h : platform_.windows().topLevelWindows()) {
+    const std::vector<HandleValue> windows = platform_.windows().topLevelWindows();
+    if (windows.empty()) postQuit(0);
+    for (HandleValue h : windows) {
         HWND hwnd = fromValue<HWND>(h);
         bool queued =
             posted_.anyOf([&](const MSG& m) { return m.hwnd == hwnd && m.message == WM_CLOSE; });
         if (!queued) post(h, WM_CLOSE, 0, 0);
     }
+}
+
+bool MessageQueue::endRequested() {
+    takeSignals();  // the pipe does not block: this returns at once when nothing came
+    return sessionEnding_;
 }
 
 // Every top-level window hears the new primary size once, in the order of its stacking.
@@ -265,38 +277,19 @@ int controlCharOf(WPARAM key) {
     }
 }
 
-// UTF-8 to the platform's 8-bit characters (Latin-1); others are dropped.
-std::vector<unsigned> latin1Of(const std::string& text) {
-    std::vector<unsigned> out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
-            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            if (cp < 0x100) out.push_back(cp);
-            i += 2;
-        } else {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool MessageQueue::translate(const MSG& msg) {
     if (msg.message != WM_KEYDOWN) return false;
     bool ours = msg.hwnd == lastKey_.hwnd && msg.message == lastKey_.message &&
                 msg.wParam == lastKey_.wParam && msg.time == lastKey_.time;
-    std::vector<unsigned> chars;
-    if (ours) chars = latin1Of(lastKeyText_);
+    std::string chars;
+    if (ours) chars = latin1FromUtf8(lastKeyText_);
     if (chars.empty()) {
-        if (int c = controlCharOf(msg.wParam); c >= 0) chars.push_back(static_cast<unsigned>(c));
+        if (int c = controlCharOf(msg.wParam); c >= 0) chars += static_cast<char>(c);
     }
-    for (unsigned c : chars) post(toValue(msg.hwnd), WM_CHAR, c, msg.lParam);
+    for (char c : chars)
+        post(toValue(msg.hwnd), WM_CHAR, static_cast<unsigned char>(c), msg.lParam);
     return !chars.empty();
 }
 
