@@ -11,6 +11,7 @@
 #include "../unit/image_fixtures.h"
 #include "commdlg/open_file_dialog.h"
 #include "dock_run.h"
+#include "launch_record.h"
 #include "ne_writer.h"
 #include "pictures.h"
 #include "png_file.h"
@@ -392,6 +393,21 @@ TEST_F(NewSlotTest, OpensWithEmptyFieldsAndNormalAndOkFillsTheSlotAndSaves) {
     std::optional<win16::Bitmap> icon = IconOver(e.IconHandle, kLightGrey);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->at(16, 16), IconColour(0));
+}
+
+// A Unix path typed as the program is stored as typed, and the slot starts that program.
+TEST_F(NewSlotTest, AUnixPathTypedAsTheProgramWorks) {
+    ASSERT_NO_FATAL_FAILURE(StartWithLeftovers());
+    LaunchRecorder recorder;
+    ASSERT_NO_FATAL_FAILURE(OpenNew());
+    TypeInto(106, RECORD_LAUNCH_PATH);
+    ClickItem(10);
+    EXPECT_STREQ(Slot[2].AppName, RECORD_LAUNCH_PATH);
+    EXPECT_EQ(KeyMap(dock().Ini().at("Slot 2"))["AppName"], RECORD_LAUNCH_PATH);
+    EXPECT_TRUE(IsIcon(Slot[2].IconHandle)) << "a program that is there";
+    run().advanceClock(1000);
+    run().doubleClick(38 * 2 + 20, 20);
+    EXPECT_TRUE(recorder.Wait()) << "the program was started";
 }
 
 // Without an icon file the slot takes its program's icon, as Browse gives it; a program with
