@@ -63,10 +63,11 @@ class ExecTest : public testing::Test {
                       entry + std::string(RECORD_LAUNCH_PATH) + " \"%f\"\n");
         WriteFileText(dir->path() / "RUN" / "term.desktop",
                       entry + std::string(RECORD_LAUNCH_PATH) + " %f\nTerminal=true\n");
-        for (const char* launcher : {"bad.desktop", "term.desktop"})  // trusted by the user
+        WriteFileText(dir->path() / "RUN" / "relative.desktop", entry + "./no-such-program\n");
+        for (const char* launcher : {"bad.desktop", "term.desktop", "relative.desktop"})
             std::filesystem::permissions(dir->path() / "RUN" / launcher,
-                                         std::filesystem::perms(0755));
-        WriteFileText(dir->path() / "RUN" / "invoice.pdf.desktop",  // never trusted: mode 644
+                                         std::filesystem::perms(0755));  // trusted by the user
+        WriteFileText(dir->path() / "RUN" / "invoice.pdf.desktop",       // never trusted: mode 644
                       entry + std::string(RECORD_LAUNCH_PATH) + "\nName=invoice.pdf\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
@@ -167,6 +168,9 @@ TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
          "Cannot start invoice.pdf.desktop.\nIt is a desktop entry that is not marked as "
          "trusted, so it is not started. If you trust it, make it your own file and executable "
          "(chmod +x) to allow it."},
+        // An Exec program relative to the entry's folder, not there.
+        {"C:\\RUN\\relative.desktop",
+         "Cannot start relative.desktop.\nIts program ./no-such-program is not there, in @."},
         {"C:\\RUN\\GONE.EXE", "Cannot start GONE.EXE.\n@/GONE.EXE is not there."},
         {"Z:\\usr\\bin\\doesnotexist",
          "Cannot start doesnotexist.\n/usr/bin/doesnotexist is not there."},

@@ -231,13 +231,15 @@ std::optional<std::string> terminalProgram() {
     return findProgram("xterm");
 }
 
-// Whether the program that an Exec line names is there to start: an absolute path that
-// exists, or a bare name that the PATH search finds. Asked before the start, so an entry whose
-// program was removed is told as one that cannot start, not as one that is missing itself.
-bool execProgramIsThere(const std::string& program) {
+// Whether the program that an Exec line names is there to start: a bare name that the PATH
+// search finds, or a path that exists, a relative one ("./tool") from `directory`, where the
+// program starts. Asked before the start, so an entry whose program was removed is told as
+// one that cannot start, not as one that is missing itself.
+bool execProgramIsThere(const std::string& program, const std::string& directory) {
     if (program.find('/') == std::string::npos) return findProgram(program).has_value();
-    struct stat st;  // a relative path is found from the entry's folder, at the start
-    return program[0] != '/' || ::stat(program.c_str(), &st) == 0;
+    std::string path = program[0] == '/' || directory.empty() ? program : directory + "/" + program;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
@@ -256,7 +258,8 @@ int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
     for (const std::vector<std::string>& some : each) {
         std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
         if (!argv) return kBadFormat;
-        if (!execProgramIsThere(argv->front())) return kFileNotFound;
+        if (!execProgramIsThere(argv->front(), out.directory.empty() ? entry->path : out.directory))
+            return kFileNotFound;
         // The terminal runs the program itself (-e takes the rest as its argument vector).
         if (terminal) argv->insert(argv->begin(), {*terminal, "-e"});
         (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
@@ -271,8 +274,10 @@ int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
 // Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
 // application; kAccessDenied: it is a launcher the user has not trusted; kBadFormat: its Exec
 // line is malformed; kFileNotFound: its program, or the terminal it asks for, is missing), or 0.
-int entryProblem(const XdgDirectories& xdg, const std::string& entryPath) {
+int entryProblem(const XdgDirectories& xdg, const std::string& entryPath,
+                 const std::string& directory = {}) {
     Launch unused;
+    unused.directory = directory;
     return planEntry(xdg, entryPath, {}, unused);
 }
 
@@ -314,8 +319,9 @@ std::string missingProgram(const std::string& program) {
     return program + " is not there.";
 }
 
+// `directory`: where the program starts, when the call gives one.
 std::string entryFailure(const XdgDirectories& xdg, const std::string& entryPath,
-                         LaunchFailure& out) {
+                         const std::string& directory, LaunchFailure& out) {
     // An untrusted launcher may name itself as any document: it goes by its file.
     if (!isTrustedEntry(xdg, entryPath))
         return "It is a desktop entry that is not marked as trusted, so it is not started. If "
@@ -328,7 +334,14 @@ std::string entryFailure(const XdgDirectories& xdg, const std::string& entryPath
         return "It runs in a terminal, and there is no x-terminal-emulator or xterm on the PATH.";
     std::optional<std::vector<std::string>> argv = expandExec(*entry, {}, entryPath);
     if (!argv) return "The Exec line of " + entryPath + " cannot be run safely: " + entry->exec;
-    if (!execProgramIsThere(argv->front())) return "Its program " + missingProgram(argv->front());
+    const std::string& in = directory.empty() ? entry->path : directory;
+    if (execProgramIsThere(argv->front(), in)) return "";
+    const std::string& program = argv->front();
+    if (program.find('/') != std::string::npos &&
+        program[0] != '/')  // from the folder it starts in
+        return "Its program " + program + " is not there, in " +
+               (in.empty() ? std::string("the dock's folder") : in) + ".";
+    return "Its program " + missingProgram(program);
     return "";
 }
 
@@ -339,12 +352,14 @@ LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir
     LaunchFailure out;
     out.name = lastPart(file);
     out.text = "Cannot start " + out.name + ".\n";
+    std::string unixDir;
     if (!dir.empty()) {
         std::optional<std::string> d = paths.toUnix(dir);
         if (!d || !isDirectory(*d)) {
             out.text += "Its folder " + (d ? *d : std::string(dir)) + " is not there.";
             return out;
         }
+        unixDir = *d;
     }
     std::string unix;
     if (resolveName(paths, file, dir, unix) != 0) {
@@ -358,7 +373,7 @@ LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir
     std::string why;
     switch (fileKindOf(unix)) {
         case FileKind::Entry:
-            why = entryFailure(platform_.settings().xdg, unix, out);
+            why = entryFailure(platform_.settings().xdg, unix, unixDir, out);
             out.text = "Cannot start " + out.name + ".\n";
             break;
         case FileKind::Document: {
@@ -371,7 +386,7 @@ LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir
             } else if (err != 0) {
                 why = "The program that opens it is not there.";
             } else if (fileKindOf(program) == FileKind::Entry) {
-                why = entryFailure(platform_.settings().xdg, program, out);
+                why = entryFailure(platform_.settings().xdg, program, unixDir, out);
                 out.name = lastPart(file);
             } else if (fileKindOf(program) == FileKind::Document) {
                 why = "It opens with " + program + ", which is no program.";
@@ -487,7 +502,10 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
         found = *entry;
         kind = FileKind::Entry;
     }
-    int code = kind == FileKind::Entry ? entryProblem(platform_.settings().xdg, found) : 0;
+    std::optional<std::string> startsIn = dir.empty() ? std::nullopt : paths.toUnix(dir);
+    int code = kind == FileKind::Entry
+                   ? entryProblem(platform_.settings().xdg, found, startsIn.value_or(""))
+                   : 0;
     if (code == kNoAssociation) return code;
     std::optional<std::string> dos = paths.toDos(found);
     if (!dos) return kNoAssociation;
