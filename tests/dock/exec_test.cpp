@@ -259,9 +259,10 @@ TEST_F(ExecTest, TheWaitCursorLastsUntilTheFirstWindowAtMostTenSeconds) {
     EXPECT_TRUE(shows(wait)) << "it loads";
     dock_->run().advanceClock(5000);
     EXPECT_TRUE(shows(wait)) << "still no window";
-    Others().showForLastStart(StartedWindow());
+    const std::uint64_t shown = Others().showForLastStart(StartedWindow());
     dock_->run().advanceClock(kLaunchRecheckMillis);
     EXPECT_TRUE(shows(arrow_)) << "its first window came";
+    Others().removeWindow(shown);  // closed: the next double click starts it again
 
     DoubleClick(1);
     EXPECT_TRUE(shows(wait));

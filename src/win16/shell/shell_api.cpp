@@ -16,8 +16,8 @@ using win16::toValue;
 
 namespace {
 
-HINSTANCE codeAsInstance(int code) {
-    return fromValue<HINSTANCE>(static_cast<win16::HandleValue>(code));
+HINSTANCE codeAsInstance(win16::HandleValue code) {
+    return fromValue<HINSTANCE>(code);
 }
 
 bool isOpen(LPCSTR operation) {
@@ -38,10 +38,11 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpPa
     const char* dir = lpDirectory ? lpDirectory : "";
     try {
         win16::ShellExecutor& executor = Platform::current().shell().executor();
-        int code = executor.open(file, lpParameters ? lpParameters : "", dir, nShowCmd);
+        win16::HandleValue code =
+            executor.open(file, lpParameters ? lpParameters : "", dir, nShowCmd);
         // As the shell does, a start that fails is told, for the window the call names.
         if (code <= 32 && hwnd) {
-            win16::LaunchFailure told = executor.failure(file, dir, code);
+            win16::LaunchFailure told = executor.failure(file, dir, static_cast<int>(code));
             MessageBox(hwnd, told.text.c_str(), told.name.c_str(), MB_OK | MB_ICONHAND);
         }
         return codeAsInstance(code);

@@ -12,6 +12,7 @@
 
 #include "core/platform.h"
 #include "file_kind.h"
+#include "kernel/kernel.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
@@ -436,15 +437,15 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     return err;
 }
 
-int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
-                        int showCmd) {
+HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
+                                std::string_view dir, int showCmd) {
     children_.reap();
     LaunchFeedback& feedback = platform_.shell().launchFeedback();
     const Millis startedAt = platform_.backend().clock().now();
     Launch launch;
     if (int err = plan(file, params, dir, showCmd, launch)) {
         feedback.end();
-        return err;
+        return static_cast<HandleValue>(err);
     }
     OtherPrograms& others = platform_.otherPrograms();
     const std::string startup = others.beginStartup(launch.startup);
@@ -453,7 +454,7 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     if (pid < 0) {
         others.endStartup(startup);
         feedback.end();
-        return -pid;
+        return static_cast<HandleValue>(-pid);
     }
     children_.add(pid);
     std::vector<std::vector<std::string>> further = std::move(launch.further);
@@ -472,7 +473,7 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
         // It shows no window yet: the desktop shows that it loads.
         feedback.begin(pid, startedAt, startup);
     }
-    return kLaunched;
+    return platform_.kernel().processes().launched(pid, std::string(file));
 }
 
 int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
