@@ -79,6 +79,12 @@ struct SurfaceSpec {
     SurfaceRole role = SurfaceRole::Window;  // never DesktopBar
 };
 
+struct HotKeyCombination {
+    unsigned modifiers = 0;  // MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
+    unsigned key = 0;        // a virtual key
+    friend bool operator==(const HotKeyCombination&, const HotKeyCombination&) = default;
+};
+
 enum class EventKind {
     PointerMove,   // pointer moved to `point`
     PointerLeave,  // the pointer left `surface` for another program's window or the desktop
@@ -189,6 +195,12 @@ class Backend {
     // has no such key. Presses of a taken combination come as HotKey events, whatever lock
     // keys (Caps Lock, Num Lock, Scroll Lock) are on.
     virtual bool grabHotKey(unsigned modifiers, unsigned key) = 0;
+    // As grabHotKey, but a display that answers over a connection may answer later: nothing
+    // then, and settleHotKeys finds the answers of all such grabs in one round trip.
+    virtual std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) = 0;
+    // Of the grabs answered later since the last call, those another program holds; nothing
+    // of them is kept.
+    virtual std::vector<HotKeyCombination> settleHotKeys() = 0;
     virtual void releaseHotKey(unsigned modifiers, unsigned key) = 0;
 
     // --- Other programs on the same display ---------------------------------------------

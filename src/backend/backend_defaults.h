@@ -50,6 +50,10 @@ class BackendDefaults : public Backend {
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
     std::optional<std::string> clipboardText() override { return clipboard_; }
     bool grabHotKey(unsigned, unsigned) override { return false; }
+    std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) override {
+        return grabHotKey(modifiers, key);
+    }
+    std::vector<HotKeyCombination> settleHotKeys() override { return {}; }
     void releaseHotKey(unsigned, unsigned) override {}
     OtherPrograms& otherPrograms() override { return none_; }
 

@@ -70,6 +70,10 @@ class X11Backend : public BackendDefaults {
     bool grabHotKey(unsigned modifiers, unsigned key) override {
         return hotKeys_.grab(modifiers, key);
     }
+    std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) override {
+        return hotKeys_.grabLater(modifiers, key);
+    }
+    std::vector<HotKeyCombination> settleHotKeys() override { return hotKeys_.settle(); }
     void releaseHotKey(unsigned modifiers, unsigned key) override {
         hotKeys_.release(modifiers, key);
     }

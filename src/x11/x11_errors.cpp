@@ -20,6 +20,7 @@ struct Trap {
     unsigned long first;    // the serial of the first request made in it
     unsigned long end = 0;  // the serial after its last request; 0 while it is open
     int error = Success;    // its first error
+    bool owned = true;      // its ErrorTrap still asks of it
 };
 
 struct Watched {
@@ -75,13 +76,19 @@ int onError(Display* display, XErrorEvent* e) {
     return 0;
 }
 
-// A closed trap is done once the server has answered past its last request, or at once when
-// it made none.
+// A trap whose ErrorTrap is gone is done once the server has answered past its last request,
+// or at once when it made none.
 void forgetAnswered(Watched& w) {
     const unsigned long answered = LastKnownRequestProcessed(w.display);
     std::erase_if(w.traps, [&](const Trap& t) {
-        return t.end != 0 && (t.end == t.first || t.end <= answered);
+        return !t.owned && t.end != 0 && (t.end == t.first || t.end <= answered);
     });
+}
+
+Trap* trapOf(Watched& w, std::size_t id) {
+    auto it =
+        std::find_if(w.traps.begin(), w.traps.end(), [id](const Trap& t) { return t.id == id; });
+    return it == w.traps.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -106,18 +113,25 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), id_(g_nextTrap++) {
 ErrorTrap::~ErrorTrap() {
     Watched* w = watchOf(display_);
     if (!w) return;
-    for (Trap& t : w->traps)
-        if (t.id == id_) t.end = NextRequest(display_);
+    close();
+    if (Trap* t = trapOf(*w, id_)) t->owned = false;
     forgetAnswered(*w);
+}
+
+void ErrorTrap::close() {
+    if (Watched* w = watchOf(display_))
+        if (Trap* t = trapOf(*w, id_); t && t->end == 0) t->end = NextRequest(display_);
 }
 
 bool ErrorTrap::failed() {
     Watched* w = watchOf(display_);
     if (!w) return false;
-    if (LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) XSync(display_, False);
-    auto it = std::find_if(w->traps.begin(), w->traps.end(),
-                           [this](const Trap& t) { return t.id == id_; });
-    return it != w->traps.end() && it->error != Success;
+    Trap* t = trapOf(*w, id_);
+    if (!t) return false;
+    const unsigned long last = (t->end != 0 ? t->end : NextRequest(display_)) - 1;
+    if (t->end != t->first && LastKnownRequestProcessed(display_) < last) XSync(display_, False);
+    t = trapOf(*w, id_);  // the errors read may have come in any order
+    return t && t->error != Success;
 }
 
 }  // namespace win16::x11

@@ -37,8 +37,11 @@ class ErrorTrap {
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
+    // Ends the trap's requests: later ones are not its own, yet failed() still tells of these.
+    // So one trap per request lets many requests be answered by a single wait.
+    void close();
     // Whether a request made in the trap so far failed. Waits for the server only when the
-    // last request made is not known to be answered yet.
+    // trap's last request is not known to be answered yet.
     bool failed();
 
   private:

@@ -1,6 +1,7 @@
 #include "x11_hot_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "win16_codes.h"
 #include "x11_connection.h"
@@ -59,24 +60,23 @@ std::vector<unsigned> HotKeys::lockSets() const {
     return sets;
 }
 
-bool HotKeys::grabAll(KeyCode code, unsigned mask) {
-    ErrorTrap trap(display_);
+// Each combination's requests in a trap of their own, closed at once, so one wait answers them
+// all; a grab asked for in the same turn as others costs no round trip of its own.
+void HotKeys::grabAll(Grab& grab) {
+    grab.asked = std::make_unique<ErrorTrap>(display_);
     for (unsigned locks : lockSets())
-        XGrabKey(display_, code, mask | locks, connection_.root(), True, GrabModeAsync,
+        XGrabKey(display_, grab.code, grab.mask | locks, connection_.root(), True, GrabModeAsync,
                  GrabModeAsync);
-    if (!trap.failed()) return true;
-    ungrabAll(code, mask);  // ours where the server took them; another's stay its own
-    return false;
+    grab.asked->close();
 }
 
-// Releasing a grab that is not ours does nothing, so no error is expected here. Done before
-// it returns: another program may take the combination at once.
-void HotKeys::ungrabAll(KeyCode code, unsigned mask) {
-    for (unsigned locks : lockSets()) XUngrabKey(display_, code, mask | locks, connection_.root());
-    XSync(display_, False);
+// Releasing a grab that is not ours does nothing, so no error is expected here.
+void HotKeys::ungrabAll(const Grab& grab) {
+    for (unsigned locks : lockSets())
+        XUngrabKey(display_, grab.code, grab.mask | locks, connection_.root());
 }
 
-bool HotKeys::grab(unsigned modifiers, unsigned key) {
+std::optional<bool> HotKeys::grabLater(unsigned modifiers, unsigned key) {
     if (!connection_.alive()) return false;
     const KeySym sym = keySymbol(key);
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
@@ -84,16 +84,46 @@ bool HotKeys::grab(unsigned modifiers, unsigned key) {
     const unsigned mask = maskOf(modifiers);
     auto same = [&](const Grab& g) { return g.code == code && g.mask == mask; };
     if (std::any_of(grabs_.begin(), grabs_.end(), same)) return false;
-    if (!grabAll(code, mask)) return false;
-    grabs_.push_back({modifiers, key, code, mask});
-    return true;
+    grabAll(grabs_.emplace_back(Grab{modifiers, key, code, mask}));
+    return std::nullopt;
+}
+
+void HotKeys::answer() {
+    const std::size_t before = refused_.size();
+    for (auto it = grabs_.begin(); it != grabs_.end();) {
+        const bool failed = it->asked && it->asked->failed();  // the first one waits, for all
+        it->asked.reset();
+        if (!failed) {
+            ++it;
+            continue;
+        }
+        ungrabAll(*it);  // ours where the server took them; another's stay its own
+        refused_.push_back({it->modifiers, it->key});
+        it = grabs_.erase(it);
+    }
+    // Done before it returns: another program may take the combination at once.
+    if (refused_.size() != before) XSync(display_, False);
+}
+
+std::vector<HotKeyCombination> HotKeys::settle() {
+    answer();
+    return std::exchange(refused_, {});
+}
+
+bool HotKeys::grab(unsigned modifiers, unsigned key) {
+    if (std::optional<bool> now = grabLater(modifiers, key)) return *now;
+    answer();
+    return std::erase(refused_, HotKeyCombination{modifiers, key}) == 0;
 }
 
 void HotKeys::release(unsigned modifiers, unsigned key) {
     auto it = std::find_if(grabs_.begin(), grabs_.end(),
                            [&](const Grab& g) { return g.modifiers == modifiers && g.key == key; });
     if (it == grabs_.end()) return;
-    if (connection_.alive()) ungrabAll(it->code, it->mask);
+    if (connection_.alive()) {
+        ungrabAll(*it);
+        XSync(display_, False);  // another program may take the combination at once
+    }
     grabs_.erase(it);
 }
 

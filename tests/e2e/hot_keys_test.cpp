@@ -138,6 +138,37 @@ TEST_F(HotKeysTest, ACombinationAnotherClientHoldsIsRefusedAndStaysItsOwn) {
     EXPECT_TRUE(backend_->grabHotKey(MOD_WIN, '2')) << "free again, it can be taken";
 }
 
+// Asked for in one go, as the dock asks for Super+1 to Super+9, the combinations are answered
+// together, and each refusal is its own combination's: exactly those another client holds.
+TEST_F(HotKeysTest, OfNineAskedTogetherExactlyTheTwoAnotherClientHoldsAreRefused) {
+    const std::vector<KeySym> held{XK_4, XK_7};
+    for (KeySym sym : held)
+        XGrabKey(x(), XKeysymToKeycode(x(), sym), Mod4Mask, DefaultRootWindow(x()), True,
+                 GrabModeAsync, GrabModeAsync);
+    XSync(x(), False);
+    for (unsigned n = 1; n <= 9; ++n) {
+        const std::optional<bool> now = backend_->grabHotKeyLater(MOD_WIN, '0' + n);
+        EXPECT_FALSE(now.has_value()) << "Super+" << n << " answered by a wait of its own";
+    }
+    EXPECT_EQ(backend_->settleHotKeys(),
+              (std::vector<HotKeyCombination>{{MOD_WIN, '4'}, {MOD_WIN, '7'}}));
+    EXPECT_TRUE(backend_->settleHotKeys().empty()) << "each refusal is told once";
+    for (KeySym sym : held)
+        XUngrabKey(x(), XKeysymToKeycode(x(), sym), Mod4Mask, DefaultRootWindow(x()));
+    XSync(x(), False);
+
+    EXPECT_TRUE(OthersCanGrab(XK_4)) << "nothing of a refused combination was kept";
+    EXPECT_TRUE(OthersCanGrab(XK_7));
+    EXPECT_FALSE(OthersCanGrab(XK_1)) << "the others are ours";
+    EXPECT_FALSE(OthersCanGrab(XK_9));
+    Press({XK_Super_L, XK_7});
+    EXPECT_FALSE(NextHotKey(300));
+    Press({XK_Super_L, XK_8});
+    std::optional<Event> e = NextHotKey();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->key, unsigned{'8'});
+}
+
 TEST_F(HotKeysTest, AReleasedCombinationIsFreeForOthers) {
     ASSERT_TRUE(backend_->grabHotKey(MOD_WIN, '3'));
     ASSERT_FALSE(OthersCanGrab(XK_3));

@@ -81,6 +81,10 @@ class ProgramScreen final : public Backend {
     bool grabHotKey(unsigned modifiers, unsigned key) override {
         return display_->grabHotKey(modifiers, key);
     }
+    std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) override {
+        return display_->grabHotKeyLater(modifiers, key);
+    }
+    std::vector<HotKeyCombination> settleHotKeys() override { return display_->settleHotKeys(); }
     void releaseHotKey(unsigned modifiers, unsigned key) override {
         display_->releaseHotKey(modifiers, key);
     }

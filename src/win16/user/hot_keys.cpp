@@ -54,14 +54,31 @@ bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
         platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
         return false;
     }
-    if (!platform_.backend().grabHotKey(combination, key)) {
+    const std::optional<bool> grabbed = platform_.backend().grabHotKeyLater(combination, key);
+    if (grabbed == false) {
         platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
-        std::fprintf(stderr, "pellamor: %s is held by another program; it is no hot key here\n",
-                     hotKeyName(combination, key).c_str());
+        tellHeld({combination, key});
         return false;
     }
     entries_.push_back({hwnd, id, combination, key, repeats, true});
+    unsettled_ |= !grabbed;
     return true;
+}
+
+void HotKeys::tellHeld(const HotKeyCombination& c) {
+    std::fprintf(stderr, "pellamor: %s is held by another program; it is no hot key here\n",
+                 hotKeyName(c.modifiers, c.key).c_str());
+}
+
+void HotKeys::settle() {
+    if (!unsettled_) return;
+    unsettled_ = false;
+    for (const HotKeyCombination& c : platform_.backend().settleHotKeys()) {
+        tellHeld(c);
+        std::erase_if(entries_, [&](const Entry& e) {
+            return e.grabbed && e.modifiers == c.modifiers && e.key == c.key;
+        });
+    }
 }
 
 void HotKeys::drop(std::vector<Entry>::iterator it) {

@@ -1,7 +1,10 @@
 // Hot keys (RegisterHotKey): a key combination that reaches one window of the program as
 // WM_HOTKEY whichever window, of this program or another, has the focus. The backend takes
 // the combination from the display; one that another program holds is refused, with one
-// line on stderr naming it, and stays that program's. A window's hot keys go with it.
+// line on stderr naming it, and stays that program's. A window's hot keys go with it. A
+// display that answers over a connection (X11) answers all the combinations asked for in one
+// turn of the loop at once: RegisterHotKey takes such a one as asked, and settle(), before
+// the loop next reads the display, tells and drops those another program holds.
 //
 // A display without global hot keys (Wayland) refuses every one (ERROR_NOT_SUPPORTED), and
 // one line says what stands in for them: the compositor's own binding that runs
@@ -28,6 +31,7 @@ class HotKeys {
     // virtual key. False when the combination is taken already, here or by another program.
     bool add(HandleValue hwnd, int id, unsigned modifiers, unsigned key);
     bool remove(HandleValue hwnd, int id);
+    void settle();
     void forgetWindow(HandleValue hwnd);
     // The backend's HotKey event: WM_HOTKEY is posted to the combination's window.
     void pressed(const Event& ev);
@@ -46,10 +50,12 @@ class HotKeys {
     };
 
     void drop(std::vector<Entry>::iterator it);
+    static void tellHeld(const HotKeyCombination& c);
 
     Platform& platform_;
     std::vector<Entry> entries_;
     bool toldNoHotKeys_ = false;
+    bool unsettled_ = false;  // some combination waits for the display's answer
 };
 
 // "Ctrl+Alt+Shift+Super+T": how a combination is named to the user.

@@ -145,6 +145,7 @@ MessageQueue::Pump MessageQueue::pumpOne(bool wait) {
 // Takes what the backend already holds without waiting, so input keeps its place before
 // paint and timers.
 void MessageQueue::collectEvents() {
+    platform_.windows().hotKeys().settle();
     Backend& backend = platform_.backend();
     for (int i = 0; i < kMaxEventsPerRound; ++i) {
         std::optional<Event> ev = backend.waitEvent(backend.clock().now(), signalFd());
