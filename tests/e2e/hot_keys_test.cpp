@@ -16,6 +16,7 @@
 #include "win16.h"
 #include "x11_backend.h"
 // clang-format off
+#include "dock_process.h"
 #include "session_backend.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
@@ -168,6 +169,33 @@ TEST_F(HotKeysTest, OfNineAskedTogetherExactlyTheTwoAnotherClientHoldsAreRefused
     ASSERT_TRUE(e);
     EXPECT_EQ(e->key, unsigned{'8'});
 }
+
+#ifdef PELLAMOR_EXE
+// The dock takes Super+1 to Super+9 as it starts; each one another client holds stays that
+// client's and is told in a line of its own.
+TEST_F(HotKeysTest, TheDockTellsExactlyTheCombinationsAnotherClientHolds) {
+    const std::vector<KeySym> held{XK_4, XK_7};
+    for (KeySym sym : held)
+        XGrabKey(x(), XKeysymToKeycode(x(), sym), Mod4Mask, DefaultRootWindow(x()), True,
+                 GrabModeAsync, GrabModeAsync);
+    XSync(x(), False);
+    e2e::TempDir home;
+    {
+        e2e::Dock dock(*session_, home.path());
+        ASSERT_NE(e2e::waitForWindow(x(), "Pellamor v1.0", "", 10000), None);
+        const std::string told =
+            "pellamor: Super+4 is held by another program; it is no hot key here\n"
+            "pellamor: Super+7 is held by another program; it is no hot key here\n";
+        EXPECT_TRUE(e2e::eventually([&] { return dock.errorOutput() == told; }, 5000))
+            << dock.errorOutput();
+        EXPECT_FALSE(OthersCanGrab(XK_1)) << "the others are the dock's";
+        EXPECT_FALSE(OthersCanGrab(XK_9));
+    }
+    for (KeySym sym : held)
+        XUngrabKey(x(), XKeysymToKeycode(x(), sym), Mod4Mask, DefaultRootWindow(x()));
+    XSync(x(), False);
+}
+#endif
 
 TEST_F(HotKeysTest, AReleasedCombinationIsFreeForOthers) {
     ASSERT_TRUE(backend_->grabHotKey(MOD_WIN, '3'));
