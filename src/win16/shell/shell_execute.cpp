@@ -103,14 +103,19 @@ class SpawnAttributes {
     posix_spawn_file_actions_t actions_;
 };
 
-// Our environment without the platform's own settings, which are ours alone, and with the
-// show command, which is the child's.
-std::vector<std::string> childEnvironment(int showCmd) {
+// Our environment without the platform's own settings, which are ours alone, nor the
+// activation token we were started with, which was ours to use once; with the show command
+// and the display's token for this start, which are the child's.
+std::vector<std::string> childEnvironment(const Launch& launch) {
     static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
+    static constexpr std::string_view kToken = "XDG_ACTIVATION_TOKEN=";
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        if (!std::string_view(*e).starts_with("WIN16_")) env.emplace_back(*e);
-    env.push_back(std::string(kShow) + std::to_string(showCmd));
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry = *e;
+        if (!entry.starts_with("WIN16_") && !entry.starts_with(kToken)) env.emplace_back(entry);
+    }
+    env.push_back(std::string(kShow) + std::to_string(launch.showCmd));
+    if (launch.activationToken) env.push_back(std::string(kToken) + *launch.activationToken);
     return env;
 }
 
@@ -134,7 +139,7 @@ pid_t spawnLaunch(const Launch& launch) {
     SpawnAttributes sa;
     if (int r = sa.prepare(launch.directory)) return -codeOfErrno(r);
     std::vector<std::string> args = launch.argv;
-    std::vector<std::string> env = childEnvironment(launch.showCmd);
+    std::vector<std::string> env = childEnvironment(launch);
     std::vector<char*> argv = pointersTo(args);
     std::vector<char*> envp = pointersTo(env);
     pid_t pid = -1;
@@ -320,6 +325,7 @@ HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
     children_.reap();
     Launch launch;
     if (int err = plan(file, params, dir, showCmd, launch)) return static_cast<HandleValue>(err);
+    launch.activationToken = platform_.backend().activationToken();
     pid_t pid = spawnLaunch(launch);
     if (pid < 0) return static_cast<HandleValue>(-pid);
     children_.add(pid);

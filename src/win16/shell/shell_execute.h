@@ -66,6 +66,8 @@ struct Launch {
     std::string directory;  // Unix path; empty: ours
     int showCmd = 1;
     bool searchPath = false;
+    // The display's leave for the program to take the focus (XDG_ACTIVATION_TOKEN).
+    std::optional<std::string> activationToken;
     // Further argument vectors started the same way, after argv.
     std::vector<std::vector<std::string>> further;
 };
