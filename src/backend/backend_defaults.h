@@ -56,6 +56,7 @@ class BackendDefaults : public Backend {
     std::vector<HotKeyCombination> settleHotKeys() override { return {}; }
     void releaseHotKey(unsigned, unsigned) override {}
     OtherPrograms& otherPrograms() override { return none_; }
+    std::optional<std::string> activationToken() override { return std::nullopt; }
 
   private:
     std::optional<std::string> clipboard_;
