@@ -143,8 +143,11 @@ class X11Backend : public BackendDefaults {
     bool terminateSent_ = false;
     SurfaceId grabbed_ = 0;
     unsigned long grabSerial_ = 0;
-    Cursor chosenCursor_ = None;   // None: the arrow
-    Cursor appliedCursor_ = None;  // what the surfaces show; new ones start with it
+    Cursor chosenCursor_ = None;  // None: the arrow
+    // What the surfaces show; new ones start with it. None (the parent's) until the pointer
+    // first comes to a surface or a cursor is chosen: the arrow loads the cursor theme, which
+    // is no part of the way to the first paint.
+    Cursor appliedCursor_ = None;
     bool cursorVisible_ = true;
     SurfaceId top_ = 0;
     struct MapRetry {
@@ -225,7 +228,6 @@ void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     if (surfaces_.count(id)) destroySurface(id);
     Window owner = None;
     if (x11::Surface* o = surface(request.owner)) owner = o->window();
-    if (appliedCursor_ == None) appliedCursor_ = currentCursor();
     auto created = std::make_unique<x11::Surface>(*connection_, request, owner, appliedCursor_);
     if (connection_->alive()) drops_.makeAware(created->window());
     ids_[created->window()] = id;
@@ -409,6 +411,7 @@ void X11Backend::onKey(XEvent& e) {
 
 void X11Backend::onCrossing(XEvent& e) {
     const XCrossingEvent& c = e.xcrossing;
+    if (c.type == EnterNotify && idOf(c.window)) applyCursor();
     // The pointer itself went elsewhere; a grab's start or end moves it nowhere.
     if (c.type == LeaveNotify && c.mode == NotifyNormal && c.detail != NotifyInferior) {
         if (SurfaceId id = idOf(c.window)) push({.kind = EventKind::PointerLeave, .surface = id});

@@ -15,6 +15,7 @@
 #include <vector>
 // clang-format off
 #include "dock_process.h"
+#include "x_cursor.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -272,16 +273,6 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
 }
 
-// The pointer's picture now, as the X server shows it.
-std::vector<unsigned long> cursorPixels(Display* display) {
-    std::vector<unsigned long> out;
-    if (XFixesCursorImage* shown = XFixesGetCursorImage(display)) {
-        out.assign(shown->pixels, shown->pixels + shown->width * shown->height);
-        XFree(shown);
-    }
-    return out;
-}
-
 // A program that takes its time: its first window, a real xterm's, maps some 3 s after the
 // double click, after the start's own 2 s wait. Over the dock the pointer shows the wait
 // cursor until then, and the arrow after.
@@ -294,21 +285,21 @@ TEST_F(DesktopProgramsTest, TheWaitCursorShowsUntilTheStartedTerminalMaps) {
                   "\r\nStartState=2\r\n");
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     e2e::movePointer(x(), 622, 58);
-    ASSERT_TRUE(e2e::eventually([&] { return !cursorPixels(x()).empty(); }));
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::cursorPixels(x()).empty(); }));
     e2e::sleepMillis(200);
-    const std::vector<unsigned long> arrow = cursorPixels(x());
+    const std::vector<unsigned long> arrow = e2e::cursorPixels(x());
     doubleClick(622, 58);
-    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) != arrow; }, 1500))
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::cursorPixels(x()) != arrow; }, 1500))
         << "the wait cursor at the start";
     e2e::sleepMillis(2300);  // past the start's own wait
     Window started = None;
     for (Window w : e2e::findByClass(x(), "XTerm"))
         if (e2e::viewable(x(), w)) started = w;
     ASSERT_EQ(started, None) << "the terminal is not there yet";
-    EXPECT_NE(cursorPixels(x()), arrow) << "still loading";
+    EXPECT_NE(e2e::cursorPixels(x()), arrow) << "still loading";
     started = e2e::waitForWindow(x(), "XTerm", "slow", 10000);
     ASSERT_NE(started, None) << "the terminal came";
-    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) == arrow; }, 2000))
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::cursorPixels(x()) == arrow; }, 2000))
         << "the arrow once it mapped";
     std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);

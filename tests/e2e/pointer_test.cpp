@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "win16.h"
 // clang-format off
 #include "backend_harness.h"
+#include "x_cursor.h"
 #include "x_session.h"
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 // clang-format on
@@ -132,6 +135,63 @@ TEST_F(BackendTest, CursorImageBecomesTheWindowsCursor) {
         anyVisible |= (shown->pixels[i] >> 24) != 0;
     EXPECT_FALSE(anyVisible);
     XFree(shown);
+}
+
+// Without a window manager, whose frames have cursors of their own, what the root shows is
+// what a surface without a cursor would show.
+class BareCursorTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { bare_.start({.windowManager = false}); }
+    static void TearDownTestSuite() { bare_.reset(); }
+    void SetUp() override { SESSION_OR_FAIL(bare_); }
+    Display* x() { return bare_->display(); }
+    static e2e::SuiteSession bare_;
+};
+
+e2e::SuiteSession BareCursorTest::bare_;
+
+// The arrow is a surface's own cursor from the pointer's first coming to it, though nothing
+// has chosen a cursor yet and the pointer has not moved since the surface appeared under it.
+TEST_F(BareCursorTest, ThePointerOnANewSurfaceShowsTheArrow) {
+    const Window root = DefaultRootWindow(x());
+    const Cursor arrowCursor = XCreateFontCursor(x(), XC_left_ptr);
+    const char nothing = 0;  // an empty root cursor, unlike any arrow
+    const Pixmap blank = XCreateBitmapFromData(x(), root, &nothing, 1, 1);
+    XColor black{};
+    const Cursor rootCursor = XCreatePixmapCursor(x(), blank, blank, &black, &black, 0, 0);
+    XFreePixmap(x(), blank);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.cursor = arrowCursor;
+    const Window sample = XCreateWindow(x(), root, 500, 300, 60, 60, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    XMapWindow(x(), sample);
+    XDefineCursor(x(), root, rootCursor);
+    XTestFakeMotionEvent(x(), 0, 520, 320, CurrentTime);
+    XSync(x(), False);
+    std::vector<unsigned long> arrow;
+    ASSERT_TRUE(eventually([&] { return !(arrow = cursorPixels(x())).empty(); }));
+    XDestroyWindow(x(), sample);
+    XTestFakeMotionEvent(x(), 0, 420, 120, CurrentTime);  // where the surface will be
+    XSync(x(), False);
+    ASSERT_TRUE(eventually([&] { return cursorPixels(x()) != arrow; })) << "the root's own";
+
+    {
+        Harness h(*bare_);
+        const SurfaceSpec spec = surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Arrowed");
+        h.backend().createSurface(12, spec);
+        h.backend().showSurface(12, true);
+        Bitmap fb(64, 64, 0x123456);
+        h.backend().present(12, fb, fb.bounds());
+        EXPECT_TRUE(eventually([&] {
+            h.pump(20);
+            return cursorPixels(x()) == arrow;
+        }));
+    }
+    XUndefineCursor(x(), root);
+    XFreeCursor(x(), rootCursor);
+    XFreeCursor(x(), arrowCursor);
+    XSync(x(), False);
 }
 
 }  // namespace
