@@ -251,6 +251,8 @@ void WriteMainOptions() {
     WriteText(szMainOptions, "Position", PosStr[DockOptions.Position]);
     WriteSwitch("MaxView", DockOptions.MaxView);
     WriteSwitch("AlwaysOnTop", DockOptions.AlwaysOnTop);
+    // Only a dock that hides says so: the file of one that never did stays as it was.
+    WriteText(szMainOptions, "AutoHide", DockOptions.AutoHide ? "Yes" : nullptr);
     WriteSwitch("ClockActive", DockOptions.ClockActive);
     WriteSwitch("MailActive", DockOptions.MailActive);
     if (bMailPathKept && std::strcmp(DockOptions.MailPath, KeptMailPath) != 0)
@@ -304,6 +306,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
+    DockOptions.AutoHide = ReadSwitch("AutoHide", false);
 
     nStartSlot = StartSlot;
     ReadINISlots(hInst, SlotArray, StartSlot, DockSize);

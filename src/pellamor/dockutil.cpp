@@ -96,6 +96,7 @@ void MoveDockToEdge() {
                  SWP_SHOWWINDOW);
     PlaceSlotTips();
     ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
+    ApplyAutoHide(hwndDock);
 }
 
 // A row holds the slots of the screen's width; a column those of the longer side, so that a

@@ -14,6 +14,7 @@ void ShowMainOptions(HWND hDlg) {
     }
     CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
     CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
+    CheckDlgButton(hDlg, IDD_AUTOHIDE, static_cast<UINT>(DockOptions.AutoHide));
     CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
 }
 
@@ -49,6 +50,7 @@ void TakeMainOptions(HWND hDlg) {
     }
     DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
+    DockOptions.AutoHide = IsChecked(hDlg, IDD_AUTOHIDE);
     RestackDock();
     PlaceDockAtEdge(hDlg);
 }

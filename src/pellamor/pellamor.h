@@ -25,6 +25,8 @@ constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
 constexpr UINT MAIL_TIMER = 1;
+constexpr UINT HIDE_TIMER = 2;   // Auto Hide: the wait before the dock slides away
+constexpr UINT SLIDE_TIMER = 3;  // and the steps of its slide, either way
 
 constexpr int TEXT_SIZE = 128;  // every text field: 127 characters and the terminating zero
 
@@ -71,6 +73,7 @@ struct MAIN_OPTIONS {
     short MailActive;
     short MaxView;
     short AlwaysOnTop;
+    short AutoHide;
     char MailPath[TEXT_SIZE];
     short MailFreq;
     short MailSound;
@@ -107,6 +110,14 @@ void FreeDockEdge(HWND hwnd);
 void DropFiles(HWND hwnd, HDROP hDrop);
 // A display change during a drop leaves the array for the drop's end to grow.
 void GrowSlotsUnlessDropping(short nDockSize);
+
+// --- dockhide.cpp -----------------------------------------------------------------------------
+void ApplyAutoHide(HWND hwnd);
+void TrackDockPointer(HWND hwnd);
+void OnDockPointerLeft(HWND hwnd);
+void RevealDock(HWND hwnd);
+LRESULT OnHideTimer(HWND hwnd, WPARAM wParam);
+constexpr int HIDE_LINE = 2;  // what a hidden dock leaves of itself at its edge, pixels
 
 // --- docktips.cpp -----------------------------------------------------------------------------
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);

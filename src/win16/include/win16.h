@@ -530,6 +530,17 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
+// TME_LEAVE: WM_MOUSELEAVE is posted to hwndTrack once when the pointer is no longer over it,
+// at once when it is not over it now. dwHoverTime is not used.
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+constexpr DWORD TME_LEAVE = 0x00000002;
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack);
+
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
 // template, a class that is not registered). WM_COMMAND from a control carries its id in
@@ -602,8 +613,11 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 // is); ABM_QUERYPOS takes uEdge and a proposed rc and gives back the rectangle the edge
 // allows: within the screen, reaching its edge; ABM_SETPOS does the same, puts hWnd on the
 // desktop as a bar along that edge and reserves rc for it (an rc of no depth reserves
-// nothing); ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
-// platform sends no notifications.
+// nothing); ABM_REMOVE gives the edge back and unregisters. ABM_SETAUTOHIDEBAR with lParam
+// TRUE makes hWnd the edge's auto-hide bar (FALSE when another holds that edge), with FALSE
+// makes it an ordinary bar again: the desktop keeps an auto-hide bar above other windows, so
+// that the line it leaves at its edge while hidden stays within the pointer's reach; the bar
+// hides and shows itself. uCallbackMessage is kept; this platform sends no notifications.
 struct APPBARDATA {
     DWORD cbSize;
     HWND hWnd;
@@ -616,6 +630,7 @@ constexpr DWORD ABM_NEW = 0x00000000;
 constexpr DWORD ABM_REMOVE = 0x00000001;
 constexpr DWORD ABM_QUERYPOS = 0x00000002;
 constexpr DWORD ABM_SETPOS = 0x00000003;
+constexpr DWORD ABM_SETAUTOHIDEBAR = 0x00000008;
 constexpr UINT ABE_LEFT = 0;
 constexpr UINT ABE_TOP = 1;
 constexpr UINT ABE_RIGHT = 2;
@@ -636,6 +651,9 @@ struct SHFILEINFO {
 DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo,
                         UINT uFlags);
 
+// While another program drags files over a window, the pointer moves over it as the drag
+// does: the window under the drag gets WM_MOUSEMOVE, and WM_MOUSELEAVE when tracked, as the
+// drag leaves it or ends.
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 // iFile 0xFFFF: the number of files. Otherwise the file's DOS path and its length; 0 and an
 // empty string for a name that cannot be shown as a DOS path of 127 characters; for a

@@ -37,7 +37,7 @@ DesktopBar barOf(const Window& w, ScreenEdge edge, const Rect& strip) {
 }  // namespace
 
 bool AppBars::registered(HandleValue hwnd) const {
-    return callbacks_.count(hwnd) > 0;
+    return bars_.count(hwnd) > 0;
 }
 
 // Within the screen, and reaching its edge: a toolbar cannot reserve a strip that leaves a gap.
@@ -56,15 +56,14 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
     HandleValue hwnd = toValue(data.hWnd);
     const Window* w = platform_.windows().find(hwnd);
     if (!w || w->isChild()) return FALSE;
-    std::erase_if(callbacks_,
-                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
+    std::erase_if(bars_, [&](const auto& entry) { return !platform_.windows().find(entry.first); });
     switch (message) {
         case ABM_NEW:
             if (registered(hwnd)) return FALSE;
-            callbacks_[hwnd] = data.uCallbackMessage;
+            bars_[hwnd].callback = data.uCallbackMessage;
             return TRUE;
         case ABM_REMOVE:
-            if (callbacks_.erase(hwnd)) platform_.backend().setDesktopBar(hwnd, std::nullopt);
+            if (bars_.erase(hwnd)) platform_.backend().setDesktopBar(hwnd, std::nullopt);
             return TRUE;
         case ABM_QUERYPOS:
         case ABM_SETPOS: {
@@ -73,12 +72,39 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
             data.rc = allowed(data.uEdge, data.rc);
             if (message == ABM_QUERYPOS) return TRUE;
             Rect strip{data.rc.left, data.rc.top, data.rc.right, data.rc.bottom};
-            platform_.backend().setDesktopBar(hwnd, barOf(*w, *edge, strip));
+            bars_[hwnd].bar = barOf(*w, *edge, strip);
+            show(hwnd);
             return TRUE;
         }
+        case ABM_SETAUTOHIDEBAR:
+            return setAutoHide(hwnd, data.uEdge, data.lParam != 0);
         default:
             return FALSE;
     }
+}
+
+// One auto-hide bar to an edge, as the desktop has room for one line there.
+UINT_PTR AppBars::setAutoHide(HandleValue hwnd, UINT edge, bool on) {
+    if (!registered(hwnd) || !edgeOf(edge)) return FALSE;
+    Registration& r = bars_[hwnd];
+    if (on) {
+        for (const auto& [other, registration] : bars_)
+            if (other != hwnd && registration.autoHideEdge == edge) return FALSE;
+        r.autoHideEdge = edge;
+    } else if (r.autoHideEdge == edge) {
+        r.autoHideEdge.reset();
+    }
+    show(hwnd);
+    return TRUE;
+}
+
+void AppBars::show(HandleValue hwnd) {
+    const Registration& r = bars_[hwnd];
+    if (!r.bar) return;
+    DesktopBar bar = *r.bar;
+    std::optional<ScreenEdge> edge = r.autoHideEdge ? edgeOf(*r.autoHideEdge) : std::nullopt;
+    bar.autoHide = edge == bar.edge;
+    platform_.backend().setDesktopBar(hwnd, bar);
 }
 
 }  // namespace win16

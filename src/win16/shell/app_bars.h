@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
+#include "backend.h"
 #include "handles.h"
 #include "win16.h"
 
@@ -20,11 +22,19 @@ class AppBars {
     UINT_PTR message(DWORD message, APPBARDATA& data);
 
   private:
+    struct Registration {
+        UINT callback = 0;
+        std::optional<DesktopBar> bar;  // as the last ABM_SETPOS put it
+        std::optional<UINT> autoHideEdge;
+    };
+
     bool registered(HandleValue hwnd) const;
     RECT allowed(UINT edge, const RECT& proposed) const;
+    UINT_PTR setAutoHide(HandleValue hwnd, UINT edge, bool on);
+    void show(HandleValue hwnd);
 
     Platform& platform_;
-    std::map<HandleValue, UINT> callbacks_;  // registered windows and their messages
+    std::map<HandleValue, Registration> bars_;  // the registered windows
 };
 
 }  // namespace win16
