@@ -69,6 +69,7 @@ void DockRun::Start(const DockSetup& setup) {
     settings.headlessMonitors = setup.monitors;
     settings.monitor = setup.monitor;
     settings.scale = setup.scale;
+    settings.xdg.cacheHome = setup.cacheHome;
     settings.windowsDirectory = IniPath().parent_path().string();
     settings.drives['C'] = dir_->path().string();
     if (setup.rootDrive) settings.drives['Z'] = "/";

@@ -34,6 +34,7 @@ struct DockSetup {
     std::vector<win16::Monitor> monitors;  // several monitors (display pixels); else one above
     std::string monitor;                   // WIN16_MONITOR
     int scale = 0;                         // WIN16_SCALE
+    std::string cacheHome;                 // where the icon cache lives; none when empty
     bool rootDrive = true;                 // Z: is the root; without it C: is the only drive
     // Hot-key combinations (modifiers, key) that another program holds from the start.
     std::vector<std::pair<unsigned, unsigned>> hotKeysElsewhere;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "dock_run.h"
 #include "pictures.h"
+#include "resource/svg_renderer.h"
 #include "shell/shell_service.h"
 
 namespace dock_test {
@@ -41,6 +43,13 @@ std::string SpinningSvg() {
     return std::string(kSvgOpen) +
            "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" numOctaves=\"1000000000\"/>"
            "</filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
+}
+
+// A Unix path as drive Z: shows it.
+std::string WinPath(std::string unix) {
+    for (char& c : unix)
+        if (c == '/') c = '\\';
+    return unix;
 }
 
 HICON ProgramIcon() {
@@ -128,6 +137,49 @@ TEST(SvgIcons, TheDockIsShownBeforeAnSvgSlotWhichIsThenPaintedAlone) {
     for (std::size_t i = 1; i < stats.rects.size(); ++i)
         EXPECT_EQ(stats.rects[i].second.intersect(slotTwo), stats.rects[i].second) << i;
     EXPECT_EQ(dock.CloseAndJoin(), 0);
+}
+
+// The next start shows the same pictures from the icon cache, drawing nothing, at scale 1
+// and 2: an SVG file, a PNG larger than the icon, and XTerm's desktop entry, whose icon is an
+// SVG picture of the hicolor theme.
+TEST(SvgIcons, TheNextStartShowsTheSamePicturesFromTheCache) {
+    const std::string entry = "/usr/share/applications/debian-xterm.desktop";
+    const std::string png = "/usr/share/icons/hicolor/48x48/apps/filled-xterm.png";
+    ASSERT_TRUE(std::filesystem::exists(entry) && std::filesystem::exists(png))
+        << "scripts/install-deps installs xterm";
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        auto dir = std::make_shared<TempDir>();
+        WriteFileText(dir->path() / "good.svg",
+                      std::string(kSvgOpen) +
+                          "<rect width=\"16\" height=\"32\" fill=\"red\"/>"
+                          "<rect x=\"16\" width=\"16\" height=\"32\" fill=\"blue\"/></svg>");
+        DockSetup setup;
+        setup.scale = scale;
+        setup.cacheHome = (dir->path() / "cache").string();
+        setup.ini =
+            "[Main Options]\nPosition=Top\n"
+            "[Slot 1]\nAppName=C:\\ONE.EXE\nIconFile=C:\\GOOD.SVG\n"
+            "[Slot 2]\nAppName=C:\\TWO.EXE\nIconFile=Z:" +
+            WinPath(png) +
+            "\n"
+            "[Slot 3]\nAppName=Z:" +
+            WinPath(entry) + "\nIconFile=Z:" + WinPath(entry) + "\n";
+        win16::Bitmap first;
+        {
+            DockRun dock(setup, dir);
+            ASSERT_TRUE(dock.WaitForDrawings());
+            first = dock.DockImage();
+            EXPECT_EQ(dock.CloseAndJoin(), 0);
+        }
+        ASSERT_TRUE(std::filesystem::exists(dir->path() / "cache/pellamor/icons.cache"));
+        DockRun again(setup, dir);
+        bool drew = true;
+        again.OnLoop([&] { drew = again.run().platform().svg().started(); });
+        EXPECT_FALSE(drew) << "all from the cache";
+        EXPECT_EQ(again.DockImage(), first);
+        EXPECT_EQ(again.CloseAndJoin(), 0);
+    }
 }
 
 }  // namespace
