@@ -11,7 +11,8 @@ constexpr UINT HIDE_DELAY = 700;  // milliseconds after the pointer left
 constexpr UINT SLIDE_TICK = 15;   // milliseconds between the steps of a slide
 constexpr short SLIDE_STEPS = 6;
 
-short nHideStep = 0;  // 0 shown on its edge, SLIDE_STEPS hidden
+RECT rcShown;         // where the dock shows: on its edge, or beside another program's bar
+short nHideStep = 0;  // 0 shown there, SLIDE_STEPS hidden
 short nSlideTo = 0;   // the step a slide under way goes to
 BOOL bSliding = FALSE;
 
@@ -39,10 +40,9 @@ POINT HiddenShift() {
 }
 
 void PlaceAtStep(HWND hwnd, short Step) {
-    RECT rc = DockRect(DockOptions.Position, 0);
     POINT Shift = HiddenShift();
-    SetWindowPos(hwnd, nullptr, rc.left + Shift.x * Step / SLIDE_STEPS,
-                 rc.top + Shift.y * Step / SLIDE_STEPS, 0, 0,
+    SetWindowPos(hwnd, nullptr, rcShown.left + Shift.x * Step / SLIDE_STEPS,
+                 rcShown.top + Shift.y * Step / SLIDE_STEPS, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -70,6 +70,7 @@ void SlideStep(HWND hwnd) {
 // bar, or as an ordinary one): it is shown there and, with Auto Hide on, waits for the pointer
 // to leave.
 void ApplyAutoHide(HWND hwnd) {
+    GetWindowRect(hwnd, &rcShown);
     KillTimer(hwnd, HIDE_TIMER);
     StopSliding(hwnd);
     nHideStep = 0;

@@ -250,6 +250,8 @@ void ForgetChangedKeptSlots() {
 void WriteMainOptions() {
     WriteText(szMainOptions, "Position", PosStr[DockOptions.Position]);
     WriteSwitch("MaxView", DockOptions.MaxView);
+    // Written only when turned off, so files of docks that never changed it stay as they were.
+    WriteText(szMainOptions, "SwitchToRunning", DockOptions.SwitchToRunning ? nullptr : "No");
     WriteSwitch("AlwaysOnTop", DockOptions.AlwaysOnTop);
     // Only a dock that hides says so: the file of one that never did stays as it was.
     WriteText(szMainOptions, "AutoHide", DockOptions.AutoHide ? "Yes" : nullptr);
@@ -307,6 +309,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
     DockOptions.AutoHide = ReadSwitch("AutoHide", false);
+    DockOptions.SwitchToRunning = ReadSwitch("SwitchToRunning", true);
 
     nStartSlot = StartSlot;
     ReadINISlots(hInst, SlotArray, StartSlot, DockSize);

@@ -16,6 +16,7 @@
 // squares are touched. The release puts the saved background back and decides where the
 // record goes. Whatever ends a drag early (a lost capture, a close, a save, a drop) puts the
 // slot back first, so a slot marked empty for a drag is never saved or filled as empty.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +42,7 @@ short bSlotMove;
 short bRemoveSlot;
 short bSlotOffDock;
 HCURSOR hRemCur;
+short bShowAgain;  // the profile changed while a dialog or message box disabled the dock
 
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
 
@@ -257,12 +259,21 @@ LRESULT OnCaptureChanged(HWND hwnd, LPARAM lParam) {
 // --- Clicks
 // ---------------------------------------------------------------------------------------
 
-LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
+// With "Switch To Running", a program that shows a window is brought forward rather than
+// started again; Shift starts another copy, and "Stored" always starts one.
+void StartOrSwitchTo(short SlotHit, BOOL bNewCopy) {
+    if (!bNewCopy && DockOptions.SwitchToRunning && Slot[SlotHit].StartState != START_STORED &&
+        SwitchToSlotWindow(SlotHit))
+        return;
+    ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     short SlotHit = SlotAt(lParam);
     if (!IsSlotIndex(SlotHit)) return 0;
     const BUILTIN_SLOT* BuiltIn = FindBuiltIn(Slot[SlotHit].SlotType);
     if (Slot[SlotHit].SlotType == SLOT_APPLICATION)
-        ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+        StartOrSwitchTo(SlotHit, (wParam & MK_SHIFT) != 0);
     else if (BuiltIn && BuiltIn->DoubleClick)
         BuiltIn->DoubleClick(hwnd, SlotHit);
     return 0;
@@ -317,7 +328,7 @@ LRESULT OnHotKey(HWND hwnd, WPARAM wParam) {
     int Wanted = static_cast<int>(wParam);
     for (short i = 0; i < DockOptions.DockSize; i++) {
         if (Slot[i].SlotType == SLOT_APPLICATION && --Wanted == 0) {
-            ExecSlot(i, Slot[i].CmdLine);
+            StartOrSwitchTo(i, FALSE);
             break;
         }
     }
@@ -365,6 +376,7 @@ LRESULT CheckMail() {
 // --- Creation, painting, closing ----------------------------------------------------------------
 
 LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
+    bShowAgain = 0;
     hInst = reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance;
     hBlank = LoadBitmap(hInst, "SlotButton");
     MakeDragBuffers(hwnd);
@@ -378,6 +390,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     AddSlotTips(hwnd, hInst);
     ReserveDockEdge(hwnd);
     ApplyAutoHide(hwnd);
+    StartWatchingPrograms(hwnd);
     return 0;
 }
 
@@ -413,7 +426,7 @@ LRESULT OnClose(HWND hwnd) {
 void FillDockBarData(HWND hwnd, APPBARDATA* abd) {
     abd->cbSize = sizeof(APPBARDATA);
     abd->hWnd = hwnd;
-    abd->uCallbackMessage = 0;
+    abd->uCallbackMessage = WM_DOCKBAR;
     abd->uEdge = 0;
     abd->rc = RECT{0, 0, 0, 0};
     abd->lParam = 0;
@@ -448,6 +461,42 @@ LRESULT OnDisplayChange(HWND hwnd, LPARAM lParam) {
     return 0;
 }
 
+// The options and slots read again from the changed profile and shown, on the new edge if
+// Position changed; a slot being dragged goes back first.
+void ShowDockAgain(HWND hwnd) {
+    CancelDrag(hwnd);
+    ReadDockAgain();
+    RestackDock();
+    MoveDockToEdge();
+    KillTimer(hwnd, MAIL_TIMER);
+    if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// lParam names the one section that changed, or is 0 when more did; a change to a section
+// that is none of the dock's (of win.ini, say) leaves it alone. While a dialog or message box
+// disables the dock, the code that opened it holds records of the dock (Application Options
+// its slot's place, a drop its slot): the change is read once the dock is enabled again,
+// after what that code saves, which keeps the change it has not read.
+LRESULT OnWinIniChange(HWND hwnd, LPARAM lParam) {
+    const char* Section = reinterpret_cast<const char*>(lParam);
+    if (Section && !SameNameNoCase(Section, "Main Options") &&
+        std::strncmp(Section, "Slot ", 5) != 0)
+        return 0;
+    if (IsWindowEnabled(hwnd))
+        ShowDockAgain(hwnd);
+    else
+        bShowAgain = 1;
+    return 0;
+}
+
+LRESULT OnEnable(HWND hwnd, WPARAM wParam) {
+    if (wParam) TrackDockPointer(hwnd);  // a dialog kept an auto-hide dock shown
+    if (wParam && bShowAgain) PostMessage(hwnd, WM_WININICHANGE, 0, 0);
+    if (wParam) bShowAgain = 0;
+    return 0;
+}
+
 // The session may end the process without a close: a drag must not be lost with it.
 LRESULT OnEndSession(HWND hwnd, WPARAM wParam) {
     if (wParam) SaveDock(hwnd);
@@ -461,6 +510,29 @@ void SaveDock(HWND hwnd) {
     WriteINIFile(Slot, DockOptions.DockSize);
 }
 
+// The dock's window where the desktop allows its bar (`rcAllowed`, as ABM_QUERYPOS gave it):
+// cut short at the ends that other panels hold, and beside those on its own edge with its
+// whole frame; at the screen's edge its border may lie beyond it, as it always does.
+RECT BesideOtherBars(RECT rc, const RECT& rcAllowed, UINT uEdge) {
+    if (uEdge == ABE_TOP || uEdge == ABE_BOTTOM) {
+        if (rcAllowed.left > std::max(rc.left, 0)) rc.left = rcAllowed.left;
+        if (rcAllowed.right < std::min(rc.right, static_cast<int>(DockOptions.ScreenWidth)))
+            rc.right = rcAllowed.right;
+    } else {
+        if (rcAllowed.top > std::max(rc.top, 0)) rc.top = rcAllowed.top;
+        if (rcAllowed.bottom < std::min(rc.bottom, static_cast<int>(DockOptions.ScreenHeight)))
+            rc.bottom = rcAllowed.bottom;
+    }
+    int dx = 0, dy = 0;
+    if (uEdge == ABE_LEFT && rcAllowed.left > 0) dx = rcAllowed.left - rc.left;
+    if (uEdge == ABE_RIGHT && rcAllowed.right < DockOptions.ScreenWidth)
+        dx = rcAllowed.right - rc.right;
+    if (uEdge == ABE_TOP && rcAllowed.top > 0) dy = rcAllowed.top - rc.top;
+    if (uEdge == ABE_BOTTOM && rcAllowed.bottom < DockOptions.ScreenHeight)
+        dy = rcAllowed.bottom - rc.bottom;
+    return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+}
+
 // The dock is a desktop bar along its edge; with "Max View" on it keeps its strip of the
 // screen free of maximized windows (with Auto Hide too, only the line a hidden dock leaves),
 // and without it reserves a strip of no depth. With Auto Hide it is its edge's auto-hide bar.
@@ -470,21 +542,33 @@ void ReserveDockEdge(HWND hwnd) {
     FillDockBarData(hwnd, &abd);
     SHAppBarMessage(ABM_NEW, &abd);  // refused, and harmless, when already registered
     abd.uEdge = DockEdges[DockOptions.Position];
-    GetWindowRect(hwnd, &abd.rc);
+    RECT rcWindow;
+    GetWindowRect(hwnd, &rcWindow);
+    abd.rc = rcWindow;
     SHAppBarMessage(ABM_QUERYPOS, &abd);
+    RECT rcAllowed = abd.rc;  // on the screen, its outer side on the edge's line
+    RECT rcBar = BesideOtherBars(rcWindow, abd.rc, abd.uEdge);
+    if (std::memcmp(&rcBar, &rcWindow, sizeof rcBar) != 0)
+        SetWindowPos(hwnd, nullptr, rcBar.left, rcBar.top, rcBar.right - rcBar.left,
+                     rcBar.bottom - rcBar.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    abd.rc = rcBar;
     int Depth = !DockOptions.MaxView ? 0 : DockOptions.AutoHide ? HIDE_LINE : -1;
     if (Depth >= 0) {
         switch (abd.uEdge) {
             case ABE_LEFT:
+                abd.rc.left = rcAllowed.left;
                 abd.rc.right = abd.rc.left + Depth;
                 break;
             case ABE_RIGHT:
+                abd.rc.right = rcAllowed.right;
                 abd.rc.left = abd.rc.right - Depth;
                 break;
             case ABE_TOP:
+                abd.rc.top = rcAllowed.top;
                 abd.rc.bottom = abd.rc.top + Depth;
                 break;
             default:
+                abd.rc.bottom = rcAllowed.bottom;
                 abd.rc.top = abd.rc.bottom - Depth;
                 break;
         }
@@ -524,14 +608,15 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnEndSession(hwnd, wParam);
         case WM_DISPLAYCHANGE:
             return OnDisplayChange(hwnd, lParam);
+        case WM_WININICHANGE:
+            return OnWinIniChange(hwnd, lParam);
+        case WM_ENABLE:
+            return OnEnable(hwnd, wParam);
         case WM_TIMER:
             if (wParam == HIDE_TIMER || wParam == SLIDE_TIMER) return OnHideTimer(hwnd, wParam);
             return wParam == MAIL_TIMER ? CheckMail() : 0;
         case WM_MOUSELEAVE:
             if (!bDragIcon) OnDockPointerLeft(hwnd);
-            return 0;
-        case WM_ENABLE:
-            if (wParam) TrackDockPointer(hwnd);
             return 0;
         case WM_MOUSEMOVE:
             return OnMouseMove(hwnd, lParam);
@@ -543,7 +628,7 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return Result;
         }
         case WM_LBUTTONDBLCLK:
-            return OnLButtonDblClk(hwnd, lParam);
+            return OnLButtonDblClk(hwnd, wParam, lParam);
         case WM_RBUTTONDOWN:
             return OnRButtonDown(hwnd, lParam);
         case WM_CAPTURECHANGED:
@@ -557,7 +642,11 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnHotKey(hwnd, wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_DOCKBAR:
+            if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
+            return 0;
         default:
+            if (uShellHookMsg && message == uShellHookMsg) return OnShellHook(wParam);
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

@@ -17,18 +17,12 @@ void ShowMainOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
     CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
     CheckDlgButton(hDlg, IDD_AUTOHIDE, static_cast<UINT>(DockOptions.AutoHide));
+    CheckDlgButton(hDlg, IDD_SWITCHTORUNNING, static_cast<UINT>(DockOptions.SwitchToRunning));
     CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
 }
 
 short IsChecked(HWND hDlg, int nIDButton) {
     return static_cast<short>(IsDlgButtonChecked(hDlg, nIDButton));
-}
-
-// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows raises the dock again
-// to the top of the ordinary windows.
-void RestackDock() {
-    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
-    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 // The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
@@ -53,6 +47,7 @@ void TakeMainOptions(HWND hDlg) {
     DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
     DockOptions.AutoHide = IsChecked(hDlg, IDD_AUTOHIDE);
+    DockOptions.SwitchToRunning = IsChecked(hDlg, IDD_SWITCHTORUNNING);
     RestackDock();
     PlaceDockAtEdge(hDlg);
 }

@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "monotonic_clock.h"
+#include "win16_codes.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
 #include "x11_cursors.h"
@@ -29,14 +31,6 @@
 namespace win16 {
 
 namespace {
-
-class MonotonicClock : public Clock {
-  public:
-    Millis now() const override {
-        auto t = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-    }
-};
 
 class X11Backend : public BackendDefaults {
   public:
@@ -61,6 +55,7 @@ class X11Backend : public BackendDefaults {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override { return foreign_.desktopBars(); }
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
 
@@ -125,7 +120,7 @@ class X11Backend : public BackendDefaults {
     long pixelsPresented_ = 0;
     Display* display_;
     MonotonicClock clock_;
-    x11::ServerTime serverTime_;
+    ServerTime serverTime_;
     Time userTime_ = CurrentTime;  // of the latest button or key press on our windows, or hot key
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
@@ -358,7 +353,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
     return {.kind = kind,
             .surface = id,
             .point = {rootX, rootY},
-            .time = serverTime_.toClock(time, clock_.now())};
+            .time = x11::toClock(serverTime_, time, clock_.now())};
 }
 
 void X11Backend::onButton(XEvent& e) {
@@ -368,6 +363,8 @@ void X11Backend::onButton(XEvent& e) {
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
+    event.modifiers =
+        ((b.state & ShiftMask) ? MOD_SHIFT : 0u) | ((b.state & ControlMask) ? MOD_CONTROL : 0u);
     push(std::move(event));
 }
 
@@ -397,7 +394,7 @@ void X11Backend::onKey(XEvent& e) {
     Event event{.kind = k.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp,
                 .surface = idOf(k.window),
                 .key = key,
-                .time = serverTime_.toClock(k.time, clock_.now())};
+                .time = x11::toClock(serverTime_, k.time, clock_.now())};
     if (k.type == KeyPress)
         event.text = x11::keyText(
             typed, std::string(bytes.data(), static_cast<std::size_t>(std::max(length, 0))));
@@ -472,11 +469,15 @@ void X11Backend::onReparent(XEvent& e) {
 
 void X11Backend::onProperty(XEvent& e) {
     const XPropertyEvent& p = e.xproperty;
-    if (p.window == connection_->root()) {
-        if (p.atom == connection_->atoms().netSupportingWmCheck) onWindowManagerChanged();
-    } else if (x11::Surface* s = surface(idOf(p.window))) {
+    if (x11::Surface* s = surface(idOf(p.window))) {
         s->onPropertyChanged(p.atom);
+        return;
     }
+    if (p.window == connection_->root() && p.atom == connection_->atoms().netSupportingWmCheck)
+        onWindowManagerChanged();
+    std::vector<Event> told;
+    foreign_.onProperty(p, told);
+    for (Event& event : told) push(std::move(event));
 }
 
 void X11Backend::onWindowManagerChanged() {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "backend.h"
 #include "handles.h"
@@ -20,6 +21,8 @@ class AppBars {
     explicit AppBars(Platform& platform) : platform_(platform) {}
 
     UINT_PTR message(DWORD message, APPBARDATA& data);
+    // Other programs' bars changed: every registered bar hears ABN_POSCHANGED.
+    void otherBarsChanged();
 
   private:
     struct Registration {
@@ -29,12 +32,22 @@ class AppBars {
     };
 
     bool registered(HandleValue hwnd) const;
-    RECT allowed(UINT edge, const RECT& proposed) const;
+    RECT allowed(UINT edge, const RECT& proposed);
     UINT_PTR setAutoHide(HandleValue hwnd, UINT edge, bool on);
     void show(HandleValue hwnd);
+    void forgetDestroyed();
 
     Platform& platform_;
     std::map<HandleValue, Registration> bars_;  // the registered windows
 };
+
+// A bar along `edge` at `bar`, short of another program's bar along an edge at one of its
+// ends that reserves `strip`.
+Rect shortOf(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip);
+// The bar moved against its edge of a screen of `screen`, keeping its depth: against the
+// inner side of the bars among `others` along that edge that share some of its length, else
+// against the screen's edge.
+Rect againstEdge(const Rect& bar, ScreenEdge edge, Size screen,
+                 const std::vector<DesktopBar>& others);
 
 }  // namespace win16
