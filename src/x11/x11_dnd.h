@@ -46,6 +46,8 @@ class DropTarget {
     std::optional<Event> onSelectionNotify(const XSelectionEvent& selection);
     // The pointer's moves that the messages handled since the last call made.
     std::vector<Event> takePointerEvents() { return std::exchange(pointerEvents_, {}); }
+    // The platform took the drop that onSelectionNotify gave, or not: the source hears it.
+    void answer(bool taken);
 
   private:
     struct Drag {
@@ -56,6 +58,7 @@ class DropTarget {
         Point point;
         bool positioned = false;  // a drop before any position has no point: nothing drops
         bool dropped = false;
+        bool delivered = false;  // given to the platform, whose answer the source waits for
     };
 
     // Positions that came in a run, the first of them queued in their place.
