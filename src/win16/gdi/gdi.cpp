@@ -86,9 +86,11 @@ Gdi::Gdi(Platform& platform)
       brushes_(HandleKind::Brush),
       dcs_(HandleKind::Dc) {
     for (int i = 0; i < 5; ++i) {
-        stockBrushes_[i] = brushes_.add(std::make_unique<BrushObject>(kStockColors[i], true));
+        stockBrushes_[i] =
+            brushes_.add(std::make_unique<BrushObject>(BrushObject{kStockColors[i], true}));
     }
-    stockBitmap_ = bitmaps_.add(std::make_unique<BitmapObject>(Bitmap(1, 1), 0, true));
+    stockBitmap_ =
+        bitmaps_.add(std::make_unique<BitmapObject>(BitmapObject{Bitmap(1, 1), 0, true}));
     spareDcs_.reserve(kSpareDcs);
 }
 
@@ -98,7 +100,7 @@ Gdi::~Gdi() = default;
 
 HandleValue Gdi::addBitmap(Bitmap pixels) {
     if (pixels.width() <= 0 || pixels.height() <= 0) return 0;
-    return bitmaps_.add(std::make_unique<BitmapObject>(std::move(pixels)));
+    return bitmaps_.add(std::make_unique<BitmapObject>(BitmapObject{std::move(pixels)}));
 }
 
 const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
@@ -107,7 +109,7 @@ const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
 }
 
 HandleValue Gdi::addBrush(Pixel color) {
-    return brushes_.add(std::make_unique<BrushObject>(color));
+    return brushes_.add(std::make_unique<BrushObject>(BrushObject{color}));
 }
 
 HandleValue Gdi::stockBrush(int index) const {
