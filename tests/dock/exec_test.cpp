@@ -115,7 +115,7 @@ TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
         ASSERT_TRUE(record) << "the program was started";
         EXPECT_EQ(record->showState, expected[state]);
         EXPECT_EQ(record->directory, runDir_);
-        EXPECT_EQ(record->args, (std::vector<std::string>{"-p", "two words"}));
+        EXPECT_EQ(record->args(), (std::vector<std::string>{"-p", "two words"}));
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(ExecTest, StoredAfterADropNeverPlacesTheWindowTheFilesCameFrom) {
         dock_->run().drop(38 + 20, 20, {file.string()});
         std::optional<LaunchRecord> record = recorder_.Wait();
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->args,
+        EXPECT_EQ(record->args(),
                   (std::vector<std::string>{"-p", "two words", std::filesystem::canonical(file)}));
         EXPECT_EQ(Frame(files), "50,60,250,160");
         if (shows) {
@@ -271,7 +271,7 @@ TEST_F(ExecTest, StoredTakesNegativeCoordinates) {
     EXPECT_EQ(Frame(started), "-4,-4,644,484");
     std::optional<LaunchRecord> record = recorder_.Wait();
     ASSERT_TRUE(record);
-    EXPECT_TRUE(record->args.empty()) << "an empty parameter string";
+    EXPECT_TRUE(record->args().empty()) << "an empty parameter string";
 }
 
 }  // namespace

@@ -46,13 +46,6 @@ long contextSwitches(pid_t pid) {
     return total;
 }
 
-std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
-    std::string dos = "Z:" + unix.string();
-    for (char& c : dos)
-        if (c == '/') c = '\\';
-    return dos;
-}
-
 class DesktopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { session_.start(); }
@@ -65,7 +58,7 @@ class DesktopTest : public ::testing::Test {
         record_ = home_.path() / "launch.rec";
         dock_.emplace(*session_, home_.path(),
                       "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
-                          dosPathOf(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
+                          test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
                       std::map<std::string, std::string>{{"RECORD_LAUNCH_FILE", record_.string()}});
     }
 
