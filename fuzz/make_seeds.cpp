@@ -1,8 +1,11 @@
 // fuzz_seeds: writes a seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme|profile|uri_list DIR
+//   fuzz_seeds NAME DIR
+// NAME: ico, ne, pe, desktop_entry, xpm, icon_theme, profile, uri_list, icon_cache or
+// gtk_icon_cache.
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
-// text formats: a few files written out below.
+// text formats: a few files written out below. The icon cache: a few records, one of each
+// answer. GTK's icon cache: the system's hicolor one.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "art.h"
+#include "icon_cache.h"
 #include "image_files.h"
 #include "ne_writer.h"
 #include "pe_writer.h"
@@ -123,6 +127,31 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < seeds->second.size(); ++i)
             put(dir, "seed" + std::to_string(i),
                 Bytes(seeds->second[i].begin(), seeds->second[i].end()));
+        return 0;
+    }
+    if (name == "gtk_icon_cache") {
+        std::ifstream in("/usr/share/icons/hicolor/icon-theme.cache", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        put(dir, "hicolor", Bytes(bytes.begin(), bytes.end()));
+        return 0;
+    }
+    if (name == "icon_cache") {
+        win16::IconCacheRecord icon;
+        icon.source = {"/usr/share/icons/hicolor/scalable/apps/xterm.svg", 1234, 5678, 9};
+        icon.side = 4;
+        icon.image.color = win16::Bitmap(4, 4, 0x123456);
+        icon.image.mask.assign(16, 0);
+        icon.image.mask[3] = 1;
+        win16::IconCacheRecord entry;
+        entry.source = {"/usr/share/applications/xterm.desktop", 300, 1, 2};
+        entry.folders = 0xFEEDFACE;
+        entry.picture = icon.source;
+        entry.lastUsedDay = 20000;
+        entry.answer = win16::IconCacheRecord::Answer::NoIcon;
+        win16::IconCacheRecord none = entry;
+        none.answer = win16::IconCacheRecord::Answer::NotAnIconFile;
+        put(dir, "empty", win16::serializeIconCache({}));
+        put(dir, "three", win16::serializeIconCache(std::vector{icon, entry, none}));
         return 0;
     }
     std::vector<Bytes> icons = smallIcons();

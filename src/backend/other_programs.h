@@ -47,10 +47,10 @@ class OtherPrograms {
     virtual void applyStartState(pid_t pid, int showCmd) = 0;
     // Waits until process `pid` has mapped its first top-level window (true) and, when its
     // show command activates (startActivates), the desktop has made it active where it can;
-    // or until `ended()` says it is gone, or the display's clock reaches `deadline` (false
-    // when no window came).
+    // or until `giveUp()` says so (the process is gone, or the session is ending), or the
+    // display's clock reaches `deadline` (false when no window came).
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                    const std::function<bool()>& ended) = 0;
+                                    const std::function<bool()>& giveUp) = 0;
     // The system's active window when it belongs to another program.
     virtual std::optional<ForeignWindow> activeWindow() = 0;
     // Another program's top-level window whose class (any case) and title (exactly) match;

@@ -1,6 +1,7 @@
 #include "x11_dnd.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "x11_connection.h"
 #include "x11_errors.h"
 #include "x11_tree.h"
+// clang-format off
+#include <X11/Xlibint.h>
+// clang-format on
 
 namespace win16::x11 {
 
@@ -22,7 +26,74 @@ struct XFreeDeleter {
 };
 using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
 
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// The target of each display whose reads it watches, and the converter it took over.
+struct Watch {
+    DropTarget* target;
+    WireToEvent previous;
+};
+std::map<Display*, Watch>& watches() {
+    static std::map<Display*, Watch> all;
+    return all;
+}
+
 }  // namespace
+
+// Xlib converts each ClientMessage it reads off the wire here, before it queues it; False
+// leaves it out of the queue.
+Bool DropTarget::convertClientMessage(Display* display, XEvent* event, xEvent* wire) {
+    auto found = watches().find(display);
+    if (found == watches().end()) return False;
+    Watch watch = found->second;
+    if (!watch.previous(display, event, wire)) return False;
+    return watch.target->queues(event->xclient) ? True : False;
+}
+
+DropTarget::DropTarget(Connection& connection) : connection_(connection) {
+    Display* display = connection_.display();
+    if (!display) return;
+    WireToEvent previous = XESetWireToEvent(display, ClientMessage, &convertClientMessage);
+    watches()[display] = Watch{this, previous};
+}
+
+DropTarget::~DropTarget() {
+    Display* display = connection_.display();
+    auto found = watches().find(display);
+    if (found == watches().end()) return;
+    XESetWireToEvent(display, ClientMessage, found->second.previous);
+    watches().erase(found);
+}
+
+// A position from the source of an open burst only brings that burst's latest point up to
+// date; the first of a burst is queued in its place. Any other message of the source's closes
+// the burst, so a drop after positions uses the last one before it.
+bool DropTarget::queues(const XClientMessageEvent& c) {
+    const Atoms& atoms = connection_.atoms();
+    if (c.format != 32) return true;
+    auto source = static_cast<Window>(c.data.l[0]);
+    if (c.message_type == atoms.xdndPosition) {
+        if (!bursts_.empty() && bursts_.back().open && bursts_.back().latest.window == c.window &&
+            static_cast<Window>(bursts_.back().latest.data.l[0]) == source) {
+            bursts_.back().latest = c;
+            return false;
+        }
+        bursts_.push_back({c, true});
+    } else if (c.message_type == atoms.xdndEnter || c.message_type == atoms.xdndLeave ||
+               c.message_type == atoms.xdndDrop) {
+        if (!bursts_.empty()) bursts_.back().open = false;
+    }
+    return true;
+}
+
+// The burst that the queued position `first` stands for: its latest position.
+XClientMessageEvent DropTarget::latestPosition(const XClientMessageEvent& first) {
+    if (bursts_.empty()) return first;
+    Burst burst = bursts_.front();
+    bursts_.pop_front();
+    bool same = burst.latest.window == first.window && burst.latest.data.l[0] == first.data.l[0];
+    return same ? burst.latest : first;
+}
 
 void DropTarget::makeAware(Window window) {
     long version = kXdndVersion;
@@ -52,8 +123,9 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
         drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false, false};
     } else if (m.message_type == atoms.xdndPosition) {
         if (!drag_ || drag_->source != source) return true;
-        drag_->point = {static_cast<int>((m.data.l[2] >> 16) & 0xFFFF),
-                        static_cast<int>(m.data.l[2] & 0xFFFF)};
+        const XClientMessageEvent latest = latestPosition(m);
+        drag_->point = {static_cast<int>((latest.data.l[2] >> 16) & 0xFFFF),
+                        static_cast<int>(latest.data.l[2] & 0xFFFF)};
         drag_->positioned = true;
         bool accept = drag_->offersFiles;
         // Bit 1: send every position, since windows inside ours may differ.

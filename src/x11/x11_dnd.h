@@ -6,15 +6,19 @@
 // text/uri-list, as a copy. On the drop we ask for the selection in that type; when it arrives
 // (SelectionNotify) the URI list becomes the Drop event's Unix paths, and XdndFinished tells the
 // source the outcome. One drag at a time: a new XdndEnter replaces whatever came before.
-// The answers to positions go out with the next flush, when the events already read are all
-// handled: a source that sends positions faster than it waits for answers gets them in one
-// write, not one write each.
+// Only the latest position of a burst is answered: as Xlib reads positions off the wire, those
+// that follow one still queued only bring its point up to date, so a source that floods us
+// never fills Xlib's queue (whose memory Xlib keeps for good), however much Xlib reads at once,
+// even while it waits to write. The answers go out with the next flush, one per burst.
 #pragma once
 
+#include <deque>
 #include <optional>
 
 #include "backend.h"
 #include "x11_xlib.h"
+
+struct _xEvent;
 
 namespace win16::x11 {
 
@@ -22,7 +26,10 @@ class Connection;
 
 class DropTarget {
   public:
-    explicit DropTarget(Connection& connection) : connection_(connection) {}
+    explicit DropTarget(Connection& connection);
+    ~DropTarget();
+    DropTarget(const DropTarget&) = delete;
+    DropTarget& operator=(const DropTarget&) = delete;
 
     // Tells sources that `window` takes drops.
     void makeAware(Window window);
@@ -44,12 +51,22 @@ class DropTarget {
         bool dropped = false;
     };
 
+    // Positions that came in a run, the first of them queued in their place.
+    struct Burst {
+        XClientMessageEvent latest;
+        bool open;  // later positions from its source to its window join it
+    };
+
+    static Bool convertClientMessage(Display* display, XEvent* event, _xEvent* wire);
+    bool queues(const XClientMessageEvent& message);
+    XClientMessageEvent latestPosition(const XClientMessageEvent& first);
     bool offersFiles(const XClientMessageEvent& enter) const;
     void sendToSource(Atom type, long l1, long l2, long l3, long l4);
     void finish(bool accepted);
 
     Connection& connection_;
     std::optional<Drag> drag_;
+    std::deque<Burst> bursts_;  // one for each queued position, in the queue's order
 };
 
 }  // namespace win16::x11

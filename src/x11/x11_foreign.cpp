@@ -130,7 +130,7 @@ void ForeignClients::applyStartState(pid_t pid, int showCmd) {
 // active one. The backend's own events keep arriving meanwhile; they wait in its queue for
 // the next waitEvent.
 bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
-                                        const std::function<bool()>& ended) {
+                                        const std::function<bool()>& giveUp) {
     constexpr Millis kRecheck = 20;
     const bool activates = started_.pid != pid || startActivates(started_.showCmd);
     // Unmanaged, or under a window manager that takes no requests to activate, nothing would
@@ -161,7 +161,7 @@ bool ForeignClients::waitForFirstWindow(pid_t pid, Millis deadline,
             shownUnfocused();
             return true;
         }
-        if (!connection_.alive() || ended() || clock_.now() >= deadline) return client != None;
+        if (!connection_.alive() || giveUp() || clock_.now() >= deadline) return client != None;
         handleWaitingEvents_();
         pollfd p{connection_.alive() ? ConnectionNumber(connection_.display()) : -1, POLLIN, 0};
         poll(&p, 1,

@@ -42,7 +42,7 @@ class ForeignClients final : public OtherPrograms {
     // --- OtherPrograms ------------------------------------------------------------------
     void applyStartState(pid_t pid, int showCmd) override;
     bool waitForFirstWindow(pid_t pid, Millis deadline,
-                            const std::function<bool()>& ended) override;
+                            const std::function<bool()>& giveUp) override;
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;

@@ -1,11 +1,13 @@
 #include "dock_run.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "backend/program_screen.h"
 #include "core/platform.h"
 #include "core/run.h"
 #include "resource/icons.h"
+#include "shell/shell_service.h"
 #include "slot_face.h"
 #include "user/window_manager.h"
 
@@ -64,6 +66,7 @@ void DockRun::Start(const DockSetup& setup) {
     settings.headlessMonitors = setup.monitors;
     settings.monitor = setup.monitor;
     settings.scale = setup.scale;
+    settings.xdg.cacheHome = setup.cacheHome;
     settings.windowsDirectory = IniPath().parent_path().string();
     settings.drives['C'] = dir_->path().string();
     if (setup.rootDrive) settings.drives['Z'] = "/";
@@ -78,6 +81,17 @@ void DockRun::Start(const DockSetup& setup) {
             return win16::runEntryPoint(platform, &EntryWithHelper);
         });
     run_->waitIdle();
+}
+
+bool DockRun::WaitForDrawings(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::size_t underWay = 0;
+        OnLoop([&] { underWay = run_->platform().shell().icons().drawingsUnderWay(); });
+        if (underWay == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 DockRun::~DockRun() {

@@ -7,6 +7,7 @@
 // would, and read the result while the loop is idle.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@ struct DockSetup {
     std::vector<win16::Monitor> monitors;  // several monitors (display pixels); else one above
     std::string monitor;                   // WIN16_MONITOR
     int scale = 0;                         // WIN16_SCALE
+    std::string cacheHome;                 // where the icon cache lives; none when empty
     bool rootDrive = true;                 // Z: is the root; without it C: is the only drive
     // Hot-key combinations (modifiers, key) that another program holds from the start.
     std::vector<std::pair<unsigned, unsigned>> hotKeysElsewhere;
@@ -72,6 +74,9 @@ class DockRun {
     int CursorCount();
     HWND Capture();
 
+    // Waits until the SVG drawings under way have come back through the loop and their
+    // slots are painted; false when they have not within `limit`.
+    bool WaitForDrawings(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // The desktop's close request to the dock, then the program's exit status.
     int CloseAndJoin();
     int Join() { return run_->join(); }

@@ -245,6 +245,7 @@ TEST_F(DropTest, XTermsEntryShowsItsSvgIcon) {
     bool svgAfter = false;
     dock_->OnLoop([&] { svgAfter = dock_->run().platform().svg().started(); });
     EXPECT_TRUE(svgAfter);
+    ASSERT_TRUE(dock_->WaitForDrawings());
     std::optional<win16::Bitmap> icon = IconOver(Slot[4].IconHandle, kLightGrey);
     ASSERT_TRUE(icon);
     std::set<win16::Pixel> colours(icon->pixels().begin(), icon->pixels().end());

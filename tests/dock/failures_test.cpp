@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/run.h"
 #include "dock_run.h"
 #include "pellamor.h"
 
@@ -106,6 +107,20 @@ TEST(Failures, AProfileThatCannotBeReadIsToldOnceAtTheStartAndNeverWrittenOver) 
     EXPECT_TRUE(std::filesystem::is_directory(dock.IniPath())) << "nothing written over it";
 }
 
+// The box runs a loop of its own, inside the dock's loop as it went idle: the close that
+// the request asks for ends the box and the dock together.
+TEST(Failures, ATerminationRequestWhileTheUnreadableProfileIsToldEndsTheDock) {
+    auto dir = std::make_shared<TempDir>();
+    std::filesystem::create_directories(dir->path() / "pellamor.ini");
+    DockSetup setup;
+    DockRun dock(setup, dir);
+    ASSERT_EQ(Boxes(dock), 1);
+    dock.run().terminate();
+    ASSERT_TRUE(dock.run().finished()) << "the dock lives on after the box";
+    EXPECT_EQ(dock.Join(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dock.IniPath()));
+}
+
 TEST(Failures, AFailedSaveIsOneBoxPerCauseWhileTheDockRuns) {
     DockSetup setup;
     setup.ini = "[Main Options]\nPosition=Left\n";
@@ -142,7 +157,7 @@ TEST(Failures, ASaveThatFailsAtTheEndOfTheSessionIsALineOnStderr) {
         FileSizeLimit full(64);
         StderrCapture stderrText;
         dock.run().terminate();
-        EXPECT_EQ(dock.Join(), 0) << "no box held up the end";
+        EXPECT_EQ(dock.Join(), win16::kChangesLostStatus) << "no box held up the end";
         told = stderrText.Take();
     }
     EXPECT_EQ(told, "pellamor: " + dock.IniPath().string() +

@@ -186,7 +186,8 @@ TEST(SecondCopy, EndsWithMinusOneAndLeavesTheRunningDockAlone) {
     WriteFileText(ini, kTwoApplications);
     std::map<std::string, std::string> env = {{"WIN16_BACKEND", "headless"},
                                               {"WIN16_WINDIR", dir.path().string()},
-                                              {"WIN16_SCREEN", "640x480"}};
+                                              {"WIN16_SCREEN", "640x480"},
+                                              {"XDG_CACHE_HOME", dir.path().string()}};
     std::map<std::string, std::string> firstEnv = env;
     firstEnv["WIN16_SCREENSHOT"] = (dir.path() / "first.png").string();
 
@@ -229,6 +230,7 @@ TEST(Lifecycle, TheDockNeverMapsTheSvgRenderer) {
                    {{"WIN16_BACKEND", "headless"},
                     {"WIN16_WINDIR", dir.path().string()},
                     {"WIN16_DRIVES", "C=" + dir.path().string()},
+                    {"XDG_CACHE_HOME", dir.path().string()},
                     {"WIN16_SCREENSHOT", (dir.path() / "dock.png").string()}});
         ASSERT_TRUE(WaitForFile(dir.path() / "dock.png", 20s)) << "the dock was painted";
         std::string maps = MappedLibraries(dock.pid());

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "dock_run.h"
 #include "pictures.h"
+#include "resource/svg_renderer.h"
+#include "shell/shell_service.h"
 
 namespace dock_test {
 namespace {
@@ -42,6 +45,13 @@ std::string SpinningSvg() {
            "</filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
 }
 
+// A Unix path as drive Z: shows it.
+std::string WinPath(std::string unix) {
+    for (char& c : unix)
+        if (c == '/') c = '\\';
+    return unix;
+}
+
 HICON ProgramIcon() {
     char progman[TEXT_SIZE];
     GetWindowsDirectory(progman, sizeof progman);
@@ -72,11 +82,14 @@ TEST(SvgIcons, APictureThatAbortsCrashesOrSpinsShowsTheProgramIconAndTheDockGoes
     }
     testing::internal::CaptureStderr();
     DockRun dock(setup, dir);
+    ASSERT_TRUE(dock.WaitForDrawings());
     HICON fallback = nullptr;
     dock.OnLoop([&] { fallback = ProgramIcon(); });
     std::string told = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(IsIcon(fallback));
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Slot[i].IconHandle, fallback) << files[i - 1];
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(IconOver(Slot[i].IconHandle, kLightGrey), IconOver(fallback, kLightGrey))
+            << files[i - 1];
     for (const char* name : {"aborts.svg", "crashes.svg", "spins.svg"})
         EXPECT_EQ(Occurrences(told, name + std::string(" cannot be drawn")), 1u) << told;
     EXPECT_EQ(Occurrences(told, "good.svg"), 0u) << told;
@@ -86,6 +99,87 @@ TEST(SvgIcons, APictureThatAbortsCrashesOrSpinsShowsTheProgramIconAndTheDockGoes
     EXPECT_EQ(DockDifference(image), "");
     EXPECT_EQ(dock.ClientPixel(38 * 4 + 3 + 16, 3 + 16), win16::rgb(255, 0, 0));
     EXPECT_EQ(dock.CloseAndJoin(), 0) << "the dock still answers, and ends as it should";
+}
+
+// The dock maps and paints with the program icon where an SVG icon is still being drawn,
+// and paints that slot again alone when its picture comes.
+TEST(SvgIcons, TheDockIsShownBeforeAnSvgSlotWhichIsThenPaintedAlone) {
+    auto dir = std::make_shared<TempDir>();
+    // A picture that takes librsvg a few tenths of a second: the dock does not wait for it.
+    WriteFileText(dir->path() / "slow.svg",
+                  std::string(kSvgOpen) +
+                      "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" numOctaves=\"8000\"/>"
+                      "</filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/>"
+                      "<rect width=\"32\" height=\"32\" fill=\"red\"/></svg>");
+    DockSetup setup;
+    setup.ini =
+        "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\ONE.EXE\n"
+        "[Slot 2]\nAppName=C:\\TWO.EXE\nIconFile=C:\\SLOW.SVG\n";
+    DockRun dock(setup, dir);
+    HICON fallback = nullptr;
+    dock.OnLoop([&] { fallback = ProgramIcon(); });
+    std::size_t underWay = 0;
+    dock.OnLoop([&] { underWay = dock.run().platform().shell().icons().drawingsUnderWay(); });
+    EXPECT_EQ(underWay, 1u) << "the dock is idle while the picture is drawn";
+    std::optional<win16::Bitmap> programIcon = IconOver(fallback, kLightGrey);
+    ASSERT_TRUE(programIcon);
+    win16::Bitmap first = dock.DockImage();
+    EXPECT_EQ(IconDifference(first, 38 * 2 + 3, 3, *programIcon), "")
+        << "the program icon stands in";
+    EXPECT_EQ(DockDifference(first), "");
+
+    ASSERT_TRUE(dock.WaitForDrawings());
+    EXPECT_EQ(dock.ClientPixel(38 * 2 + 3 + 16, 3 + 16), win16::rgb(255, 0, 0));
+    win16::PresentStats stats = dock.run().presented();
+    ASSERT_GE(stats.rects.size(), 2u);
+    const win16::Rect slotTwo = win16::Rect::fromSize(1 + 38 * 2, 1, 38, 38);  // past the border
+    EXPECT_EQ(stats.rects.front().second.intersect(slotTwo), slotTwo) << "the whole dock first";
+    for (std::size_t i = 1; i < stats.rects.size(); ++i)
+        EXPECT_EQ(stats.rects[i].second.intersect(slotTwo), stats.rects[i].second) << i;
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
+}
+
+// The next start shows the same pictures from the icon cache, drawing nothing, at scale 1
+// and 2: an SVG file, a PNG larger than the icon, and XTerm's desktop entry, whose icon is an
+// SVG picture of the hicolor theme.
+TEST(SvgIcons, TheNextStartShowsTheSamePicturesFromTheCache) {
+    const std::string entry = "/usr/share/applications/debian-xterm.desktop";
+    const std::string png = "/usr/share/icons/hicolor/48x48/apps/filled-xterm.png";
+    ASSERT_TRUE(std::filesystem::exists(entry) && std::filesystem::exists(png))
+        << "scripts/install-deps installs xterm";
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        auto dir = std::make_shared<TempDir>();
+        WriteFileText(dir->path() / "good.svg",
+                      std::string(kSvgOpen) +
+                          "<rect width=\"16\" height=\"32\" fill=\"red\"/>"
+                          "<rect x=\"16\" width=\"16\" height=\"32\" fill=\"blue\"/></svg>");
+        DockSetup setup;
+        setup.scale = scale;
+        setup.cacheHome = (dir->path() / "cache").string();
+        setup.ini =
+            "[Main Options]\nPosition=Top\n"
+            "[Slot 1]\nAppName=C:\\ONE.EXE\nIconFile=C:\\GOOD.SVG\n"
+            "[Slot 2]\nAppName=C:\\TWO.EXE\nIconFile=Z:" +
+            WinPath(png) +
+            "\n"
+            "[Slot 3]\nAppName=Z:" +
+            WinPath(entry) + "\nIconFile=Z:" + WinPath(entry) + "\n";
+        win16::Bitmap first;
+        {
+            DockRun dock(setup, dir);
+            ASSERT_TRUE(dock.WaitForDrawings());
+            first = dock.DockImage();
+            EXPECT_EQ(dock.CloseAndJoin(), 0);
+        }
+        ASSERT_TRUE(std::filesystem::exists(dir->path() / "cache/pellamor/icons.cache"));
+        DockRun again(setup, dir);
+        bool drew = true;
+        again.OnLoop([&] { drew = again.run().platform().svg().started(); });
+        EXPECT_FALSE(drew) << "all from the cache";
+        EXPECT_EQ(again.DockImage(), first);
+        EXPECT_EQ(again.CloseAndJoin(), 0);
+    }
 }
 
 }  // namespace

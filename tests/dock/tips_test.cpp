@@ -13,6 +13,8 @@
 #include "handles.h"
 #include "launch_record.h"
 #include "png_file.h"
+#include "user/window.h"
+#include "user/window_manager.h"
 
 namespace dock_test {
 namespace {
@@ -108,6 +110,26 @@ class BottomTipsTest : public TipsTest {
 
 // At the screen's foot there is no room below the pointer: the tip goes above the dock, where
 // it covers neither the slot it names nor the next one.
+// The hidden tip holds no pixels: they are made when it first shows, at its own size, not at
+// the half screen that its default size would be.
+TEST_F(TipsTest, TheTipsPixelsAreMadeWhenItShowsAtItsSize) {
+    auto framebufferSize = [&] {
+        win16::Size size;
+        dock_->OnLoop([&] {
+            HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
+            const win16::Window* w = dock_->run().platform().windows().find(win16::toValue(tip));
+            if (w) size = {w->framebuffer.width(), w->framebuffer.height()};
+        });
+        return size;
+    };
+    EXPECT_EQ(framebufferSize(), (win16::Size{0, 0})) << "none while hidden";
+    ASSERT_TRUE(TipOf(6));
+    std::optional<win16::SurfaceInfo> tip = ShownTip();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(framebufferSize(), (win16::Size{tip->frame.width(), tip->frame.height()}));
+    EXPECT_LT(tip->frame.width(), 320);
+}
+
 TEST_F(BottomTipsTest, ATipAtTheScreensFootStandsAboveTheDock) {
     RECT dock{};
     GetWindowRect(FindWindow("Pellamor v1.0", nullptr), &dock);

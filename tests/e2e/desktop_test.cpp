@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -139,6 +140,47 @@ TEST_F(DesktopTest, APingIsAnsweredOnceAlsoWhileTheDockWatchesTheRoot) {
     EXPECT_EQ(answers[0].window, root);
     EXPECT_EQ(answers[0].data.l[2], static_cast<long>(dock)) << "the rest of the ping unchanged";
     EXPECT_EQ(answers[0].message_type, ping.xclient.message_type);
+}
+
+// An SVG icon that librsvg draws for ever is drawn by a process of its own: the dock is
+// mapped, and answers the window manager's ping, while that drawing still spins.
+TEST_F(DesktopTest, APingIsAnsweredWhileASpinningSvgIconIsDrawn) {
+    const fs::path svg = home_.path() / "spins.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">"
+                          "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" "
+                          "numOctaves=\"1000000000\"/></filter>"
+                          "<rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
+    dock_.emplace(*session_, home_.path(),
+                  "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                      test_support::zDrive(RECORD_LAUNCH_PATH) +
+                      "\r\nIconFile=" + test_support::zDrive(svg) + "\r\nStartState=2\r\n");
+    Window dock = e2e::waitForWindow(x(), kDockClass, "", 10000);
+    ASSERT_NE(dock, None);
+    Display* wm = XOpenDisplay(session_->name().c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
+    constexpr long kStamp = 0x5C1;
+    XEvent ping = pingOf(wm, dock, kStamp);
+    XSendEvent(wm, dock, False, NoEventMask, &ping);
+    XFlush(wm);
+    bool answered = e2e::eventually(
+        [&] {
+            while (XPending(wm) > 0) {
+                XEvent e;
+                XNextEvent(wm, &e);
+                if (e.type == ClientMessage && e.xclient.data.l[1] == kStamp) return true;
+            }
+            return false;
+        },
+        5000);
+    const pid_t pid = dock_->process().pid();
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    std::string drawing;
+    children >> drawing;
+    XCloseDisplay(wm);
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(drawing.empty()) << "answered while the drawing ran, not after it";
 }
 
 // A launch (the dock then watches the root), Main Options, and the window manager's close

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -402,6 +404,46 @@ class Connection {
   private:
     Display* display_;
 };
+
+// The resident memory of process `pid` in kB, from /proc; 0 when it cannot be read.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// One XdndEnter, then a million positions from a source that reads none of its answers: the
+// dock answers the latest of each burst it reads, so it neither keeps the flood in memory
+// nor falls behind it, and takes a sound drop right after.
+TEST_F(DropOnDockTest, APositionFloodFromASlowSourceKeepsTheDocksMemoryBounded) {
+    // Under the address sanitizer each freed event stays in its quarantine, which is the
+    // sanitizer's memory, not the dock's: a small one keeps the figure the dock's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Dock dock(*session_, home_.path(), "[Main Options]\r\nPosition=Right\r\n",
+              {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":quarantine_size_mb=1"}});
+    Window w = waitForDock(x());
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(slotShows(x(), 2, Shows::Background));
+    const long before = residentKb(dock.process().pid());
+    ASSERT_GT(before, 0);
+    {
+        Connection other(session_->name());
+        ASSERT_NE(other.get(), nullptr);
+        e2e::XdndSource source(other.get(), w);
+        source.enter({"text/uri-list"});
+        source.flood(1000000, 622, 134);
+        XSync(other.get(), False);
+        e2e::DropOutcome outcome = e2e::dragFiles(x(), w, 622, 96, e2e::fileUri(tool("EDIT.EXE")));
+        EXPECT_TRUE(outcome.finished && outcome.accepted) << "the dock took the drop after it";
+        const long after = residentKb(dock.process().pid());
+        std::printf("resident memory of the dock: %ld kB before the flood, %ld kB after\n", before,
+                    after);
+        EXPECT_LT(after - before, 16 * 1024) << "kB kept from the flood";
+        source.vanish();
+    }
+    EXPECT_EQ(savedAppNames(dock), (std::vector<std::string>{"", "C:\\TOOLS\\EDIT.EXE", "", ""}));
+}
 
 enum class Malformed { NoPosition, SourceGoesAway, NotAFile };
 

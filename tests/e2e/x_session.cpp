@@ -369,6 +369,21 @@ void XdndSource::position(int rootX, int rootY) {
                           static_cast<long>(atom("XdndActionCopy"))});
 }
 
+void XdndSource::flood(int count, int rootX, int rootY) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target_;
+    e.xclient.message_type = atom("XdndPosition");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(source_);
+    e.xclient.data.l[4] = static_cast<long>(atom("XdndActionCopy"));
+    for (int i = 0; i < count; ++i) {
+        e.xclient.data.l[2] = (long(rootX) << 16) | (rootY + i % 2);
+        XSendEvent(display_, target_, False, NoEventMask, &e);  // written as the buffer fills
+    }
+    XFlush(display_);
+}
+
 void XdndSource::drop() {
     send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0});
 }

@@ -159,6 +159,9 @@ class XdndSource {
 
     void enter(const std::vector<std::string>& types);  // more than three go on a type list
     void position(int rootX, int rootY);
+    // `count` positions, alternating between two points, as fast as the server takes them,
+    // with none of the answers read meanwhile: a source that reads its answers slowly.
+    void flood(int count, int rootX, int rootY);
     void drop();
     // Answers selection requests with `uris`; returns the XDND replies that arrived.
     std::vector<XClientMessageEvent> serve(const std::string& uris);

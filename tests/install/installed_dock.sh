@@ -79,7 +79,9 @@ check_options() {
 # Runs the dock at $1 on headless with the sample profile $2 and an ordinary argument, in a
 # fresh home under $3, until it has drawn the dock; then ends it with SIGTERM (status 0).
 # Leaves $3/dock.png, the picture, and $3/windir with what the dock wrote. The picture is
-# written in the loop that handles the signal, so it is whole once the dock has ended.
+# written in the loop that handles the signal, so it is whole once the dock has ended. SVG
+# icons come from a process of the dock's own, after the dock is shown: the picture is
+# taken once none runs any more, and the dock has painted what they drew.
 run_dock() {
   local bin=$1 sample=$2 dir=$3 pid status i
   mkdir -p "$dir/windir" "$dir/home" "$dir/run"
@@ -91,10 +93,11 @@ run_dock() {
     "$bin" notes.txt &
   pid=$!
   for i in $(seq 200); do
-    [ -s "$dir/shot.png" ] && break
+    [ -s "$dir/shot.png" ] && [ -z "$(cat "/proc/$pid/task/$pid/children" 2>/dev/null)" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
+  sleep 0.3
   kill -TERM "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?

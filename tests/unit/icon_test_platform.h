@@ -25,6 +25,7 @@ class HeadlessPlatformTest : public testing::Test {
         settings.backend = "headless";
         settings.drives = {{'Z', "/"}};
         settings.xdg = XdgDirectories::fromEnvironment();
+        settings.xdg.cacheHome = cacheHome_;  // no run reads a cache that another one left
         std::string error;
         std::unique_ptr<Backend> backend = createBackend(settings, error);
         ASSERT_TRUE(backend) << error;
@@ -38,6 +39,7 @@ class HeadlessPlatformTest : public testing::Test {
     }
 
     std::unique_ptr<Platform> platform_;
+    std::string cacheHome_;  // none unless the test asks
 };
 
 }  // namespace win16

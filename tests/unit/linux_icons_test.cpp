@@ -21,7 +21,9 @@
 #include "resource/svg_renderer.h"
 #include "scoped_env.h"
 #include "shell/icon_theme_lookup.h"
+#include "shell/program_entries.h"
 #include "shell/program_file.h"
+#include "shell/shell_service.h"
 #include "temp_dir.h"
 #include "whole_file.h"
 #include "xpm_decoder.h"
@@ -90,9 +92,12 @@ class LinuxIconsTest : public HeadlessPlatformTest {
         EXPECT_TRUE(name.has_value());
         return name.value_or("");
     }
+    // The answer, with the SVG drawings that it started done.
     std::uintptr_t extract(const fs::path& path, UINT index) {
-        return reinterpret_cast<std::uintptr_t>(
+        auto result = reinterpret_cast<std::uintptr_t>(
             ExtractIcon(programInstance(), dos(path).c_str(), index));
+        platform_->shell().icons().finishDrawings();
+        return result;
     }
     const IconImage* image(std::uintptr_t handle) {
         return platform_->icons().icon(static_cast<HandleValue>(handle));
@@ -414,6 +419,31 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
     }
 }
 
+// The applications folders are read once for every program asked about in one burst of
+// look-ups, not once per program: an entry written after that reading waits for the next.
+TEST_F(LinuxIconsTest, TheEntriesAreReadOnceForAllTheProgramsAskedTogether) {
+    fs::path one = program("one"), two = program("two");
+    auto entry = [&](const std::string& name, const fs::path& exec, const std::string& more) {
+        writeText("usr/share/applications/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nExec=" + exec.string() + "\nIcon=" + name +
+                      "\n" + more);
+    };
+    entry("one", one, "TryExec=" + one.string() + "\n");  // named twice, listed once
+    entry("other", two, "");
+    std::vector<std::string> folders = applicationFolders(platform_->settings().xdg);
+    ProgramEntries entries(folders);
+    std::vector<NamingEntry> forOne = entries.naming(one.string());
+    ASSERT_EQ(forOne.size(), 1u);
+    EXPECT_EQ(forOne[0].entry.icon, "one");
+    entry("two", two, "");
+    ASSERT_EQ(entries.naming(two.string()).size(), 1u) << "read before two.desktop was there";
+    std::vector<NamingEntry> later = ProgramEntries(folders).naming(two.string());
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].entry.icon, "other");
+    EXPECT_EQ(later[1].entry.icon, "two");
+    EXPECT_EQ(entriesNaming(two.string(), folders).size(), 2u);
+}
+
 TEST_F(LinuxIconsTest, NativeProgramsTakeTheIconOfTheEntryThatNamesThem) {
     theme("hicolor", "", {32});
     for (const char* name : {"by-exec", "by-tryexec", "by-link"})
@@ -615,20 +645,31 @@ TEST_F(LinuxIconsTest, SvgPicturesAreDrawnAtTheIconsOwnSize) {
     EXPECT_EQ(wide->mask[2 * 32 + 16], 1);
     EXPECT_EQ(wide->mask[29 * 32 + 16], 1);
 
+    // A broken SVG document holds no icon when counted; asked for its icon, it gives one at
+    // once that keeps the placeholder when the drawing fails. Text that is no SVG document
+    // is no icon file.
     struct Case {
         const char* name;
         std::string text;
-        std::uintptr_t first;  // 0: a broken picture, 1: no icon file
+        bool svg;
     } cases[] = {
-        {"cut.svg", std::string(kHalvesSvg).substr(0, 260), 0},
-        {"not-xml.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect</svg", 0},
-        {"html.svg", "<html><body>no picture</body></html>", 1},
+        {"cut.svg", std::string(kHalvesSvg).substr(0, 260), true},
+        {"not-xml.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect</svg", true},
+        {"html.svg", "<html><body>no picture</body></html>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path p = writeText(fs::path("pics") / c.name, c.text);
         EXPECT_EQ(extract(p, kCount), 0u);
-        EXPECT_EQ(extract(p, 0), c.first);
+        std::uintptr_t first = extract(p, 0);
+        if (c.svg) {
+            const IconImage* placeholder = image(first);
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_EQ(placeholder->color,
+                      image(extract(writeText("pics/other-cut.svg", c.text + " "), 0))->color);
+        } else {
+            EXPECT_EQ(first, 1u);
+        }
     }
 }
 

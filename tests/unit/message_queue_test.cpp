@@ -160,6 +160,16 @@ TEST_F(MessageQueueTest, TerminationSignalsReachEveryTopLevelWindowAsWmClose) {
     EXPECT_EQ(std::raise(SIGPIPE), 0) << "ignored, not fatal";
 }
 
+// A request that comes before the program has made a window cannot be a close: it is the
+// quit request, which ends the program's loops as they come.
+TEST_F(MessageQueueTest, ATerminationSignalBeforeAnyWindowIsTheQuitRequest) {
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    MSG msg{};
+    EXPECT_FALSE(platform->queue().next(msg, false, false));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
 // Started under nohup, or in the background of a script, the process keeps ignoring what
 // its starter ignored; SIGTERM still ends it.
 TEST(SignalPipeTest, HangUpAndInterruptIgnoredByTheStarterStayIgnored) {

@@ -89,8 +89,8 @@ class ProgramScreen final : public Backend {
             display_.applyStartState(pid, showCmd);
         }
         bool waitForFirstWindow(pid_t pid, Millis deadline,
-                                const std::function<bool()>& ended) override {
-            return display_.waitForFirstWindow(pid, deadline, ended);
+                                const std::function<bool()>& giveUp) override {
+            return display_.waitForFirstWindow(pid, deadline, giveUp);
         }
         std::optional<ForeignWindow> activeWindow() override { return display_.activeWindow(); }
         std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {

@@ -100,10 +100,13 @@ std::string helpText() {
         "  pellamor.ini  the dock's slots and options\n"
         "  win.ini       [Extensions]: the programs that open documents, by extension\n"
         "  PROGMAN.EXE   the fallback icons, written there when missing\n"
+        "and $XDG_CACHE_HOME/pellamor/icons.cache (else ~/.cache/pellamor): the icons\n"
+        "drawn before, made again when missing\n"
         "\n"
-        "Exit status: 0 after a normal end (SIGTERM and SIGHUP save and end the dock),\n"
-        "2 for a usage error or when no display can be opened, 255 when another copy is\n"
-        "running, 253 when there is no memory for the dock's slots.\n"
+        "Exit status: 0 after a normal end (SIGTERM, SIGHUP and SIGINT save and end the\n"
+        "dock), 1 after an end whose changes could not be saved, 2 for a usage error or\n"
+        "when no display can be opened, 255 when another copy is running, 253 when there\n"
+        "is no memory for the dock's slots.\n"
         "\n"
         "See pellamor(1).\n";
     return out;

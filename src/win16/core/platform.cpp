@@ -68,25 +68,28 @@ bool Platform::exists() {
     return g_current != nullptr;
 }
 
-void Platform::onIdle() {
+bool Platform::onIdle() {
     windows_->presentDirty();
     profiles_->commitAll(false);  // a failed commit waits for a change, a flush or the end
     shell_->onIdle();
-    tellFailures();
+    return tellFailures();
 }
 
 // One box at a time, owned by the active window so that it waits for the answer; the loops
 // the box runs go idle too, and what fails meanwhile waits its turn here.
-void Platform::tellFailures() {
-    if (tellingFailures_) return;
+bool Platform::tellFailures() {
+    if (tellingFailures_) return false;
     tellingFailures_ = true;
+    bool told = false;
     while (!queue_->sessionEnding()) {
         std::optional<ProfileFailure> failure = profiles_->takeFailure();
         if (!failure) break;
         MessageBox(fromValue<HWND>(windows_->active()), failureMessage(*failure).c_str(),
                    "Pellamor", MB_OK | MB_ICONHAND);
+        told = true;
     }
     tellingFailures_ = false;
+    return told;
 }
 
 }  // namespace win16

@@ -52,11 +52,13 @@ class Platform {
     ShellService& shell() { return *shell_; }
 
     // Work done whenever the message loop is about to wait: profile commits, presenting
-    // what was drawn, telling the user of failures (core/failure_notices.h).
-    void onIdle();
+    // what was drawn, telling the user of failures (core/failure_notices.h). True when it
+    // showed a box, whose loop may have left work (a quit request, a message) that must be
+    // taken before the loop waits.
+    bool onIdle();
 
   private:
-    void tellFailures();
+    bool tellFailures();
 
     Settings settings_;
     bool tellingFailures_ = false;  // a failure's message box is up

@@ -20,6 +20,10 @@ HINSTANCE otherCopyInstance();
 // program's first profile where none is (shell/first_profile.h); a second copy never does.
 enum class Setup { None, FirstProfile };
 
+// The status of a run whose program ended normally (status 0) while some of its profile
+// changes could not be written.
+constexpr int kChangesLostStatus = 1;
+
 int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view commandLine = {},
                   Setup setup = Setup::None);
 

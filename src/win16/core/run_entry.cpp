@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/failure_notices.h"
 #include "core/platform.h"
@@ -43,9 +44,12 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
     ProfileService& profiles = platform.profiles();
     profiles.commitAll();
-    printFailuresAtExit(profiles.takeFailures(), profiles.unsaved());
-    kernel.releaseInstanceLock();              // after the last save, which it guards
-    return static_cast<std::int16_t>(status);  // the program's result is a 16-bit number
+    const std::vector<ProfileFailure> unsaved = profiles.unsaved();
+    printFailuresAtExit(profiles.takeFailures(), unsaved);
+    kernel.releaseInstanceLock();                          // after the last save, which it guards
+    const int result = static_cast<std::int16_t>(status);  // the program's result is 16-bit
+    // A session manager reads the status, not stderr: an end that lost changes is no success.
+    return result == 0 && !unsaved.empty() ? kChangesLostStatus : result;
 }
 
 }  // namespace win16

@@ -225,6 +225,7 @@ XdgDirectories XdgDirectories::fromEnvironment() {
     if (d.home.empty()) d.home = passwordHome();
     d.dataHome = userDirectory("XDG_DATA_HOME", d.home, "/.local/share");
     d.configHome = userDirectory("XDG_CONFIG_HOME", d.home, "/.config");
+    d.cacheHome = userDirectory("XDG_CACHE_HOME", d.home, "/.cache");
     readDirectoryList("XDG_DATA_DIRS", d.dataDirs);
     readDirectoryList("XDG_CONFIG_DIRS", d.configDirs);
     return d;

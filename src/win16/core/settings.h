@@ -28,6 +28,8 @@ struct XdgDirectories {
     // XDG_CONFIG_HOME, else ~/.config; XDG_CONFIG_DIRS
     std::string configHome;
     std::vector<std::string> configDirs{"/etc/xdg"};
+    // XDG_CACHE_HOME, else ~/.cache
+    std::string cacheHome;
 
     // The user's directory, then the system's, in the order a file is looked for.
     std::vector<std::string> dataSearch() const;

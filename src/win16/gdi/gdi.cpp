@@ -307,8 +307,15 @@ bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
 }
 
 bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
-    const IconImage* image = platform_.icons().icon(hicon);
-    return image && drawIconImage(hdc, at, *image);
+    IconService& icons = platform_.icons();
+    const IconImage* image = icons.icon(hicon);
+    if (!image) return false;
+    // A window drawing an icon whose picture is still coming is told again when it comes.
+    const DcObject* dc = dcs_.get(hdc);
+    if (dc && icons.awaited(hicon) && (dc->kind == DcKind::Client || dc->kind == DcKind::Paint))
+        icons.noteDrawn(hicon, dc->hwnd,
+                        Rect::fromSize(at.x, at.y, image->color.width(), image->color.height()));
+    return drawIconImage(hdc, at, *image);
 }
 
 bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {

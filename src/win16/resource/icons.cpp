@@ -5,11 +5,36 @@
 #include "core/platform.h"
 #include "icon_file.h"
 #include "resource/resources.h"
+#include "user/window_manager.h"
 
 namespace win16 {
 
 HandleValue IconService::addIcon(IconImage image) {
     return icons_.add(std::make_unique<IconImage>(std::move(image)));
+}
+
+HandleValue IconService::addAwaitedIcon(IconImage placeholder) {
+    HandleValue handle = addIcon(std::move(placeholder));
+    if (handle) awaited_[handle];
+    return handle;
+}
+
+void IconService::noteDrawn(HandleValue hicon, HandleValue hwnd, const Rect& clientRect) {
+    auto it = awaited_.find(hicon);
+    if (it == awaited_.end()) return;
+    for (const auto& [window, rect] : it->second) {
+        if (window == hwnd && rect == clientRect) return;  // a window repainting the same place
+    }
+    it->second.emplace_back(hwnd, clientRect);
+}
+
+void IconService::fill(HandleValue hicon, IconImage image) {
+    if (IconImage* icon = icons_.get(hicon)) *icon = std::move(image);
+    auto it = awaited_.find(hicon);
+    if (it == awaited_.end()) return;
+    for (const auto& [window, rect] : it->second)
+        platform_.windows().invalidate(window, &rect, false);
+    awaited_.erase(it);
 }
 
 std::optional<std::uint32_t> IconService::remembered(const std::string& key) const {

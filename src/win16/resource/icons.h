@@ -15,6 +15,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bitmap.h"
 #include "handles.h"
@@ -42,6 +44,15 @@ class IconService {
     // New icon handles for images that others make (ExtractIcon); 0 when the table is full.
     HandleValue addIcon(IconImage image);
 
+    // An icon whose picture is still being made (an SVG drawing): it shows `placeholder` until
+    // fill() gives its picture, which every window that drew it meanwhile is asked to paint
+    // again, at the place it drew it (noteDrawn). The program holds one handle throughout, as
+    // a program of its era holds the icon that ExtractIcon gave.
+    HandleValue addAwaitedIcon(IconImage placeholder);
+    void noteDrawn(HandleValue hicon, HandleValue hwnd, const Rect& clientRect);
+    void fill(HandleValue hicon, IconImage image);
+    bool awaited(HandleValue hicon) const { return awaited_.contains(hicon); }
+
     // Results remembered under a key, so that the same source gives the same answer again.
     std::optional<std::uint32_t> remembered(const std::string& key) const;
     void remember(const std::string& key, std::uint32_t value) { shared_[key] = value; }
@@ -53,6 +64,8 @@ class IconService {
     HandleTable<IconImage> icons_{HandleKind::Icon};
     HandleTable<IconImage> cursors_{HandleKind::Cursor};
     std::map<std::string, std::uint32_t> shared_;
+    // The windows, and where in their client areas, that drew each awaited icon.
+    std::map<HandleValue, std::vector<std::pair<HandleValue, Rect>>> awaited_;
 };
 
 }  // namespace win16

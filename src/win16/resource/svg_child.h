@@ -3,9 +3,10 @@
 // links the platform (the dock, the tests, the benchmarks) can serve as one; main never sees
 // the private argument.
 //
-// It limits itself first (no core file, kSvgCpuSeconds of processor time, kSvgMemoryBytes of
-// address space), then reads the picture from its standard input, draws it with librsvg and
-// writes the answer to its standard output, and ends without running the exit handlers.
+// It limits itself first (no core file, kSvgCpuSeconds of processor time, kSvgWallSeconds in
+// all, kSvgMemoryBytes of address space), then reads the picture from its standard input, draws it
+// with librsvg and writes the answer to its standard output, and ends without running the exit
+// handlers.
 #pragma once
 
 #include <cstdint>

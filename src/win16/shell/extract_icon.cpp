@@ -1,19 +1,26 @@
 #include "shell/extract_icon.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform.h"
+#include "icon_file.h"
+#include "kernel/progman_library.h"
 #include "paths/paths.h"
 #include "resource/icons.h"
+#include "resource/svg_renderer.h"
 #include "shell/icon_sources.h"
 #include "shell/linux_icon_sources.h"
+#include "shell/shell_service.h"
+#include "user/message_queue.h"
 #include "win16.h"
 
 namespace win16 {
@@ -92,32 +99,203 @@ std::uint32_t noSource(std::uint32_t index) {
     return asksForCount(index) ? 0 : kNotAnIconFile;
 }
 
-std::uint32_t answer(Platform& platform, const std::string& path, std::uint32_t index) {
+// What the sources make of a file, before it becomes a handle.
+struct Answer {
+    std::uint32_t none = kNotAnIconFile;  // the result without an image: 0, 1 or a count
+    std::optional<IconImage> image;
+    IconProvenance provenance;
+};
+
+Answer answer(const std::string& path, std::uint32_t index) {
     std::optional<FileBytes> file = readFile(path);
-    if (!file) return noSource(index);
+    if (!file) return {noSource(index)};
     IconSourceFile sourceFile{path, file->bytes};
     std::unique_ptr<IconSource> source =
         file->whole ? openIconSource(sourceFile) : openNativeProgramSource(sourceFile);
-    if (!source) return noSource(index);
-    if (asksForCount(index)) return static_cast<std::uint32_t>(source->count());
-    std::optional<IconImage> image = source->icon(index);
-    return image ? platform.icons().addIcon(std::move(*image)) : 0;
+    if (!source) {
+        Answer a{noSource(index)};
+        if (isNativeProgram(sourceFile)) a.provenance = {.cacheable = true, .throughFolders = true};
+        return a;
+    }
+    if (asksForCount(index)) return {static_cast<std::uint32_t>(source->count())};
+    return {0, source->icon(index), source->provenance()};
+}
+
+std::string cacheFolder(const Platform& platform) {
+    const std::string& cacheHome = platform.settings().xdg.cacheHome;
+    return cacheHome.empty() ? std::string() : cacheHome + "/pellamor";
 }
 
 }  // namespace
 
-std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
-    std::optional<std::string> path = platform.paths().toUnix(dosPath);
+IconExtractor::IconExtractor(Platform& platform)
+    : platform_(platform), cache_(cacheFolder(platform)) {}
+
+IconExtractor::~IconExtractor() {
+    for (Drawing& d : drawings_) platform_.queue().wakes().forget(d.job->fd());
+}
+
+void IconExtractor::onIdle() {
+    cache_.save();
+    if (!lookedUp_) return;
+    lookedUp_ = false;
+    foldersStamp_.reset();
+    themeFolders_ = std::make_shared<ThemeFolders>();
+    programEntries_.reset();
+}
+
+ProgramEntries& IconExtractor::programEntries() {
+    if (!programEntries_) programEntries_.emplace(applicationFolders(platform_.settings().xdg));
+    return *programEntries_;
+}
+
+std::uint64_t IconExtractor::foldersStamp() {
+    if (!foldersStamp_) foldersStamp_ = desktopFoldersStamp();
+    return *foldersStamp_;
+}
+
+bool IconExtractor::fresh(const IconCacheRecord& record) {
+    if (record.folders != 0 && record.folders != foldersStamp()) return false;
+    return record.picture.path.empty() || cachedFileOf(record.picture.path) == record.picture;
+}
+
+std::optional<std::uint32_t> IconExtractor::fromCache(const CachedFile& source,
+                                                      std::uint32_t index) {
+    const IconCacheRecord* record = cache_.find(source, index, kIconSide);
+    if (!record || !fresh(*record)) return std::nullopt;
+    switch (record->answer) {
+        case IconCacheRecord::Answer::Icon:
+            return platform_.icons().addIcon(record->image);
+        case IconCacheRecord::Answer::NoIcon:
+            return 0;
+        case IconCacheRecord::Answer::NotAnIconFile:
+            return kNotAnIconFile;
+    }
+    return std::nullopt;
+}
+
+// The program icon, which a slot without an icon shows; a blank icon when it cannot be read.
+const IconImage& IconExtractor::placeholder() {
+    if (!placeholder_) {
+        Answer a = answer(platform_.paths().windowsDirectoryUnix() + "/" + kProgmanFileName, 1);
+        placeholder_ = a.image ? std::move(*a.image)
+                               : IconImage{Bitmap(kIconSide, kIconSide),
+                                           std::vector<std::uint8_t>(kIconSide * kIconSide, 1),
+                                           {}};
+    }
+    return *placeholder_;
+}
+
+std::optional<IconImage> IconExtractor::drawSvg(std::span<const std::uint8_t> bytes,
+                                                const std::string& name) {
+    SvgRenderer& svg = platform_.svg();
+    if (!deferring_) {
+        std::optional<RgbaPicture> picture = svg.render(bytes, kIconSide, name);
+        if (!picture) return std::nullopt;
+        return scaleIconImage(iconFromPicture(*picture), kIconSide);
+    }
+    std::unique_ptr<SvgJob> job = svg.start(bytes, kIconSide, name);
+    if (!job) return std::nullopt;
+    started_.push_back(std::move(job));
+    return placeholder();
+}
+
+void IconExtractor::watch(Drawing drawing) {
+    int fd = drawing.job->fd();
+    drawings_.push_back(std::move(drawing));
+    platform_.queue().wakes().watch(fd, [this, fd] { readDrawing(fd); });
+}
+
+void IconExtractor::readDrawing(int fd) {
+    auto it = std::find_if(drawings_.begin(), drawings_.end(),
+                           [fd](const Drawing& d) { return d.job->fd() == fd; });
+    if (it == drawings_.end() || !it->job->readSome()) return;
+    Drawing done = std::move(*it);
+    drawings_.erase(it);
+    finish(done);
+}
+
+void IconExtractor::finish(Drawing& drawing) {
+    platform_.queue().wakes().forget(drawing.job->fd());
+    std::optional<RgbaPicture> picture = platform_.svg().finish(*drawing.job);
+    IconImage image =
+        picture ? scaleIconImage(iconFromPicture(*picture), kIconSide) : placeholder();
+    if (drawing.cacheable) {
+        drawing.record.answer =
+            picture ? IconCacheRecord::Answer::Icon : IconCacheRecord::Answer::NoIcon;
+        if (picture) drawing.record.image = image;
+        cache_.store(std::move(drawing.record));
+    }
+    platform_.icons().fill(drawing.icon, std::move(image));
+}
+
+void IconExtractor::finishDrawings() {
+    while (!drawings_.empty()) {
+        Drawing drawing = std::move(drawings_.front());
+        drawings_.erase(drawings_.begin());
+        while (!drawing.job->readSome()) {
+            std::int64_t left = drawing.job->deadlineMillis() - monotonicMillis();
+            if (left <= 0) break;
+            struct pollfd p {
+                drawing.job->fd(), POLLIN, 0
+            };
+            ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+        }
+        finish(drawing);
+    }
+}
+
+std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t index) {
+    std::optional<std::string> path = platform_.paths().toUnix(dosPath);
     if (!path) return noSource(index);
     std::optional<FileStamp> stamp = stampOf(*path);
     if (!stamp) return noSource(index);
     std::string key =
         "extract:" + std::to_string(stamp->size) + ":" + std::to_string(stamp->mtimeNanos) + ":" +
         (asksForCount(index) ? std::string("count") : std::to_string(index)) + ":" + *path;
-    if (auto known = platform.icons().remembered(key)) return *known;
-    std::uint32_t result = answer(platform, *path, index);
-    platform.icons().remember(key, result);
-    return result;
+    IconService& icons = platform_.icons();
+    if (auto known = icons.remembered(key)) return *known;
+    lookedUp_ = true;
+    std::optional<CachedFile> source = cachedFileOf(*path);
+    std::optional<std::uint32_t> result;
+    if (source && !asksForCount(index)) result = fromCache(*source, index);
+    if (!result) {
+        deferring_ = !asksForCount(index);
+        Answer a = answer(*path, index);
+        deferring_ = false;
+        std::vector<std::unique_ptr<SvgJob>> started = std::move(started_);
+        started_.clear();
+        IconCacheRecord record;
+        const bool cacheable = source && !asksForCount(index) && a.provenance.cacheable;
+        if (cacheable) {
+            record.source = *source;
+            record.index = index;
+            record.side = kIconSide;
+            record.folders = a.provenance.throughFolders ? foldersStamp() : 0;
+            if (!a.provenance.picture.empty())
+                record.picture = cachedFileOf(a.provenance.picture).value_or(CachedFile{});
+        }
+        if (!started.empty() && a.image) {
+            // The picture is being drawn: the placeholder shows until it comes.
+            result = icons.addAwaitedIcon(*a.image);
+            if (*result) watch({std::move(started.front()), *result, std::move(record), cacheable});
+        } else {
+            result = a.image ? icons.addIcon(*a.image) : a.none;
+            if (cacheable) {
+                record.answer = a.image                    ? IconCacheRecord::Answer::Icon
+                                : a.none == kNotAnIconFile ? IconCacheRecord::Answer::NotAnIconFile
+                                                           : IconCacheRecord::Answer::NoIcon;
+                if (a.image) record.image = std::move(*a.image);
+                cache_.store(std::move(record));
+            }
+        }
+    }
+    icons.remember(key, *result);
+    return *result;
+}
+
+std::uint32_t extractIcon(Platform& platform, std::string_view dosPath, std::uint32_t index) {
+    return platform.shell().icons().extract(dosPath, index);
 }
 
 }  // namespace win16

@@ -1,5 +1,8 @@
 #include "shell/icon_theme_lookup.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <array>
 #include <map>
 #include <set>
@@ -13,6 +16,7 @@ namespace win16 {
 namespace {
 
 constexpr std::string_view kHicolor = "hicolor";
+constexpr std::size_t kMaxGtkCacheBytes = 64u << 20;
 constexpr std::array<std::string_view, 3> kExtensions{".png", ".svg", ".xpm"};
 
 // One path component that stays inside its directory.
@@ -99,12 +103,18 @@ class ThemeLookup {
         return nearest;
     }
 
+    bool holds(const std::string& folder, const std::string& dir, std::string_view ext) const {
+        if (search_.folders) return search_.folders->holds(folder, dir, name_, ext);
+        return isRegularFile(folder + (dir.empty() ? "" : "/" + dir) + "/" + name_ +
+                             std::string(ext));
+    }
+
     std::optional<std::string> fileIn(const std::vector<std::string>& folders,
                                       const std::string& dir) const {
         for (const std::string& folder : folders) {
             for (std::string_view ext : kExtensions) {
-                std::string path = folder + "/" + dir + "/" + name_ + std::string(ext);
-                if (isRegularFile(path)) return path;
+                if (holds(folder, dir, ext))
+                    return folder + "/" + dir + "/" + name_ + std::string(ext);
             }
         }
         return std::nullopt;
@@ -113,8 +123,8 @@ class ThemeLookup {
     std::optional<ThemeIconFile> bareFile() const {
         for (const std::string& base : search_.baseDirs) {
             for (std::string_view ext : kExtensions) {
-                std::string path = base + "/" + name_ + std::string(ext);
-                if (isRegularFile(path)) return ThemeIconFile{path, 0};
+                if (holds(base, "", ext))
+                    return ThemeIconFile{base + "/" + name_ + std::string(ext), 0};
             }
         }
         return std::nullopt;
@@ -132,7 +142,78 @@ class ThemeLookup {
     std::map<std::string, Theme> themes_;
 };
 
+std::optional<GtkIconCache> readGtkCache(const std::string& folder) {
+    const std::string path = folder + "/icon-theme.cache";
+    struct stat cacheStat {
+    }, folderStat{};
+    if (::stat(path.c_str(), &cacheStat) != 0 || ::stat(folder.c_str(), &folderStat) != 0)
+        return std::nullopt;
+    // Older than its folder: icons came or went since it was made.
+    if (cacheStat.st_mtim.tv_sec < folderStat.st_mtim.tv_sec ||
+        (cacheStat.st_mtim.tv_sec == folderStat.st_mtim.tv_sec &&
+         cacheStat.st_mtim.tv_nsec < folderStat.st_mtim.tv_nsec))
+        return std::nullopt;
+    std::optional<std::string> text = readWholeFile(path, kMaxGtkCacheBytes);
+    if (!text) return std::nullopt;
+    return GtkIconCache::parse(std::vector<std::uint8_t>(text->begin(), text->end()));
+}
+
 }  // namespace
+
+const GtkIconCache* ThemeFolders::cacheOf(const std::string& folder) {
+    auto it = caches_.find(folder);
+    if (it == caches_.end()) it = caches_.emplace(folder, readGtkCache(folder)).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+const std::set<std::string>* ThemeFolders::listing(const std::string& path) {
+    auto it = listings_.find(path);
+    if (it == listings_.end()) {
+        std::optional<std::set<std::string>> names;
+        if (DIR* dir = ::opendir(path.c_str())) {
+            names.emplace();
+            while (const dirent* entry = ::readdir(dir)) names->insert(entry->d_name);
+            ::closedir(dir);
+        }
+        it = listings_.emplace(path, std::move(names)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+// Whether folder/dir is there, each level asked of its parent's listing.
+bool ThemeFolders::existsBelow(const std::string& folder, const std::string& dir) {
+    std::string at = folder;
+    std::string_view rest = dir;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string part(rest.substr(0, slash));
+        const std::set<std::string>* names = listing(at);
+        if (!names || !names->contains(part)) return false;
+        at += "/" + part;
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return true;
+}
+
+bool ThemeFolders::holds(const std::string& folder, const std::string& dir, std::string_view name,
+                         std::string_view extension) {
+    std::lock_guard lock(mutex_);
+    if (!dir.empty()) {
+        if (const GtkIconCache* cache = cacheOf(folder)) {
+            unsigned wanted = extension == ".png"   ? GtkCachedIcon::Png
+                              : extension == ".svg" ? GtkCachedIcon::Svg
+                                                    : GtkCachedIcon::Xpm;
+            for (const GtkCachedIcon& icon : cache->find(name)) {
+                if ((icon.flags & wanted) && cache->directories()[icon.directory] == dir)
+                    return true;
+            }
+            return false;
+        }
+        if (!existsBelow(folder, dir)) return false;
+    }
+    const std::set<std::string>* names = listing(dir.empty() ? folder : folder + "/" + dir);
+    return names && names->contains(std::string(name) + std::string(extension));
+}
 
 IconThemeSearch IconThemeSearch::fromDesktop(const XdgDirectories& xdg,
                                              const std::string& themeSetting) {

@@ -16,21 +16,53 @@
 //
 // At most kMaxThemes themes are used, and names that could leave their directory ("..",
 // "/", empty) are refused.
+//
+// With ThemeFolders, the disk is asked once per start: a theme folder whose icon-theme.cache
+// (GTK's, gtk_icon_cache.h) is at least as new as the folder answers from that cache, with
+// no look at the directories; any other folder is listed, each directory once, from the top
+// down, so a directory that the index names but the disk lacks is never looked at. The
+// choices are those of the files themselves; a file that the cache lists but the disk no
+// longer holds is found and then fails to load, as in GTK.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/settings.h"
+#include "gtk_icon_cache.h"
 
 namespace win16 {
+
+// What the look-up has read of the theme folders in this run.
+class ThemeFolders {
+  public:
+    // Whether folder/dir holds `file` (a name with its extension); `folder` is a base's
+    // theme folder, or a base itself for the bare files (dir empty).
+    bool holds(const std::string& folder, const std::string& dir, std::string_view name,
+               std::string_view extension);
+
+  private:
+    const GtkIconCache* cacheOf(const std::string& folder);
+    const std::set<std::string>* listing(const std::string& path);
+    bool existsBelow(const std::string& folder, const std::string& dir);
+
+    std::mutex mutex_;
+    std::map<std::string, std::optional<GtkIconCache>> caches_;
+    std::map<std::string, std::optional<std::set<std::string>>> listings_;
+};
 
 // Where to look: from the desktop's directories, or made by tests.
 struct IconThemeSearch {
     std::string theme;                  // the user's theme
     std::vector<std::string> baseDirs;  // in order
+    // What this run has read of the folders; none: every file is asked of the disk.
+    std::shared_ptr<ThemeFolders> folders;
 
     // `themeSetting` is WIN16_ICON_THEME (may be empty); settings.ini is read now.
     static IconThemeSearch fromDesktop(const XdgDirectories& xdg, const std::string& themeSetting);

@@ -35,9 +35,20 @@ std::unique_ptr<IconSource> openNativeProgramSource(const IconSourceFile& file);
 std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes,
                                            const std::string& name);
 
-// The picture that an icon name shows: an absolute path is the file itself; any other name
-// (an extension .png, .svg or .xpm is dropped) goes through the theme look-up.
-std::optional<IconImage> loadNamedIcon(const IconThemeSearch& search, std::string_view icon);
+// The picture file that an icon name shows: an absolute path is the file itself; any other
+// name (an extension .png, .svg or .xpm is dropped) goes through the theme look-up.
+std::optional<std::string> namedIconFile(const IconThemeSearch& search, std::string_view icon);
+
+// A native program, which is no icon source when it has no icon: that answer came through
+// the desktop's folders too.
+bool isNativeProgram(const IconSourceFile& file);
+
+// One number for the state of the folders that desktop entries' and programs' icons are
+// looked for in: the icon theme's base folders and the themes directly below them (with
+// their index.theme and icon-theme.cache), and the applications folders. An icon added deep
+// inside a theme without its folder changing (as the theme's update tools change it) goes
+// unseen, as it does for the desktop's own icon caches.
+std::uint64_t desktopFoldersStamp();
 
 // The look-up as the platform's settings give it (its base directories and icon theme).
 IconThemeSearch currentIconThemeSearch();

@@ -60,29 +60,6 @@ std::vector<std::string> entryFiles(const std::vector<std::string>& folders) {
     return out;
 }
 
-struct NamingEntry {
-    std::string file;
-    DesktopEntry entry;
-};
-
-std::vector<NamingEntry> namingEntries(const std::string& program,
-                                       const std::vector<std::string>& folders) {
-    std::optional<FileId> target = idOf(program);
-    if (!target) return {};
-    std::vector<std::string> path = searchPath();
-    std::vector<NamingEntry> out;
-    for (const std::string& file : entryFiles(folders)) {
-        if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
-        std::optional<DesktopEntry> entry = readDesktopEntry(file);
-        if (!entry || entry->type != "Application" || entry->hidden) continue;
-        if (resolveProgram(execProgram(*entry, file), path) == target ||
-            resolveProgram(entry->tryExec, path) == target) {
-            out.push_back({file, std::move(*entry)});
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
@@ -91,17 +68,42 @@ std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
     return folders;
 }
 
+std::vector<NamingEntry> ProgramEntries::naming(const std::string& program) {
+    if (!index_) {
+        index_.emplace();
+        std::vector<std::string> path = searchPath();
+        for (const std::string& file : entryFiles(folders_)) {
+            if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
+            std::optional<DesktopEntry> entry = readDesktopEntry(file);
+            if (!entry || entry->type != "Application" || entry->hidden) continue;
+            std::optional<FileId> exec = resolveProgram(execProgram(*entry, file), path);
+            std::optional<FileId> tryExec = resolveProgram(entry->tryExec, path);
+            if (exec) index_->push_back({exec->device, exec->inode, {file, *entry}});
+            if (tryExec && tryExec != exec)
+                index_->push_back({tryExec->device, tryExec->inode, {file, std::move(*entry)}});
+        }
+    }
+    std::optional<FileId> target = idOf(program);
+    if (!target) return {};
+    std::vector<NamingEntry> out;
+    for (const Indexed& i : *index_) {
+        if (i.device == target->device && i.inode == target->inode) out.push_back(i.named);
+    }
+    return out;
+}
+
 std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders) {
     std::vector<DesktopEntry> out;
-    for (NamingEntry& e : namingEntries(program, folders)) out.push_back(std::move(e.entry));
+    for (NamingEntry& e : ProgramEntries(folders).naming(program))
+        out.push_back(std::move(e.entry));
     return out;
 }
 
 std::vector<std::string> entryFilesNaming(const std::string& program,
                                           const std::vector<std::string>& folders) {
     std::vector<std::string> out;
-    for (NamingEntry& e : namingEntries(program, folders)) out.push_back(std::move(e.file));
+    for (NamingEntry& e : ProgramEntries(folders).naming(program)) out.push_back(std::move(e.file));
     return out;
 }
 

@@ -8,7 +8,10 @@
 // finds as it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,33 @@ std::vector<std::string> applicationFolders(const XdgDirectories& xdg);
 // The entries naming `program` (a Unix path), in folder order.
 std::vector<DesktopEntry> entriesNaming(const std::string& program,
                                         const std::vector<std::string>& folders);
-// The files of those entries.
+
+// The same answers from one reading of the folders: every entry is read, and its programs
+// found, once, at the first question; later questions are answered from the index. The
+// platform keeps one for each burst of look-ups (the start, a drop), so eight programs on the
+// dock cost one scan of the folders, not eight.
+struct NamingEntry {
+    std::string file;
+    DesktopEntry entry;
+};
+
+class ProgramEntries {
+  public:
+    explicit ProgramEntries(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+
+    std::vector<NamingEntry> naming(const std::string& program);
+
+  private:
+    struct Indexed {
+        dev_t device;
+        ino_t inode;
+        NamingEntry named;
+    };
+    std::vector<std::string> folders_;
+    std::optional<std::vector<Indexed>> index_;  // in folder order, an entry once per program
+};
+
+// The files of the entries naming `program`.
 std::vector<std::string> entryFilesNaming(const std::string& program,
                                           const std::vector<std::string>& folders);
 

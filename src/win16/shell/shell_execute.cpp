@@ -19,6 +19,7 @@
 #include "shell/program_file.h"
 #include "shell/search_path.h"
 #include "shell/trusted_entry.h"
+#include "user/message_queue.h"
 
 extern char** environ;
 
@@ -323,8 +324,10 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     }
     OtherPrograms& others = platform_.otherPrograms();
     others.applyStartState(pid, showCmd);
-    others.waitForFirstWindow(pid, platform_.backend().clock().now() + kFirstWindowWait,
-                              [this, pid] { return children_.ended(pid); });
+    // A request to end that comes meanwhile ends the wait: a logout must not wait for it.
+    others.waitForFirstWindow(
+        pid, platform_.backend().clock().now() + kFirstWindowWait,
+        [this, pid] { return children_.ended(pid) || platform_.queue().endRequested(); });
     return kLaunched;
 }
 

@@ -1,28 +1,36 @@
-// The shell's state in the platform: started programs and dropped-files records.
+// The shell's state in the platform: started programs, dropped-files records and the icons
+// extracted from files.
 #pragma once
 
 #include "shell/app_bars.h"
 #include "shell/drop.h"
+#include "shell/extract_icon.h"
 #include "shell/shell_execute.h"
 
 namespace win16 {
 
 class ShellService {
   public:
-    explicit ShellService(Platform& platform) : executor_(platform), appBars_(platform) {}
+    explicit ShellService(Platform& platform)
+        : executor_(platform), appBars_(platform), icons_(platform) {}
 
     ShellExecutor& executor() { return executor_; }
     DropTable& drops() { return drops_; }
     AppBars& appBars() { return appBars_; }
+    IconExtractor& icons() { return icons_; }
     // Reaps the started programs that have ended: when one ends (SIGCHLD), and at idle for
     // any whose signal was not seen.
     void reapChildren() { executor_.reapChildren(); }
-    void onIdle() { executor_.reapChildren(); }
+    void onIdle() {
+        executor_.reapChildren();
+        icons_.onIdle();
+    }
 
   private:
     ShellExecutor executor_;
     DropTable drops_;
     AppBars appBars_;
+    IconExtractor icons_;
 };
 
 }  // namespace win16

@@ -47,7 +47,7 @@ bool runToSuccess(Platform& platform, std::vector<std::string> argv) {
         pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (r < 0) return false;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || platform.queue().endRequested()) {
             platform.shell().executor().children().add(pid);  // reaped when it ends
             return false;
         }

@@ -66,7 +66,9 @@ bool TimerList::takeDue(Millis now, MSG& out) {
 // --- Queue ------------------------------------------------------------------------------------
 
 MessageQueue::MessageQueue(Platform& platform)
-    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {}
+    : platform_(platform), router_(platform), signals_(SignalPipe::install()) {
+    if (signals_) wakes_.watch(signals_->fd(), [this] { takeSignals(); });
+}
 
 MSG MessageQueue::stamp(MSG msg) const {
     msg.time = static_cast<DWORD>(platform_.backend().clock().now());
@@ -109,7 +111,7 @@ bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
             msg = MSG{};
             return false;
         }
-        platform_.onIdle();
+        if (platform_.onIdle()) continue;
         if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
             handleEvent(*ev);
     }
@@ -188,7 +190,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             terminate();
             break;
         case EventKind::Signal:
-            takeSignals();
+            wakes_.dispatch();
             break;
         case EventKind::CaptureLost:
             windows.captureLost(ev.surface);
@@ -214,17 +216,25 @@ void MessageQueue::takeSignals() {
     if (arrived.terminate) terminate();
 }
 
-// Every top-level window is asked to close, so the program saves and ends normally.
+// Every top-level window is asked to close, so the program saves and ends normally; a
+// program that has no window yet gets the quit request, which ends its loops as they come.
 // A request that is still queued is not repeated, so a backend that reports a lost display
 // more than once cannot flood the queue.
 void MessageQueue::terminate() {
     sessionEnding_ = true;
-    for (HandleValue h : platform_.windows().topLevelWindows()) {
+    const std::vector<HandleValue> windows = platform_.windows().topLevelWindows();
+    if (windows.empty()) postQuit(0);
+    for (HandleValue h : windows) {
         HWND hwnd = fromValue<HWND>(h);
         bool queued =
             posted_.anyOf([&](const MSG& m) { return m.hwnd == hwnd && m.message == WM_CLOSE; });
         if (!queued) post(h, WM_CLOSE, 0, 0);
     }
+}
+
+bool MessageQueue::endRequested() {
+    takeSignals();  // the pipe does not block: this returns at once when nothing came
+    return sessionEnding_;
 }
 
 // Every top-level window hears the new primary size once, in the order of its stacking.

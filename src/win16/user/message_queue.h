@@ -21,6 +21,7 @@
 #include "handles.h"
 #include "ring_queue.h"
 #include "user/input_router.h"
+#include "user/wake_set.h"
 #include "win16.h"
 
 namespace win16 {
@@ -74,6 +75,10 @@ class MessageQueue {
     // over): the windows have been asked to close, and no one is there to answer a question.
     bool sessionEnding() const { return sessionEnding_; }
     void markSessionEnding() { sessionEnding_ = true; }
+    // For a wait outside the loop (a launch, a command): takes the signals that arrived as the
+    // loop would (an ended child is reaped, a request to end asks the windows to close) and
+    // says whether the session is ending, so the wait can stop at once.
+    bool endRequested();
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
@@ -85,7 +90,9 @@ class MessageQueue {
     // When the loop next wakes for a timer; nothing while no timer runs.
     std::optional<Millis> nextTimerDue() const { return timers_.nextDue(); }
 
-    int signalFd() const { return signals_ ? signals_->fd() : -1; }
+    // What the backend waits on besides the display: the signal pipe and the helpers' pipes.
+    int signalFd() const { return wakes_.fd(); }
+    WakeSet& wakes() { return wakes_; }
 
     // Whether a key (a virtual key below 256) was down as of the last key message handed
     // out, so a shifted Tab reads Shift as it was when that Tab was pressed.
@@ -113,6 +120,7 @@ class MessageQueue {
     RingQueue<InputMessage> input_;
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
+    WakeSet wakes_;
     MSG lastKey_{};
     std::bitset<256> keysHeld_;
     std::string lastKeyText_;

@@ -109,7 +109,10 @@ std::unique_ptr<Window> WindowManager::makeWindow(const CreateArgs& a, const Win
     } else {
         if (const Window* owner = find(a.parent)) w->owner = topLevelOf(*owner).handle;
         w->topmost = (a.exStyle & WS_EX_TOPMOST) != 0;
-        w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);
+        // A window that opens hidden (a tip, a dialog being built) gets its pixels when it is
+        // first shown, at the size it has then.
+        if (a.style & WS_VISIBLE)
+            w->framebuffer = Bitmap(frame.width(), frame.height(), kInitialColor);
     }
     return w;
 }
@@ -413,6 +416,11 @@ bool WindowManager::show(HandleValue hwnd, int cmd) {
     } else {
         if (!visible && active_ == hwnd) active_ = successorOf(hwnd, {hwnd});
         if (!visible) captionDrag_.windowGone(hwnd);
+        if (visible && w->framebuffer.bounds().empty() && !w->frame.empty()) {
+            w->framebuffer = Bitmap(w->frame.width(), w->frame.height(), kInitialColor);
+            paintNonClient(*w);
+            invalidate(hwnd, nullptr, true);
+        }
         platform_.backend().showSurface(hwnd, visible);
         if (visible) markDirty(hwnd, w->framebuffer.bounds());
     }
@@ -420,6 +428,7 @@ bool WindowManager::show(HandleValue hwnd, int cmd) {
 }
 
 void WindowManager::resizeFramebuffer(Window& w) {
+    if (!w.visible && w.framebuffer.bounds().empty()) return;  // not shown yet: none to resize
     Bitmap next(w.frame.width(), w.frame.height(), kInitialColor);
     const Bitmap& old = w.framebuffer;
     Rect keep = old.bounds().intersect(next.bounds());

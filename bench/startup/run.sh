@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
+# cold and a warm icon cache, and on the empty profile, against a bare Xlib window started in
+# the same round, on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the
+# main branch's), that one runs the same profiles in the same rounds.
+#
+#   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
+#
+# Prints, per case, the medians of the map time and of the resident memory, and the median
+# of the per-round ratios to the bare window (and to the other binary's same case).
+set -euo pipefail
+build=$(realpath "$1")
+other=${2:-}
+rounds=${3:-10}
+dock=$build/src/pellamor/pellamor
+tools=$build/bench/startup
+work=$(mktemp -d /tmp/pellamor-startup-XXXXXX)
+display=:$((5000 + $$ % 1000))
+cleanup() {
+  kill "${wm:-}" "${xvfb:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+"$tools/typical_desktop" "$work/desk"
+mkdir -m 700 -p "$work/run"
+
+# measure NAME HOME PROGRAM: one line "NAME ms kb" into results.
+measure() {
+  local name=$1 home=$2 program=$3
+  local out
+  out=$(env -i DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$work/run" \
+        XDG_DATA_DIRS="$work/desk/share:/usr/share" PATH="$work/desk/bin:/usr/bin:/bin" \
+        "$tools/start_to_map" "$program") || { echo "$name: no map" >&2; return; }
+  echo "$name $out" >> "$work/results"
+}
+
+for round in $(seq "$rounds"); do
+  measure bare "$work/desk/home" "$tools/bare_window"
+  measure empty "$work/desk/empty" "$dock"
+  rm -rf "$work/desk/home/.cache"
+  measure typical-cold "$work/desk/home" "$dock"
+  measure typical-warm "$work/desk/home" "$dock"
+  if [ -n "$other" ]; then
+    measure other-empty "$work/desk/empty" "$other"
+    measure other-typical "$work/desk/home" "$other"
+  fi
+  echo "round $round" >&2
+done
+
+# The median of column 2 (ms) and 3 (kB) per case, and of the ratios to the round's bare
+# window and to the other binary's same case.
+awk '
+  function median(list, n,   i, j, t, a) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  $1 == "bare" { round++ }
+  { ms[$1, round] = $2; kb[$1, round] = $3; names[$1] = 1 }
+  END {
+    printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other"
+    split("bare empty typical-cold typical-warm other-empty other-typical", order, " ")
+    for (o = 1; o <= 6; o++) {
+      name = order[o]
+      if (!(name in names)) continue
+      mlist = ""; klist = ""; rm = ""; rk = ""; ro = ""
+      counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
+      for (r = 1; r <= round; r++) {
+        if (!((name, r) in ms)) continue
+        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]
+        if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
+        if (counterpart != "" && ((counterpart, r) in ms)) ro = ro " " ms[name, r] / ms[counterpart, r]
+      }
+      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro))
+    }
+  }' "$work/results"
