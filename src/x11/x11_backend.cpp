@@ -259,10 +259,8 @@ void X11Backend::setTopmost(SurfaceId id, bool topmost) {
 void X11Backend::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) {
     x11::Surface* s = surface(id);
     if (!s) return;
-    if (bar && bar->reserved)
-        s->reserve(bar->edge, *bar->reserved);
-    else
-        s->release();
+    s->setDesktopBar(bar);
+    scheduleMapRetry();  // a bar that became a dock window, or stopped being one, is shown again
 }
 
 void X11Backend::restack(const std::vector<SurfaceId>& topToBottom) {
@@ -466,7 +464,10 @@ void X11Backend::onUnmap(XEvent& e) {
 void X11Backend::onReparent(XEvent& e) {
     const XReparentEvent& r = e.xreparent;
     if (r.event != r.window) return;  // the same reparent as the root's substructure sees it
-    if (x11::Surface* s = surface(idOf(r.window))) s->onReparented(r.parent == connection_->root());
+    if (x11::Surface* s = surface(idOf(r.window))) {
+        s->onReparented(r.parent == connection_->root());
+        scheduleMapRetry();
+    }
 }
 
 void X11Backend::onProperty(XEvent& e) {

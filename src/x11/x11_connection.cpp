@@ -69,6 +69,7 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::netWmStateMaximizedVert},
     {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::netWmStateMaximizedHorz},
     {"_NET_WM_WINDOW_TYPE_UTILITY", &Atoms::netWmWindowTypeUtility},
+    {"_NET_WM_WINDOW_TYPE_DOCK", &Atoms::netWmWindowTypeDock},
     {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::netWmStateSkipTaskbar},
     {"_NET_WM_STATE_SKIP_PAGER", &Atoms::netWmStateSkipPager},
     {"_NET_WM_STATE_STICKY", &Atoms::netWmStateSticky},

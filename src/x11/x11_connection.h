@@ -53,6 +53,7 @@ struct Atoms {
     Atom netWmStateMaximizedVert;
     Atom netWmStateMaximizedHorz;
     Atom netWmWindowTypeUtility;
+    Atom netWmWindowTypeDock;
     Atom netWmStateSkipTaskbar;
     Atom netWmStateSkipPager;
     Atom netWmStateSticky;

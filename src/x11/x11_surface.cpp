@@ -163,8 +163,17 @@ void Surface::setWindowType(const SurfaceSpec& request) {
     if (tool_) type_ = atoms.netWmWindowTypeUtility;
     if (request.role == SurfaceRole::DropDown) type_ = atoms.netWmWindowTypeDropdownMenu;
     if (request.role == SurfaceRole::Tip) type_ = atoms.netWmWindowTypeTooltip;
-    XChangeProperty(display_, window_, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type_), 1);
+    writeType();
+}
+
+Atom Surface::wantedType() const {
+    return strip_ ? connection_.atoms().netWmWindowTypeDock : type_;
+}
+
+void Surface::writeType() {
+    Atom type = wantedType();
+    XChangeProperty(display_, window_, connection_.atoms().netWmWindowType, XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
 }
 
 void Surface::setDesktop() {
@@ -196,7 +205,6 @@ void Surface::passPointerThrough() {
 void Surface::show(bool visible, Time userTime) {
     if (!connection_.alive()) return;
     if (visible && state_ == MapState::Withdrawn) {
-        writeStateProperty();
         if (focusable_ && userTime != CurrentTime) {
             long time = static_cast<long>(userTime);
             XChangeProperty(display_, window_, connection_.atoms().netWmUserTime, XA_CARDINAL, 32,
@@ -205,7 +213,7 @@ void Surface::show(bool visible, Time userTime) {
         }
         placementChecked_ = false;
         state_ = MapState::Requested;
-        requestMap();
+        if (!awaitingRelease_) askToBeManaged();
     } else if (!visible && state_ != MapState::Withdrawn) {
         state_ = MapState::Withdrawn;
         activation_ = CurrentTime;
@@ -213,9 +221,12 @@ void Surface::show(bool visible, Time userTime) {
     }
 }
 
+// The platform takes the window to be at `frame` from now on: where the window manager then
+// puts it is reported, even at the place reported last (one that keeps it where it was).
 void Surface::move(const Rect& frame) {
     if (!connection_.alive()) return;
     frame_ = frame;
+    reported_.reset();
     setSizeHints();  // the old fixed size would keep the window manager from resizing
     XMoveResizeWindow(display_, window_, frame_.left, frame_.top, dimension(frame_.width()),
                       dimension(frame_.height()));
@@ -249,16 +260,48 @@ void Surface::writeStateProperty() {
                         static_cast<int>(states.size()));
 }
 
+void Surface::setDesktopBar(const std::optional<DesktopBar>& bar) {
+    if (bar && bar->reserved)
+        reserve(bar->edge, *bar->reserved);
+    else
+        release();
+}
+
 void Surface::reserve(ScreenEdge edge, const Rect& strip) {
+    bool typeChanges = !strip_;
     strip_ = {edge, strip};
-    if (connection_.alive()) writeStruts();
+    if (!connection_.alive()) return;
+    writeStruts();
+    if (typeChanges) retype();
 }
 
 void Surface::release() {
+    bool typeChanges = strip_.has_value();
     strip_.reset();
     if (!connection_.alive()) return;
     XDeleteProperty(display_, window_, connection_.atoms().netWmStrutPartial);
     XDeleteProperty(display_, window_, connection_.atoms().netWmStrut);
+    if (typeChanges) retype();
+}
+
+void Surface::retype() {
+    if (state_ == MapState::Withdrawn) {
+        writeType();
+        return;
+    }
+    XWithdrawWindow(display_, window_, connection_.screen());
+    writeType();
+    placementChecked_ = false;
+    state_ = MapState::Requested;
+    awaitingRelease_ = framed_;
+    if (!awaitingRelease_) askToBeManaged();
+}
+
+// What a window manager reads as it takes the window on, and erases as it lets it go.
+void Surface::askToBeManaged() {
+    writeStateProperty();
+    setDesktop();
+    requestMap();
 }
 
 // left, right, top, bottom; then the start and end of each along its edge (inclusive).
@@ -326,7 +369,10 @@ std::optional<Rect> Surface::onMapped() {
     std::optional<Point> at = rootPosition();
     if (!placementChecked_ && !decorated_) {
         placementChecked_ = true;
-        if (at && (at->x != frame_.left || at->y != frame_.top)) move(frame_);
+        if (at && (at->x != frame_.left || at->y != frame_.top)) {
+            move(frame_);
+            return std::nullopt;  // where it lies now, a ConfigureNotify tells
+        }
     }
     // A ConfigureNotify from before the window manager placed its frame was measured against
     // a frame that has moved since, and no other notification need follow.
@@ -344,21 +390,23 @@ void Surface::onUnmapped() {
 // Taken on by a window manager, or let go by one that ended: it may have moved the window, and
 // one that let go may have left it unmapped.
 void Surface::onReparented(bool toRoot) {
+    framed_ = !toRoot;
+    if (toRoot) awaitingRelease_ = false;
     if (!connection_.alive() || state_ == MapState::Withdrawn) return;
     placementChecked_ = false;
     if (state_ == MapState::Mapped)
         onMapped();
     else if (toRoot)
-        requestMap();
+        askToBeManaged();
 }
 
 void Surface::onWindowManagerChanged() {
     if (!connection_.alive() || state_ == MapState::Withdrawn) return;
     writeStruts();
     placementChecked_ = false;
-    if (state_ == MapState::Requested)
+    if (state_ == MapState::Requested && !awaitingRelease_)
         requestMap();
-    else
+    else if (state_ == MapState::Mapped)
         onMapped();
 }
 

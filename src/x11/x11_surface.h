@@ -22,7 +22,12 @@
 // A desktop tool is a utility window that skips taskbars and pagers, on every workspace. Not
 // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above every ordinary window (openbox
 // unless they also ask to be below), so a tool could no longer be covered when it is not
-// topmost.
+// topmost. A surface that reserves a strip of the screen is a dock while it does: window
+// managers keep any other window within the work area, from which its own strut takes the
+// strip (openbox moves it there whenever it is activated or restacked, mutter and metacity as
+// they take it on). Window managers read the type when they take a window on, so a surface
+// already shown is withdrawn and shown again when it changes, once the window manager has let
+// it go (its map request would otherwise reach one that still holds the window).
 //
 // Focus: a window the user opened with a press (a dialog from a click on the dock) carries
 // the time of that press as _NET_WM_USER_TIME and, once mapped, asks to be made active as a
@@ -63,11 +68,11 @@ class Surface {
     void show(bool visible, Time userTime = CurrentTime);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
-    // _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for `strip` against `edge`; release removes them.
-    void reserve(ScreenEdge edge, const Rect& strip);
-    void release();
+    // A bar that reserves a strip: _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for it, and a dock
+    // window while it does. Nothing, or no reservation: neither.
+    void setDesktopBar(const std::optional<DesktopBar>& bar);
     // Asked to be shown, and not mapped yet: a map request may have been lost.
-    bool awaitingMap() const { return state_ == MapState::Requested; }
+    bool awaitingMap() const { return state_ == MapState::Requested && !awaitingRelease_; }
     void requestMap();
     void setCursor(Cursor cursor);
     // Sends `dirty` of the framebuffer; returns the part that was sent (within the window).
@@ -94,7 +99,13 @@ class Surface {
     void setInputHints();
     void setSizeHints();
     void setDecorations(bool decorated);
+    void reserve(ScreenEdge edge, const Rect& strip);
+    void release();
     void setWindowType(const SurfaceSpec& request);
+    Atom wantedType() const;
+    void writeType();
+    void retype();
+    void askToBeManaged();
     void setDesktop();
     void writeStruts();
     std::array<long, 12> strutValues() const;
@@ -122,9 +133,12 @@ class Surface {
     bool focusable_;                 // a window, not a drop-down or tip, that takes the focus
     Time activation_ = CurrentTime;  // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
-    Atom type_ = None;
+    Atom type_ = None;              // as asked at creation; a reserving surface is a dock meanwhile
     std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;
+    bool framed_ = false;  // a window manager holds it in a frame of its own
+    // Withdrawn while framed: shown again once the window manager let it go.
+    bool awaitingRelease_ = false;
     bool placementChecked_ = false;
     std::optional<Rect> reported_;
 };

@@ -36,9 +36,7 @@ void Surface::onPropertyChanged(Atom property) {
 
 void Surface::restoreType() {
     std::vector<long> now = longsOf(display_, window_, connection_.atoms().netWmWindowType);
-    if (now != std::vector<long>{static_cast<long>(type_)})
-        XChangeProperty(display_, window_, connection_.atoms().netWmWindowType, XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&type_), 1);
+    if (now != std::vector<long>{static_cast<long>(wantedType())}) writeType();
 }
 
 void Surface::restoreStruts() {

@@ -426,8 +426,8 @@ TEST_F(DesktopTest, HintsOverwrittenByAnotherClientComeBack) {
 
     EXPECT_TRUE(e2e::eventually([&] {
         return e2e::atomList(x(), dock, "_NET_WM_WINDOW_TYPE") ==
-               std::vector<Atom>{XInternAtom(x(), "_NET_WM_WINDOW_TYPE_UTILITY", False)};
-    })) << "the type";
+               std::vector<Atom>{XInternAtom(x(), "_NET_WM_WINDOW_TYPE_DOCK", False)};
+    })) << "the type of a dock that reserves its edge";
     EXPECT_TRUE(e2e::eventually([&] {
         return e2e::cardinalList(x(), dock, "_NET_WM_STRUT_PARTIAL") == struts;
     })) << "the struts";

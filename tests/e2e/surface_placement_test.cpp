@@ -100,6 +100,63 @@ TEST(X11BackendPlacement, MovesBackWhenTheWindowManagerPutsItElsewhere) {
     EXPECT_TRUE(placed);
 }
 
+// A window manager that keeps a window where it was answers a move with a ConfigureNotify of
+// its own at the old place: the platform, which took the window to be at the new one, must
+// hear where it stays, or it would look for the pointer's window in the wrong place.
+TEST(X11BackendPlacement, AMoveTheWindowManagerRefusesReportsWhereTheSurfaceStays) {
+    e2e::XSession session({.windowManager = false});
+    Display* wm = session.display();
+    XSelectInput(wm, session.root(), SubstructureRedirectMask);
+    XSync(wm, False);
+    Harness h(session);
+    Rect frame = Rect::fromSize(40, 0, 40, 482);
+    h.backend().createSurface(1, surfaceRequest(frame, "Kept"));
+    h.backend().showSurface(1, true);
+    auto serve = [&] {
+        while (XPending(wm) > 0) {
+            XEvent e;
+            XNextEvent(wm, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(wm, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                XWindowAttributes a;
+                XGetWindowAttributes(wm, e.xconfigurerequest.window, &a);
+                XEvent notify{};
+                notify.xconfigure = {ConfigureNotify,
+                                     0,
+                                     True,
+                                     wm,
+                                     e.xconfigurerequest.window,
+                                     e.xconfigurerequest.window,
+                                     a.x,
+                                     a.y,
+                                     a.width,
+                                     a.height,
+                                     0,
+                                     None,
+                                     False};
+                XSendEvent(wm, e.xconfigurerequest.window, False, StructureNotifyMask, &notify);
+            }
+        }
+        XSync(wm, False);
+    };
+    auto configuredAt = [&](const Rect& at) {
+        return e2e::eventually([&] {
+            serve();
+            return h
+                .next(
+                    [&](const Event& e) { return e.kind == EventKind::Configured && e.rect == at; },
+                    10)
+                .has_value();
+        });
+    };
+    ASSERT_TRUE(configuredAt(frame)) << "mapped where it asked to be";
+    for (int move = 0; move < 2; ++move) {
+        h.backend().moveSurface(1, Rect::fromSize(0, 0, 40, 482));
+        EXPECT_TRUE(configuredAt(frame)) << "move " << move;
+    }
+}
+
 TEST_F(BackendTest, RestackOrdersTheSurfaces) {
     Harness h(*session_);
     Window a = showSurface(h, 12, surfaceRequest(Rect::fromSize(100, 100, 60, 60), "StackA"));
