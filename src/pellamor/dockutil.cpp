@@ -129,8 +129,26 @@ short IsCursorOutOfDock(short X, short Y) {
     return X < -19 || Y < -19 || Across > 57 || Along > L + L / 2;
 }
 
+namespace {
+
+// A launch waits up to 2 seconds for its program's window. Presses the impatient user made on
+// the same slot meanwhile are read only after it, and start nothing more.
+short nWaitedSlot = -1;
+DWORD dwWaitEnded;
+
+BOOL PressedWhileItsLaunchWaited(short SlotHit) {
+    return SlotHit == nWaitedSlot && static_cast<LONG>(GetMessageTime() - dwWaitEnded) < 0;
+}
+
+}  // namespace
+
+void ForgetLaunchWait() {
+    nWaitedSlot = -1;
+}
+
 void ExecSlot(short SlotHit, const char* CmdLine) {
     const SLOT_ENTRY* Entry = &Slot[SlotHit];
+    if (PressedWhileItsLaunchWaited(SlotHit)) return;
     if (IsSlotKeptAsStored(Entry)) {  // its record holds the stored texts cut: not what to start
         MessageBox(hwndDock,
                    "The program, parameters, directory or icon file stored for this slot are "
@@ -146,6 +164,8 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     HWND hWasActive = StartState == START_STORED ? GetActiveWindow() : nullptr;
     HINSTANCE hResult =
         ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
+    nWaitedSlot = SlotHit;
+    dwWaitEnded = GetTickCount();
     if (StartState == START_STORED) PlaceStartedWindow(Entry, hWasActive);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     TellFailedLaunch(Entry, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(hResult)));

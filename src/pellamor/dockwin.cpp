@@ -493,8 +493,11 @@ void FreeDockEdge(HWND hwnd) {
     SHAppBarMessage(ABM_REMOVE, &abd);
 }
 
+// A stored 0 (which older dialogs took) is the shortest period, a minute, not one that wakes
+// the dock every second.
 UINT MailPeriod() {
-    return static_cast<UINT>(static_cast<WORD>(DockOptions.MailFreq)) * 60000u;
+    UINT Minutes = static_cast<WORD>(DockOptions.MailFreq);
+    return (Minutes ? Minutes : 1u) * 60000u;
 }
 
 LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -72,6 +72,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
     TmpSlot = SLOT_ENTRY{};
     CurSlot = 0;
     hwndDock = nullptr;
+    ForgetLaunchWait();
 
     LoadLibrary("BWCC.DLL");
     InitCommonControls();

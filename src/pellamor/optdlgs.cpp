@@ -2,6 +2,8 @@
 //
 // Main Options saves at its OK, as a drop does, so that a crash keeps the new edge and
 // switches; the other dialogs change memory only and the next save writes what they set.
+#include <cstring>
+
 #include "dockids.h"
 #include "pellamor.h"
 
@@ -60,17 +62,24 @@ void ShowMailOptions(HWND hDlg) {
     CheckDlgButton(hDlg, IDD_MAILSOUND, static_cast<UINT>(DockOptions.MailSound));
 }
 
-// The path and the frequency are stored as they are read, before the frequency is tested:
-// a refused OK leaves the typed path and a frequency of 0, and Cancel keeps them.
+// The path and the frequency are stored only once the frequency is a whole number of
+// minutes, at least one (a period of 0 would wake the dock every second): a refused OK leaves
+// the options as they were.
 BOOL TakeMailOptions(HWND hDlg) {
     BOOL bTxlated = FALSE;
-    GetDlgItemText(hDlg, IDD_MAILPATH, DockOptions.MailPath, sizeof DockOptions.MailPath);
-    DockOptions.MailFreq = static_cast<short>(GetDlgItemInt(hDlg, IDD_MAILFREQ, &bTxlated, FALSE));
-    if (!bTxlated) {
-        MessageBox(hDlg, "Not a valid integer!", "Pellamor", MB_OK | MB_ICONHAND);
+    char MailPath[TEXT_SIZE];
+    GetDlgItemText(hDlg, IDD_MAILPATH, MailPath, sizeof MailPath);
+    UINT MailFreq = GetDlgItemInt(hDlg, IDD_MAILFREQ, &bTxlated, FALSE);
+    if (!bTxlated || MailFreq == 0) {
+        MessageBox(hDlg,
+                   bTxlated ? "The mail box is checked at most once a minute: give 1 or more."
+                            : "Not a valid integer!",
+                   "Pellamor", MB_OK | MB_ICONHAND);
         SendDlgItemMessage(hDlg, IDD_MAILFREQ, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
         return FALSE;
     }
+    std::strcpy(DockOptions.MailPath, MailPath);
+    DockOptions.MailFreq = static_cast<short>(MailFreq);
     DockOptions.MailSound = IsChecked(hDlg, IDD_MAILSOUND);
     // Restarted even when the checker is switched off: a new frequency counts from now.
     KillTimer(hwndDock, MAIL_TIMER);

@@ -143,6 +143,7 @@ void ExecSlot(short SlotHit, const char* CmdLine);
 void UseProgmanIcon(SLOT_ENTRY* Entry);
 extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
+void ForgetLaunchWait();  // of an earlier run in this process
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
 int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc);
 

@@ -60,10 +60,11 @@ class ExecTest : public testing::Test {
                       entry + std::string(RECORD_LAUNCH_PATH) + " \"%f\"\n");
         WriteFileText(dir->path() / "RUN" / "term.desktop",
                       entry + std::string(RECORD_LAUNCH_PATH) + " %f\nTerminal=true\n");
-        for (const char* launcher : {"bad.desktop", "term.desktop"})  // trusted by the user
+        WriteFileText(dir->path() / "RUN" / "relative.desktop", entry + "./no-such-program\n");
+        for (const char* launcher : {"bad.desktop", "term.desktop", "relative.desktop"})
             std::filesystem::permissions(dir->path() / "RUN" / launcher,
-                                         std::filesystem::perms(0755));
-        WriteFileText(dir->path() / "RUN" / "invoice.pdf.desktop",  // never trusted: mode 644
+                                         std::filesystem::perms(0755));  // trusted by the user
+        WriteFileText(dir->path() / "RUN" / "invoice.pdf.desktop",       // never trusted: mode 644
                       entry + std::string(RECORD_LAUNCH_PATH) + "\nName=invoice.pdf\n");
         DockSetup setup;
         setup.ini = ExecIni(slots);
@@ -132,21 +133,23 @@ TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
 }
 
 // A malformed Exec line; a terminal entry with no terminal on the PATH; a launcher the user
-// never trusted (mode 644). A missing program stays untold: its slot shows it missing.
+// never trusted (mode 644); an Exec program relative to the directory, not there. A missing
+// program stays untold: its slot shows it missing.
 TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
     Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"},
            {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
            {2, 0, 0, 400, 200, "C:\\RUN\\invoice.pdf.desktop"},
+           {2, 0, 0, 400, 200, "C:\\RUN\\relative.desktop"},
            {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
     TempDir noTerminal;
     test_support::ScopedEnv path("PATH", noTerminal.path().c_str());
-    for (int slot : {1, 2, 3, 4}) {
+    for (int slot : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(slot);
         DoubleClick(slot);
         bool shown = false;
         for (const win16::SurfaceInfo& info : dock_->run().surfaces())
             shown = shown || (info.title == "Pellamor" && info.visible);
-        EXPECT_EQ(shown, slot != 4) << "the user is told";
+        EXPECT_EQ(shown, slot != 5) << "the user is told";
         if (shown) dock_->run().key(VK_RETURN);
         EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
     }

@@ -23,7 +23,7 @@ class MailTest : public testing::Test {
     void Start(const std::string& more, int freq = 10) {
         DockSetup setup;
         setup.ini = MailIni(more + "MailFreq=" + std::to_string(freq) + "\n");
-        period_ = freq * kMinute;
+        period_ = (freq ? freq : 1) * kMinute;  // a stored 0 is the shortest period, a minute
         dock_ = std::make_unique<DockRun>(setup);
         dock_->OnLoop([this] {
             mailIcon_ = LoadIcon(hAppInst, "MAILICON");
@@ -184,7 +184,7 @@ TEST_P(MailPeriodTest, ChecksOncePerPeriod) {
     EXPECT_EQ(DockOptions.MailBoxSize, 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MailChecker, MailPeriodTest, testing::Values(10, 1, 120));
+INSTANTIATE_TEST_SUITE_P(MailChecker, MailPeriodTest, testing::Values(10, 1, 120, 0));
 
 }  // namespace
 }  // namespace dock_test

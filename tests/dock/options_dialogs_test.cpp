@@ -298,7 +298,7 @@ struct FrequencyCase {
     const char* shown;
     const char* typed;  // nullptr: OK on what is shown
     bool accepted;
-    short freq;  // MailFreq after the OK; a refused one stores 0, which Cancel keeps
+    short freq;  // MailFreq after the OK; a refused one leaves the stored one
 };
 
 class MailFrequency : public OptionsDialogs, public testing::WithParamInterface<FrequencyCase> {};
@@ -311,7 +311,7 @@ TEST_P(MailFrequency, OkTakesOnlyAnUnsignedNumber) {
     EXPECT_EQ(TextOf(hDlg, 431), c.shown);
     if (c.typed) TabAndType(3, c.typed);
     ClickItem(hDlg, 10);
-    EXPECT_EQ(MessageBoxShown(), !c.accepted) << "\"Not a valid integer!\"";
+    EXPECT_EQ(MessageBoxShown(), !c.accepted) << "\"Not a valid integer!\", or at least 1";
     if (!c.accepted) {
         dock().run().key(VK_RETURN);
         EXPECT_FALSE(MessageBoxShown());
@@ -328,13 +328,14 @@ TEST_P(MailFrequency, OkTakesOnlyAnUnsignedNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MailFrequency,
-    testing::Values(FrequencyCase{"Letters", 10, "10", "abc", false, 0},
-                    FrequencyCase{"Negative", 10, "10", "-5", false, 0},
-                    FrequencyCase{"Empty", 10, "10", "", false, 0},
-                    FrequencyCase{"Zero", 10, "10", "0", true, 0},
+    testing::Values(FrequencyCase{"Letters", 10, "10", "abc", false, 10},
+                    FrequencyCase{"Negative", 10, "10", "-5", false, 10},
+                    FrequencyCase{"Empty", 10, "10", "", false, 10},
+                    FrequencyCase{"Zero", 10, "10", "0", false, 10},
+                    FrequencyCase{"StoredZero", 0, "0", nullptr, false, 0},
                     FrequencyCase{"Number", 10, "10", "25", true, 25},
                     FrequencyCase{"StoredAbove32767ShownNegative", 40000, "-25536", nullptr, false,
-                                  0},
+                                  -25536},
                     FrequencyCase{"UnchangedTen", 10, "10", nullptr, true, 10}),
     [](const testing::TestParamInfo<FrequencyCase>& info) { return info.param.name; });
 
@@ -365,21 +366,24 @@ TEST_F(OptionsDialogs, MailOptionsPathTakesAtMost127Characters) {
     EXPECT_EQ(std::strlen(DockOptions.MailPath), 127u);
 }
 
-// A refused OK has already stored the typed path and a frequency of 0; Cancel keeps them,
-// and only a save would write them.
-TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkKeepsWhatItStored) {
+// A refused OK (a frequency that is no number, or 0) stores nothing: Cancel after it leaves the
+// path and the frequency as they were.
+TEST_F(OptionsDialogs, MailOptionsCancelAfterARefusedOkLeavesNothingBehind) {
     Start(BuiltInsIni("MailFreq=10\n"));
-    HWND hDlg = RightClickSlot(3, "Mail Check Options");
-    TabAndType(2, "C:\\typed.box");
-    TabAndType(1, "abc");
-    ClickItem(hDlg, 10);
-    ASSERT_TRUE(MessageBoxShown());
-    dock().run().key(VK_RETURN);
-    ClickItem(hDlg, 11);
-    EXPECT_EQ(Dialog("Mail Check Options"), nullptr);
-    EXPECT_STREQ(DockOptions.MailPath, "C:\\typed.box");
-    EXPECT_EQ(DockOptions.MailFreq, 0);
-    EXPECT_EQ(dock().IniText(), iniBefore_);
+    for (const char* typed : {"abc", "0"}) {
+        SCOPED_TRACE(typed);
+        HWND hDlg = RightClickSlot(3, "Mail Check Options");
+        TabAndType(2, "C:\\typed.box");
+        TabAndType(1, typed);
+        ClickItem(hDlg, 10);
+        ASSERT_TRUE(MessageBoxShown());
+        dock().run().key(VK_RETURN);
+        ClickItem(hDlg, 11);
+        EXPECT_EQ(Dialog("Mail Check Options"), nullptr);
+        EXPECT_STREQ(DockOptions.MailPath, "C:\\mail.box");
+        EXPECT_EQ(DockOptions.MailFreq, 10);
+        EXPECT_EQ(dock().IniText(), iniBefore_);
+    }
 }
 
 // The next check comes one full new period after the OK.

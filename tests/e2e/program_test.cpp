@@ -340,6 +340,35 @@ TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
     EXPECT_TRUE(dock.process().running());
 }
 
+// A program that opens no window keeps its launch waiting 2 seconds for one; the user,
+// impatient, double-clicks its slot again and again meanwhile. Those presses are read only
+// after the wait, and start nothing more: one copy, not one for each.
+TEST_F(ProgramTest, PressesOnASlotWhoseLaunchIsWaitingStartNothingMore) {
+    fs::create_directory(home_.path() / "RUN");
+    fs::path started = home_.path() / "started";
+    fs::path program = home_.path() / "RUN" / "windowless";
+    std::ofstream(program) << "#!/bin/sh\necho $$ >> '" << started.string() << "'\nexec sleep 30\n";
+    fs::permissions(program, fs::perms(0755));
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=C:\\RUN\\windowless\r\n"
+              "RunTimeDir=C:\\RUN\r\nStartState=2\r\n");
+    ASSERT_NE(waitForDock(x()), None);
+    ASSERT_TRUE(slotShows(x(), 1, Shows::Face));
+    e2e::movePointer(x(), 622, 58);
+    for (int press = 0; press < 20; ++press) {  // ten double clicks, over 1.2 s
+        e2e::pressButton(x(), 1, true);
+        e2e::pressButton(x(), 1, false);
+        e2e::sleepMillis(60);
+    }
+    e2e::sleepMillis(4500);  // two more waits would have ended by now
+    std::vector<pid_t> copies;
+    std::ifstream in(started);
+    for (pid_t pid; in >> pid;) copies.push_back(pid);
+    for (pid_t pid : copies) kill(pid, SIGKILL);
+    EXPECT_EQ(copies.size(), 1u) << "copies started";
+    EXPECT_TRUE(dock.process().running());
+}
+
 // The dock's client window, the target of drops.
 class DropOnDockTest : public ProgramTest {
   protected:

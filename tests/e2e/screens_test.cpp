@@ -11,6 +11,7 @@
 // clang-format off
 #include "dock_process.h"
 #include "nested_server.h"
+#include "scoped_env.h"
 #include "x_session.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -76,6 +77,22 @@ class ScreensTest : public ::testing::Test {
 };
 
 e2e::SuiteSession ScreensTest::session_;
+
+// The servers of the tests take their display numbers from the range the environment gives,
+// Xvfb and Xephyr alike, so that tests on a shared machine keep off the displays of others.
+TEST_F(ScreensTest, TheTestServersTakeNumbersFromTheGivenRange) {
+    test_support::ScopedEnv range("PELLAMOR_TEST_DISPLAYS", "2990-2999");
+    auto number = [](const std::string& name) { return std::stoi(name.substr(1)); };
+    e2e::XSession session({320, 240, 24, false});
+    EXPECT_GE(number(session.name()), 2990);
+    EXPECT_LE(number(session.name()), 2999);
+    e2e::NestedServer nested(session, {{"320x240"}, false, false});
+    EXPECT_GE(number(nested.name()), 2990);
+    EXPECT_LE(number(nested.name()), 2999);
+    EXPECT_NE(nested.name(), session.name());
+    test_support::ScopedEnv broken("PELLAMOR_TEST_DISPLAYS", "many");
+    EXPECT_THROW(e2e::testDisplayRange(), std::runtime_error);
+}
 
 // Heads 800 x 600 at 0,0 and 1024 x 768 at 800,0: the dock lies on the right edge of the
 // first head, or of the second when WIN16_MONITOR names it.

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -61,23 +62,34 @@ std::string socketOf(int display) {
     return "/tmp/.X11-unix/X" + std::to_string(display);
 }
 
-// A display number no server holds (its lock file marks a live one; a server replaces a
-// socket left without a lock), drawn at random from a range that the servers which pick their
-// own (from 0 up) seldom reach, so parallel suites do not race for one.
-int freshDisplayNumber(std::mt19937& random) {
-    std::uniform_int_distribution<int> pick(100, 2999);
-    for (int tries = 0; tries < 10000; ++tries) {
-        int n = pick(random);
-        if (access(lockFileOf(n).c_str(), F_OK) != 0) return n;
-    }
-    throw std::runtime_error("no free display number between 100 and 2999");
-}
-
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }  // windows come and go under our look-ups
 
 }  // namespace
+
+DisplayRange testDisplayRange() {
+    DisplayRange range;
+    const char* value = std::getenv("PELLAMOR_TEST_DISPLAYS");
+    if (!value || !*value) return range;
+    int first = 0, last = 0;
+    char end = 0;
+    if (std::sscanf(value, "%d-%d%c", &first, &last, &end) != 2 || first < 1 || last < first ||
+        last > 65535 - 6000)
+        throw std::runtime_error(std::string("PELLAMOR_TEST_DISPLAYS is not FIRST-LAST: ") + value);
+    return {first, last};
+}
+
+int freshDisplayNumber(std::mt19937& random) {
+    const DisplayRange range = testDisplayRange();
+    std::uniform_int_distribution<int> pick(range.first, range.last);
+    for (int tries = 0; tries < 10000; ++tries) {
+        int n = pick(random);
+        if (access(lockFileOf(n).c_str(), F_OK) != 0) return n;
+    }
+    throw std::runtime_error("no free display number between " + std::to_string(range.first) +
+                             " and " + std::to_string(range.last));
+}
 
 XSession::XSession(SessionOptions options) {
     // Once, before any backend of the process installs its own handler, which hands the

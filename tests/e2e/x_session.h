@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ class ServerChild : public Child {
     using Child::Child;
     ~ServerChild();
 };
+
+// The display numbers the tests' servers may take: PELLAMOR_TEST_DISPLAYS=FIRST-LAST, else
+// 100-2999, a range that the servers which pick their own (from 0 up) seldom reach. On a
+// shared machine each user gives a range of their own.
+struct DisplayRange {
+    int first = 100;
+    int last = 2999;
+};
+DisplayRange testDisplayRange();  // throws, saying why, for a value that is no range
+// A number of the range that no server holds (its lock file marks a live one; a server
+// replaces a socket left without a lock), drawn at random so parallel suites seldom race for
+// one; a server that loses the race fails to start and is tried on another.
+int freshDisplayNumber(std::mt19937& random);
 
 // The display number a server started with -displayfd writes once it accepts connections;
 // empty when it ended first or stayed silent for `millis`.

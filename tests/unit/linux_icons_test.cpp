@@ -3,7 +3,9 @@
 // XPM files.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,6 +418,31 @@ TEST_F(LinuxIconsTest, DesktopEntriesShowTheIconTheirIconKeyNames) {
             EXPECT_EQ(extract(c.file, kCount), 0u);
             EXPECT_EQ(extract(c.file, 0), c.first);
         }
+    }
+}
+
+// An icon named as a FIFO or a device node (as an Icon= key or a slot's icon file may name
+// /dev/tty) is no picture, and is never opened: opening one can block, take a terminal or
+// move a tape. inotify tells of every open.
+TEST_F(LinuxIconsTest, IconFilesThatAreNoRegularFilesAreNeverOpened) {
+    std::vector<fs::path> nodes = {dir_.path() / "pics" / "fifo.png"};
+    fs::create_directories(nodes[0].parent_path());
+    ASSERT_EQ(::mkfifo(nodes[0].c_str(), 0644), 0);
+    fs::path device = dir_.path() / "pics" / "tty.png";  // /dev/null's numbers: only root
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) nodes.push_back(device);
+    win16::UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(watch);
+    for (const fs::path& node : nodes) {
+        SCOPED_TRACE(node.string());
+        ASSERT_GE(::inotify_add_watch(watch.get(), node.c_str(), IN_OPEN), 0);
+        fs::path named =
+            writeText("entries/" + node.filename().string() + ".desktop",
+                      "[Desktop Entry]\nType=Application\nIcon=" + node.string() + "\n");
+        EXPECT_EQ(extract(node, kCount), 0u);
+        EXPECT_EQ(extract(named, kCount), 0u);
+        EXPECT_EQ(extract(named, 0), 0u) << "no such icon";
+        char events[4096];
+        EXPECT_LT(::read(watch.get(), events, sizeof events), 0) << "the node was opened";
     }
 }
 

@@ -630,8 +630,8 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
 // FindExecutable names it, so the caller can say which entry failed.
 TEST_F(ShellExecuteTest, AnEntryWhoseProgramIsMissingCannotStart) {
     env_.set("PATH", home_ + "/Tools");
-    for (const std::string& exec :
-         {root_ + "/removed/editor %f", std::string("removed-editor %f")}) {
+    for (const std::string& exec : {root_ + "/removed/editor %f", std::string("removed-editor %f"),
+                                    std::string("./no-such-program %f")}) {
         SCOPED_TRACE(exec);
         desktopEntry(home_ + "/Apps/gone.desktop", exec);
         EXPECT_EQ(open("C:\\APPS\\GONE.DESKTOP", R"(C:\DOCS\A.TXT)"), 2);
@@ -643,6 +643,10 @@ TEST_F(ShellExecuteTest, AnEntryWhoseProgramIsMissingCannotStart) {
     desktopEntry(home_ + "/Apps/gone.desktop", "record %f");
     std::string program;
     EXPECT_GT(find("C:\\APPS\\GONE.DESKTOP", program), 32) << "its program is back on the PATH";
+    desktopEntry(home_ + "/Apps/gone.desktop", "./record %f", "Path=" + home_ + "/Tools\n");
+    EXPECT_GT(find("C:\\APPS\\GONE.DESKTOP", program), 32) << "a relative program from its Path";
+    EXPECT_GT(open("C:\\APPS\\GONE.DESKTOP"), 32);
+    EXPECT_TRUE(record());
 }
 
 // The platform's settings are its own; a child gets only its show command.

@@ -478,6 +478,12 @@ HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
 int GetSystemMetrics(int nIndex);
 
 BOOL GetMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// The time, in milliseconds since the system started, of the message last taken by
+// GetMessage (or a modal loop): for input, when the user gave it, also when the program was
+// busy then and reads it only later.
+LONG GetMessageTime();
+// Milliseconds since the system started.
+DWORD GetTickCount();
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessage(const MSG* lpMsg);
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

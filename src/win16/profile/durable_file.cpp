@@ -126,8 +126,14 @@ ReadStatus readWholeFile(const std::string& path, std::size_t maxSize, std::stri
         if (reason) *reason = std::strerror(error);
         return ReadStatus::Failed;
     };
-    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // A device or FIFO in the file's place is never opened; non-blocking, so that one put there
+    // after the look cannot hang the open.
+    struct stat first;
+    if (::stat(path.c_str(), &first) == 0 && !S_ISREG(first.st_mode) && !S_ISDIR(first.st_mode)) {
+        if (reason) *reason = "Not a regular file";
+        return ReadStatus::Failed;
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : failed(errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) return failed(errno);

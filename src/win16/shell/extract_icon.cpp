@@ -21,6 +21,7 @@
 #include "shell/linux_icon_sources.h"
 #include "shell/shell_service.h"
 #include "user/message_queue.h"
+#include "whole_file.h"
 #include "win16.h"
 
 namespace win16 {
@@ -33,20 +34,6 @@ constexpr std::size_t kHeadBytes = 4096;
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t mtimeNanos = 0;
-};
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
 };
 
 std::optional<FileStamp> stampOf(const struct stat& st) {
@@ -70,10 +57,9 @@ struct FileBytes {
 };
 
 std::optional<FileBytes> readFile(const std::string& path) {
-    // Non-blocking, so a pipe put in the file's place cannot hang the open.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+    UniqueFd fd = openRegularFile(path, st);
+    if (!fd) return std::nullopt;
     auto stamp = stampOf(st);
     if (!stamp) return std::nullopt;
     FileBytes file;

@@ -9,6 +9,7 @@
 #include "ascii.h"
 #include "file_kind.h"
 #include "unique_fd.h"
+#include "whole_file.h"
 
 namespace win16 {
 
@@ -22,7 +23,8 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
 
 // What the system would run from the file's first bytes: a script or an ELF image.
 bool fileStartsAsProgram(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    UniqueFd fd = openRegularFile(path, st);
     if (!fd) return false;
     std::uint8_t head[4] = {};
     ssize_t n = ::read(fd.get(), head, sizeof head);

@@ -226,13 +226,15 @@ std::optional<std::string> terminalProgram() {
     return findProgram("xterm");
 }
 
-// Whether the program that an Exec line names is there to start: an absolute path that
-// exists, or a bare name that the PATH search finds. Asked before the start, so an entry whose
-// program was removed is told as one that cannot start, not as one that is missing itself.
-bool execProgramIsThere(const std::string& program) {
+// Whether the program that an Exec line names is there to start: a bare name that the PATH
+// search finds, or a path that exists, a relative one ("./tool") from `directory`, where the
+// program starts. Asked before the start, so an entry whose program was removed is told as
+// one that cannot start, not as one that is missing itself.
+bool execProgramIsThere(const std::string& program, const std::string& directory) {
     if (program.find('/') == std::string::npos) return findProgram(program).has_value();
-    struct stat st;  // a relative path is found from the entry's folder, at the start
-    return program[0] != '/' || ::stat(program.c_str(), &st) == 0;
+    std::string path = program[0] == '/' || directory.empty() ? program : directory + "/" + program;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
@@ -251,7 +253,8 @@ int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
     for (const std::vector<std::string>& some : each) {
         std::optional<std::vector<std::string>> argv = expandExec(*entry, some, entryPath);
         if (!argv) return kBadFormat;
-        if (!execProgramIsThere(argv->front())) return kFileNotFound;
+        if (!execProgramIsThere(argv->front(), out.directory.empty() ? entry->path : out.directory))
+            return kFileNotFound;
         // The terminal runs the program itself (-e takes the rest as its argument vector).
         if (terminal) argv->insert(argv->begin(), {*terminal, "-e"});
         (out.argv.empty() ? out.argv : out.further.emplace_back()) = std::move(*argv);
@@ -264,8 +267,10 @@ int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
 // Why the desktop entry at `entryPath` cannot be started (kNoAssociation: it is no
 // application; kAccessDenied: it is a launcher the user has not trusted; kBadFormat: its Exec
 // line is malformed; kFileNotFound: its program, or the terminal it asks for, is missing), or 0.
-int entryProblem(const XdgDirectories& xdg, const std::string& entryPath) {
+int entryProblem(const XdgDirectories& xdg, const std::string& entryPath,
+                 const std::string& directory = {}) {
     Launch unused;
+    unused.directory = directory;
     return planEntry(xdg, entryPath, {}, unused);
 }
 
@@ -358,7 +363,10 @@ int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,
         found = *entry;
         kind = FileKind::Entry;
     }
-    int code = kind == FileKind::Entry ? entryProblem(platform_.settings().xdg, found) : 0;
+    std::optional<std::string> startsIn = dir.empty() ? std::nullopt : paths.toUnix(dir);
+    int code = kind == FileKind::Entry
+                   ? entryProblem(platform_.settings().xdg, found, startsIn.value_or(""))
+                   : 0;
     if (code == kNoAssociation) return code;
     std::optional<std::string> dos = paths.toDos(found);
     if (!dos) return kNoAssociation;

@@ -34,6 +34,13 @@ void InputRouter::route(const Event& ev, RingQueue<InputMessage>& out) {
         pointer(ev, out);
 }
 
+// A message's time is when the user gave the input, where the display says so: input read
+// only after the program was busy (a launch waiting for its window) keeps its own time, which
+// GetMessageTime tells. The double-click test keeps to the platform's clock alone.
+DWORD inputTime(const Event& ev, Millis now) {
+    return static_cast<DWORD>(ev.time > 0 && ev.time <= now ? ev.time : now);
+}
+
 UINT InputRouter::buttonMessage(const Event& ev, HandleValue target, Millis now) {
     bool left = ev.button == kLeft;
     if (ev.kind == EventKind::ButtonUp) return left ? WM_LBUTTONUP : WM_RBUTTONUP;
@@ -97,7 +104,7 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     msg.message = message;
     msg.wParam = buttons_;
     msg.lParam = MAKELPARAM(static_cast<unsigned>(client->x), static_cast<unsigned>(client->y));
-    msg.time = static_cast<DWORD>(now);
+    msg.time = inputTime(ev, now);
     msg.pt = {ev.point.x, ev.point.y};
     out.push_back({msg, {}});
 }
@@ -134,7 +141,7 @@ void InputRouter::key(const Event& ev, RingQueue<InputMessage>& out) {
     msg.message = ev.kind == EventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
     msg.wParam = ev.key;
     msg.lParam = ev.kind == EventKind::KeyDown ? 1 : static_cast<LPARAM>(0xC0000001u);
-    msg.time = static_cast<DWORD>(now);
+    msg.time = inputTime(ev, now);
     out.push_back({msg, ev.kind == EventKind::KeyDown ? ev.text : std::string{}});
 }
 

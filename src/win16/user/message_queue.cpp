@@ -76,6 +76,12 @@ MSG MessageQueue::stamp(MSG msg) const {
 }
 
 bool MessageQueue::next(MSG& msg, bool wait, bool leaveQuit) {
+    bool taken = take(msg, wait, leaveQuit);
+    if (msg.message != WM_NULL) lastMessageTime_ = msg.time;
+    return taken;
+}
+
+bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
     for (;;) {
         if (!posted_.empty()) {
             msg = posted_.front();

@@ -62,6 +62,9 @@ class MessageQueue {
     // false at once with WM_NULL in `msg` when nothing is pending. A quit request yields
     // false with WM_QUIT in `msg`; `leaveQuit` keeps it queued so an outer loop ends too.
     bool next(MSG& msg, bool wait, bool leaveQuit);
+    // GetMessageTime: the time of the message that next() took last (for input, when the
+    // user gave it).
+    DWORD lastMessageTime() const { return lastMessageTime_; }
 
     enum class Pump { Dispatched, Idle, Quit };
     // One turn of a modal loop: takes one message, translates and dispatches it. A quit
@@ -101,6 +104,7 @@ class MessageQueue {
     }
 
   private:
+    bool take(MSG& msg, bool wait, bool leaveQuit);
     void collectEvents();
     void queueInput(const Event& ev);
     void routeInput();
@@ -122,6 +126,7 @@ class MessageQueue {
     std::unique_ptr<SignalPipe> signals_;
     WakeSet wakes_;
     MSG lastKey_{};
+    DWORD lastMessageTime_ = 0;
     std::bitset<256> keysHeld_;
     std::string lastKeyText_;
 };

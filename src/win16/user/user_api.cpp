@@ -242,6 +242,16 @@ BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
     return q->next(*lpMsg, true, false) ? TRUE : FALSE;
 }
 
+LONG GetMessageTime() {
+    auto* q = queue();
+    return q ? static_cast<LONG>(q->lastMessageTime()) : 0;
+}
+
+DWORD GetTickCount() {
+    if (!Platform::exists()) return 0;
+    return static_cast<DWORD>(Platform::current().backend().clock().now());
+}
+
 BOOL TranslateMessage(const MSG* lpMsg) {
     auto* q = queue();
     return q && lpMsg && q->translate(*lpMsg) ? TRUE : FALSE;
