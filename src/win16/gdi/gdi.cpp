@@ -6,7 +6,6 @@
 #include "gdi/colors.h"
 #include "gdi/painter.h"
 #include "resource/icons.h"
-#include "user/window_manager.h"
 #include "win16.h"
 
 namespace win16 {
@@ -58,12 +57,13 @@ struct Gdi::DcObject {
 // place, and only a window's is asked for (and held) here.
 class Gdi::Resolved {
   public:
-    Resolved(WindowManager& windows, const DcObject& dc) {
+    Resolved(WindowSurfaces* windows, const DcObject& dc) {
         if (dc.kind == DcKind::Memory) {
             target_ = &dc.memory;
         } else {
-            owned_ = windows.drawTarget(dc.hwnd, dc.kind,
-                                        dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
+            if (windows)
+                owned_ = windows->drawTarget(dc.hwnd, dc.kind,
+                                             dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
             if (owned_) target_ = &*owned_;
         }
         if (target_ && !target_->bitmap) target_ = nullptr;
@@ -173,7 +173,7 @@ bool Gdi::deleteDc(HandleValue hdc) {
 
 HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
     if (kind == DcKind::Memory) return 0;
-    if (!platform_.windows().find(hwnd)) return 0;
+    if (!windows_ || !windows_->isWindow(hwnd)) return 0;
     std::unique_ptr<DcObject> dc = newDc();
     dc->kind = kind;
     dc->hwnd = hwnd;
@@ -260,7 +260,7 @@ int Gdi::mapMode(HandleValue hdc) const {
 std::optional<DrawTarget> Gdi::target(HandleValue hdc) {
     DcObject* dc = dcs_.get(hdc);
     if (!dc) return std::nullopt;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return std::nullopt;
     return *t;
 }
@@ -275,16 +275,16 @@ Rect Gdi::sourceArea(const DcObject& dc, const DrawTarget& target) const {
 // --- Drawing ---------------------------------------------------------------------------
 
 void Gdi::reportDrawn(const DrawTarget& target, const Rect& pixels) {
-    if (target.surface != 0 && !pixels.empty())
-        platform_.windows().markDirty(target.surface, pixels);
+    if (windows_ && target.surface != 0 && !pixels.empty())
+        windows_->markDirty(target.surface, pixels);
 }
 
 bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point from) {
     const DcObject* dstDc = dcs_.get(dst);
     const DcObject* srcDc = dcs_.get(src);
     if (!dstDc || !srcDc || size.width < 0 || size.height < 0) return false;
-    Resolved out(platform_.windows(), *dstDc);
-    Resolved in(platform_.windows(), *srcDc);
+    Resolved out(windows_, *dstDc);
+    Resolved in(windows_, *srcDc);
     if (!out || !in) return false;
     long long left = 0LL + from.x + in->origin.x, top = 0LL + from.y + in->origin.y;
     Rect readable =
@@ -299,7 +299,7 @@ bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
     std::optional<Pixel> color = brushColor(hbrush);
     const DcObject* dc = dcs_.get(hdc);
     if (!color || !dc) return false;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     Rect inRange = farRect(rect.left, rect.top, rect.right, rect.bottom);
     reportDrawn(*t, Painter(*t).fill(inRange, *color));
@@ -321,7 +321,7 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
 bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {
     const DcObject* dc = dcs_.get(hdc);
     if (!dc) return false;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     reportDrawn(*t, Painter(*t).drawIcon(far(at), icon));
     return true;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ class IconService {
     void noteDrawn(HandleValue hicon, HandleValue hwnd, const Rect& clientRect);
     void fill(HandleValue hicon, IconImage image);
     bool awaited(HandleValue hicon) const { return awaited_.contains(hicon); }
+    // Who repaints a window's rectangle that drew an awaited icon once it is filled in: the
+    // window manager, for its lifetime.
+    using RepaintHook = std::function<void(HandleValue hwnd, const Rect& clientRect)>;
+    void onRepaint(RepaintHook hook) { repaint_ = std::move(hook); }
 
     // Results remembered under a key, so that the same source gives the same answer again.
     std::optional<std::uint32_t> remembered(const std::string& key) const;
@@ -61,6 +66,7 @@ class IconService {
     HandleValue load(HandleValue instance, const char* name, bool wantCursor);
 
     Platform& platform_;
+    RepaintHook repaint_;
     HandleTable<IconImage> icons_{HandleKind::Icon};
     HandleTable<IconImage> cursors_{HandleKind::Cursor};
     std::map<std::string, std::uint32_t> shared_;

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "core/platform.h"
-#include "shell/drop.h"
-#include "shell/shell_service.h"
 #include "user/window_manager.h"
 #include "utf8.h"
 
@@ -202,7 +200,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+            if (dropHook_) dropHook_(ev.point, ev.paths, ev.surface);
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();
@@ -215,10 +213,10 @@ void MessageQueue::handleEvent(const Event& ev) {
     }
 }
 
-// An ended child is reaped at once, so none waits as a zombie while the loop sleeps.
+// An ended child goes to the shell at once (onChildEnded).
 void MessageQueue::takeSignals() {
     SignalPipe::Arrived arrived = signals_ ? signals_->drain() : SignalPipe::Arrived{};
-    if (arrived.childEnded) platform_.shell().reapChildren();
+    if (arrived.childEnded && childEndedHook_) childEndedHook_();
     if (arrived.terminate) terminate();
 }
 

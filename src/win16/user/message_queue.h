@@ -12,6 +12,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,13 @@ class MessageQueue {
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
+    // What the loop hands to the shell, which sets these when it starts: the files that a
+    // program on the display dropped, and the end of a child (reaped at once, so none waits
+    // as a zombie while the loop sleeps).
+    using DropHook = std::function<void(Point, std::vector<std::string>, SurfaceId)>;
+    void onDrop(DropHook hook) { dropHook_ = std::move(hook); }
+    void onChildEnded(std::function<void()> hook) { childEndedHook_ = std::move(hook); }
+
     UINT setTimer(HandleValue hwnd, UINT id, UINT period);
     bool killTimer(HandleValue hwnd, UINT id);
     // Drops everything addressed to a window that is going away.
@@ -116,6 +124,8 @@ class MessageQueue {
     MSG stamp(MSG msg) const;
 
     Platform& platform_;
+    DropHook dropHook_;
+    std::function<void()> childEndedHook_;
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     bool sessionEnding_ = false;

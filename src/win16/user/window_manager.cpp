@@ -6,7 +6,9 @@
 #include "ascii.h"
 #include "core/platform.h"
 #include "gdi/colors.h"
+#include "gdi/gdi.h"
 #include "kernel/kernel.h"
+#include "resource/icons.h"
 #include "user/message_queue.h"
 
 namespace win16 {
@@ -28,9 +30,16 @@ bool sizeAllowed(int width, int height) {
 }  // namespace
 
 WindowManager::WindowManager(Platform& platform)
-    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform) {}
+    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform) {
+    platform.icons().onRepaint(
+        [this](HandleValue hwnd, const Rect& rect) { invalidate(hwnd, &rect, false); });
+    platform.gdi().attachWindows(this);
+}
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager() {
+    platform_.icons().onRepaint(nullptr);
+    platform_.gdi().attachWindows(nullptr);
+}
 
 // --- Classes ----------------------------------------------------------------------------
 
