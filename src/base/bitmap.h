@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry.h"
@@ -55,6 +56,9 @@ struct IconImage {
     Bitmap color;
     std::vector<std::uint8_t> mask;  // width * height entries
     Point hotspot;                   // cursors only
+    // The same icon with N x N pixels for each of these, from a picture that has them (an SVG
+    // drawing, a larger PNG), shown where the screen has N device pixels to a program pixel.
+    std::shared_ptr<const IconImage> detail;
 };
 
 }  // namespace win16

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "dock_run.h"
+#include "icon_file.h"
 #include "pictures.h"
+#include "resource/rsvg_library.h"
 #include "resource/svg_renderer.h"
 #include "shell/shell_service.h"
 
@@ -180,6 +182,48 @@ TEST(SvgIcons, TheNextStartShowsTheSamePicturesFromTheCache) {
         EXPECT_EQ(again.DockImage(), first);
         EXPECT_EQ(again.CloseAndJoin(), 0);
     }
+}
+
+// At scale 2 the screen shows an SVG icon drawn at 64 x 64, not the 32 x 32 icon doubled;
+// the program still holds and draws a 32 x 32 icon.
+TEST(SvgIcons, AtScaleTwoTheScreenShowsTheIconDrawnAtTwiceItsSide) {
+    const std::string svg =
+        std::string(kSvgOpen) +
+        "<circle cx=\"16\" cy=\"16\" r=\"13\" fill=\"#204a87\"/>"
+        "<path d=\"M4 28 L28 4\" stroke=\"#ef2929\" stroke-width=\"1.5\"/></svg>";
+    auto dir = std::make_shared<TempDir>();
+    WriteFileText(dir->path() / "round.svg", svg);
+    DockSetup setup;
+    setup.scale = 2;
+    setup.ini =
+        "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\ONE.EXE\nIconFile=C:\\ROUND.SVG\n";
+    DockRun dock(setup, dir);
+    ASSERT_TRUE(dock.WaitForDrawings());
+    std::optional<win16::Bitmap> program = IconOver(Slot[1].IconHandle, kLightGrey);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->width(), 32) << "the program's icon";
+
+    win16::RsvgLibrary library;
+    std::string problem;
+    ASSERT_TRUE(library.load(problem)) << problem;
+    std::optional<win16::RgbaPicture> big =
+        library.render({reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}, 64);
+    ASSERT_TRUE(big);
+    win16::IconImage detail = win16::iconFromPicture(*big);
+    win16::Bitmap image = dock.DockImage();  // display pixels, the border two of them
+    const int left = 2 * (1 + 38 + 3), top = 2 * (1 + 3);
+    int differing = 0, blocky = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * 64 + x;
+            win16::Pixel want = (detail.mask[at] ? kLightGrey : 0) ^ detail.color.at(x, y);
+            if (image.at(left + x, top + y) != want) ++differing;
+            if (image.at(left + x, top + y) != program->at(x / 2, y / 2)) ++blocky;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the 64-pixel drawing, over the face";
+    EXPECT_GT(blocky, 0) << "not the 32-pixel icon doubled";
+    EXPECT_EQ(dock.CloseAndJoin(), 0);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ std::unique_ptr<Backend> ProgramScreen::wrap(std::unique_ptr<Backend> display,
 }
 
 void ProgramScreen::remap() {
+    for (auto& [id, surface] : surfaces_) surface.details.clear();  // of the old scale
     std::vector<Monitor> list = display_->monitors();
     mapping_ = mappingFor(list, wantedMonitor_, scale_);
     Size primary = display_->screenSize();
@@ -108,6 +109,15 @@ void ProgramScreen::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>&
     display_->setDesktopBar(id, shown);
 }
 
+std::vector<DesktopBar> ProgramScreen::otherDesktopBars() {
+    std::vector<DesktopBar> bars = display_->otherDesktopBars();
+    for (DesktopBar& bar : bars) {
+        bar.thickness /= mapping_.scale();
+        if (bar.reserved) bar.reserved = mapping_.toProgram(*bar.reserved);
+    }
+    return bars;
+}
+
 // The magnified copy is made once per size; a present then writes only its own squares.
 void ProgramScreen::present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) {
     const int n = mapping_.scale();
@@ -121,7 +131,48 @@ void ProgramScreen::present(SurfaceId id, const Bitmap& framebuffer, const Rect&
         big = Bitmap(framebuffer.width() * n, framebuffer.height() * n);
     Rect shown = dirty.intersect(framebuffer.bounds());
     if (!shown.empty()) magnifyInto(framebuffer, shown, n, big);
+    for (const Detail& d : it->second.details) drawDetail(d, shown, big);
     display_->present(id, big, mapping_.magnify(shown));
+}
+
+// The detail's pixels by the icon rule (the screen where the mask is set, inverted where
+// the colour is not black), over the magnified pixels that were under the icon.
+void ProgramScreen::drawDetail(const Detail& d, const Rect& shown, Bitmap& big) const {
+    const int n = mapping_.scale();
+    const IconImage& icon = *d.image;
+    const Region inside = d.clip.intersect(shown.intersect(d.rect));
+    for (const Rect& piece : inside.rects()) {
+        for (int y = piece.top * n; y < piece.bottom * n; ++y) {
+            const int iy = y - d.rect.top * n;
+            Pixel* out = big.row(y);
+            for (int x = piece.left * n; x < piece.right * n; ++x) {
+                const int ix = x - d.rect.left * n;
+                if (ix >= icon.color.width() || iy >= icon.color.height()) continue;
+                const std::size_t at = static_cast<std::size_t>(iy) * icon.color.width() + ix;
+                const Pixel screen = d.under.at(ix / n, iy / n);
+                out[x] =
+                    ((at < icon.mask.size() && icon.mask[at]) ? screen : 0) ^ icon.color.at(ix, iy);
+            }
+        }
+    }
+}
+
+void ProgramScreen::showDetail(SurfaceId id, const Rect& rect, const Region& clip, Bitmap under,
+                               std::shared_ptr<const IconImage> detail) {
+    auto it = surfaces_.find(id);
+    const int n = mapping_.scale();
+    if (n == 1 || it == surfaces_.end() || !detail || detail->color.width() != rect.width() * n ||
+        detail->color.height() != rect.height() * n || under.width() != rect.width() ||
+        under.height() != rect.height())
+        return;
+    it->second.details.push_back({rect, clip, std::move(under), std::move(detail)});
+}
+
+void ProgramScreen::forgetDetails(SurfaceId id, const Rect& drawn) {
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end() || drawn.empty()) return;
+    std::erase_if(it->second.details,
+                  [&](const Detail& d) { return !d.rect.intersect(drawn).empty(); });
 }
 
 void ProgramScreen::setCursor(const IconImage* cursor) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "backend.h"
 #include "backend/screen_mapping.h"
@@ -32,6 +33,13 @@ class ProgramScreen final : public Backend {
                                          const Settings& settings);
 
     const ScreenMapping& mapping() const { return mapping_; }
+
+    // An icon drawn at `rect` (program pixels) of surface `id` whose detail has this scale's
+    // pixels: presented from the detail, over the magnified pixels that lay under it
+    // (`under`, rect's size), inside `clip`, until anything else is drawn there.
+    void showDetail(SurfaceId id, const Rect& rect, const Region& clip, Bitmap under,
+                    std::shared_ptr<const IconImage> detail);
+    void forgetDetails(SurfaceId id, const Rect& drawn);
     Backend& display() { return *display_; }
 
     std::string name() const override { return display_->name(); }
@@ -48,6 +56,7 @@ class ProgramScreen final : public Backend {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override { display_->setTopmost(id, topmost); }
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override;
     void restack(const std::vector<SurfaceId>& topToBottom) override {
         display_->restack(topToBottom);
     }
@@ -106,16 +115,29 @@ class ProgramScreen final : public Backend {
         std::optional<Rect> windowRect(ForeignWindow window) override;
         bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
         std::optional<ForeignWindow> windowAt(Point screen) override;
+        std::vector<ForeignWindow> topLevelWindows() override { return display_.topLevelWindows(); }
+        std::optional<ForeignWindowInfo> describe(ForeignWindow window) override {
+            return display_.describe(window);
+        }
+        void watchWindows() override { display_.watchWindows(); }
 
       private:
         OtherPrograms& display_;
         const ScreenMapping& mapping_;
     };
 
+    struct Detail {
+        Rect rect;  // program pixels of the surface
+        Region clip;
+        Bitmap under;
+        std::shared_ptr<const IconImage> image;
+    };
     struct Surface {
         Rect frame;        // display pixels
         Bitmap magnified;  // what is presented at scale N > 1
+        std::vector<Detail> details;
     };
+    void drawDetail(const Detail& detail, const Rect& shown, Bitmap& big) const;
 
     void remap();
     Event toProgram(Event event);

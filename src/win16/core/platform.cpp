@@ -61,6 +61,10 @@ Platform::~Platform() {
     g_current = nullptr;
 }
 
+ProgramScreen& Platform::screen() {
+    return static_cast<ProgramScreen&>(*backend_);  // wrap() always makes one
+}
+
 Platform& Platform::current() {
     assert(g_current);
     return *g_current;

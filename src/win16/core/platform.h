@@ -22,6 +22,7 @@ class FontService;
 class SvgRenderer;
 class Kernel;
 class ShellService;
+class ProgramScreen;
 
 class Platform {
   public:
@@ -37,6 +38,7 @@ class Platform {
     const Settings& settings() const { return settings_; }
     // The display as the program sees it (ProgramScreen around the backend given).
     Backend& backend() { return *backend_; }
+    ProgramScreen& screen();
     // Other programs on that display, their windows in the program's coordinates too.
     OtherPrograms& otherPrograms() { return backend_->otherPrograms(); }
     Paths& paths() { return *paths_; }

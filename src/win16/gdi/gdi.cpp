@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/program_screen.h"
 #include "core/platform.h"
 #include "gdi/colors.h"
 #include "gdi/painter.h"
@@ -310,12 +311,30 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
     IconService& icons = platform_.icons();
     const IconImage* image = icons.icon(hicon);
     if (!image) return false;
-    // A window drawing an icon whose picture is still coming is told again when it comes.
     const DcObject* dc = dcs_.get(hdc);
-    if (dc && icons.awaited(hicon) && (dc->kind == DcKind::Client || dc->kind == DcKind::Paint))
+    const bool window = dc && (dc->kind == DcKind::Client || dc->kind == DcKind::Paint);
+    // A window drawing an icon whose picture is still coming is told again when it comes.
+    if (window && icons.awaited(hicon))
         icons.noteDrawn(hicon, dc->hwnd,
                         Rect::fromSize(at.x, at.y, image->color.width(), image->color.height()));
-    return drawIconImage(hdc, at, *image);
+    if (!window || !image->detail) return drawIconImage(hdc, at, *image);
+    // The screen shows the icon from its detail, over what lay under it.
+    Resolved t(platform_.windows(), *dc);
+    if (!t) return false;
+    Rect rect = Rect::fromSize(t->origin.x + at.x, t->origin.y + at.y, image->color.width(),
+                               image->color.height());
+    Bitmap under(rect.width(), rect.height());
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < rect.width(); ++x) {
+            Point p{rect.left + x, rect.top + y};
+            if (t->bitmap->bounds().contains(p)) under.set(x, y, t->bitmap->at(p.x, p.y));
+        }
+    }
+    std::shared_ptr<const IconImage> detail = image->detail;
+    Region clip = t->clip.intersect(rect);
+    if (!drawIconImage(hdc, at, *image)) return false;
+    platform_.screen().showDetail(t->surface, rect, clip, std::move(under), std::move(detail));
+    return true;
 }
 
 bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {

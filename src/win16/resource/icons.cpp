@@ -28,12 +28,24 @@ void IconService::noteDrawn(HandleValue hicon, HandleValue hwnd, const Rect& cli
 }
 
 void IconService::fill(HandleValue hicon, IconImage image) {
-    if (IconImage* icon = icons_.get(hicon)) *icon = std::move(image);
+    if (IconImage* icon = icons_.get(hicon)) {
+        image.detail = std::move(icon->detail);
+        *icon = std::move(image);
+    }
+    repaintWhereDrawn(hicon);
+}
+
+void IconService::fillDetail(HandleValue hicon, IconImage detail) {
+    if (IconImage* icon = icons_.get(hicon))
+        icon->detail = std::make_shared<const IconImage>(std::move(detail));
+    repaintWhereDrawn(hicon);
+}
+
+void IconService::repaintWhereDrawn(HandleValue hicon) {
     auto it = awaited_.find(hicon);
     if (it == awaited_.end()) return;
     for (const auto& [window, rect] : it->second)
         if (repaint_) repaint_(window, rect);
-    awaited_.erase(it);
 }
 
 std::optional<std::uint32_t> IconService::remembered(const std::string& key) const {

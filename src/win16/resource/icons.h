@@ -51,7 +51,11 @@ class IconService {
     // a program of its era holds the icon that ExtractIcon gave.
     HandleValue addAwaitedIcon(IconImage placeholder);
     void noteDrawn(HandleValue hicon, HandleValue hwnd, const Rect& clientRect);
+    // The picture, keeping the detail the icon has; the detail (IconImage::detail). Each asks
+    // the windows that drew the icon to paint it again. settle() ends the waiting.
     void fill(HandleValue hicon, IconImage image);
+    void fillDetail(HandleValue hicon, IconImage detail);
+    void settle(HandleValue hicon) { awaited_.erase(hicon); }
     bool awaited(HandleValue hicon) const { return awaited_.contains(hicon); }
     // Who repaints a window's rectangle that drew an awaited icon once it is filled in: the
     // window manager, for its lifetime.
@@ -72,6 +76,8 @@ class IconService {
     std::map<std::string, std::uint32_t> shared_;
     // The windows, and where in their client areas, that drew each awaited icon.
     std::map<HandleValue, std::vector<std::pair<HandleValue, Rect>>> awaited_;
+
+    void repaintWhereDrawn(HandleValue hicon);
 };
 
 }  // namespace win16

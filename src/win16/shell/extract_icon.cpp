@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/program_screen.h"
 #include "core/platform.h"
 #include "icon_file.h"
 #include "kernel/progman_library.h"
@@ -150,14 +151,30 @@ std::optional<std::uint32_t> IconExtractor::fromCache(const CachedFile& source,
     const IconCacheRecord* record = cache_.find(source, index, kIconSide);
     if (!record || !fresh(*record)) return std::nullopt;
     switch (record->answer) {
-        case IconCacheRecord::Answer::Icon:
-            return platform_.icons().addIcon(record->image);
+        case IconCacheRecord::Answer::Icon: {
+            IconImage image = record->image;
+            if (const int side = detailSide()) {
+                // The detail was made with the icon, when its picture had the pixels for it.
+                // Without a word on the detail (a cache of another scale): made again.
+                const IconCacheRecord* detail =
+                    cache_.find(source, index, static_cast<std::uint32_t>(side));
+                if (!detail) return std::nullopt;
+                if (detail->answer == IconCacheRecord::Answer::Icon)
+                    image.detail = std::make_shared<const IconImage>(detail->image);
+            }
+            return platform_.icons().addIcon(std::move(image));
+        }
         case IconCacheRecord::Answer::NoIcon:
             return 0;
         case IconCacheRecord::Answer::NotAnIconFile:
             return kNotAnIconFile;
     }
     return std::nullopt;
+}
+
+int IconExtractor::detailSide() {
+    const int scale = platform_.screen().mapping().scale();
+    return scale > 1 ? kIconSide * scale : 0;
 }
 
 // The program icon, which a slot without an icon shows; a blank icon when it cannot be read.
@@ -182,7 +199,12 @@ std::optional<IconImage> IconExtractor::drawSvg(std::span<const std::uint8_t> by
     }
     std::unique_ptr<SvgJob> job = svg.start(bytes, kIconSide, name);
     if (!job) return std::nullopt;
-    started_.push_back(std::move(job));
+    started_.push_back({std::move(job), 0});
+    // At scale N the same picture at N times the side, which the screen shows.
+    if (const int side = detailSide()) {
+        if (auto detail = svg.start(bytes, side, name))
+            started_.push_back({std::move(detail), side});
+    }
     return placeholder();
 }
 
@@ -204,15 +226,33 @@ void IconExtractor::readDrawing(int fd) {
 void IconExtractor::finish(Drawing& drawing) {
     platform_.queue().wakes().forget(drawing.job->fd());
     std::optional<RgbaPicture> picture = platform_.svg().finish(*drawing.job);
-    IconImage image =
-        picture ? scaleIconImage(iconFromPicture(*picture), kIconSide) : placeholder();
-    if (drawing.cacheable) {
-        drawing.record.answer =
-            picture ? IconCacheRecord::Answer::Icon : IconCacheRecord::Answer::NoIcon;
-        if (picture) drawing.record.image = image;
-        cache_.store(std::move(drawing.record));
+    IconService& icons = platform_.icons();
+    if (drawing.detailSide) {
+        std::optional<IconImage> detail;
+        if (picture) detail = iconFromPicture(*picture);
+        if (drawing.cacheable) {
+            drawing.record.side = static_cast<std::uint32_t>(drawing.detailSide);
+            drawing.record.answer =
+                detail ? IconCacheRecord::Answer::Icon : IconCacheRecord::Answer::NoIcon;
+            if (detail) drawing.record.image = *detail;
+            cache_.store(std::move(drawing.record));
+        }
+        if (detail) icons.fillDetail(drawing.icon, std::move(*detail));
+    } else {
+        IconImage image =
+            picture ? scaleIconImage(iconFromPicture(*picture), kIconSide) : placeholder();
+        if (drawing.cacheable) {
+            drawing.record.answer =
+                picture ? IconCacheRecord::Answer::Icon : IconCacheRecord::Answer::NoIcon;
+            if (picture) drawing.record.image = image;
+            cache_.store(std::move(drawing.record));
+        }
+        icons.fill(drawing.icon, std::move(image));
     }
-    platform_.icons().fill(drawing.icon, std::move(image));
+    const HandleValue icon = drawing.icon;
+    if (std::none_of(drawings_.begin(), drawings_.end(),
+                     [icon](const Drawing& d) { return d.icon == icon; }))
+        icons.settle(icon);
 }
 
 void IconExtractor::finishDrawings() {
@@ -249,7 +289,7 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
         deferring_ = !asksForCount(index);
         Answer a = answer(*path, index);
         deferring_ = false;
-        std::vector<std::unique_ptr<SvgJob>> started = std::move(started_);
+        std::vector<Started> started = std::move(started_);
         started_.clear();
         IconCacheRecord record;
         const bool cacheable = source && !asksForCount(index) && a.provenance.cacheable;
@@ -264,13 +304,26 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
         if (!started.empty() && a.image) {
             // The picture is being drawn: the placeholder shows until it comes.
             result = icons.addAwaitedIcon(*a.image);
-            if (*result) watch({std::move(started.front()), *result, std::move(record), cacheable});
+            for (Started& job : started) {
+                if (*result)
+                    watch({std::move(job.job), *result, record, cacheable, job.detailSide});
+            }
         } else {
             result = a.image ? icons.addIcon(*a.image) : a.none;
             if (cacheable) {
                 record.answer = a.image                    ? IconCacheRecord::Answer::Icon
                                 : a.none == kNotAnIconFile ? IconCacheRecord::Answer::NotAnIconFile
                                                            : IconCacheRecord::Answer::NoIcon;
+                if (const int side = detailSide(); side && a.image) {
+                    // The detail, or that the picture has none at this scale.
+                    IconCacheRecord detail = record;
+                    detail.side = static_cast<std::uint32_t>(side);
+                    if (a.image->detail)
+                        detail.image = *a.image->detail;
+                    else
+                        detail.answer = IconCacheRecord::Answer::NoIcon;
+                    cache_.store(std::move(detail));
+                }
                 if (a.image) record.image = std::move(*a.image);
                 cache_.store(std::move(record));
             }

@@ -74,7 +74,14 @@ class IconExtractor {
         HandleValue icon = 0;
         IconCacheRecord record;  // without its answer yet
         bool cacheable = false;
+        int detailSide = 0;  // a drawing of the icon's detail, at this side; 0: the icon
     };
+    struct Started {
+        std::unique_ptr<SvgJob> job;
+        int detailSide = 0;
+    };
+    // The side of the icons' details at the screen's scale; 0 at scale 1.
+    int detailSide();
     void watch(Drawing drawing);
     void readDrawing(int fd);
     void finish(Drawing& drawing);
@@ -90,8 +97,8 @@ class IconExtractor {
     std::shared_ptr<ThemeFolders> themeFolders_ = std::make_shared<ThemeFolders>();
     std::optional<ProgramEntries> programEntries_;
     bool lookedUp_ = false;
-    bool deferring_ = false;                        // an icon is being extracted, not counted
-    std::vector<std::unique_ptr<SvgJob>> started_;  // by the extraction under way
+    bool deferring_ = false;        // an icon is being extracted, not counted
+    std::vector<Started> started_;  // by the extraction under way
     std::vector<Drawing> drawings_;
     std::optional<IconImage> placeholder_;
 };

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backend/program_screen.h"
 #include "core/platform.h"
 #include "desktop_entry.h"
 #include "icon_file.h"
@@ -67,7 +68,13 @@ std::optional<IconImage> decodeIconPicture(std::span<const std::uint8_t> bytes,
         return Platform::exists() ? Platform::current().shell().icons().drawSvg(bytes, name)
                                   : std::nullopt;
     if (!picture) return std::nullopt;
-    return scaleIconImage(iconFromPicture(*picture), kIconSide);
+    IconImage icon = iconFromPicture(*picture);
+    IconImage shown = scaleIconImage(icon, kIconSide);
+    // At scale N a picture of more pixels keeps them for the screen.
+    const int scale = Platform::exists() ? Platform::current().screen().mapping().scale() : 1;
+    if (scale > 1 && std::max(picture->width, picture->height) > kIconSide)
+        shown.detail = std::make_shared<const IconImage>(scaleIconImage(icon, kIconSide * scale));
+    return shown;
 }
 
 std::optional<std::string> namedIconFile(const IconThemeSearch& search, std::string_view icon) {

@@ -30,7 +30,11 @@ bool sizeAllowed(int width, int height) {
 }  // namespace
 
 WindowManager::WindowManager(Platform& platform)
-    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform) {
+    : platform_(platform),
+      cursor_(platform),
+      captionDrag_(platform),
+      hotKeys_(platform),
+      shellHooks_(platform) {
     platform.icons().onRepaint(
         [this](HandleValue hwnd, const Rect& rect) { invalidate(hwnd, &rect, false); });
     platform.gdi().attachWindows(this);
@@ -216,6 +220,7 @@ bool WindowManager::destroy(HandleValue hwnd) {
         unlink(*d);
         if (!d->isChild()) platform_.backend().destroySurface(*it);
         hotKeys_.forgetWindow(*it);
+        shellHooks_.forgetWindow(*it);
         platform_.queue().forgetWindow(*it);
         windows_.remove(*it);
     }

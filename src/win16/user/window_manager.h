@@ -26,6 +26,7 @@
 #include "user/cursor.h"
 #include "user/foreign_windows.h"
 #include "user/hot_keys.h"
+#include "user/shell_hooks.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -135,6 +136,7 @@ class WindowManager : public WindowSurfaces {
     // Other programs' windows that the platform has named.
     ForeignWindows& foreign() { return foreign_; }
     HotKeys& hotKeys() { return hotKeys_; }
+    ShellHooks& shellHooks() { return shellHooks_; }
 
   private:
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
@@ -175,6 +177,7 @@ class WindowManager : public WindowSurfaces {
     CaptionDrag captionDrag_;
     ForeignWindows foreign_;
     HotKeys hotKeys_;
+    ShellHooks shellHooks_;
 };
 
 }  // namespace win16

@@ -2,6 +2,7 @@
 // the non-client frame, where window contexts draw, and what reaches the display.
 #include <algorithm>
 
+#include "backend/program_screen.h"
 #include "core/platform.h"
 #include "font/font_service.h"
 #include "gdi/colors.h"
@@ -183,6 +184,7 @@ void WindowManager::markDirty(SurfaceId surface, const Rect& rect) {
     Window* w = find(surface);
     if (!w || w->isChild()) return;
     w->dirty.add(rect.intersect(w->framebuffer.bounds()));
+    platform_.screen().forgetDetails(surface, rect);  // drawn over: the program's pixels stand
 }
 
 void WindowManager::presentDirty() {
