@@ -319,7 +319,7 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
                         Rect::fromSize(at.x, at.y, image->color.width(), image->color.height()));
     if (!window || !image->detail) return drawIconImage(hdc, at, *image);
     // The screen shows the icon from its detail, over what lay under it.
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     Rect rect = Rect::fromSize(t->origin.x + at.x, t->origin.y + at.y, image->color.width(),
                                image->color.height());

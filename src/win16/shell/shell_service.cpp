@@ -7,15 +7,15 @@ namespace win16 {
 
 ShellService::ShellService(Platform& platform)
     : platform_(platform), executor_(platform), appBars_(platform), icons_(platform) {
-    platform.queue().onDrop(
-        [&platform](Point at, std::vector<std::string> paths, SurfaceId surface) {
-            deliverDrop(platform, at, std::move(paths), surface);
-        });
+    platform.queue().onShellEvent([this](const Event& ev) {
+        if (ev.kind == EventKind::Drop) deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+        if (ev.kind == EventKind::DesktopBarsChanged) appBars_.otherBarsChanged();
+    });
     platform.queue().onChildEnded([this] { reapChildren(); });
 }
 
 ShellService::~ShellService() {
-    platform_.queue().onDrop(nullptr);
+    platform_.queue().onShellEvent(nullptr);
     platform_.queue().onChildEnded(nullptr);
 }
 

@@ -200,7 +200,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            if (dropHook_) dropHook_(ev.point, ev.paths, ev.surface);
+            if (shellEventHook_) shellEventHook_(ev);
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();
@@ -212,7 +212,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.shellHooks().otherWindow(ev);
             break;
         case EventKind::DesktopBarsChanged:
-            platform_.shell().appBars().otherBarsChanged();
+            if (shellEventHook_) shellEventHook_(ev);
             break;
         case EventKind::Wake:
             break;

@@ -86,11 +86,11 @@ class MessageQueue {
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
-    // What the loop hands to the shell, which sets these when it starts: the files that a
-    // program on the display dropped, and the end of a child (reaped at once, so none waits
-    // as a zombie while the loop sleeps).
-    using DropHook = std::function<void(Point, std::vector<std::string>, SurfaceId)>;
-    void onDrop(DropHook hook) { dropHook_ = std::move(hook); }
+    // What the loop hands to the shell, which sets these when it starts: the display's events
+    // that are the shell's (files dropped by a program on the display, other programs' desktop
+    // bars changed), and the end of a child (reaped at once, so none waits as a zombie while
+    // the loop sleeps).
+    void onShellEvent(std::function<void(const Event&)> hook) { shellEventHook_ = std::move(hook); }
     void onChildEnded(std::function<void()> hook) { childEndedHook_ = std::move(hook); }
 
     UINT setTimer(HandleValue hwnd, UINT id, UINT period);
@@ -124,7 +124,7 @@ class MessageQueue {
     MSG stamp(MSG msg) const;
 
     Platform& platform_;
-    DropHook dropHook_;
+    std::function<void(const Event&)> shellEventHook_;
     std::function<void()> childEndedHook_;
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
