@@ -56,7 +56,7 @@ struct PaintTake {
     bool appMustErase;  // erase was asked but the class has no brush
 };
 
-class WindowManager : public WindowSurfaces {
+class WindowManager final : public WindowSurfaces {
   public:
     explicit WindowManager(Platform& platform);
     ~WindowManager();
