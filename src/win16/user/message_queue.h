@@ -14,6 +14,7 @@
 #include <bitset>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class MessageQueue {
     // loop would (an ended child is reaped, a request to end asks the windows to close) and
     // says whether the session is ending, so the wait can stop at once.
     bool endRequested();
+    // Gives every top-level window WM_WININICHANGE for the news of the profile files
+    // (ProfileService::takeNews), once; lParam names the one section that changed, or is 0
+    // when more did. False when there was none, or the session is ending.
+    bool announceProfileNews();
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
@@ -119,6 +124,7 @@ class MessageQueue {
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
     void takeSignals();
+    void takeProfileChanges();
     void terminate();
     void announceDisplayChange();
     MSG stamp(MSG msg) const;
@@ -135,6 +141,7 @@ class MessageQueue {
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     WakeSet wakes_;
+    std::set<std::string> newsSections_;  // the names WM_WININICHANGE points at, kept for good
     MSG lastKey_{};
     DWORD lastMessageTime_ = 0;
     std::bitset<256> keysHeld_;
