@@ -228,8 +228,9 @@ std::vector<std::string> ProfileDocument::sectionsDifferingFrom(
     std::vector<std::string> out;
     for (const auto& [section, key] : keysOf({&sections_, &other.sections_})) {
         if (get(section, key) == other.get(section, key)) continue;
-        if (std::none_of(out.begin(), out.end(),
-                         [&](const std::string& s) { return equalNoCase(s, section); }))
+        if (std::none_of(out.begin(), out.end(), [&, &name = section](const std::string& s) {
+                return equalNoCase(s, name);
+            }))
             out.push_back(section);
     }
     return out;
