@@ -338,6 +338,7 @@ LRESULT OnHotKey(WPARAM wParam) {
 LRESULT OnNotify(NMHDR* Header) {
     if (Header->code == TTN_GETDISPINFO)
         return OnSlotTipText(reinterpret_cast<NMTTDISPINFO*>(Header));
+    if (Header->code == TTN_SHOW) return PlaceSlotTip(Header);
     return 0;
 }
 

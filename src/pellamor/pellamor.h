@@ -121,6 +121,7 @@ void GrowSlotsUnlessDropping(short nDockSize);
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
 void PlaceSlotTips();
 LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+LRESULT PlaceSlotTip(NMHDR* Header);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 short ReadDockPosition();
@@ -166,6 +167,7 @@ extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
 void ForgetLaunchWait();  // of an earlier run in this process
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
+BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
 int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc);
 
 // --- appopts.cpp ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "resource/icons.h"
 #include "shell/shell_service.h"
 #include "slot_face.h"
+#include "user/message_box.h"
 #include "user/window_manager.h"
 
 namespace dock_test {
@@ -147,6 +148,12 @@ win16::Pixel DockRun::ClientPixel(int x, int y) const {
 
 int DockRun::CursorCount() {
     return run_->platform().windows().cursor().count();
+}
+
+std::vector<std::string> DockRun::MessageTexts() {
+    std::vector<std::string> texts;
+    OnLoop([&] { texts = win16::openMessageBoxTexts(); });
+    return texts;
 }
 
 HWND DockRun::Capture() {

@@ -6,9 +6,14 @@
 namespace win16 {
 
 ShellService::ShellService(Platform& platform)
-    : platform_(platform), executor_(platform), appBars_(platform), icons_(platform) {
+    : platform_(platform),
+      executor_(platform),
+      appBars_(platform),
+      icons_(platform),
+      feedback_(platform) {
     platform.queue().onShellEvent([this](const Event& ev) {
-        if (ev.kind == EventKind::Drop) deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+        if (ev.kind == EventKind::Drop)
+            platform_.backend().answerDrop(deliverDrop(platform_, ev.point, ev.paths, ev.surface));
         if (ev.kind == EventKind::DesktopBarsChanged) appBars_.otherBarsChanged();
     });
     platform.queue().onChildEnded([this] { reapChildren(); });

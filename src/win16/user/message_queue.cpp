@@ -119,8 +119,10 @@ bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         if (platform_.onIdle()) continue;
-        if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
-            handleEvent(*ev);
+        std::optional<Millis> wake = timers_.nextDue();
+        if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
+            wake = wake ? std::min(*wake, *look) : *look;
+        if (auto ev = platform_.backend().waitEvent(wake, signalFd())) handleEvent(*ev);
     }
 }
 
