@@ -17,11 +17,13 @@ ShellService::ShellService(Platform& platform)
         if (ev.kind == EventKind::DesktopBarsChanged) appBars_.otherBarsChanged();
     });
     platform.queue().onChildEnded([this] { reapChildren(); });
+    platform.queue().onShellDue([this] { return feedback_.nextCheck(); });
 }
 
 ShellService::~ShellService() {
     platform_.queue().onShellEvent(nullptr);
     platform_.queue().onChildEnded(nullptr);
+    platform_.queue().onShellDue(nullptr);
 }
 
 }  // namespace win16

@@ -120,7 +120,7 @@ bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
         }
         if (platform_.onIdle()) continue;
         std::optional<Millis> wake = timers_.nextDue();
-        if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
+        if (std::optional<Millis> look = shellDueHook_ ? shellDueHook_() : std::nullopt)
             wake = wake ? std::min(*wake, *look) : *look;
         if (auto ev = platform_.backend().waitEvent(wake, signalFd())) handleEvent(*ev);
     }

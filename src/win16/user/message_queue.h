@@ -97,6 +97,10 @@ class MessageQueue {
     // the loop sleeps).
     void onShellEvent(std::function<void(const Event&)> hook) { shellEventHook_ = std::move(hook); }
     void onChildEnded(std::function<void()> hook) { childEndedHook_ = std::move(hook); }
+    // When the shell next wants the loop awake (the launch feedback's next look), if ever.
+    void onShellDue(std::function<std::optional<Millis>()> hook) {
+        shellDueHook_ = std::move(hook);
+    }
 
     UINT setTimer(HandleValue hwnd, UINT id, UINT period);
     bool killTimer(HandleValue hwnd, UINT id);
@@ -132,6 +136,7 @@ class MessageQueue {
     Platform& platform_;
     std::function<void(const Event&)> shellEventHook_;
     std::function<void()> childEndedHook_;
+    std::function<std::optional<Millis>()> shellDueHook_;
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     bool sessionEnding_ = false;
