@@ -622,6 +622,9 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnHotKey(wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_DOCKRUNNING:
+            UpdateRunningSlots();
+            return 0;
         case WM_DOCKBAR:
             if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
             return 0;

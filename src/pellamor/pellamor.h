@@ -25,7 +25,8 @@ constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
 constexpr UINT MAIL_TIMER = 1;
-constexpr UINT WM_DOCKBAR = WM_USER + 1;  // the desktop's notices to the dock as a desktop bar
+constexpr UINT WM_DOCKBAR = WM_USER + 1;      // the desktop's notices to the dock as a desktop bar
+constexpr UINT WM_DOCKRUNNING = WM_USER + 2;  // the first look at the programs that run
 
 constexpr short RUN_NONE = 0;         // Running: no window of the slot's program
 constexpr short RUN_SHOWN = 1;        // one shown at least
