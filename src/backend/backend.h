@@ -96,6 +96,8 @@ enum class EventKind {
     Drop,            // files (`paths`, absolute Unix paths) dropped at `point` on `surface` or 0
     DisplayChanged,  // monitors were added, removed, resized or moved: see monitors()
     HotKey,          // a taken hot key (`key`, `modifiers`) was pressed; `repeat`: held down
+    OtherWindow,     // another program's window `foreign` had `change` (watchWindows)
+    DesktopBarsChanged,  // other programs' desktop bars changed: otherDesktopBars()
 };
 
 struct Event {
@@ -108,8 +110,12 @@ struct Event {
     std::string text;
     std::vector<std::string> paths;
     Millis time = 0;
-    unsigned modifiers = 0;  // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits
+    // HotKey: MOD_ALT, MOD_CONTROL, MOD_SHIFT and MOD_WIN bits; pointer events: MOD_SHIFT
+    // and MOD_CONTROL while those keys are held.
+    unsigned modifiers = 0;
     bool repeat = false;
+    std::uint64_t foreign = 0;  // OtherWindow: ForeignWindow::id
+    ForeignChange change = ForeignChange::Changed;
 };
 
 // Every function is pure: a backend says what it does with each, or takes the defaults of
@@ -143,6 +149,9 @@ class Backend {
     // edge or change its thickness or reservation. A reservation outlives its surface, as the
     // desktop it stands for keeps it, until a call without one or the end of the program.
     virtual void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) = 0;
+    // The desktop bars of other programs (panels, docks) that reserve a strip of the screen,
+    // each with its edge and strip; when they change, a DesktopBarsChanged event follows.
+    virtual std::vector<DesktopBar> otherDesktopBars() = 0;
     // The platform's own windows from top to bottom.
     virtual void restack(const std::vector<SurfaceId>& topToBottom) = 0;
     // Shows `dirty` (surface pixels) of the surface's framebuffer.

@@ -28,6 +28,9 @@ class OtherProgramsDefaults : public OtherPrograms {
     std::optional<Rect> windowRect(ForeignWindow) override { return std::nullopt; }
     bool moveWindow(ForeignWindow, const Rect&, bool) override { return false; }
     std::optional<ForeignWindow> windowAt(Point) override { return std::nullopt; }
+    std::vector<ForeignWindow> topLevelWindows() override { return {}; }
+    std::optional<ForeignWindowInfo> describe(ForeignWindow) override { return std::nullopt; }
+    void watchWindows() override {}
 };
 
 class BackendDefaults : public Backend {
@@ -39,6 +42,7 @@ class BackendDefaults : public Backend {
     std::optional<double> desktopDpi() const override { return std::nullopt; }
     Capabilities capabilities() const override { return {}; }
     void setDesktopBar(SurfaceId, const std::optional<DesktopBar>&) override {}
+    std::vector<DesktopBar> otherDesktopBars() override { return {}; }
     bool beginMove(SurfaceId, Point) override { return false; }
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
     std::optional<std::string> clipboardText() override { return clipboard_; }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "geometry.h"
 #include "win16_codes.h"
@@ -25,6 +27,23 @@ using Millis = std::int64_t;
 // A window of another program, as the display names it.
 struct ForeignWindow {
     std::uint64_t id = 0;
+};
+
+// What the display tells of a foreign window, for a list of the programs that run.
+struct ForeignWindowInfo {
+    std::string title;      // UTF-8
+    std::string className;  // the class the desktop knows its program by (X11: WM_CLASS's)
+    pid_t pid = 0;          // the process that shows it; 0 when the display does not say
+    bool visible = false;   // shown, or minimized
+    bool iconic = false;    // minimized
+};
+
+// What became of a foreign window, as OtherWindow events report it once watchWindows() asked.
+enum class ForeignChange {
+    Created,    // a new top-level window of another program
+    Destroyed,  // it closed
+    Changed,    // minimized, restored or retitled
+    Activated,  // it became the active window
 };
 
 // Whether a program started with the show command `showCmd` is to become the active one once
@@ -57,8 +76,8 @@ class OtherPrograms {
     // a null name matches any. The backend's own surfaces are not among them. FindWindow
     // asks this when none of the platform's windows match.
     virtual std::optional<ForeignWindow> findWindow(const char* className, const char* title) = 0;
-    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it, raised
-    // and activated. Returns whether it was visible before.
+    // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it (restored
+    // when it was minimized), raised and activated. Returns whether it was visible before.
     virtual bool showWindow(ForeignWindow window, int showCmd) = 0;
     // Whether a foreign window still exists (IsWindow).
     virtual bool exists(ForeignWindow window) = 0;
@@ -71,6 +90,15 @@ class OtherPrograms {
     // `frame`, so a rectangle read and given back leaves the window where it was; with
     // `raise` it also goes to the top. False when the window is gone.
     virtual bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) = 0;
+    // Other programs' top-level windows, the ones a task list shows, from the top of the
+    // stack down.
+    virtual std::vector<ForeignWindow> topLevelWindows() = 0;
+    // Nothing when the window is gone.
+    virtual std::optional<ForeignWindowInfo> describe(ForeignWindow window) = 0;
+    // From now on top-level windows of other programs appearing, closing, minimized,
+    // restored and activated come as OtherWindow events; before, the display spends nothing
+    // on following them.
+    virtual void watchWindows() = 0;
     // The top-level foreign window the user sees at a screen point (a child of another
     // program's window gives that program's top-level window).
     virtual std::optional<ForeignWindow> windowAt(Point screen) = 0;

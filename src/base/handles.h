@@ -33,7 +33,8 @@ enum class HandleKind : std::uint32_t {
     Cursor = 7,
     Drop = 8,
     Proc = 9,
-    ForeignWindow = 10,  // another program's top-level window (an HWND)
+    ForeignWindow = 10,    // another program's top-level window (an HWND)
+    ForeignInstance = 11,  // another program's process (an HINSTANCE)
 };
 
 using HandleValue = std::uint32_t;

@@ -38,6 +38,20 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, SelfPipe wake)
       screenshotPath_(options.screenshotPath),
       wake_(std::move(wake)) {
     stats_.rects.reserve(PresentStats::kListed);
+    others_.onChange([this](Event e) { inject(std::move(e)); });
+}
+
+std::vector<DesktopBar> HeadlessBackend::otherDesktopBars() {
+    std::lock_guard lock(mutex_);
+    return otherBars_;
+}
+
+void HeadlessBackend::setOtherDesktopBars(std::vector<DesktopBar> bars) {
+    {
+        std::lock_guard lock(mutex_);
+        otherBars_ = std::move(bars);
+    }
+    inject(Event{.kind = EventKind::DesktopBarsChanged});
 }
 
 HeadlessBackend::~HeadlessBackend() = default;

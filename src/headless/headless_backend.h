@@ -112,6 +112,7 @@ class HeadlessBackend final : public BackendDefaults {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override;
     // Every capability unless a test takes some away (setCapabilities).
     Capabilities capabilities() const override;
     void restack(const std::vector<SurfaceId>& topToBottom) override;
@@ -137,6 +138,8 @@ class HeadlessBackend final : public BackendDefaults {
     // A display that lets the platform do less (a desktop that hides other programs'
     // windows, one without global hot keys).
     void setCapabilities(Capabilities capabilities);
+    // Other programs' panels reserve these strips now (DesktopBarsChanged).
+    void setOtherDesktopBars(std::vector<DesktopBar> bars);
     // Another program holds a hot-key combination: grabHotKey refuses it from now on.
     void holdHotKeyElsewhere(unsigned modifiers, unsigned key);
     // The user presses a combination (`repeat`: held down): a HotKey event for the loop
@@ -199,6 +202,7 @@ class HeadlessBackend final : public BackendDefaults {
     PointerState pointer_;
     std::set<std::pair<unsigned, unsigned>> hotKeys_;
     std::set<std::pair<unsigned, unsigned>> hotKeysElsewhere_;
+    std::vector<DesktopBar> otherBars_;
     Capabilities capabilities_{
         .otherWindows = true, .placeOtherWindows = true, .globalHotKeys = true};
     bool presentedSinceShot_ = false;

@@ -1,6 +1,7 @@
 #include "headless_foreign.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ascii.h"
 
@@ -22,18 +23,81 @@ std::optional<ForeignWindow> HeadlessOtherPrograms::findWindow(const char* class
 }
 
 bool HeadlessOtherPrograms::showWindow(ForeignWindow window, int showCmd) {
-    std::lock_guard lock(mutex_);
-    for (ForeignInfo& w : windows_) {
-        if (w.id != window.id) continue;
-        bool was = w.visible;
-        w.visible = showCmd != kHide;
-        if (w.visible) {
-            ++w.raised;
-            w.layer = ++layers_;
+    bool was = false, restored = false, activated = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [&](const ForeignInfo& w) { return w.id == window.id; });
+        if (it == windows_.end()) return false;
+        was = it->visible;
+        it->visible = showCmd != kHide;
+        if (it->visible) {
+            ++it->raised;
+            it->layer = ++layers_;
+            restored = std::exchange(it->iconic, false);
+            activated = active_ != it->id;
+            active_ = it->id;
         }
-        return was;
     }
-    return false;
+    if (restored) tell(window.id, ForeignChange::Changed);
+    if (activated) tell(window.id, ForeignChange::Activated);
+    return was;
+}
+
+std::vector<ForeignWindow> HeadlessOtherPrograms::topLevelWindows() {
+    std::lock_guard lock(mutex_);
+    std::vector<const ForeignInfo*> tops;
+    for (const ForeignInfo& w : windows_)
+        if (!w.owner) tops.push_back(&w);
+    std::sort(tops.begin(), tops.end(),
+              [](const ForeignInfo* a, const ForeignInfo* b) { return a->layer > b->layer; });
+    std::vector<ForeignWindow> out;
+    for (const ForeignInfo* w : tops) out.push_back({w->id});
+    return out;
+}
+
+std::optional<ForeignWindowInfo> HeadlessOtherPrograms::describe(ForeignWindow window) {
+    std::lock_guard lock(mutex_);
+    for (const ForeignInfo& w : windows_) {
+        if (w.id == window.id)
+            return ForeignWindowInfo{w.title, w.className, w.pid, w.visible || w.iconic, w.iconic};
+    }
+    return std::nullopt;
+}
+
+void HeadlessOtherPrograms::watchWindows() {
+    std::lock_guard lock(mutex_);
+    watched_ = true;
+}
+
+bool HeadlessOtherPrograms::watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_;
+}
+
+void HeadlessOtherPrograms::tell(std::uint64_t id, ForeignChange change) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!watched_ || !tell_) return;
+    }
+    Event e;
+    e.kind = EventKind::OtherWindow;
+    e.foreign = id;
+    e.change = change;
+    tell_(std::move(e));
+}
+
+void HeadlessOtherPrograms::setIconic(std::uint64_t id, bool iconic) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [&](const ForeignInfo& w) { return w.id == id; });
+        if (it == windows_.end() || it->iconic == iconic) return;
+        it->iconic = iconic;
+        it->visible = !iconic;
+        if (iconic && active_ == id) active_ = 0;
+    }
+    tell(id, ForeignChange::Changed);
 }
 
 std::uint64_t HeadlessOtherPrograms::addWindow(std::string className, std::string title,
@@ -42,9 +106,15 @@ std::uint64_t HeadlessOtherPrograms::addWindow(std::string className, std::strin
 }
 
 std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
-    std::lock_guard lock(mutex_);
-    std::uint64_t id = next_++;  // never reused, so a closed window's id stays dead
-    add(id, std::move(request));
+    std::uint64_t id = 0;
+    bool active = request.active;
+    {
+        std::lock_guard lock(mutex_);
+        id = next_++;  // never reused, so a closed window's id stays dead
+        add(id, std::move(request));
+    }
+    tell(id, ForeignChange::Created);
+    if (active) tell(id, ForeignChange::Activated);
     return id;
 }
 
@@ -57,6 +127,9 @@ void HeadlessOtherPrograms::add(std::uint64_t id, ForeignSpec request) {
     w.frame = request.frame;
     w.owner = request.owner;
     w.closesWhenPointedAt = request.closesWhenPointedAt;
+    w.pid = request.pid;
+    w.iconic = request.iconic;
+    if (w.iconic) w.visible = false;
     w.layer = ++layers_;
     windows_.push_back(std::move(w));
     if (request.active) active_ = id;
@@ -69,22 +142,36 @@ std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
     return nextStartId_;
 }
 
-void HeadlessOtherPrograms::applyStartState(pid_t, int showCmd) {
-    std::lock_guard lock(mutex_);
-    if (!nextStart_) return;
-    nextStart_->active = startActivates(showCmd);
-    add(nextStartId_, std::move(*nextStart_));
-    nextStart_.reset();
+void HeadlessOtherPrograms::applyStartState(pid_t pid, int showCmd) {
+    std::uint64_t id = 0;
+    bool active = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!nextStart_) return;
+        active = nextStart_->active = startActivates(showCmd);
+        if (!nextStart_->pid) nextStart_->pid = pid;
+        id = nextStartId_;
+        add(id, std::move(*nextStart_));
+        nextStart_.reset();
+    }
+    tell(id, ForeignChange::Created);
+    if (active) tell(id, ForeignChange::Activated);
 }
 
 void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    active_ = id;
+    {
+        std::lock_guard lock(mutex_);
+        active_ = id;
+    }
+    if (id) tell(id, ForeignChange::Activated);
 }
 
 void HeadlessOtherPrograms::removeWindow(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    forget(id);
+    {
+        std::lock_guard lock(mutex_);
+        forget(id);
+    }
+    tell(id, ForeignChange::Destroyed);
 }
 
 void HeadlessOtherPrograms::forget(std::uint64_t id) {

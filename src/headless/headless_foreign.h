@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "backend_defaults.h"
 
 namespace win16 {
@@ -29,6 +31,8 @@ struct ForeignInfo {
     long long layer = 0;
     int moves = 0;  // times moveWindow placed it
     bool closesWhenPointedAt = false;
+    pid_t pid = 0;
+    bool iconic = false;
 };
 
 // What a test gives addWindow.
@@ -41,6 +45,8 @@ struct ForeignSpec {
     bool active = false;  // becomes the system's active window
     // Its program closes it the moment windowAt names it, as a press lands on it.
     bool closesWhenPointedAt = false;
+    pid_t pid = 0;  // the process that shows it
+    bool iconic = false;
 };
 
 class HeadlessOtherPrograms final : public OtherProgramsDefaults {
@@ -57,6 +63,12 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     std::optional<Rect> windowRect(ForeignWindow window) override;
     bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
     std::optional<ForeignWindow> windowAt(Point screen) override;
+    std::vector<ForeignWindow> topLevelWindows() override;  // owned pop-ups left out
+    std::optional<ForeignWindowInfo> describe(ForeignWindow window) override;
+    void watchWindows() override;
+
+    // The backend's own: how what happens to the windows reaches the loop, once watched.
+    void onChange(std::function<void(Event)> tell) { tell_ = std::move(tell); }
 
     // --- Driver side (any thread) -------------------------------------------------------
     // Another program's window, for FindWindow to find; its id.
@@ -68,6 +80,10 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     void setActiveWindow(std::uint64_t id);
     // The other program closed it.
     void removeWindow(std::uint64_t id);
+    // The user minimized it (true) or restored it.
+    void setIconic(std::uint64_t id, bool iconic);
+    // Whether the platform asked to hear of the windows (watchWindows).
+    bool watched() const;
     // The next program started shows `window` at once, the stand-in for its first window,
     // which becomes the active one when its show command activates (startActivates, as on
     // X11); its id.
@@ -77,6 +93,8 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     // Under the mutex.
     void add(std::uint64_t id, ForeignSpec request);
     void forget(std::uint64_t id);
+    // Tells the loop, outside the mutex.
+    void tell(std::uint64_t id, ForeignChange change);
 
     mutable std::mutex mutex_;
     std::vector<ForeignInfo> windows_;
@@ -85,6 +103,8 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     long long layers_ = 0;
     std::optional<ForeignSpec> nextStart_;
     std::uint64_t nextStartId_ = 0;
+    bool watched_ = false;
+    std::function<void(Event)> tell_;  // set before the loop starts
 };
 
 }  // namespace win16

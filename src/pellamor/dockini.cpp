@@ -250,6 +250,8 @@ void ForgetChangedKeptSlots() {
 void WriteMainOptions() {
     WriteText(szMainOptions, "Position", PosStr[DockOptions.Position]);
     WriteSwitch("MaxView", DockOptions.MaxView);
+    // Written only when turned off, so files of docks that never changed it stay as they were.
+    WriteText(szMainOptions, "SwitchToRunning", DockOptions.SwitchToRunning ? nullptr : "No");
     WriteSwitch("AlwaysOnTop", DockOptions.AlwaysOnTop);
     WriteSwitch("ClockActive", DockOptions.ClockActive);
     WriteSwitch("MailActive", DockOptions.MailActive);
@@ -304,6 +306,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
+    DockOptions.SwitchToRunning = ReadSwitch("SwitchToRunning", true);
 
     nStartSlot = StartSlot;
     ReadINISlots(hInst, SlotArray, StartSlot, DockSize);

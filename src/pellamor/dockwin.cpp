@@ -16,6 +16,7 @@
 // squares are touched. The release puts the saved background back and decides where the
 // record goes. Whatever ends a drag early (a lost capture, a close, a save, a drop) puts the
 // slot back first, so a slot marked empty for a drag is never saved or filled as empty.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -256,12 +257,21 @@ LRESULT OnCaptureChanged(HWND hwnd, LPARAM lParam) {
 // --- Clicks
 // ---------------------------------------------------------------------------------------
 
-LRESULT OnLButtonDblClk(HWND hwnd, LPARAM lParam) {
+// With "Switch To Running", a program that shows a window is brought forward rather than
+// started again; Shift starts another copy, and "Stored" always starts one.
+void StartOrSwitchTo(short SlotHit, BOOL bNewCopy) {
+    if (!bNewCopy && DockOptions.SwitchToRunning && Slot[SlotHit].StartState != START_STORED &&
+        SwitchToSlotWindow(SlotHit))
+        return;
+    ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     short SlotHit = SlotAt(lParam);
     if (!IsSlotIndex(SlotHit)) return 0;
     const BUILTIN_SLOT* BuiltIn = FindBuiltIn(Slot[SlotHit].SlotType);
     if (Slot[SlotHit].SlotType == SLOT_APPLICATION)
-        ExecSlot(SlotHit, Slot[SlotHit].CmdLine);
+        StartOrSwitchTo(SlotHit, (wParam & MK_SHIFT) != 0);
     else if (BuiltIn && BuiltIn->DoubleClick)
         BuiltIn->DoubleClick(hwnd, SlotHit);
     return 0;
@@ -315,7 +325,7 @@ LRESULT OnHotKey(WPARAM wParam) {
     int Wanted = static_cast<int>(wParam);
     for (short i = 0; i < DockOptions.DockSize; i++) {
         if (Slot[i].SlotType == SLOT_APPLICATION && --Wanted == 0) {
-            ExecSlot(i, Slot[i].CmdLine);
+            StartOrSwitchTo(i, FALSE);
             break;
         }
     }
@@ -375,6 +385,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     RegisterSlotKeys(hwnd);
     AddSlotTips(hwnd, hInst);
     ReserveDockEdge(hwnd);
+    StartWatchingPrograms(hwnd);
     return 0;
 }
 
@@ -410,7 +421,7 @@ LRESULT OnClose(HWND hwnd) {
 void FillDockBarData(HWND hwnd, APPBARDATA* abd) {
     abd->cbSize = sizeof(APPBARDATA);
     abd->hWnd = hwnd;
-    abd->uCallbackMessage = 0;
+    abd->uCallbackMessage = WM_DOCKBAR;
     abd->uEdge = 0;
     abd->rc = RECT{0, 0, 0, 0};
     abd->lParam = 0;
@@ -458,6 +469,29 @@ void SaveDock(HWND hwnd) {
     WriteINIFile(Slot, DockOptions.DockSize);
 }
 
+// The dock's window where the desktop allows its bar (`rcAllowed`, as ABM_QUERYPOS gave it):
+// cut short at the ends that other panels hold, and beside those on its own edge with its
+// whole frame; at the screen's edge its border may lie beyond it, as it always does.
+RECT BesideOtherBars(RECT rc, const RECT& rcAllowed, UINT uEdge) {
+    if (uEdge == ABE_TOP || uEdge == ABE_BOTTOM) {
+        if (rcAllowed.left > std::max(rc.left, 0)) rc.left = rcAllowed.left;
+        if (rcAllowed.right < std::min(rc.right, static_cast<int>(DockOptions.ScreenWidth)))
+            rc.right = rcAllowed.right;
+    } else {
+        if (rcAllowed.top > std::max(rc.top, 0)) rc.top = rcAllowed.top;
+        if (rcAllowed.bottom < std::min(rc.bottom, static_cast<int>(DockOptions.ScreenHeight)))
+            rc.bottom = rcAllowed.bottom;
+    }
+    int dx = 0, dy = 0;
+    if (uEdge == ABE_LEFT && rcAllowed.left > 0) dx = rcAllowed.left - rc.left;
+    if (uEdge == ABE_RIGHT && rcAllowed.right < DockOptions.ScreenWidth)
+        dx = rcAllowed.right - rc.right;
+    if (uEdge == ABE_TOP && rcAllowed.top > 0) dy = rcAllowed.top - rc.top;
+    if (uEdge == ABE_BOTTOM && rcAllowed.bottom < DockOptions.ScreenHeight)
+        dy = rcAllowed.bottom - rc.bottom;
+    return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+}
+
 // The dock is a desktop bar along its edge; with "Max View" on it keeps its strip of the
 // screen free of maximized windows, and without it reserves a strip of no depth.
 void ReserveDockEdge(HWND hwnd) {
@@ -466,8 +500,15 @@ void ReserveDockEdge(HWND hwnd) {
     FillDockBarData(hwnd, &abd);
     SHAppBarMessage(ABM_NEW, &abd);  // refused, and harmless, when already registered
     abd.uEdge = DockEdges[DockOptions.Position];
-    GetWindowRect(hwnd, &abd.rc);
+    RECT rcWindow;
+    GetWindowRect(hwnd, &rcWindow);
+    abd.rc = rcWindow;
     SHAppBarMessage(ABM_QUERYPOS, &abd);
+    RECT rcBar = BesideOtherBars(rcWindow, abd.rc, abd.uEdge);
+    if (std::memcmp(&rcBar, &rcWindow, sizeof rcBar) != 0)
+        SetWindowPos(hwnd, nullptr, rcBar.left, rcBar.top, rcBar.right - rcBar.left,
+                     rcBar.bottom - rcBar.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    abd.rc = rcBar;
     if (!DockOptions.MaxView) {
         switch (abd.uEdge) {
             case ABE_LEFT:
@@ -526,7 +567,7 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             return OnLButtonUp(hwnd, lParam);
         case WM_LBUTTONDBLCLK:
-            return OnLButtonDblClk(hwnd, lParam);
+            return OnLButtonDblClk(hwnd, wParam, lParam);
         case WM_RBUTTONDOWN:
             return OnRButtonDown(hwnd, lParam);
         case WM_CAPTURECHANGED:
@@ -539,7 +580,11 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnHotKey(wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_DOCKBAR:
+            if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
+            return 0;
         default:
+            if (uShellHookMsg && message == uShellHookMsg) return OnShellHook(wParam);
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

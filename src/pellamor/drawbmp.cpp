@@ -34,12 +34,24 @@ void DrawBitmap(HDC hdc, HBITMAP hBitmap, int xStart, int yStart) {
     DeleteDC(hdcMem);
 }
 
+// A slot whose program has a window carries a short bar under its icon, on the face below
+// it: the selection colour while a window shows, the shadow's while all are minimized.
+void DrawRunningMark(HDC hdc, const RECT& rcSlot, short Running) {
+    if (Running == RUN_NONE) return;
+    HBRUSH hbr =
+        CreateSolidBrush(GetSysColor(Running == RUN_SHOWN ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    RECT rcMark{rcSlot.left + 15, rcSlot.top + 35, rcSlot.left + 23, rcSlot.top + 37};
+    FillRect(hdc, &rcMark, hbr);
+    DeleteObject(hbr);
+}
+
 void PaintSlot(HDC hdc, HBITMAP hBlank, int i) {
     // Callers clamp their indices; this guard keeps a stray one off the array.
     if (!IsSlotIndex(i) || Slot[i].SlotType == SLOT_EMPTY) return;
     RECT rc = SlotSquare(i);
     DrawBitmap(hdc, hBlank, rc.left, rc.top);
     DrawIcon(hdc, rc.left + 3, rc.top + 3, Slot[i].IconHandle);
+    DrawRunningMark(hdc, rc, Slot[i].Running);
 }
 
 void RePaintSlot(int i, BOOL bErase) {

@@ -25,8 +25,14 @@ constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
 constexpr UINT MAIL_TIMER = 1;
+constexpr UINT WM_DOCKBAR = WM_USER + 1;  // the desktop's notices to the dock as a desktop bar
 
-constexpr int TEXT_SIZE = 128;  // every text field: 127 characters and the terminating zero
+constexpr short RUN_NONE = 0;         // Running: no window of the slot's program
+constexpr short RUN_SHOWN = 1;        // one shown at least
+constexpr short RUN_MINIMIZED = 2;    // minimized ones only
+constexpr int DOCK_SLOTS_MAX = 256;   // the slots whose programs' windows are followed
+constexpr int SLOT_WINDOWS_MAX = 64;  // the windows of one program that switching sees
+constexpr int TEXT_SIZE = 128;        // every text field: 127 characters and the terminating zero
 
 // --- Records --------------------------------------------------------------------------------
 struct SLOT_ENTRY {
@@ -42,6 +48,7 @@ struct SLOT_ENTRY {
     char IconFile[TEXT_SIZE];
     WORD IconPos;
     HICON IconHandle;
+    short Running;  // RUN_NONE, RUN_SHOWN or RUN_MINIMIZED: what its program's windows are
 };
 
 // A built-in slot: what its type is loaded, shown, named and opened with. Active is its Main
@@ -71,6 +78,7 @@ struct MAIN_OPTIONS {
     short MailActive;
     short MaxView;
     short AlwaysOnTop;
+    short SwitchToRunning;  // a double click brings the program's window forward
     char MailPath[TEXT_SIZE];
     short MailFreq;
     short MailSound;
@@ -140,6 +148,17 @@ short VisibleSlots();
 short FindSlotHit(short DockPosition, short XHit, short YHit);
 short IsCursorOutOfDock(short X, short Y);
 void ExecSlot(short SlotHit, const char* CmdLine);
+
+// running
+extern UINT uShellHookMsg;
+// Whether a window whose module is `Module` and class `ClassName` belongs to the slot of
+// `AppName`, whose desktop entry's windows carry `SlotClass` (empty: no desktop entry).
+BOOL IsSlotWindow(const char* AppName, const char* SlotClass, const char* Module,
+                  const char* ClassName);
+void StartWatchingPrograms(HWND hwnd);
+void UpdateRunningSlots();
+LRESULT OnShellHook(WPARAM wParam);
+BOOL SwitchToSlotWindow(short SlotHit);
 void UseProgmanIcon(SLOT_ENTRY* Entry);
 extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);

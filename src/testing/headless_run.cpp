@@ -95,17 +95,18 @@ void HeadlessRun::release(int x, int y, int button) {
     injectAndWait(std::move(events));
 }
 
-void HeadlessRun::click(int x, int y, int button) {
+void HeadlessRun::click(int x, int y, int button, unsigned modifiers) {
     std::vector<Event> events;
     moveIfElsewhere(events, x, y);
     events.push_back(pointerEvent(EventKind::ButtonDown, x, y, button));
     events.push_back(pointerEvent(EventKind::ButtonUp, x, y, button));
+    for (Event& e : events) e.modifiers = modifiers;
     injectAndWait(std::move(events));
 }
 
-void HeadlessRun::doubleClick(int x, int y) {
-    click(x, y);
-    click(x, y);
+void HeadlessRun::doubleClick(int x, int y, unsigned modifiers) {
+    click(x, y, 1, modifiers);
+    click(x, y, 1, modifiers);
 }
 
 void HeadlessRun::key(unsigned virtualKey, std::string text) {

@@ -62,11 +62,12 @@ class HeadlessRun {
     void move(int x, int y);
     void press(int x, int y, int button = 1);  // 1 left, 3 right
     void release(int x, int y, int button = 1);
-    void click(int x, int y, int button = 1);              // press and release
-    void doubleClick(int x, int y);                        // two left clicks at one time
-    void key(unsigned virtualKey, std::string text = {});  // down and up
-    void close(SurfaceId surface);                         // the desktop's close request
-    void terminate();                                      // a termination signal
+    void click(int x, int y, int button = 1, unsigned modifiers = 0);  // press and release
+    void doubleClick(int x, int y, unsigned modifiers = 0);  // two left clicks at one time;
+                                                             // MOD_SHIFT: with Shift held
+    void key(unsigned virtualKey, std::string text = {});    // down and up
+    void close(SurfaceId surface);                           // the desktop's close request
+    void terminate();                                        // a termination signal
     void advanceClock(Millis ms);
     // The user presses a hot-key combination (`repeat`: held down); whether the program had
     // taken it.

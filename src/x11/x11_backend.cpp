@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "win16_codes.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
 #include "x11_cursors.h"
@@ -61,6 +62,7 @@ class X11Backend : public BackendDefaults {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override;
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override { return foreign_.desktopBars(); }
     void restack(const std::vector<SurfaceId>& topToBottom) override;
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
 
@@ -368,6 +370,8 @@ void X11Backend::onButton(XEvent& e) {
     Event event = pointerEvent(b.type == ButtonPress ? EventKind::ButtonDown : EventKind::ButtonUp,
                                idOf(b.window), b.x_root, b.y_root, b.time);
     event.button = static_cast<int>(b.button);
+    event.modifiers =
+        ((b.state & ShiftMask) ? MOD_SHIFT : 0u) | ((b.state & ControlMask) ? MOD_CONTROL : 0u);
     push(std::move(event));
 }
 
@@ -472,11 +476,15 @@ void X11Backend::onReparent(XEvent& e) {
 
 void X11Backend::onProperty(XEvent& e) {
     const XPropertyEvent& p = e.xproperty;
-    if (p.window == connection_->root()) {
-        if (p.atom == connection_->atoms().netSupportingWmCheck) onWindowManagerChanged();
-    } else if (x11::Surface* s = surface(idOf(p.window))) {
+    if (x11::Surface* s = surface(idOf(p.window))) {
         s->onPropertyChanged(p.atom);
+        return;
     }
+    if (p.window == connection_->root() && p.atom == connection_->atoms().netSupportingWmCheck)
+        onWindowManagerChanged();
+    std::vector<Event> told;
+    foreign_.onProperty(p, told);
+    for (Event& event : told) push(std::move(event));
 }
 
 void X11Backend::onWindowManagerChanged() {

@@ -87,6 +87,8 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"TARGETS", &Atoms::targets},
     {"_WIN16_CLIPBOARD", &Atoms::clipboardData},
     {"_NET_CLIENT_LIST", &Atoms::netClientList},
+    {"_NET_CLIENT_LIST_STACKING", &Atoms::netClientListStacking},
+    {"_NET_WM_STATE_HIDDEN", &Atoms::netWmStateHidden},
     {"WM_TAKE_FOCUS", &Atoms::wmTakeFocus},
 });
 

@@ -71,6 +71,8 @@ struct Atoms {
     Atom targets;
     Atom clipboardData;  // where a paste's data is delivered on our clipboard window
     Atom netClientList;
+    Atom netClientListStacking;
+    Atom netWmStateHidden;
     Atom wmTakeFocus;
     Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
 };

@@ -18,20 +18,6 @@ namespace {
 
 constexpr int kFrameDepth = 4;  // frames nest clients this deep at most
 
-// WM_NAME in whatever encoding it was set, as UTF-8.
-std::optional<std::string> legacyName(Display* display, Window window) {
-    XTextProperty text{};
-    if (!XGetWMName(display, window, &text) || !text.value) return std::nullopt;
-    char** list = nullptr;
-    int count = 0;
-    std::optional<std::string> name;
-    if (Xutf8TextPropertyToTextList(display, &text, &list, &count) >= Success && count > 0)
-        name = list[0];
-    if (list) XFreeStringList(list);
-    XFree(text.value);
-    return name;
-}
-
 }  // namespace
 
 ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
@@ -43,7 +29,14 @@ ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
       handleWaitingEvents_(std::move(handleWaitingEvents)),
       userTime_(userTime),
       geometry_(connection),
-      starts_(connection) {}
+      starts_(connection),
+      tasks_(connection, own_) {}
+
+std::vector<ForeignWindow> ForeignClients::topLevelWindows() {
+    std::vector<ForeignWindow> out;
+    for (Window w : tasks_.clients()) out.push_back({w});
+    return out;
+}
 
 bool ForeignClients::hasState(Window window) const {
     return Property(connection_.display(), window, connection_.atoms().wmState).exists();
@@ -51,10 +44,8 @@ bool ForeignClients::hasState(Window window) const {
 
 bool ForeignClients::matchesTitle(Window window, const char* title) const {
     if (!title) return true;
-    const Atoms& atoms = connection_.atoms();
-    Property name(connection_.display(), window, atoms.netWmName, atoms.utf8String);
-    std::optional<std::string> text = name.text();
-    if (!text) text = legacyName(connection_.display(), window);
+    std::optional<std::string> text =
+        windowTitle(connection_.display(), connection_.atoms(), window);
     return text && *text == title;
 }
 

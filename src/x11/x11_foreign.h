@@ -23,6 +23,7 @@
 #include "other_programs.h"
 #include "x11_foreign_geometry.h"
 #include "x11_start.h"
+#include "x11_task_list.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -51,12 +52,24 @@ class ForeignClients final : public OtherPrograms {
     std::optional<Rect> windowRect(ForeignWindow window) override;
     bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
     std::optional<ForeignWindow> windowAt(Point screen) override;
+    std::vector<ForeignWindow> topLevelWindows() override;
+    std::optional<ForeignWindowInfo> describe(ForeignWindow window) override {
+        return tasks_.describe(static_cast<Window>(window.id));
+    }
+    void watchWindows() override { tasks_.watch(); }
+
+    // Other programs' desktop bars (Backend::otherDesktopBars).
+    std::vector<DesktopBar> desktopBars() { return tasks_.bars(); }
 
     // --- What the backend sees happen ---------------------------------------------------
     // The platform takes a press on one of the backend's own windows.
     void onPressOnOwn();
     // A window of the root (a client, or a frame around one) was mapped.
     void onRootChildMapped(Window window) { starts_.onRootChildMapped(window); }
+    // A property changed on the root or on a window not of the backend's own.
+    void onProperty(const XPropertyEvent& event, std::vector<Event>& out) {
+        tasks_.onProperty(event, out);
+    }
 
   private:
     // The topmost client whose WM_CLASS names `className` (any case) and whose title is
@@ -81,6 +94,7 @@ class ForeignClients final : public OtherPrograms {
     const Time& userTime_;  // the backend's
     ForeignGeometry geometry_;
     StartStates starts_;
+    TaskList tasks_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
     // A launched window that takes no focus, shown in front of the desktop's active window
     // of the time: for the program it is the active one until the desktop names another

@@ -169,10 +169,10 @@ class ShellExecuteTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    int open(const char* file, const char* params = "", const char* dir = "",
-             int show = SW_SHOWNORMAL) {
+    long long open(const char* file, const char* params = "", const char* dir = "",
+                   int show = SW_SHOWNORMAL) {
         HINSTANCE r = ShellExecute(GetDesktopWindow(), "open", file, params, dir, show);
-        return static_cast<int>(reinterpret_cast<std::uintptr_t>(r));
+        return static_cast<long long>(reinterpret_cast<std::uintptr_t>(r));
     }
     int find(const char* file, std::string& result, const char* dir = "") {
         char buffer[128] = "unchanged";
@@ -627,7 +627,7 @@ TEST_F(ShellExecuteTest, ATerminalEntryStartsInTheUsersTerminal) {
     };
     for (const Case& c : cases) {
         env_.set("PATH", c.path);
-        int code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
+        long long code = open("C:\\APPS\\VI.DESKTOP", R"("C:\DOCS\B C.TXT")");
         if (!c.terminal) {
             EXPECT_EQ(code, 2) << "no terminal to run it in";
             EXPECT_TRUE(nothingRecorded());

@@ -109,6 +109,15 @@ void ProgramScreen::setDesktopBar(SurfaceId id, const std::optional<DesktopBar>&
     display_->setDesktopBar(id, shown);
 }
 
+std::vector<DesktopBar> ProgramScreen::otherDesktopBars() {
+    std::vector<DesktopBar> bars = display_->otherDesktopBars();
+    for (DesktopBar& bar : bars) {
+        bar.thickness /= mapping_.scale();
+        if (bar.reserved) bar.reserved = mapping_.toProgram(*bar.reserved);
+    }
+    return bars;
+}
+
 // The magnified copy is made once per size; a present then writes only its own squares.
 void ProgramScreen::present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) {
     const int n = mapping_.scale();

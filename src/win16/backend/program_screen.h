@@ -56,6 +56,7 @@ class ProgramScreen final : public Backend {
     void moveSurface(SurfaceId id, const Rect& frame) override;
     void setTopmost(SurfaceId id, bool topmost) override { display_->setTopmost(id, topmost); }
     void setDesktopBar(SurfaceId id, const std::optional<DesktopBar>& bar) override;
+    std::vector<DesktopBar> otherDesktopBars() override;
     void restack(const std::vector<SurfaceId>& topToBottom) override {
         display_->restack(topToBottom);
     }
@@ -114,6 +115,11 @@ class ProgramScreen final : public Backend {
         std::optional<Rect> windowRect(ForeignWindow window) override;
         bool moveWindow(ForeignWindow window, const Rect& frame, bool raise) override;
         std::optional<ForeignWindow> windowAt(Point screen) override;
+        std::vector<ForeignWindow> topLevelWindows() override { return display_.topLevelWindows(); }
+        std::optional<ForeignWindowInfo> describe(ForeignWindow window) override {
+            return display_.describe(window);
+        }
+        void watchWindows() override { display_.watchWindows(); }
 
       private:
         OtherPrograms& display_;

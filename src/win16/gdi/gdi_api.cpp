@@ -1,6 +1,7 @@
 // The GDI calls of win16.h (and USER's DrawIcon): each checks its arguments and hands the
 // work to the platform's Gdi service.
 #include "core/platform.h"
+#include "gdi/colors.h"
 #include "gdi/gdi.h"
 #include "win16.h"
 
@@ -61,6 +62,32 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
 
 BOOL DeleteObject(HGDIOBJ ho) {
     return gdi().deleteObject(toValue(ho));
+}
+
+COLORREF GetSysColor(int nIndex) {
+    auto asColorRef = [](win16::Pixel p) {
+        return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+    };
+    switch (nIndex) {
+        case COLOR_HIGHLIGHT:
+            return asColorRef(win16::colors::kNavy);
+        case COLOR_BTNFACE:
+            return asColorRef(win16::colors::kFace);
+        case COLOR_BTNSHADOW:
+            return asColorRef(win16::colors::kShadow);
+        case COLOR_BTNTEXT:
+            return asColorRef(win16::colors::kBlack);
+        case COLOR_BTNHIGHLIGHT:
+            return asColorRef(win16::colors::kHighlight);
+        default:
+            return 0;
+    }
+}
+
+HBRUSH CreateSolidBrush(COLORREF crColor) {
+    if (!win16::Platform::exists()) return nullptr;
+    return fromValue<HBRUSH>(
+        gdi().addBrush(win16::rgb(crColor & 0xFF, (crColor >> 8) & 0xFF, (crColor >> 16) & 0xFF)));
 }
 
 HGDIOBJ GetStockObject(int i) {

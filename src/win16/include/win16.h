@@ -175,6 +175,8 @@ constexpr UINT WM_USER = 0x0400;
 // Mouse key state in wParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
 
 // Virtual keys (VK_), hot-key modifiers (MOD_) and show commands (SW_): win16_codes.h.
 
@@ -423,6 +425,10 @@ void FreeLibrary(HINSTANCE hLib);
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
 void FreeProcInstance(FARPROC lpProc);
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
+// The module of an instance: the program's own, or for another program's process (see
+// GetWindowWord) the file ShellExecute started or its executable, as a DOS path; 0 for no
+// instance.
+int GetModuleFileName(HINSTANCE hModule, LPSTR lpFilename, int nSize);
 
 // Why the program's last call that failed did, as later versions of the platform keep it: a
 // call that fails for a reason below sets it, and a call that succeeds leaves it as it was.
@@ -534,6 +540,37 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // global hot keys. Without MOD_NOREPEAT a held combination repeats. A window's hot keys go
 // with it.
 BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
+
+// The top-level windows, ours and other programs', from the top of the stack down; stops
+// when lpEnumFunc returns FALSE. On a desktop that keeps other programs' windows from us,
+// only ours. Other programs' windows answer IsWindowVisible (TRUE when minimized too),
+// IsIconic, GetWindowText and GetClassName (the class the desktop knows the program by).
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL IsWindowVisible(HWND hWnd);
+BOOL IsIconic(HWND hWnd);
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
+int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+// GWW_HINSTANCE: the instance of the program that made the window. For another program's
+// window, the instance of its process: the one ShellExecute returned when this program
+// started it (or what that started in turn), else one that GetModuleFileName names as the
+// process's executable. Instance handles are wider than a word here, so the value is as wide
+// as a handle and casts back to HINSTANCE.
+constexpr int GWW_HINSTANCE = -6;
+UINT_PTR GetWindowWord(HWND hWnd, int nIndex);
+
+// A registered message: the same number in every program for the same name, 0xC000 and up.
+UINT RegisterWindowMessage(LPCSTR lpString);
+// hWnd hears of other programs' top-level windows through RegisterWindowMessage("SHELLHOOK"),
+// wParam an HSHELL_ code, lParam the window: created, destroyed, activated, and HSHELL_REDRAW
+// when it was minimized, restored or retitled. FALSE with ERROR_ACCESS_DENIED on a desktop that
+// keeps those windows from us.
+constexpr WPARAM HSHELL_WINDOWCREATED = 1;
+constexpr WPARAM HSHELL_WINDOWDESTROYED = 2;
+constexpr WPARAM HSHELL_WINDOWACTIVATED = 4;
+constexpr WPARAM HSHELL_REDRAW = 6;
+BOOL RegisterShellHookWindow(HWND hWnd);
+BOOL DeregisterShellHookWindow(HWND hWnd);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
@@ -582,6 +619,19 @@ int GetMapMode(HDC hdc);
 BOOL DPtoLP(HDC hdc, POINT* lppt, int c);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+// Colours as 0x00BBGGRR; the system's colours are the platform's look.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+COLORREF GetSysColor(int nIndex);  // 0 for another index
+HBRUSH CreateSolidBrush(COLORREF crColor);
 
 // --- SHELL ------------------------------------------------------------------------------------
 HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
@@ -608,8 +658,10 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 // is); ABM_QUERYPOS takes uEdge and a proposed rc and gives back the rectangle the edge
 // allows: within the screen, reaching its edge; ABM_SETPOS does the same, puts hWnd on the
 // desktop as a bar along that edge and reserves rc for it (an rc of no depth reserves
-// nothing); ABM_REMOVE gives the edge back and unregisters. uCallbackMessage is kept; this
-// platform sends no notifications.
+// nothing); ABM_REMOVE gives the edge back and unregisters. ABM_QUERYPOS and ABM_SETPOS also
+// keep rc off the strips that other programs' desktop bars (panels, docks) reserve on that
+// edge, and a registered bar hears uCallbackMessage with ABN_POSCHANGED when those change, so
+// it can ask again.
 struct APPBARDATA {
     DWORD cbSize;
     HWND hWnd;
@@ -622,6 +674,7 @@ constexpr DWORD ABM_NEW = 0x00000000;
 constexpr DWORD ABM_REMOVE = 0x00000001;
 constexpr DWORD ABM_QUERYPOS = 0x00000002;
 constexpr DWORD ABM_SETPOS = 0x00000003;
+constexpr WPARAM ABN_POSCHANGED = 0x0000001;
 constexpr UINT ABE_LEFT = 0;
 constexpr UINT ABE_TOP = 1;
 constexpr UINT ABE_RIGHT = 2;

@@ -63,4 +63,9 @@ bool Kernel::freeLibrary(HandleValue instance) {
     return true;
 }
 
+Processes& Kernel::processes() {
+    if (!processes_) processes_ = std::make_unique<Processes>(platform_.paths());
+    return *processes_;
+}
+
 }  // namespace win16

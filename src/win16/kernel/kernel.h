@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handles.h"
 #include "kernel/instance_lock.h"
+#include "kernel/processes.h"
 
 namespace win16 {
 
@@ -55,6 +57,9 @@ class Kernel {
     using LibraryHook = std::function<void(std::string_view module, HandleValue instance)>;
     void onLibraryLoaded(LibraryHook hook) { hooks_.push_back(std::move(hook)); }
 
+    // Other programs' processes as instances (GetWindowWord, GetModuleFileName).
+    Processes& processes();
+
     // GetLastError and SetLastError.
     std::uint32_t lastError() const { return lastError_; }
     void setLastError(std::uint32_t error) { lastError_ = error; }
@@ -71,6 +76,7 @@ class Kernel {
     std::vector<LibraryHook> hooks_;
     InstanceLock lock_;
     std::uint32_t lastError_ = 0;
+    std::unique_ptr<Processes> processes_;  // made on first use
 };
 
 }  // namespace win16

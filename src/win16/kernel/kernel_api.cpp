@@ -39,6 +39,18 @@ void SetLastError(DWORD dwErrCode) {
     if (win16::Platform::exists()) win16::Platform::current().kernel().setLastError(dwErrCode);
 }
 
+int GetModuleFileName(HINSTANCE hModule, LPSTR lpFilename, int nSize) {
+    if (lpFilename && nSize > 0) lpFilename[0] = '\0';
+    if (!win16::Platform::exists() || !lpFilename || nSize <= 0) return 0;
+    win16::Kernel& kernel = win16::Platform::current().kernel();
+    std::optional<std::string> module = kernel.processes().moduleOf(win16::toValue(hModule));
+    if (!module && win16::toValue(hModule) == kernel.programInstance())
+        module = kernel.programModule();
+    if (!module) return 0;
+    return static_cast<int>(
+        win16::copyToCaller(*module, lpFilename, static_cast<std::size_t>(nSize)));
+}
+
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize) {
     if (!lpBuffer || uSize == 0) return 0;
     lpBuffer[0] = '\0';

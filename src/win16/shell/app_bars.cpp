@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/platform.h"
+#include "user/message_queue.h"
 #include "user/window_manager.h"
 
 namespace win16 {
@@ -36,20 +37,76 @@ DesktopBar barOf(const Window& w, ScreenEdge edge, const Rect& strip) {
 
 }  // namespace
 
+Rect shortOf(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip) {
+    const bool row = edge == ScreenEdge::Top || edge == ScreenEdge::Bottom;
+    const bool otherRow = otherEdge == ScreenEdge::Top || otherEdge == ScreenEdge::Bottom;
+    if (row == otherRow || bar.intersect(strip).empty()) return bar;
+    Rect r = bar;
+    if (otherEdge == ScreenEdge::Left) r.left = std::max(r.left, strip.right);
+    if (otherEdge == ScreenEdge::Right) r.right = std::min(r.right, strip.left);
+    if (otherEdge == ScreenEdge::Top) r.top = std::max(r.top, strip.bottom);
+    if (otherEdge == ScreenEdge::Bottom) r.bottom = std::min(r.bottom, strip.top);
+    return r;
+}
+
+Rect againstEdge(const Rect& bar, ScreenEdge edge, Size screen,
+                 const std::vector<DesktopBar>& others) {
+    const bool row = edge == ScreenEdge::Top || edge == ScreenEdge::Bottom;
+    // The line the bar's outer side goes to: the screen's edge, or the innermost side of the
+    // other bars along it that share some of the bar's length.
+    int line = edge == ScreenEdge::Left || edge == ScreenEdge::Top ? 0
+               : row                                               ? screen.height
+                                                                   : screen.width;
+    for (const DesktopBar& other : others) {
+        if (!other.reserved || other.edge != edge) continue;
+        const Rect& s = *other.reserved;
+        bool shares = row ? s.left < bar.right && bar.left < s.right
+                          : s.top < bar.bottom && bar.top < s.bottom;
+        if (!shares) continue;
+        if (edge == ScreenEdge::Left) line = std::max(line, s.right);
+        if (edge == ScreenEdge::Top) line = std::max(line, s.bottom);
+        if (edge == ScreenEdge::Right) line = std::min(line, s.left);
+        if (edge == ScreenEdge::Bottom) line = std::min(line, s.top);
+    }
+    Rect r = bar;
+    switch (edge) {
+        case ScreenEdge::Left:
+            return {line, r.top, line + r.width(), r.bottom};
+        case ScreenEdge::Top:
+            return {r.left, line, r.right, line + r.height()};
+        case ScreenEdge::Right:
+            return {line - r.width(), r.top, line, r.bottom};
+        case ScreenEdge::Bottom:
+            break;
+    }
+    return {r.left, line - r.height(), r.right, line};
+}
+
 bool AppBars::registered(HandleValue hwnd) const {
     return callbacks_.count(hwnd) > 0;
 }
 
-// Within the screen, and reaching its edge: a toolbar cannot reserve a strip that leaves a gap.
-RECT AppBars::allowed(UINT edge, const RECT& proposed) const {
+// Against its edge, keeping its depth on the screen: against the screen's edge, or against the
+// inner side of other programs' bars along that edge (so the strips stack), and short of
+// those on the edges at its ends. The same rectangle asked again gives the same answer.
+RECT AppBars::allowed(UINT edge, const RECT& proposed) {
     Size screen = platform_.backend().screenSize();
-    RECT rc{std::max(proposed.left, 0), std::max(proposed.top, 0),
-            std::min(proposed.right, screen.width), std::min(proposed.bottom, screen.height)};
-    if (edge == ABE_LEFT) rc.left = 0;
-    if (edge == ABE_TOP) rc.top = 0;
-    if (edge == ABE_RIGHT) rc.right = screen.width;
-    if (edge == ABE_BOTTOM) rc.bottom = screen.height;
-    return rc;
+    Rect r{std::max(proposed.left, 0), std::max(proposed.top, 0),
+           std::min(proposed.right, screen.width), std::min(proposed.bottom, screen.height)};
+    std::optional<ScreenEdge> ours = edgeOf(edge);
+    if (!ours) return RECT{r.left, r.top, r.right, r.bottom};
+    std::vector<DesktopBar> others = platform_.backend().otherDesktopBars();
+    for (const DesktopBar& bar : others)
+        if (bar.reserved && bar.edge != *ours) r = shortOf(r, *ours, bar.edge, *bar.reserved);
+    r = againstEdge(r, *ours, screen, others);
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+void AppBars::otherBarsChanged() {
+    std::erase_if(callbacks_,
+                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
+    for (const auto& [hwnd, message] : callbacks_)
+        if (message) platform_.queue().post(hwnd, message, ABN_POSCHANGED, 0);
 }
 
 UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
+#include "backend.h"
 #include "handles.h"
 #include "win16.h"
 
@@ -18,13 +20,24 @@ class AppBars {
     explicit AppBars(Platform& platform) : platform_(platform) {}
 
     UINT_PTR message(DWORD message, APPBARDATA& data);
+    // Other programs' bars changed: every registered bar hears ABN_POSCHANGED.
+    void otherBarsChanged();
 
   private:
     bool registered(HandleValue hwnd) const;
-    RECT allowed(UINT edge, const RECT& proposed) const;
+    RECT allowed(UINT edge, const RECT& proposed);
 
     Platform& platform_;
     std::map<HandleValue, UINT> callbacks_;  // registered windows and their messages
 };
+
+// A bar along `edge` at `bar`, short of another program's bar along an edge at one of its
+// ends that reserves `strip`.
+Rect shortOf(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip);
+// The bar moved against its edge of a screen of `screen`, keeping its depth: against the
+// inner side of the bars among `others` along that edge that share some of its length, else
+// against the screen's edge.
+Rect againstEdge(const Rect& bar, ScreenEdge edge, Size screen,
+                 const std::vector<DesktopBar>& others);
 
 }  // namespace win16

@@ -16,8 +16,8 @@ using win16::toValue;
 
 namespace {
 
-HINSTANCE codeAsInstance(int code) {
-    return fromValue<HINSTANCE>(static_cast<win16::HandleValue>(code));
+HINSTANCE codeAsInstance(win16::HandleValue code) {
+    return fromValue<HINSTANCE>(code);
 }
 
 bool isOpen(LPCSTR operation) {

@@ -12,6 +12,7 @@
 
 #include "core/platform.h"
 #include "file_kind.h"
+#include "kernel/kernel.h"
 #include "paths/paths.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
@@ -314,13 +315,13 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
 }
 
-int ShellExecutor::open(std::string_view file, std::string_view params, std::string_view dir,
-                        int showCmd) {
+HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
+                                std::string_view dir, int showCmd) {
     children_.reap();
     Launch launch;
-    if (int err = plan(file, params, dir, showCmd, launch)) return err;
+    if (int err = plan(file, params, dir, showCmd, launch)) return static_cast<HandleValue>(err);
     pid_t pid = spawnLaunch(launch);
-    if (pid < 0) return -pid;
+    if (pid < 0) return static_cast<HandleValue>(-pid);
     children_.add(pid);
     std::vector<std::vector<std::string>> further = std::move(launch.further);
     for (std::vector<std::string>& argv : further) {
@@ -333,7 +334,7 @@ int ShellExecutor::open(std::string_view file, std::string_view params, std::str
     others.waitForFirstWindow(
         pid, platform_.backend().clock().now() + kFirstWindowWait,
         [this, pid] { return children_.ended(pid) || platform_.queue().endRequested(); });
-    return kLaunched;
+    return platform_.kernel().processes().launched(pid, std::string(file));
 }
 
 int ShellExecutor::findExecutable(std::string_view file, std::string_view dir,

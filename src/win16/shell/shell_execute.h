@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "handles.h"
 
 namespace win16 {
 
@@ -54,7 +55,7 @@ constexpr int kAccessDenied = 5;
 constexpr int kOutOfMemory = 8;
 constexpr int kBadFormat = 11;
 constexpr int kNoAssociation = 31;
-constexpr int kLaunched = 33;  // a success value; it names no instance
+constexpr int kLaunched = 33;  // FindExecutable's success value
 
 constexpr Millis kFirstWindowWait = 2000;
 
@@ -90,7 +91,9 @@ class ShellExecutor {
     explicit ShellExecutor(Platform& platform) : platform_(platform) {}
 
     // ShellExecute(…, "open", file, params, dir, showCmd).
-    int open(std::string_view file, std::string_view params, std::string_view dir, int showCmd);
+    // The started program's instance (kernel/processes.h), or an error code of 32 or below.
+    HandleValue open(std::string_view file, std::string_view params, std::string_view dir,
+                     int showCmd);
     // What open() would run for `file`: a Launch, or the error code.
     int plan(std::string_view file, std::string_view params, std::string_view dir, int showCmd,
              Launch& out);

@@ -102,7 +102,8 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
     MSG msg{};
     msg.hwnd = fromValue<HWND>(target);
     msg.message = message;
-    msg.wParam = buttons_;
+    msg.wParam = buttons_ | ((ev.modifiers & MOD_SHIFT) ? MK_SHIFT : 0) |
+                 ((ev.modifiers & MOD_CONTROL) ? MK_CONTROL : 0);
     msg.lParam = MAKELPARAM(static_cast<unsigned>(client->x), static_cast<unsigned>(client->y));
     msg.time = inputTime(ev, now);
     msg.pt = {ev.point.x, ev.point.y};

@@ -210,6 +210,12 @@ void MessageQueue::handleEvent(const Event& ev) {
         case EventKind::HotKey:
             windows.hotKeys().pressed(ev);
             break;
+        case EventKind::OtherWindow:
+            windows.shellHooks().otherWindow(ev);
+            break;
+        case EventKind::DesktopBarsChanged:
+            platform_.shell().appBars().otherBarsChanged();
+            break;
         case EventKind::Wake:
             break;
     }

@@ -28,7 +28,11 @@ bool sizeAllowed(int width, int height) {
 }  // namespace
 
 WindowManager::WindowManager(Platform& platform)
-    : platform_(platform), cursor_(platform), captionDrag_(platform), hotKeys_(platform) {}
+    : platform_(platform),
+      cursor_(platform),
+      captionDrag_(platform),
+      hotKeys_(platform),
+      shellHooks_(platform) {}
 
 WindowManager::~WindowManager() = default;
 
@@ -207,6 +211,7 @@ bool WindowManager::destroy(HandleValue hwnd) {
         unlink(*d);
         if (!d->isChild()) platform_.backend().destroySurface(*it);
         hotKeys_.forgetWindow(*it);
+        shellHooks_.forgetWindow(*it);
         platform_.queue().forgetWindow(*it);
         windows_.remove(*it);
     }

@@ -25,6 +25,7 @@
 #include "user/cursor.h"
 #include "user/foreign_windows.h"
 #include "user/hot_keys.h"
+#include "user/shell_hooks.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -132,6 +133,7 @@ class WindowManager {
     // Other programs' windows that the platform has named.
     ForeignWindows& foreign() { return foreign_; }
     HotKeys& hotKeys() { return hotKeys_; }
+    ShellHooks& shellHooks() { return shellHooks_; }
 
   private:
     std::unique_ptr<Window> makeWindow(const CreateArgs& a, const WindowClass& cls,
@@ -172,6 +174,7 @@ class WindowManager {
     CaptionDrag captionDrag_;
     ForeignWindows foreign_;
     HotKeys hotKeys_;
+    ShellHooks shellHooks_;
 };
 
 }  // namespace win16
