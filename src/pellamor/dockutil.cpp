@@ -98,6 +98,13 @@ void MoveDockToEdge() {
     ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
 }
 
+// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows (MoveDockToEdge) raises
+// the dock again to the top of the ordinary windows.
+void RestackDock() {
+    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
+    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
 // A row holds the slots of the screen's width; a column those of the longer side, so that a
 // column on a portrait screen has a slot for every square of its length.
 short DockSizeOf(short Position, short W, short H) {

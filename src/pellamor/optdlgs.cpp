@@ -24,13 +24,6 @@ short IsChecked(HWND hDlg, int nIDButton) {
     return static_cast<short>(IsDlgButtonChecked(hDlg, nIDButton));
 }
 
-// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows raises the dock again
-// to the top of the ordinary windows.
-void RestackDock() {
-    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
-    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
 // The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
 short CheckedEdge(HWND hDlg) {
     if (IsDlgButtonChecked(hDlg, IDD_LEFT)) return DOCK_LEFT;

@@ -97,6 +97,7 @@ extern short CurSlot;
 extern HINSTANCE hAppInst;
 extern HWND hwndDock;
 void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
+void ReadDockAgain();
 
 // --- builtin.cpp ------------------------------------------------------------------------------
 extern const BUILTIN_SLOT BuiltInSlots[];
@@ -143,6 +144,7 @@ BOOL IsRowDock(short Position);
 BOOL IsSlotIndex(int i);
 RECT DockRect(short Position, int Overhang);
 void MoveDockToEdge();
+void RestackDock();
 short DockSizeOf(short Position, short W, short H);
 short VisibleSlots();
 short FindSlotHit(short DockPosition, short XHit, short YHit);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "backend_defaults.h"
+#include "monotonic_clock.h"
 #include "win16_codes.h"
 #include "x11_clipboard.h"
 #include "x11_connection.h"
@@ -30,14 +31,6 @@
 namespace win16 {
 
 namespace {
-
-class MonotonicClock : public Clock {
-  public:
-    Millis now() const override {
-        auto t = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-    }
-};
 
 class X11Backend : public BackendDefaults {
   public:
@@ -127,7 +120,7 @@ class X11Backend : public BackendDefaults {
     long pixelsPresented_ = 0;
     Display* display_;
     MonotonicClock clock_;
-    x11::ServerTime serverTime_;
+    ServerTime serverTime_;
     Time userTime_ = CurrentTime;  // of the latest button or key press on our windows, or hot key
     x11::ImageWriter writer_;
     x11::CursorCache cursors_;
@@ -360,7 +353,7 @@ Event X11Backend::pointerEvent(EventKind kind, SurfaceId id, int rootX, int root
     return {.kind = kind,
             .surface = id,
             .point = {rootX, rootY},
-            .time = serverTime_.toClock(time, clock_.now())};
+            .time = x11::toClock(serverTime_, time, clock_.now())};
 }
 
 void X11Backend::onButton(XEvent& e) {
@@ -401,7 +394,7 @@ void X11Backend::onKey(XEvent& e) {
     Event event{.kind = k.type == KeyPress ? EventKind::KeyDown : EventKind::KeyUp,
                 .surface = idOf(k.window),
                 .key = key,
-                .time = serverTime_.toClock(k.time, clock_.now())};
+                .time = x11::toClock(serverTime_, k.time, clock_.now())};
     if (k.type == KeyPress)
         event.text = x11::keyText(
             typed, std::string(bytes.data(), static_cast<std::size_t>(std::max(length, 0))));

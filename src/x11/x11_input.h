@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend.h"
+#include "server_time.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -21,16 +22,10 @@ KeySym keySymbol(unsigned key);
 // characters for Return, Tab, Ctrl+letter), `keysym` the symbol after modifiers.
 std::string keyText(KeySym keysym, const std::string& bytes);
 
-// Maps X server timestamps (milliseconds, wrapping at 2^32, another zero) onto the backend's
-// clock. Events are read after they happen, so the smallest seen difference between the
-// clock and the server time is the closest estimate of the offset between the two.
-class ServerTime {
-  public:
-    Millis toClock(Time serverTime, Millis now);
-
-  private:
-    std::optional<Millis> offset_;
-    Time last_ = 0;
-};
+// X server time on the backend's clock; CurrentTime is now.
+inline Millis toClock(ServerTime& times, Time serverTime, Millis now) {
+    return serverTime == CurrentTime ? now
+                                     : times.toClock(static_cast<std::uint32_t>(serverTime), now);
+}
 
 }  // namespace win16::x11

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "x_session.h"
@@ -36,14 +38,18 @@ class Dock {
     Dock(const e2e::XSession& session, const fs::path& home,
          const std::optional<std::string>& profile = std::string(),
          std::map<std::string, std::string> env = {})
+        : Dock({{"DISPLAY", session.name()}, {"WIN16_BACKEND", "x11"}}, home, profile,
+               std::move(env)) {}
+    // On the display that `displayEnv` names (a Wayland compositor's socket, WIN16_BACKEND).
+    Dock(const std::map<std::string, std::string>& displayEnv, const fs::path& home,
+         const std::optional<std::string>& profile, std::map<std::string, std::string> env)
         : home_(home), stderr_(std::tmpfile()) {
         fs::create_directories(windowsDirectory());
         if (profile) std::ofstream(this->profile()) << *profile;
-        env.insert({{"DISPLAY", session.name()},
-                    {"HOME", home_.string()},
+        env.insert(displayEnv.begin(), displayEnv.end());
+        env.insert({{"HOME", home_.string()},
                     {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                    {"WIN16_WINDIR", windowsDirectory().string()},
-                    {"WIN16_BACKEND", "x11"}});
+                    {"WIN16_WINDIR", windowsDirectory().string()}});
         child_.emplace(std::vector<std::string>{PELLAMOR_EXE}, env, -1, false,
                        stderr_ ? fileno(stderr_.get()) : -1);
     }
@@ -70,6 +76,16 @@ class Dock {
     fs::path windowsDirectory() const { return home_ / "windows"; }
     fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
     e2e::Child& process() { return *child_; }
+    // What the program wrote to its standard error so far.
+    std::string errorOutput() const {
+        std::string text;
+        if (!stderr_) return text;
+        char chunk[4096];
+        off_t at = 0;
+        for (ssize_t n; (n = pread(fileno(stderr_.get()), chunk, sizeof chunk, at)) > 0; at += n)
+            text.append(chunk, static_cast<std::size_t>(n));
+        return text;
+    }
 
   private:
     static constexpr int kEndMillis = 3000;
@@ -97,6 +113,17 @@ inline std::optional<std::string> iniValue(const fs::path& file, const std::stri
         }
     }
     return std::nullopt;
+}
+
+// The sections' AppName values once the dock has ended, [Slot 1] to [Slot 4].
+inline std::vector<std::string> savedAppNames(Dock& dock) {
+    dock.process().signal(SIGTERM);
+    EXPECT_EQ(dock.process().wait(10000), 0);
+    std::vector<std::string> names;
+    for (int section = 1; section <= 4; ++section)
+        names.push_back(
+            iniValue(dock.profile(), "Slot " + std::to_string(section), "AppName").value_or(""));
+    return names;
 }
 
 // The first viewable window of class `cls` whose WM_NAME is `title` (any title when empty);

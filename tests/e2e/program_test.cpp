@@ -253,7 +253,7 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     Dock first(*session_, home_.path());
     Window w = waitForDock(x());
     ASSERT_NE(w, None);
-    Dock second(*session_, home_.path());
+    Dock second(*session_, home_.path(), std::nullopt);  // the running dock's profile as it is
     EXPECT_EQ(second.process().wait(10000), 255);
     EXPECT_TRUE(first.process().running());
     EXPECT_TRUE(e2e::viewable(x(), w));
@@ -296,7 +296,7 @@ TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
         ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dock); })) << "iconified";
     }
 
-    Dock second(*session_, home_.path());
+    Dock second(*session_, home_.path(), std::nullopt);  // the running dock's profile as it is
     EXPECT_EQ(second.process().wait(10000), 255);
     // A desktop toolbar takes no focus: it is shown and raised, the focus stays where it was.
     EXPECT_TRUE(e2e::eventually([&] {
@@ -380,17 +380,6 @@ class DropOnDockTest : public ProgramTest {
             std::ofstream(home_.path() / "TOOLS" / name) << "text\n";
     }
     fs::path tool(const char* name) const { return home_.path() / "TOOLS" / name; }
-
-    // The sections' AppName values after the dock has ended, from [Slot 1] to [Slot 4].
-    static std::vector<std::string> savedAppNames(Dock& dock) {
-        dock.process().signal(SIGTERM);
-        EXPECT_EQ(dock.process().wait(10000), 0);
-        std::vector<std::string> names;
-        for (int section = 1; section <= 4; ++section)
-            names.push_back(iniValue(dock.profile(), "Slot " + std::to_string(section), "AppName")
-                                .value_or(""));
-        return names;
-    }
 };
 
 // Slot 2's centre is screen (622, 96), slot 3's (622, 134).

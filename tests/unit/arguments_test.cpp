@@ -34,6 +34,11 @@ TEST(Arguments, OptionsAreAnsweredAndTheRestBecomesTheCommandLine) {
         {{"a", "--bogus", "--help"}, Action::Usage, "", "--bogus"},
         {{"--", "-x", "--help"}, Action::Run, "-x --help", ""},
         {{"a", "--", "--"}, Action::Run, "a --", ""},
+        {{"--slot", "1"}, Action::Slot, "", ""},
+        {{"--slot", "9", "ignored"}, Action::Slot, "", ""},
+        {{"--slot", "0"}, Action::Usage, "", "--slot 0"},
+        {{"--slot", "10"}, Action::Usage, "", "--slot 10"},
+        {{"--slot"}, Action::Usage, "", "--slot"},
     };
     for (const ArgumentCase& c : cases) {
         std::vector<const char*> argv{"pellamor"};

@@ -32,7 +32,8 @@ class HotKeysTest : public UserTest {
 };
 
 // Why a combination was refused, as GetLastError tells it: taken already, by us or another
-// program, or a desktop with no global hot keys at all (which takes none and says nothing).
+// program, or a desktop with no global hot keys at all (which takes none; one line on stderr
+// names what stands in for them).
 TEST_F(HotKeysTest, ARefusalSaysWhy) {
     ASSERT_TRUE(RegisterHotKey(window, 1, MOD_WIN, '1'));
     SetLastError(0);
@@ -48,6 +49,23 @@ TEST_F(HotKeysTest, ARefusalSaysWhy) {
     EXPECT_FALSE(RegisterHotKey(window, 4, MOD_WIN, '4'));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(headless->hotKeys(), (std::set<Combination>{{MOD_WIN, '1'}})) << "none taken";
+}
+
+// On a desktop without hot keys a combination asked for is still heard when it is pressed
+// elsewhere (pellamor --slot), until its window lets it go.
+TEST_F(HotKeysTest, ARefusedCombinationIsHeardWhenPressedElsewhere) {
+    headless->setCapabilities({.otherWindows = true, .placeOtherWindows = true});
+    EXPECT_FALSE(RegisterHotKey(window, 4, MOD_WIN, '4'));
+    EXPECT_FALSE(platform->windows().hotKeys().pressedElsewhere(MOD_WIN, '5')) << "never asked for";
+    EXPECT_TRUE(platform->windows().hotKeys().pressedElsewhere(MOD_WIN, '4'));
+    pump();
+    const std::vector<Seen> heard = hotKeysSeen();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].hwnd, window);
+    EXPECT_EQ(heard[0].wParam, 4u);
+    EXPECT_FALSE(UnregisterHotKey(other, 4));
+    EXPECT_TRUE(UnregisterHotKey(window, 4));
+    EXPECT_FALSE(platform->windows().hotKeys().pressedElsewhere(MOD_WIN, '4'));
 }
 
 TEST_F(HotKeysTest, APressPostsTheIdAndTheCombinationToItsWindow) {

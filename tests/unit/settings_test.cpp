@@ -207,12 +207,13 @@ TEST(Settings, BaseDirectoriesFollowTheDesktopsRules) {
 // a fallback for a missing display.
 TEST(Settings, TheBackendIsChosenByNameElseItIsX11) {
     ScopedEnv noBackend("WIN16_BACKEND", nullptr);
+    ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     std::string error;
     for (const char* display : {static_cast<const char*>(nullptr), ""}) {
         ScopedEnv noDisplay("DISPLAY", display);
         error.clear();
         EXPECT_FALSE(createBackend(Settings::fromEnvironment(), error));
-        EXPECT_EQ(error, "no X display (DISPLAY is not set)");
+        EXPECT_EQ(error, "no X display (neither WAYLAND_DISPLAY nor DISPLAY is set)");
         ScopedEnv headless("WIN16_BACKEND", "headless");
         std::unique_ptr<Backend> b = createBackend(Settings::fromEnvironment(), error);
         ASSERT_TRUE(b) << error;
@@ -228,10 +229,10 @@ TEST(Settings, TheBackendIsChosenByNameElseItIsX11) {
         ASSERT_TRUE(b) << error;
         EXPECT_EQ(b->name(), "headless");
     }
-    ScopedEnv bogus("WIN16_BACKEND", "wayland");
+    ScopedEnv bogus("WIN16_BACKEND", "mir");
     error.clear();
     EXPECT_FALSE(createBackend(Settings::fromEnvironment(), error));
-    EXPECT_NE(error.find("wayland"), std::string::npos) << error;
+    EXPECT_NE(error.find("mir"), std::string::npos) << error;
 }
 
 }  // namespace

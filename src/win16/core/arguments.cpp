@@ -47,6 +47,7 @@ void appendArgument(std::string& commandLine, std::string_view argument) {
 
 const char kUsageText[] =
     "Usage: pellamor [ARGUMENT]...\n"
+    "       pellamor --slot N\n"
     "       pellamor --help | --version\n";
 
 StartRequest readArguments(int argc, const char* const* argv) {
@@ -64,6 +65,14 @@ StartRequest readArguments(int argc, const char* const* argv) {
                 answer.action = StartRequest::Action::Help;
             } else if (arg == "--version") {
                 answer.action = StartRequest::Action::Version;
+            } else if (arg == "--slot" && i + 1 < argc &&
+                       std::string_view(argv[i + 1]).size() == 1 && argv[i + 1][0] >= '1' &&
+                       argv[i + 1][0] <= '9') {
+                answer.action = StartRequest::Action::Slot;
+                answer.slot = argv[i + 1][0] - '0';
+            } else if (arg == "--slot") {
+                answer.action = StartRequest::Action::Usage;
+                answer.badOption = i + 1 < argc ? "--slot " + std::string(argv[i + 1]) : "--slot";
             } else {
                 answer.action = StartRequest::Action::Usage;
                 answer.badOption = arg;
@@ -83,6 +92,9 @@ std::string helpText() {
         "display that DISPLAY names. Arguments not starting with '-', and all after\n"
         "\"--\", are passed to the dock as its command line.\n"
         "\n"
+        "  --slot N   ask the dock that runs on this display to start its slot N (1 to\n"
+        "             9), as Super+N does; for desktops without global hot keys\n"
+        "             (Wayland), whose own key bindings run it\n"
         "  --help     print this help and exit\n"
         "  --version  print the version and exit\n"
         "\n"

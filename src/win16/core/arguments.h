@@ -1,5 +1,6 @@
 // The process's own arguments, answered by the platform before the program starts: --help,
-// --version, and the rest joined into the program's command line.
+// --version, --slot N (core/slot_requests.h), and the rest joined into the program's command
+// line.
 #pragma once
 
 #include <string>
@@ -7,8 +8,9 @@
 namespace win16 {
 
 struct StartRequest {
-    enum class Action { Run, Help, Version, Usage };
+    enum class Action { Run, Help, Version, Slot, Usage };
     Action action = Action::Run;
+    int slot = 0;             // Slot: 1 to 9
     std::string commandLine;  // Run: the arguments as one DOS command line
     std::string badOption;    // Usage: the option that is not known
 };

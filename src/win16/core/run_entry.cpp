@@ -6,11 +6,15 @@
 #include "core/failure_notices.h"
 #include "core/platform.h"
 #include "core/run.h"
+#include "core/slot_requests.h"
 #include "kernel/kernel.h"
 #include "kernel/progman_library.h"
 #include "paths/paths.h"
 #include "profile/profile_service.h"
 #include "shell/first_profile.h"
+#include "user/hot_keys.h"
+#include "user/message_queue.h"
+#include "user/window_manager.h"
 
 namespace win16 {
 
@@ -40,8 +44,17 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
         std::fprintf(stderr, "pellamor: cannot write a first %s into %s: %s\n", kProfileFileName,
                      platform.paths().windowsDirectoryUnix().c_str(), reason.c_str());
     }
+    // The one copy on the display hears "pellamor --slot N" as Super+N.
+    std::unique_ptr<SlotListener> slots;
+    if (lock == InstanceLock::Outcome::Held)
+        slots = SlotListener::listen(slotSocketPath(platform.backend().displayId()), [&](int n) {
+            return platform.windows().hotKeys().pressedElsewhere(MOD_WIN, '0' + n);
+        });
+    if (slots) platform.queue().wakes().watch(slots->fd(), [&] { slots->take(); });
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
+    if (slots) platform.queue().wakes().forget(slots->fd());
+    slots.reset();
     ProfileService& profiles = platform.profiles();
     profiles.commitAll();
     const std::vector<ProfileFailure> unsaved = profiles.unsaved();

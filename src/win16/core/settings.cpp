@@ -16,21 +16,25 @@ namespace {
 
 constexpr SettingDescription kSettings[] = {
     {"WIN16_BACKEND",
-     "x11 (the X display that DISPLAY names) or headless (in memory, for tests and automation)",
-     "x11; with no DISPLAY either, the dock says \"no X display\" and exits with status 2"},
+     "wayland (the compositor that WAYLAND_DISPLAY names, with the wlr layer shell), x11 (the X "
+     "display that DISPLAY names) or headless (in memory, for tests and automation)",
+     "wayland where WAYLAND_DISPLAY names a compositor with the layer shell, else x11 (one line "
+     "says so when a Wayland session lacks it); with no DISPLAY either, the dock says \"no X "
+     "display\" and exits with status 2"},
     {"WIN16_SCREEN",
      "the headless screen: its size, WxH, or its monitors, [NAME:]WxH[+X+Y] separated by commas "
      "(800x600,HDMI-1:1024x768+800+0)",
      "640x480"},
     {"WIN16_MONITOR",
      "the primary monitor, whose top-left corner is (0, 0) for the program and whose size is its "
-     "screen: a RandR output name (HDMI-1) or a 0-based index in the display's list (as xrandr "
-     "--listmonitors numbers them)",
+     "screen: an output name (HDMI-1; on Wayland the compositor's) or a 0-based index in the "
+     "display's list (as xrandr --listmonitors numbers them; under XWayland, whose RandR outputs "
+     "are XWAYLAND0 and on, the index)",
      "the RandR primary output, else the first monitor (Xinerama heads where RandR knows fewer)"},
     {"WIN16_SCALE",
      "every program pixel shown as an N x N square, 1 to 4; the program sees a screen N times "
      "smaller",
-     "Xft.dpi / 96 rounded (1 to 4), else 1"},
+     "Xft.dpi / 96 rounded (1 to 4), else 1; on Wayland the outputs' largest scale"},
     {"WIN16_WINDIR",
      "the Windows directory, which holds pellamor.ini, win.ini and PROGMAN.EXE (a Unix path)",
      "$XDG_CONFIG_HOME/pellamor, else ~/.config/pellamor (HOME, else the login's home in the "

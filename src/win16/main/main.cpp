@@ -8,6 +8,7 @@
 #include "backend/backend_choice.h"
 #include "core/arguments.h"
 #include "core/platform.h"
+#include "core/slot_requests.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
                          win16::kUsageText);
             return kUsageError;
         case win16::StartRequest::Action::Run:
+        case win16::StartRequest::Action::Slot:
             break;
     }
 
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<win16::Backend> backend = win16::createBackend(settings, error);
     if (!backend) {
         std::fprintf(stderr, "pellamor: %s\n", error.c_str());
+        return kUsageError;
+    }
+    if (request.action == win16::StartRequest::Action::Slot) {
+        if (win16::askForSlot(backend->displayId(), request.slot, error)) return 0;
+        std::fprintf(stderr, "pellamor: cannot start slot %d: %s\n", request.slot, error.c_str());
         return kUsageError;
     }
     win16::Platform platform(std::move(settings), std::move(backend));

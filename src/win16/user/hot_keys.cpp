@@ -32,15 +32,26 @@ std::string hotKeyName(unsigned modifiers, unsigned key) {
 bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
     if (!platform_.windows().find(hwnd) || key == 0 || key > 0xFF) return false;
     const unsigned combination = modifiers & kCombination;
+    const bool repeats = (modifiers & MOD_NOREPEAT) == 0;
+    if (!platform_.backend().capabilities().globalHotKeys) {
+        if (!toldNoHotKeys_) {
+            toldNoHotKeys_ = true;
+            std::fprintf(stderr,
+                         "pellamor: this desktop has no global hot keys: bind Super+N in the "
+                         "compositor to run \"pellamor --slot N\"\n");
+        }
+        std::erase_if(entries_, [&](const Entry& e) {
+            return !e.grabbed && e.modifiers == combination && e.key == key;
+        });
+        entries_.push_back({hwnd, id, combination, key, repeats, false});
+        platform_.kernel().setLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
     const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.modifiers == combination && e.key == key;
     });
     if (taken) {
         platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
-        return false;
-    }
-    if (!platform_.backend().capabilities().globalHotKeys) {
-        platform_.kernel().setLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
     if (!platform_.backend().grabHotKey(combination, key)) {
@@ -49,12 +60,12 @@ bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
                      hotKeyName(combination, key).c_str());
         return false;
     }
-    entries_.push_back({hwnd, id, combination, key, (modifiers & MOD_NOREPEAT) == 0});
+    entries_.push_back({hwnd, id, combination, key, repeats, true});
     return true;
 }
 
 void HotKeys::drop(std::vector<Entry>::iterator it) {
-    platform_.backend().releaseHotKey(it->modifiers, it->key);
+    if (it->grabbed) platform_.backend().releaseHotKey(it->modifiers, it->key);
     entries_.erase(it);
 }
 
@@ -82,9 +93,19 @@ void HotKeys::pressed(const Event& ev) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.modifiers == ev.modifiers && e.key == ev.key;
     });
-    if (it == entries_.end() || (ev.repeat && !it->repeats)) return;
+    if (it == entries_.end() || !it->grabbed || (ev.repeat && !it->repeats)) return;
     platform_.queue().post(it->hwnd, WM_HOTKEY, static_cast<WPARAM>(it->id),
                            MAKELPARAM(it->modifiers, it->key));
+}
+
+bool HotKeys::pressedElsewhere(unsigned modifiers, unsigned key) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.modifiers == modifiers && e.key == key;
+    });
+    if (it == entries_.end()) return false;
+    platform_.queue().post(it->hwnd, WM_HOTKEY, static_cast<WPARAM>(it->id),
+                           MAKELPARAM(it->modifiers, it->key));
+    return true;
 }
 
 }  // namespace win16

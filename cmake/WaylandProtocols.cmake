@@ -1,0 +1,31 @@
+# wayland_protocol_library(<target> <xml>...): a static library of the client code that
+# wayland-scanner generates at build time from protocol XML files, with their client headers
+# (<name>-client-protocol.h) on the include path of whatever links it.
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+pkg_get_variable(WAYLAND_SCANNER_PATH wayland-scanner wayland_scanner)
+if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER_PATH)
+  message(FATAL_ERROR "wayland-protocols or wayland-scanner is missing (Debian: wayland-protocols, libwayland-bin)")
+endif()
+
+function(wayland_protocol_library target)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(sources)
+  foreach(xml ${ARGN})
+    get_filename_component(base ${xml} NAME_WE)
+    add_custom_command(
+      OUTPUT ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+      COMMAND ${WAYLAND_SCANNER_PATH} client-header ${xml} ${out}/${base}-client-protocol.h
+      COMMAND ${WAYLAND_SCANNER_PATH} private-code ${xml} ${out}/${base}-protocol.c
+      DEPENDS ${xml}
+      VERBATIM)
+    list(APPEND sources ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c)
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${out})
+  target_link_libraries(${target} PUBLIC PkgConfig::WAYLAND_CLIENT)
+  # Generated code follows the scanner's style, not the project's warnings.
+  set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-Wno-pedantic")
+endfunction()

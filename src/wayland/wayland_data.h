@@ -1,0 +1,70 @@
+// The seat's data device: text/uri-list drops from other programs, taken as files (file URIs
+// only, the copy action) at the point of the drop, and the selection, which serves the edit
+// fields' clipboard as text.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "backend.h"
+#include "wayland_display.h"
+
+namespace win16::wayland {
+
+class Surface;
+
+class DataDevice {
+  public:
+    DataDevice(Display& display, int scale, std::function<Surface*(wl_surface*)> surfaceOf,
+               std::function<void(Event)> push, Clock& clock);
+    ~DataDevice();
+    DataDevice(const DataDevice&) = delete;
+    DataDevice& operator=(const DataDevice&) = delete;
+
+    void bindSeat(wl_seat* seat);
+    // `serial`: the latest input event's, which the compositor asks of a selection's owner.
+    void setClipboardText(std::string utf8, std::uint32_t serial);
+    std::optional<std::string> clipboardText();
+
+    // Listener entry points.
+    void onOffer(wl_data_offer* offer);
+    void onMimeType(wl_data_offer* offer, const char* type);
+    void onEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y,
+                 wl_data_offer* offer);
+    void onLeave();
+    void onMotion(wl_fixed_t x, wl_fixed_t y);
+    void onDrop();
+    void onSelection(wl_data_offer* offer);
+    void onSend(const char* type, int fd);
+    void onSourceCancelled();
+
+  private:
+    std::optional<std::string> receive(wl_data_offer* offer, const char* type);
+    void forgetOffer(wl_data_offer*& offer);
+
+    Display& display_;
+    int scale_;
+    std::function<Surface*(wl_surface*)> surfaceOf_;
+    std::function<void(Event)> push_;
+    Clock& clock_;
+    wl_data_device* device_ = nullptr;
+
+    wl_data_offer* newest_ = nullptr;  // the latest offer, whose types are still arriving
+    std::set<std::string> newestTypes_;
+    wl_data_offer* drag_ = nullptr;
+    std::set<std::string> dragTypes_;
+    Surface* dragTarget_ = nullptr;
+    Point dragAt_;
+    wl_data_offer* selection_ = nullptr;
+    std::set<std::string> selectionTypes_;
+
+    wl_data_source* source_ = nullptr;
+    std::string owned_;
+};
+
+}  // namespace win16::wayland

@@ -1,0 +1,229 @@
+// The dock on headless sway driven as a user would: the test's own pointer clicks and drags
+// on it, and another program's window drags files onto it.
+#include <gtest/gtest.h>
+
+#include "dock_process.h"
+#include "sway_session.h"
+#include "test_client.h"
+
+#ifdef PELLAMOR_EXE
+
+namespace e2e {
+namespace {
+
+// A bottom dock on an 800 x 600 output: slot N's square is 38 pixels wide, after the
+// control square, and its centre is at (20 + 38 N, 580).
+constexpr int kOutputWidth = 800, kOutputHeight = 600;
+int slotX(int slot) {
+    return 20 + 38 * slot;
+}
+constexpr int kSlotY = kOutputHeight - 20;
+
+class DockInputOnSway : public testing::Test {
+  protected:
+    void SetUp() override {
+        sway_ = std::make_unique<SwaySession>(
+            SwayOptions{.width = kOutputWidth, .height = kOutputHeight});
+        client_ = std::make_unique<TestClient>(*sway_);
+        fs::create_directories(home_.path() / "TOOLS");
+    }
+    std::unique_ptr<Dock> startDock(const std::string& slots,
+                                    std::map<std::string, std::string> env = {}) {
+        std::map<std::string, std::string> display = sway_->clientEnvironment();
+        display["WIN16_BACKEND"] = "wayland";
+        auto dock = std::make_unique<Dock>(
+            display, home_.path(), "[Main Options]\r\nPosition=Bottom\r\nMaxView=Yes\r\n" + slots,
+            std::move(env));
+        // Shown once it reserves its strip.
+        EXPECT_TRUE(eventually([&] {
+            return sway_->usableArea("HEADLESS-1") ==
+                   LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
+        })) << "the dock never reserved its strip";
+        // Input reaches it once it shows: its strip differs from the desktop above it.
+        EXPECT_TRUE(eventually([&] {
+            Screenshot shot = client_->capture("HEADLESS-1");
+            return shot.at(kOutputWidth / 2, kSlotY) != shot.at(kOutputWidth / 2, 300);
+        })) << "the dock never showed";
+        return dock;
+    }
+    fs::path tool(const std::string& name) {
+        fs::path p = home_.path() / "TOOLS" / name;
+        std::ofstream(p) << "text\n";
+        return p;
+    }
+
+    TempDir home_;
+    std::unique_ptr<SwaySession> sway_;
+    std::unique_ptr<TestClient> client_;
+};
+
+TEST_F(DockInputOnSway, ADoubleClickOnASlotLaunchesItsProgram) {
+    fs::create_directory(home_.path() / "RUN");
+    fs::path record = home_.path() / "launch.rec";
+    auto dock =
+        startDock("[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+                      "\r\nCmdLine=-p \"two words\"\r\nRunTimeDir=C:\\RUN\r\nStartState=0\r\n",
+                  {{"RECORD_LAUNCH_FILE", record.string()}});
+    client_->doubleClick(slotX(1), kSlotY);
+    std::optional<Launch> launch = waitForLaunch(record);
+    ASSERT_TRUE(launch.has_value()) << "the program was not started";
+    EXPECT_EQ(launch->directory, fs::canonical(home_.path() / "RUN").string());
+    EXPECT_EQ(launch->args, (std::vector<std::string>{"-p", "two words"}));
+}
+
+TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
+    tool("EDIT.EXE");
+    tool("NOTES.EXE");
+    tool("PAINT.EXE");
+    auto dock = startDock(
+        "[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n[Slot 2]\r\nAppName=C:\\TOOLS\\NOTES.EXE\r\n"
+        "[Slot 3]\r\nAppName=C:\\TOOLS\\PAINT.EXE\r\n");
+    client_->movePointer(slotX(1), kSlotY);
+    client_->pressButton(BTN_LEFT, true);
+    client_->glidePointer(slotX(1), kSlotY, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    sleepMillis(100);
+    // Slot 3 dragged up, off the dock, onto the desktop.
+    client_->movePointer(slotX(3), kSlotY);
+    client_->pressButton(BTN_LEFT, true);
+    client_->glidePointer(slotX(3), kSlotY, slotX(3), 200);
+    client_->pressButton(BTN_LEFT, false);
+    sleepMillis(300);
+    EXPECT_EQ(savedAppNames(*dock),
+              (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
+}
+
+// The control square's dialog is a window of its own: it comes up with the keyboard, and
+// Escape closes it.
+TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
+    auto dock = startDock("");
+    client_->doubleClick(slotX(0), kSlotY);
+    std::vector<SwayWindow> shown;
+    ASSERT_TRUE(eventually([&] { return !(shown = sway_->windows("pellamor")).empty(); }))
+        << "no dialog came up";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Pellamor");
+    EXPECT_TRUE(shown[0].floating) << "a dialog keeps its size";
+    EXPECT_TRUE(eventually([&] {
+        auto now = sway_->windows("pellamor");
+        return !now.empty() && now[0].focused;
+    })) << "the dialog never took the keyboard";
+    client_->tapKey(KEY_ESC);
+    EXPECT_TRUE(eventually([&] { return sway_->windows("pellamor").empty(); }))
+        << "Escape left the dialog up";
+    EXPECT_TRUE(dock->process().running());
+}
+
+// Wayland has no global hot keys: the compositor's binding runs "pellamor --slot N", which asks
+// the running dock to start slot N as Super+N does.
+TEST_F(DockInputOnSway, PellamorSlotOneStartsSlotOneOfTheRunningDock) {
+    std::map<std::string, std::string> env = sway_->clientEnvironment();
+    env["WIN16_BACKEND"] = "wayland";
+    env["HOME"] = home_.str();
+    auto ask = [&](const char* slot) {
+        Child asking({PELLAMOR_EXE, "--slot", slot}, env, -1, true);
+        return asking.wait(5000);
+    };
+    EXPECT_EQ(ask("1"), 2) << "no dock runs yet";
+
+    fs::path record = home_.path() / "launch.rec";
+    auto dock = startDock("[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+                              "\r\nCmdLine=from-the-key\r\nStartState=0\r\n",
+                          {{"RECORD_LAUNCH_FILE", record.string()}});
+    EXPECT_TRUE(eventually([&] {
+        return dock->errorOutput().find("pellamor --slot N") != std::string::npos;
+    })) << "the dock names --slot: "
+        << dock->errorOutput();
+    EXPECT_EQ(ask("1"), 0);
+    std::optional<Launch> launch = waitForLaunch(record);
+    ASSERT_TRUE(launch.has_value()) << "slot 1 was not started";
+    EXPECT_EQ(launch->args, (std::vector<std::string>{"from-the-key"}));
+    EXPECT_EQ(ask("0"), 2) << "slots count from 1";
+}
+
+struct TipCase {
+    const char* name;
+    int slot;
+};
+
+class TipOnSway : public DockInputOnSway, public testing::WithParamInterface<TipCase> {};
+
+// The tip's face colour, inside its one-pixel frame.
+constexpr std::uint32_t kTipFace = 0xFFFFE1;
+
+// A tip would show below the pointer, past the bottom of the output: it is slid back on, frame
+// and all, at either end of the dock.
+TEST_P(TipOnSway, ATipAtEitherEndStaysWhollyOnTheOutput) {
+    const int slot = GetParam().slot;
+    auto dock = startDock("[Slot " + std::to_string(slot) +
+                          "]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) + "\r\n");
+    client_->movePointer(400, 300);
+    client_->glidePointer(400, 300, slotX(slot), kSlotY - 10);
+    LogicalRect face;
+    ASSERT_TRUE(eventually([&] {
+        Screenshot shot = client_->capture("HEADLESS-1");
+        int left = shot.width, top = shot.height, right = -1, bottom = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.at(x, y) == kTipFace) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        face = {left, top, right - left + 1, bottom - top + 1};
+        return right >= 0 && face.width > 8 && face.height > 8;
+    })) << "no tip showed";
+    EXPECT_GE(face.x, 1);
+    EXPECT_GE(face.y, 1);
+    EXPECT_LE(face.x + face.width, kOutputWidth - 1) << "its right frame is on the output";
+    EXPECT_LE(face.y + face.height, kOutputHeight - 1) << "its bottom frame is on the output";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TipOnSway,
+                         testing::Values(TipCase{"FirstSlot", 1}, TipCase{"LastSlot", 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DropCase {
+    const char* name;
+    std::vector<std::string> files;  // made in TOOLS and dragged, as file URIs
+    const char* extra;               // more of the text/uri-list, as it stands
+    std::vector<std::string> saved;  // the slots' AppNames afterwards
+};
+
+class DropOnSway : public DockInputOnSway, public testing::WithParamInterface<DropCase> {};
+
+// Another program's window (tiled above the dock) drags from a press on itself onto slot 2.
+TEST_P(DropOnSway, FilesDraggedFromAnotherProgramBecomeSlots) {
+    auto dock = startDock("");
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    std::string uris;
+    for (const std::string& f : GetParam().files) uris += fileUri(tool(f)) + "\r\n";
+    uris += GetParam().extra;
+    client_->movePointer(400, 300);
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(uris);
+    client_->glidePointer(400, 300, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    client_->dispatchUntil([&] { return source.dropOutcome().has_value(); });
+    sleepMillis(200);
+    EXPECT_EQ(savedAppNames(*dock), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, DropOnSway,
+    testing::Values(
+        DropCase{"OneFile", {"EDIT.EXE"}, "", {"", "C:\\TOOLS\\EDIT.EXE", "", ""}},
+        DropCase{"ABlankInTheName", {"MY EDIT.EXE"}, "", {"", "C:\\TOOLS\\MY EDIT.EXE", "", ""}},
+        DropCase{"PercentTwentyInTheName", {"A%20B.EXE"}, "", {"", "C:\\TOOLS\\A%20B.EXE", "", ""}},
+        DropCase{"SeveralFiles",
+                 {"EDIT.EXE", "NOTES.EXE"},
+                 "",
+                 {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""}},
+        DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+#endif  // PELLAMOR_EXE
