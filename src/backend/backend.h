@@ -167,6 +167,10 @@ class Backend {
     virtual void setCursor(const IconImage* cursor) = 0;  // nullptr: the standard arrow
     virtual void setCursorVisible(bool visible) = 0;
     virtual void beep() = 0;
+    // The platform's answer to the Drop event it took last: whether a window took the files.
+    // The program that dropped them hears it (XdndFinished), and reports a copy only for a
+    // drop that was taken.
+    virtual void answerDrop(bool taken) = 0;
 
     // --- The clipboard (text only) --------------------------------------------------------
     virtual void setClipboardText(std::string utf8) = 0;
@@ -189,6 +193,9 @@ class Backend {
 
     // --- Other programs on the same display ---------------------------------------------
     virtual OtherPrograms& otherPrograms() = 0;
+    // A token that lets a program started now take the focus, for the user's latest press
+    // (given to it as XDG_ACTIVATION_TOKEN); nothing where the display hands out none.
+    virtual std::optional<std::string> activationToken() = 0;
 };
 
 }  // namespace win16

@@ -1,6 +1,7 @@
 #include "profile_document.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -181,56 +182,92 @@ bool ProfileDocument::removeKey(std::string_view section, std::string_view key) 
 
 namespace {
 
-// Every (section, key) of the documents, each once, in the order they first come.
+// A key's name in its section, folded: what identifies it across versions of a file.
+std::string keyId(std::string_view section, std::string_view key) {
+    return upperCase(section) + "]" + upperCase(key);  // "]" is in no section name
+}
+
+struct KeyOf {
+    std::string id;
+    std::string section;
+    std::string key;
+};
+
+// Every key of the documents, each once, in the order they first come.
 template <typename Section>
-std::vector<std::pair<std::string, std::string>> keysOf(
-    std::initializer_list<const std::vector<Section>*> documents) {
-    std::vector<std::pair<std::string, std::string>> out;
+std::vector<KeyOf> keysOf(std::initializer_list<const std::vector<Section>*> documents) {
+    std::vector<KeyOf> out;
     std::unordered_set<std::string> seen;
     for (const std::vector<Section>* sections : documents) {
         for (const Section& section : *sections) {
             for (const auto& line : section.lines) {
                 if (line.key.empty()) continue;
-                if (seen.insert(upperCase(section.name) + "]" + upperCase(line.key)).second)
-                    out.emplace_back(section.name, line.key);
+                std::string id = keyId(section.name, line.key);
+                if (seen.insert(id).second) out.push_back({std::move(id), section.name, line.key});
             }
         }
     }
     return out;
 }
 
+// Every value of a document by its key's id, so that comparing whole documents takes time
+// in proportion to their size.
+using Values = std::unordered_map<std::string, std::string_view>;
+
+template <typename Section>
+Values valuesOf(const std::vector<Section>& sections) {
+    Values out;
+    for (const Section& section : sections) {
+        for (const auto& line : section.lines) {
+            if (!line.key.empty()) out.emplace(keyId(section.name, line.key), line.value);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string_view> valueOf(const Values& values, const std::string& id) {
+    auto it = values.find(id);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace
 
 ProfileDocument ProfileDocument::merge(const ProfileDocument& base, const ProfileDocument& ours,
                                        const ProfileDocument& theirs) {
+    const Values before = valuesOf(base.sections_), mine = valuesOf(ours.sections_),
+                 now = valuesOf(theirs.sections_);
     ProfileDocument out = theirs;
-    for (const auto& [section, key] : keysOf({&base.sections_, &ours.sections_})) {
-        const std::optional<std::string_view> before = base.get(section, key);
-        const std::optional<std::string_view> mine = ours.get(section, key);
-        if (mine == before || theirs.get(section, key) != before) continue;
-        if (mine)
-            out.set(section, key, *mine);
+    for (const KeyOf& k : keysOf({&base.sections_, &ours.sections_})) {
+        const std::optional<std::string_view> was = valueOf(before, k.id);
+        const std::optional<std::string_view> set = valueOf(mine, k.id);
+        if (set == was || valueOf(now, k.id) != was) continue;
+        if (set)
+            out.set(k.section, k.key, *set);
         else
-            out.removeKey(section, key);
+            out.removeKey(k.section, k.key);
     }
-    for (const Section& removed : base.sections_) {
-        const Section* left = out.findSection(removed.name);
-        if (!left || ours.findSection(removed.name)) continue;
-        if (std::none_of(left->lines.begin(), left->lines.end(),
-                         [](const Line& line) { return !line.key.empty(); }))
-            out.removeSection(removed.name);
+    std::unordered_set<std::string> kept, gone;
+    for (const Section& section : ours.sections_) kept.insert(upperCase(section.name));
+    for (const Section& section : base.sections_) {
+        if (!kept.contains(upperCase(section.name))) gone.insert(upperCase(section.name));
     }
+    std::erase_if(out.sections_, [&](const Section& section) {
+        return gone.contains(upperCase(section.name)) &&
+               std::none_of(section.lines.begin(), section.lines.end(),
+                            [](const Line& line) { return !line.key.empty(); });
+    });
     return out;
 }
 
 std::vector<std::string> ProfileDocument::sectionsDifferingFrom(
     const ProfileDocument& other) const {
+    const Values mine = valuesOf(sections_), theirs = valuesOf(other.sections_);
     std::vector<std::string> out;
-    for (const auto& [section, key] : keysOf({&sections_, &other.sections_})) {
-        if (get(section, key) == other.get(section, key)) continue;
-        if (std::none_of(out.begin(), out.end(),
-                         [&](const std::string& s) { return equalNoCase(s, section); }))
-            out.push_back(section);
+    std::unordered_set<std::string> named;
+    for (const KeyOf& k : keysOf({&sections_, &other.sections_})) {
+        if (valueOf(mine, k.id) == valueOf(theirs, k.id)) continue;
+        if (named.insert(upperCase(k.section)).second) out.push_back(k.section);
     }
     return out;
 }

@@ -338,6 +338,7 @@ LRESULT OnHotKey(WPARAM wParam) {
 LRESULT OnNotify(NMHDR* Header) {
     if (Header->code == TTN_GETDISPINFO)
         return OnSlotTipText(reinterpret_cast<NMTTDISPINFO*>(Header));
+    if (Header->code == TTN_SHOW) return PlaceSlotTip(Header);
     return 0;
 }
 
@@ -621,6 +622,9 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnHotKey(wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+        case WM_DOCKRUNNING:
+            UpdateRunningSlots();
+            return 0;
         case WM_DOCKBAR:
             if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
             return 0;

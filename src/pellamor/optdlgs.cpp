@@ -139,13 +139,14 @@ BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     }
 }
 
-// There is nothing to set yet, and no Cancel: only OK closes it.
+// There is nothing to set yet, and no Cancel: OK closes it, and Escape or the close button
+// (IDCANCEL) do the same, as in every box that has only OK.
 BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     switch (iMessage) {
         case WM_INITDIALOG:
             return TRUE;
         case WM_COMMAND:
-            if (wParam == ID_OK) EndDialog(hDlg, 1);
+            if (wParam == ID_OK || wParam == IDCANCEL) EndDialog(hDlg, 1);
             return FALSE;
         default:
             return FALSE;

@@ -25,7 +25,8 @@ constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
 constexpr UINT MAIL_TIMER = 1;
-constexpr UINT WM_DOCKBAR = WM_USER + 1;  // the desktop's notices to the dock as a desktop bar
+constexpr UINT WM_DOCKBAR = WM_USER + 1;      // the desktop's notices to the dock as a desktop bar
+constexpr UINT WM_DOCKRUNNING = WM_USER + 2;  // the first look at the programs that run
 
 constexpr short RUN_NONE = 0;         // Running: no window of the slot's program
 constexpr short RUN_SHOWN = 1;        // one shown at least
@@ -121,6 +122,7 @@ void GrowSlotsUnlessDropping(short nDockSize);
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
 void PlaceSlotTips();
 LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+LRESULT PlaceSlotTip(NMHDR* Header);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 short ReadDockPosition();
@@ -166,6 +168,7 @@ extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
 void ForgetLaunchWait();  // of an earlier run in this process
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
+BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
 int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc);
 
 // --- appopts.cpp ------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ BOOL ReadWindow(HWND hwnd, char* Module, char* ClassName) {
     if (!hInst || hInst == hAppInst || !IsWindowVisible(hwnd)) return FALSE;
     if (!GetModuleFileName(hInst, Module, TEXT_SIZE)) Module[0] = '\0';
     GetClassName(hwnd, ClassName, TEXT_SIZE);
-    return IsWindow(hwnd);
+    return TRUE;
 }
 
 BOOL MarkSlotsOfWindow(HWND hwnd, LPARAM lParam) {
@@ -119,10 +119,12 @@ void UpdateRunningSlots() {
     }
 }
 
+// The first look at the desktop's windows waits until the dock is shown: with many windows
+// open it takes a while, and the dock is of use before its marks are.
 void StartWatchingPrograms(HWND hwnd) {
     uShellHookMsg = RegisterWindowMessage("SHELLHOOK");
     RegisterShellHookWindow(hwnd);  // a desktop that hides other programs leaves no marks
-    UpdateRunningSlots();
+    PostMessage(hwnd, WM_DOCKRUNNING, 0, 0);
 }
 
 LRESULT OnShellHook(WPARAM wParam) {

@@ -163,6 +163,25 @@ std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Win
     return classes;
 }
 
+std::vector<std::vector<long>> cardinalsOf(Connection& connection,
+                                           const std::vector<Window>& windows, Atom property) {
+    xcb_connection_t* c = XGetXCBConnection(connection.display());
+    std::vector<xcb_get_property_cookie_t> asked;
+    for (Window w : windows)
+        asked.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(w),
+                                         static_cast<xcb_atom_t>(property), XCB_ATOM_CARDINAL, 0,
+                                         kPropertyLongs));
+    std::vector<std::vector<long>> values(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        Reply<xcb_get_property_reply_t> reply = answer(c, asked[i]);
+        if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32) continue;
+        const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        int n = xcb_get_property_value_length(reply.get()) / 4;
+        values[i].assign(items, items + n);
+    }
+    return values;
+}
+
 // WM_CLASS is read as XGetClassHint splits it: the instance up to the first NUL, the class
 // from there to the next.
 bool namesClass(const ClientClass& names, const char* className) {

@@ -31,6 +31,11 @@ struct ClientClass {
 // The class names of each window, all asked for at once.
 std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Window>& windows);
 
+// One CARDINAL property of each window as 32-bit items, all asked for at once; empty for a
+// window without it or gone.
+std::vector<std::vector<long>> cardinalsOf(Connection& connection,
+                                           const std::vector<Window>& windows, Atom property);
+
 // Whether a client's class names `className` (any case): the platform's window class, or
 // either name of WM_CLASS.
 bool namesClass(const ClientClass& names, const char* className);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "x11_client_walk.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
 #include "x11_tree.h"
@@ -117,16 +118,19 @@ std::vector<DesktopBar> TaskList::readBars() const {
     const Atoms& atoms = connection_.atoms();
     Size screen{DisplayWidth(display, connection_.screen()),
                 DisplayHeight(display, connection_.screen())};
+    // Two round trips for any number of clients: the partial struts, then the whole ones.
+    std::vector<Window> clients(known_.begin(), known_.end());
+    std::vector<std::vector<long>> struts =
+        cardinalsOf(connection_, clients, atoms.netWmStrutPartial);
+    std::vector<Window> older;
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (struts[i].size() < 12) older.push_back(clients[i]);
+    std::vector<std::vector<long>> wholes = cardinalsOf(connection_, older, atoms.netWmStrut);
+    for (std::vector<long>& strut : wholes) struts.push_back(std::move(strut));
     std::vector<DesktopBar> bars;
-    for (Window w : known_) {
-        Property partial(display, w, atoms.netWmStrutPartial, XA_CARDINAL);
-        std::vector<long> strut = partial.longs();
-        if (strut.size() < 12) {
-            Property whole(display, w, atoms.netWmStrut, XA_CARDINAL);
-            strut = whole.longs();
-        }
-        for (const DesktopBar& bar : strutBars(strut, screen)) bars.push_back(bar);
-    }
+    for (const std::vector<long>& strut : struts)
+        if (strut.size() >= 12 || strut.size() == 4)
+            for (const DesktopBar& bar : strutBars(strut, screen)) bars.push_back(bar);
     return bars;
 }
 

@@ -174,6 +174,8 @@ TEST_F(RunningTest, ADoubleClickBringsTheRunningProgramForwardRestoringIt) {
     EXPECT_EQ(GetActiveWindow(), hSecond);
     DoubleClick(1);
     EXPECT_EQ(GetActiveWindow(), hFirst);
+    EXPECT_TRUE(dock_->run().pressHotKey(MOD_WIN, '1'));
+    EXPECT_EQ(GetActiveWindow(), hSecond) << "Super+1 as the double click";
     EXPECT_FALSE(Launched());
 
     DoubleClick(1, MOD_SHIFT);

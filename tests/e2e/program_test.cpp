@@ -255,6 +255,7 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     ASSERT_NE(w, None);
     Dock second(*session_, home_.path(), std::nullopt);  // the running dock's profile as it is
     EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_EQ(second.errors(), "pellamor: a dock already runs on this display; this one ends\n");
     EXPECT_TRUE(first.process().running());
     EXPECT_TRUE(e2e::viewable(x(), w));
     EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);

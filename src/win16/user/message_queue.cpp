@@ -121,8 +121,10 @@ bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         if (platform_.onIdle()) continue;
-        if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
-            handleEvent(*ev);
+        std::optional<Millis> wake = timers_.nextDue();
+        if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
+            wake = wake ? std::min(*wake, *look) : *look;
+        if (auto ev = platform_.backend().waitEvent(wake, signalFd())) handleEvent(*ev);
     }
 }
 
@@ -205,7 +207,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+            platform_.backend().answerDrop(deliverDrop(platform_, ev.point, ev.paths, ev.surface));
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();

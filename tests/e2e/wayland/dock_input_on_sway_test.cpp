@@ -114,6 +114,22 @@ TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
     EXPECT_TRUE(dock->process().running());
 }
 
+// The started program gets the compositor's token for the click, so it may take the focus.
+TEST_F(DockInputOnSway, AProgramStartedByAClickGetsAnActivationToken) {
+    fs::path script = home_.path() / "TOOLS" / "token";
+    std::ofstream(script) << "#!/bin/sh\necho \"$XDG_ACTIVATION_TOKEN\" > \"$HOME/token.txt\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    auto dock = startDock("[Slot 1]\r\nAppName=C:\\TOOLS\\TOKEN\r\nStartState=0\r\n",
+                          {{"XDG_ACTIVATION_TOKEN", "the-dock-s-own"}});
+    client_->doubleClick(slotX(1), kSlotY);
+    std::string token;
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream in(home_.path() / "token.txt");
+        return std::getline(in, token) && !token.empty();
+    })) << "the program did not run, or got no token";
+    EXPECT_NE(token, "the-dock-s-own") << "the dock's own token is not passed on";
+}
+
 // Wayland has no global hot keys: the compositor's binding runs "pellamor --slot N", which asks
 // the running dock to start slot N as Super+N does.
 TEST_F(DockInputOnSway, PellamorSlotOneStartsSlotOneOfTheRunningDock) {
