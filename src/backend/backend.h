@@ -167,6 +167,10 @@ class Backend {
     virtual void setCursor(const IconImage* cursor) = 0;  // nullptr: the standard arrow
     virtual void setCursorVisible(bool visible) = 0;
     virtual void beep() = 0;
+    // The platform's answer to the Drop event it took last: whether a window took the files.
+    // The program that dropped them hears it (XdndFinished), and reports a copy only for a
+    // drop that was taken.
+    virtual void answerDrop(bool taken) = 0;
 
     // --- The clipboard (text only) --------------------------------------------------------
     virtual void setClipboardText(std::string utf8) = 0;

@@ -18,6 +18,8 @@ class OtherProgramsDefaults : public OtherPrograms {
   public:
     void applyStartState(pid_t, int) override {}
     bool waitForFirstWindow(pid_t, Millis, const std::function<bool()>&) override { return false; }
+    std::string beginStartup(const StartupInfo&) override { return {}; }
+    void endStartup(const std::string&) override {}
     std::optional<ForeignWindow> activeWindow() override { return std::nullopt; }
     std::optional<ForeignWindow> findWindow(const char*, const char*) override {
         return std::nullopt;
@@ -44,6 +46,7 @@ class BackendDefaults : public Backend {
     void setDesktopBar(SurfaceId, const std::optional<DesktopBar>&) override {}
     std::vector<DesktopBar> otherDesktopBars() override { return {}; }
     bool beginMove(SurfaceId, Point) override { return false; }
+    void answerDrop(bool) override {}
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
     std::optional<std::string> clipboardText() override { return clipboard_; }
     bool grabHotKey(unsigned, unsigned) override { return false; }

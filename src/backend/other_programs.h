@@ -56,6 +56,13 @@ inline bool startActivates(int showCmd) {
     return true;
 }
 
+// What the desktop is told of a program about to start.
+struct StartupInfo {
+    std::string name;     // as the user knows it: a desktop entry's Name, else the file's
+    std::string program;  // the file that runs
+    std::string wmClass;  // the class its first window will have; empty when not known
+};
+
 class OtherPrograms {
   public:
     virtual ~OtherPrograms() = default;
@@ -71,6 +78,12 @@ class OtherPrograms {
     virtual bool waitForFirstWindow(pid_t pid, Millis deadline,
                                     const std::function<bool()>& giveUp) = 0;
     // The system's active window when it belongs to another program.
+    // The desktop's startup notification of a program about to start (on X11
+    // _NET_STARTUP_INFO "new:"): the launch's id, which the program gets as DESKTOP_STARTUP_ID;
+    // empty where the display has none.
+    virtual std::string beginStartup(const StartupInfo& info) = 0;
+    // The launch is over ("remove:"): its window came, it ended, failed or took too long.
+    virtual void endStartup(const std::string& id) = 0;
     virtual std::optional<ForeignWindow> activeWindow() = 0;
     // Another program's top-level window whose class (any case) and title (exactly) match;
     // a null name matches any. The backend's own surfaces are not among them. FindWindow

@@ -179,6 +179,62 @@ bool ProfileDocument::removeKey(std::string_view section, std::string_view key) 
     return true;
 }
 
+namespace {
+
+// Every (section, key) of the documents, each once, in the order they first come.
+template <typename Section>
+std::vector<std::pair<std::string, std::string>> keysOf(
+    std::initializer_list<const std::vector<Section>*> documents) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::unordered_set<std::string> seen;
+    for (const std::vector<Section>* sections : documents) {
+        for (const Section& section : *sections) {
+            for (const auto& line : section.lines) {
+                if (line.key.empty()) continue;
+                if (seen.insert(upperCase(section.name) + "]" + upperCase(line.key)).second)
+                    out.emplace_back(section.name, line.key);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ProfileDocument ProfileDocument::merge(const ProfileDocument& base, const ProfileDocument& ours,
+                                       const ProfileDocument& theirs) {
+    ProfileDocument out = theirs;
+    for (const auto& [section, key] : keysOf({&base.sections_, &ours.sections_})) {
+        const std::optional<std::string_view> before = base.get(section, key);
+        const std::optional<std::string_view> mine = ours.get(section, key);
+        if (mine == before || theirs.get(section, key) != before) continue;
+        if (mine)
+            out.set(section, key, *mine);
+        else
+            out.removeKey(section, key);
+    }
+    for (const Section& removed : base.sections_) {
+        const Section* left = out.findSection(removed.name);
+        if (!left || ours.findSection(removed.name)) continue;
+        if (std::none_of(left->lines.begin(), left->lines.end(),
+                         [](const Line& line) { return !line.key.empty(); }))
+            out.removeSection(removed.name);
+    }
+    return out;
+}
+
+std::vector<std::string> ProfileDocument::sectionsDifferingFrom(
+    const ProfileDocument& other) const {
+    std::vector<std::string> out;
+    for (const auto& [section, key] : keysOf({&sections_, &other.sections_})) {
+        if (get(section, key) == other.get(section, key)) continue;
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const std::string& s) { return equalNoCase(s, section); }))
+            out.push_back(section);
+    }
+    return out;
+}
+
 bool ProfileDocument::validSectionName(std::string_view name) {
     name = trim(name);
     return !name.empty() && name.size() <= kMaxLine - 2 && !holdsLineBreakOrNul(name) &&

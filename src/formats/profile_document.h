@@ -44,6 +44,17 @@ class ProfileDocument {
     // The same sections, keys, values and comments in the same order.
     bool operator==(const ProfileDocument&) const = default;
 
+    // Three versions of one file: `base`, the one the other two began from; `ours`, with the
+    // program's changes; `theirs`, the file as another hand left it. The result is `theirs`
+    // (its order and comments) with every key that `ours` set or removed where `theirs` still
+    // holds what `base` held: a key both changed keeps the value of `theirs`. A section that
+    // `ours` removed goes once `theirs` has no key left in it.
+    static ProfileDocument merge(const ProfileDocument& base, const ProfileDocument& ours,
+                                 const ProfileDocument& theirs);
+    // The names of the sections whose keys or values differ from those of `other`, as either
+    // spells them.
+    std::vector<std::string> sectionsDifferingFrom(const ProfileDocument& other) const;
+
     static bool validSectionName(std::string_view name);
     static bool validKeyName(std::string_view name);
     static bool validValue(std::string_view value);

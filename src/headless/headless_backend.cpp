@@ -191,6 +191,11 @@ void HeadlessBackend::beep() {
     ++pointer_.beeps;
 }
 
+void HeadlessBackend::answerDrop(bool taken) {
+    std::lock_guard lock(mutex_);
+    pointer_.lastDropTaken = taken;
+}
+
 // --- Waiting -------------------------------------------------------------------------------
 
 namespace {

@@ -88,6 +88,7 @@ struct PointerState {
     bool customCursor = false;        // false: the standard arrow
     std::optional<IconImage> cursor;  // the custom cursor's picture
     int beeps = 0;
+    std::optional<bool> lastDropTaken;  // the platform's answer to the last drop
 };
 
 class HeadlessBackend final : public BackendDefaults {
@@ -124,6 +125,7 @@ class HeadlessBackend final : public BackendDefaults {
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override;
     void beep() override;
+    void answerDrop(bool taken) override;
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
     // Other programs' windows, which tests also add, change and look at.
     HeadlessOtherPrograms& otherPrograms() override { return others_; }

@@ -147,15 +147,35 @@ void HeadlessOtherPrograms::applyStartState(pid_t pid, int showCmd) {
     bool active = false;
     {
         std::lock_guard lock(mutex_);
+        lastStart_ = pid;
         if (!nextStart_) return;
         active = nextStart_->active = startActivates(showCmd);
         if (!nextStart_->pid) nextStart_->pid = pid;
         id = nextStartId_;
         add(id, std::move(*nextStart_));
         nextStart_.reset();
+        shown_.push_back(pid);
     }
     tell(id, ForeignChange::Created);
     if (active) tell(id, ForeignChange::Activated);
+}
+
+bool HeadlessOtherPrograms::waitForFirstWindow(pid_t pid, Millis, const std::function<bool()>&) {
+    std::lock_guard lock(mutex_);
+    return std::find(shown_.begin(), shown_.end(), pid) != shown_.end();
+}
+
+std::uint64_t HeadlessOtherPrograms::showForLastStart(ForeignSpec window) {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = next_++;
+        if (!window.pid) window.pid = lastStart_;
+        add(id, std::move(window));
+        shown_.push_back(lastStart_);
+    }
+    tell(id, ForeignChange::Created);
+    return id;
 }
 
 void HeadlessOtherPrograms::setActiveWindow(std::uint64_t id) {

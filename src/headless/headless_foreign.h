@@ -55,6 +55,10 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     // A launched program shows the window of showOnNextStart, if one is set; nothing else of
     // its start state is seen here.
     void applyStartState(pid_t pid, int showCmd) override;
+    // True once the process showed its window: at its start (showOnNextStart) or later
+    // (showForLastStart). It never waits.
+    bool waitForFirstWindow(pid_t pid, Millis deadline,
+                            const std::function<bool()>& ended) override;
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;
@@ -88,6 +92,8 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     // which becomes the active one when its show command activates (startActivates, as on
     // X11); its id.
     std::uint64_t showOnNextStart(ForeignSpec window);
+    // The program started last shows `window` now, its first; its id.
+    std::uint64_t showForLastStart(ForeignSpec window);
 
   private:
     // Under the mutex.
@@ -105,6 +111,8 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     std::uint64_t nextStartId_ = 0;
     bool watched_ = false;
     std::function<void(Event)> tell_;  // set before the loop starts
+    pid_t lastStart_ = 0;
+    std::vector<pid_t> shown_;  // the started processes that showed a window
 };
 
 }  // namespace win16

@@ -64,6 +64,16 @@ void FindDocumentProgram(SLOT_ENTRY* Entry, const char* DroppedFileName, short S
     if (Status == static_cast<short>(ERROR_BAD_FORMAT)) {
         RefuseDroppedFile(Entry, "%s\nopens with %s,\nwhich is not a valid application.",
                           DroppedFileName, Entry->AppName);
+    } else if (Status == static_cast<short>(SE_ERR_NOASSOC)) {
+        // What kind of file it is, as the file manager says it.
+        SHFILEINFO sfi{};
+        char Kind[sizeof sfi.szTypeName + 8];
+        SHGetFileInfo(DroppedFileName, 0, &sfi, sizeof sfi, SHGFI_TYPENAME);
+        if (!sfi.szTypeName[0]) std::strcpy(sfi.szTypeName, "file");
+        std::snprintf(Kind, sizeof Kind, "%s %s",
+                      std::strchr("aeiouAEIOU", sfi.szTypeName[0]) ? "an" : "a", sfi.szTypeName);
+        RefuseDroppedFile(Entry, "%s\nis %s, and no program on this desktop opens it.",
+                          DroppedFileName, Kind);
     } else if (Status <= 32) {
         RefuseDroppedFile(Entry, "%s\nis not an executable or an associated file", DroppedFileName);
     } else if (!IsFullPath(Entry->AppName) || _stat(Entry->AppName, &StatBuf) != 0) {

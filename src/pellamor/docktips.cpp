@@ -77,6 +77,24 @@ void PlaceSlotTips() {
     }
 }
 
+// Beside a left or right dock, on the screen's side, level with its slot, so that it covers
+// none of the next slots; a row dock's tips go where the control puts them. TRUE when placed.
+LRESULT PlaceSlotTip(NMHDR* Header) {
+    short i = static_cast<short>(Header->idFrom);
+    if (IsRowDock(DockOptions.Position) || !IsSlotIndex(i)) return FALSE;
+    RECT rcDock;
+    RECT rcTip;
+    GetWindowRect(hwndTools, &rcDock);
+    GetWindowRect(Header->hwndFrom, &rcTip);
+    int nTipW = rcTip.right - rcTip.left;
+    int nTipH = rcTip.bottom - rcTip.top;
+    RECT rcSlot = SlotSquare(i);
+    int x = DockOptions.Position == DOCK_LEFT ? rcDock.right + 2 : rcDock.left - nTipW - 2;
+    int y = rcDock.top + 1 + rcSlot.top + (SLOT_SIZE - nTipH) / 2;  // within the 1-pixel border
+    SetWindowPos(Header->hwndFrom, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    return TRUE;
+}
+
 // The text of slot idFrom's tip; an empty slot has none.
 LRESULT OnSlotTipText(NMTTDISPINFO* Info) {
     short i = static_cast<short>(Info->hdr.idFrom);

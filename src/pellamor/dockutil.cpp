@@ -29,28 +29,15 @@ void PlaceStartedWindow(const SLOT_ENTRY* Entry, HWND hWasActive) {
     }
 }
 
-// A program that exists but cannot start is told, by its name: for a document, the name of
-// the program that would open it. One that is not there is not told: its slot shows it.
-void TellFailedLaunch(const SLOT_ENTRY* Entry, UINT Result) {
-    if (Result == ERROR_ACCESS_DENIED) {
-        TellUntrustedEntry(hwndDock, Entry->AppName);
-        return;
-    }
-    if (Result != ERROR_BAD_FORMAT && Result != ERROR_FILE_NOT_FOUND) return;
-    char Program[TEXT_SIZE];
-    char TmpBuffer[TEXT_SIZE + 64];
-    UINT Found = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(
-        FindExecutable(Entry->AppName, Entry->RunTimeDir, Program)));
-    if (Result == ERROR_BAD_FORMAT) {
-        std::snprintf(TmpBuffer, sizeof TmpBuffer, "%s\nis not a valid application.",
-                      Program[0] ? Program : Entry->AppName);
-    } else if (Found == ERROR_FILE_NOT_FOUND && Program[0]) {  // it is there, a part is not
-        std::snprintf(TmpBuffer, sizeof TmpBuffer,
-                      "%s\ncannot start: a program that it needs cannot be found.", Program);
-    } else {
-        return;
-    }
-    MessageBox(hwndDock, TmpBuffer, "Pellamor", MB_ICONHAND);
+// After a launch the dock knows whether the slot's program is there: a slot whose program
+// went shows it missing, and one whose program came back its icon again.
+void ShowWhetherMissing(short i) {
+    SLOT_ENTRY* Entry = &Slot[i];
+    HICON hWas = Entry->IconHandle;
+    if (!IsSlotProgramMissing(Entry) && reinterpret_cast<std::uintptr_t>(hWas) <= 1)
+        Entry->IconHandle = ExtractIcon(hAppInst, Entry->IconFile, Entry->IconPos);
+    EnsureSlotIcon(Entry);
+    if (Entry->IconHandle != hWas) RePaintSlot(i, TRUE);
 }
 
 }  // namespace
@@ -96,6 +83,13 @@ void MoveDockToEdge() {
                  SWP_SHOWWINDOW);
     PlaceSlotTips();
     ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
+}
+
+// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows (MoveDockToEdge) raises
+// the dock again to the top of the ordinary windows.
+void RestackDock() {
+    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
+    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 // A row holds the slots of the screen's width; a column those of the longer side, so that a
@@ -162,13 +156,25 @@ void ExecSlot(short SlotHit, const char* CmdLine) {
     int nShow = SHOW_COMMAND[StartState];
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     HWND hWasActive = StartState == START_STORED ? GetActiveWindow() : nullptr;
-    HINSTANCE hResult =
-        ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
+    // A start that fails is told by the shell, for the desktop window it is given.
+    ShellExecute(GetDesktopWindow(), "open", Entry->AppName, CmdLine, Entry->RunTimeDir, nShow);
     nWaitedSlot = SlotHit;
     dwWaitEnded = GetTickCount();
     if (StartState == START_STORED) PlaceStartedWindow(Entry, hWasActive);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    TellFailedLaunch(Entry, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(hResult)));
+    ShowWhetherMissing(SlotHit);
+}
+
+// A slot's program is missing when there is no program to start for it (the file, the
+// program of a desktop entry or of a document, or the terminal an entry runs in), or its
+// working directory is gone.
+BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry) {
+    char Program[TEXT_SIZE];
+    UINT Found = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(
+        FindExecutable(Entry->AppName, Entry->RunTimeDir, Program)));
+    if (Found == ERROR_FILE_NOT_FOUND || Found == ERROR_PATH_NOT_FOUND) return TRUE;
+    struct _stat StatBuf;
+    return Entry->RunTimeDir[0] && _stat(Entry->RunTimeDir, &StatBuf) != 0;
 }
 
 namespace {
@@ -197,10 +203,15 @@ void UseProgmanIcon(SLOT_ENTRY* Entry) {
     Entry->IconHandle = ExtractIcon(hAppInst, Entry->IconFile, 1);
 }
 
-// A handle of 0 or 1 draws nothing, and a slot without an icon would look empty: such a slot
-// shows the Program Manager's program icon instead. Its IconFile and IconPos stay, so the
-// stored file keeps naming the icon that the slot was given.
+// A slot whose program is missing shows the bare button face, its icon handle 0. A handle of
+// 0 or 1 draws nothing, so a slot whose program is there but has no icon shows the Program
+// Manager's program icon instead, or it would look missing. Its IconFile and IconPos stay, so
+// the stored file keeps naming the icon that the slot was given.
 void EnsureSlotIcon(SLOT_ENTRY* Entry) {
+    if (IsSlotProgramMissing(Entry)) {
+        Entry->IconHandle = nullptr;
+        return;
+    }
     if (reinterpret_cast<std::uintptr_t>(Entry->IconHandle) > 1) return;
     char ProgmanFile[TEXT_SIZE];
     GetProgmanFile(ProgmanFile);

@@ -42,6 +42,7 @@ short bSlotMove;
 short bRemoveSlot;
 short bSlotOffDock;
 HCURSOR hRemCur;
+short bShowAgain;  // the profile changed while a dialog or message box disabled the dock
 
 constexpr int HALF_SLOT = SLOT_SIZE / 2;
 
@@ -337,6 +338,7 @@ LRESULT OnHotKey(WPARAM wParam) {
 LRESULT OnNotify(NMHDR* Header) {
     if (Header->code == TTN_GETDISPINFO)
         return OnSlotTipText(reinterpret_cast<NMTTDISPINFO*>(Header));
+    if (Header->code == TTN_SHOW) return PlaceSlotTip(Header);
     return 0;
 }
 
@@ -373,6 +375,7 @@ LRESULT CheckMail() {
 // --- Creation, painting, closing ----------------------------------------------------------------
 
 LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
+    bShowAgain = 0;
     hInst = reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance;
     hBlank = LoadBitmap(hInst, "SlotButton");
     MakeDragBuffers(hwnd);
@@ -453,6 +456,41 @@ LRESULT OnDisplayChange(HWND hwnd, LPARAM lParam) {
     GrowSlotsUnlessDropping(
         DockSizeOf(DockOptions.Position, DockOptions.ScreenWidth, DockOptions.ScreenHeight));
     MoveDockToEdge();
+    return 0;
+}
+
+// The options and slots read again from the changed profile and shown, on the new edge if
+// Position changed; a slot being dragged goes back first.
+void ShowDockAgain(HWND hwnd) {
+    CancelDrag(hwnd);
+    ReadDockAgain();
+    RestackDock();
+    MoveDockToEdge();
+    KillTimer(hwnd, MAIL_TIMER);
+    if (DockOptions.MailActive) SetTimer(hwnd, MAIL_TIMER, MailPeriod(), nullptr);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// lParam names the one section that changed, or is 0 when more did; a change to a section
+// that is none of the dock's (of win.ini, say) leaves it alone. While a dialog or message box
+// disables the dock, the code that opened it holds records of the dock (Application Options
+// its slot's place, a drop its slot): the change is read once the dock is enabled again,
+// after what that code saves, which keeps the change it has not read.
+LRESULT OnWinIniChange(HWND hwnd, LPARAM lParam) {
+    const char* Section = reinterpret_cast<const char*>(lParam);
+    if (Section && !SameNameNoCase(Section, "Main Options") &&
+        std::strncmp(Section, "Slot ", 5) != 0)
+        return 0;
+    if (IsWindowEnabled(hwnd))
+        ShowDockAgain(hwnd);
+    else
+        bShowAgain = 1;
+    return 0;
+}
+
+LRESULT OnEnable(HWND hwnd, WPARAM wParam) {
+    if (wParam && bShowAgain) PostMessage(hwnd, WM_WININICHANGE, 0, 0);
+    if (wParam) bShowAgain = 0;
     return 0;
 }
 
@@ -558,6 +596,10 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnEndSession(hwnd, wParam);
         case WM_DISPLAYCHANGE:
             return OnDisplayChange(hwnd, lParam);
+        case WM_WININICHANGE:
+            return OnWinIniChange(hwnd, lParam);
+        case WM_ENABLE:
+            return OnEnable(hwnd, wParam);
         case WM_TIMER:
             return wParam == MAIL_TIMER ? CheckMail() : 0;
         case WM_MOUSEMOVE:

@@ -64,6 +64,17 @@ void GrowSlotArray(short nDockSize) {
     PlaceSlotTips();
 }
 
+// The profile changed on disk: the options and every slot are read again, as at the start,
+// into the same records, so that a record a caller holds stays a record. The array grows when
+// the new edge holds more slots, and never shrinks.
+void ReadDockAgain() {
+    DockOptions.Position = ReadDockPosition();
+    GrowSlotArray(
+        DockSizeOf(DockOptions.Position, DockOptions.ScreenWidth, DockOptions.ScreenHeight));
+    for (short i = 0; i < DockOptions.DockSize; i++) Slot[i] = SLOT_ENTRY{};
+    ReadINIFile(hAppInst, Slot, DockOptions.DockSize);
+}
+
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
     (void)nCmdShow;  // the dock is always shown normally
     if (ShowRunningDock(hPrevInstance)) return -1;

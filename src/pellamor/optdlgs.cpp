@@ -24,13 +24,6 @@ short IsChecked(HWND hDlg, int nIDButton) {
     return static_cast<short>(IsDlgButtonChecked(hDlg, nIDButton));
 }
 
-// HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows raises the dock again
-// to the top of the ordinary windows.
-void RestackDock() {
-    HWND hwndInsertAfter = DockOptions.AlwaysOnTop ? HWND_TOPMOST : HWND_BOTTOM;
-    SetWindowPos(hwndDock, hwndInsertAfter, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
 // The first checked edge in the order Left, Top, Bottom wins; none checked is Right.
 short CheckedEdge(HWND hDlg) {
     if (IsDlgButtonChecked(hDlg, IDD_LEFT)) return DOCK_LEFT;
@@ -146,13 +139,14 @@ BOOL WINEXITOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     }
 }
 
-// There is nothing to set yet, and no Cancel: only OK closes it.
+// There is nothing to set yet, and no Cancel: OK closes it, and Escape or the close button
+// (IDCANCEL) do the same, as in every box that has only OK.
 BOOL CLOCKOPTIONSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM) {
     switch (iMessage) {
         case WM_INITDIALOG:
             return TRUE;
         case WM_COMMAND:
-            if (wParam == ID_OK) EndDialog(hDlg, 1);
+            if (wParam == ID_OK || wParam == IDCANCEL) EndDialog(hDlg, 1);
             return FALSE;
         default:
             return FALSE;

@@ -98,6 +98,7 @@ extern short CurSlot;
 extern HINSTANCE hAppInst;
 extern HWND hwndDock;
 void GrowSlotArray(short nDockSize);  // main.cpp too: WinMain owns the array
+void ReadDockAgain();
 
 // --- builtin.cpp ------------------------------------------------------------------------------
 extern const BUILTIN_SLOT BuiltInSlots[];
@@ -121,6 +122,7 @@ void GrowSlotsUnlessDropping(short nDockSize);
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
 void PlaceSlotTips();
 LRESULT OnSlotTipText(NMTTDISPINFO* Info);
+LRESULT PlaceSlotTip(NMHDR* Header);
 
 // --- dockini.cpp ------------------------------------------------------------------------------
 short ReadDockPosition();
@@ -144,6 +146,7 @@ BOOL IsRowDock(short Position);
 BOOL IsSlotIndex(int i);
 RECT DockRect(short Position, int Overhang);
 void MoveDockToEdge();
+void RestackDock();
 short DockSizeOf(short Position, short W, short H);
 short VisibleSlots();
 short FindSlotHit(short DockPosition, short XHit, short YHit);
@@ -166,6 +169,7 @@ extern const char szUntrustedEntry[];  // a format with the file's name
 void TellUntrustedEntry(HWND hwndOwner, const char* FileName);
 void ForgetLaunchWait();  // of an earlier run in this process
 void EnsureSlotIcon(SLOT_ENTRY* Entry);
+BOOL IsSlotProgramMissing(const SLOT_ENTRY* Entry);
 int OpenDialog(HWND hwnd, const char* Name, DLGPROC Proc);
 
 // --- appopts.cpp ------------------------------------------------------------------------------

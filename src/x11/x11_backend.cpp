@@ -64,6 +64,7 @@ class X11Backend : public BackendDefaults {
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override;
     void beep() override;
+    void answerDrop(bool taken) override { drops_.answer(taken); }
     void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
     std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
     bool grabHotKey(unsigned modifiers, unsigned key) override {

@@ -90,6 +90,8 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"_NET_CLIENT_LIST_STACKING", &Atoms::netClientListStacking},
     {"_NET_WM_STATE_HIDDEN", &Atoms::netWmStateHidden},
     {"WM_TAKE_FOCUS", &Atoms::wmTakeFocus},
+    {"_NET_STARTUP_INFO_BEGIN", &Atoms::netStartupInfoBegin},
+    {"_NET_STARTUP_INFO", &Atoms::netStartupInfo},
 });
 
 // The window manager's selection of the screen goes with them.

@@ -74,6 +74,8 @@ struct Atoms {
     Atom netClientListStacking;
     Atom netWmStateHidden;
     Atom wmTakeFocus;
+    Atom netStartupInfoBegin;
+    Atom netStartupInfo;
     Atom wmSelection;  // WM_Sn, the window manager's selection of our screen
 };
 

@@ -120,6 +120,7 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
     if (m.format != 32) return false;
     auto source = static_cast<Window>(m.data.l[0]);
     if (m.message_type == atoms.xdndEnter) {
+        if (drag_ && drag_->delivered) finish(false);  // the platform never answered it
         drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false, false};
     } else if (m.message_type == atoms.xdndPosition) {
         if (!drag_ || drag_->source != source) return true;
@@ -170,9 +171,16 @@ std::optional<Event> DropTarget::onSelectionNotify(const XSelectionEvent& s) {
         paths = filesOfUriList(std::string_view(reinterpret_cast<const char*>(data.get()), count));
     Event event{.kind = EventKind::Drop, .surface = drag_->surface, .point = drag_->point};
     event.paths = std::move(paths);
-    finish(!event.paths.empty());
-    if (event.paths.empty()) return std::nullopt;
+    if (event.paths.empty()) {
+        finish(false);
+        return std::nullopt;
+    }
+    drag_->delivered = true;
     return event;
+}
+
+void DropTarget::answer(bool taken) {
+    if (drag_ && drag_->delivered) finish(taken);
 }
 
 void DropTarget::sendToSource(Atom type, long l1, long l2, long l3, long l4) {

@@ -39,6 +39,8 @@ class DropTarget {
     // The dropped files once the source delivered them; nothing for another selection or an
     // empty or refused drop.
     std::optional<Event> onSelectionNotify(const XSelectionEvent& selection);
+    // The platform took the drop that onSelectionNotify gave, or not: the source hears it.
+    void answer(bool taken);
 
   private:
     struct Drag {
@@ -49,6 +51,7 @@ class DropTarget {
         Point point;
         bool positioned = false;  // a drop before any position has no point: nothing drops
         bool dropped = false;
+        bool delivered = false;  // given to the platform, whose answer the source waits for
     };
 
     // Positions that came in a run, the first of them queued in their place.

@@ -1,6 +1,7 @@
 #include "x11_foreign.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,7 @@
 #include "x11_client_walk.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
+#include "x11_startup_info.h"
 #include "x11_tree.h"
 #include "x11_wm_messages.h"
 
@@ -198,6 +200,43 @@ void ForeignClients::onPressOnOwn() {
 
 // A surface that takes no focus leaves the desktop's active window as it was when clicked;
 // for the program the click still activated its own window, until the desktop names another.
+// --- Startup notification -------------------------------------------------------------------
+
+Window ForeignClients::startupWindow() {
+    if (startupWindow_ == None && connection_.alive()) {
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        startupWindow_ = XCreateWindow(connection_.display(), connection_.root(), -1, -1, 1, 1, 0,
+                                       0, InputOnly, CopyFromParent, CWOverrideRedirect, &attrs);
+    }
+    return startupWindow_;
+}
+
+std::string ForeignClients::beginStartup(const StartupInfo& info) {
+    Window from = startupWindow();
+    if (from == None) return {};
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    // The time of the user's request goes in the id, so a window manager that keeps new
+    // windows from taking the focus sees the user asked for this one.
+    std::string id = std::string(host) + "-pellamor-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(++startups_) + "_TIME" + std::to_string(userTime_);
+    const std::string bin = info.program.substr(info.program.rfind('/') + 1);
+    StartupFields fields{{"ID", id},
+                         {"NAME", info.name.empty() ? bin : info.name},
+                         {"SCREEN", std::to_string(connection_.screen())},
+                         {"BIN", bin}};
+    if (!info.wmClass.empty()) fields.push_back({"WMCLASS", info.wmClass});
+    sendStartupMessage(connection_, from, startupMessage("new", fields));
+    return id;
+}
+
+void ForeignClients::endStartup(const std::string& id) {
+    Window from = startupWindow();
+    if (id.empty() || from == None) return;
+    sendStartupMessage(connection_, from, startupMessage("remove", {{"ID", id}}));
+}
+
 std::optional<ForeignWindow> ForeignClients::activeWindow() {
     Window active = desktopActiveWindow();
     if (launchedUnfocused_.client != None) {

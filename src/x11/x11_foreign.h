@@ -44,6 +44,8 @@ class ForeignClients final : public OtherPrograms {
     void applyStartState(pid_t pid, int showCmd) override;
     bool waitForFirstWindow(pid_t pid, Millis deadline,
                             const std::function<bool()>& giveUp) override;
+    std::string beginStartup(const StartupInfo& info) override;
+    void endStartup(const std::string& id) override;
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
     bool showWindow(ForeignWindow window, int showCmd) override;
@@ -87,7 +89,12 @@ class ForeignClients final : public OtherPrograms {
     bool windowManagerRuns() const;
     bool exists(Window window) const;
 
+    // The window that the launches' startup messages come from, made when first needed.
+    Window startupWindow();
+
     Connection& connection_;
+    Window startupWindow_ = None;
+    unsigned startups_ = 0;  // launches announced, for their ids
     const Clock& clock_;
     std::function<bool(Window)> own_;
     std::function<void()> handleWaitingEvents_;

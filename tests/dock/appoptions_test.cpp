@@ -11,6 +11,7 @@
 #include "../unit/image_fixtures.h"
 #include "commdlg/open_file_dialog.h"
 #include "dock_run.h"
+#include "launch_record.h"
 #include "ne_writer.h"
 #include "pictures.h"
 #include "png_file.h"
@@ -394,8 +395,24 @@ TEST_F(NewSlotTest, OpensWithEmptyFieldsAndNormalAndOkFillsTheSlotAndSaves) {
     EXPECT_EQ(icon->at(16, 16), IconColour(0));
 }
 
+// A Unix path typed as the program is stored as typed, and the slot starts that program.
+TEST_F(NewSlotTest, AUnixPathTypedAsTheProgramWorks) {
+    ASSERT_NO_FATAL_FAILURE(StartWithLeftovers());
+    LaunchRecorder recorder;
+    ASSERT_NO_FATAL_FAILURE(OpenNew());
+    TypeInto(106, RECORD_LAUNCH_PATH);
+    ClickItem(10);
+    EXPECT_STREQ(Slot[2].AppName, RECORD_LAUNCH_PATH);
+    EXPECT_EQ(KeyMap(dock().Ini().at("Slot 2"))["AppName"], RECORD_LAUNCH_PATH);
+    EXPECT_TRUE(IsIcon(Slot[2].IconHandle)) << "a program that is there";
+    run().advanceClock(1000);
+    run().doubleClick(38 * 2 + 20, 20);
+    EXPECT_TRUE(recorder.Wait()) << "the program was started";
+}
+
 // Without an icon file the slot takes its program's icon, as Browse gives it; a program with
-// none, or none to be found, gets the Program Manager's program icon.
+// none, or none to be found, gets the Program Manager's program icon, which a program that is
+// not there does not show: its slot shows the bare face.
 TEST_F(NewSlotTest, TheIconComesFromTheProgramOrTheProgramManager) {
     struct Case {
         const char* program;
@@ -416,9 +433,12 @@ TEST_F(NewSlotTest, TheIconComesFromTheProgramOrTheProgramManager) {
         EXPECT_EQ(Slot[2].SlotType, SLOT_APPLICATION);
         EXPECT_STREQ(Slot[2].IconFile, c.iconFile);
         EXPECT_EQ(Slot[2].IconPos, c.iconPos);
-        EXPECT_TRUE(IsIcon(Slot[2].IconHandle)) << "never a slot that looks empty";
-        if (c.iconPos == 1) {
-            EXPECT_EQ(Slot[2].IconHandle, ProgmanIcon());
+        if (std::strcmp(c.program, "C:\\NOWHERE.EXE") == 0) {
+            EXPECT_EQ(Slot[2].IconHandle, nullptr) << "a missing program shows the bare face";
+        } else if (c.iconPos == 1) {
+            EXPECT_EQ(Slot[2].IconHandle, ProgmanIcon()) << "never a slot that looks empty";
+        } else {
+            EXPECT_TRUE(IsIcon(Slot[2].IconHandle));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "core/run.h"
 #include "resource/icons.h"
 #include "shell/shell_service.h"
+#include "user/message_box.h"
 #include "user/window_manager.h"
 
 namespace dock_test {
@@ -150,6 +151,12 @@ win16::Pixel DockRun::ClientPixel(int x, int y) const {
 
 int DockRun::CursorCount() {
     return run_->platform().windows().cursor().count();
+}
+
+std::vector<std::string> DockRun::MessageTexts() {
+    std::vector<std::string> texts;
+    OnLoop([&] { texts = win16::openMessageBoxTexts(); });
+    return texts;
 }
 
 HWND DockRun::Capture() {

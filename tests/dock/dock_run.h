@@ -73,6 +73,8 @@ class DockRun {
     // The cursor's display count (below 0 hidden) and the window holding the mouse capture.
     int CursorCount();
     HWND Capture();
+    // What the open message boxes say.
+    std::vector<std::string> MessageTexts();
 
     // Waits until the SVG drawings under way have come back through the loop and their
     // slots are painted; false when they have not within `limit`.

@@ -388,6 +388,11 @@ TEST_F(DropTest, ADocumentWithoutAnAssociationIsToldAndLeavesItsSlotEmpty) {
     Start("");
     Drop(3, {"DOCS/odd.qqzz"});
     EXPECT_TRUE(BoxShown()) << "the message";
+    // What kind of file it is, as the file manager names it (from the shared MIME database).
+    EXPECT_EQ(dock_->MessageTexts(),
+              std::vector<std::string>{
+                  "C:\\DOCS\\odd.qqzz\nis a plain text document, and no program on this "
+                  "desktop opens it."});
     dock_->run().key(VK_RETURN);
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(Slot[3].SlotType, SLOT_EMPTY);
@@ -471,6 +476,22 @@ TEST_F(DropTest, DropsOnTheBuiltInSlotsAreIgnored) {
     for (int slot : {0, 1, 2, 3}) Drop(slot, {"TOOLS/EDIT.EXE"});
     EXPECT_TRUE(AppNames().empty());
     EXPECT_EQ(dock_->IniText(), iniBefore_) << "nothing is written";
+}
+
+// While a modal dialog is open the dock takes no drop, and the program that dropped the files
+// hears that they were refused, so it reports no copy; once it is closed, a drop is taken.
+TEST_F(DropTest, ADropWhileADialogIsOpenIsAnsweredAsRefused) {
+    Start("");
+    dock_->run().click(20, 20, 3);  // slot 0: Main Options
+    ASSERT_NE(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    Drop(3, {"TOOLS/EDIT.EXE"});
+    EXPECT_EQ(dock_->run().pointer().lastDropTaken, false);
+    EXPECT_TRUE(AppNames().empty());
+    dock_->run().key(VK_ESCAPE);
+    ASSERT_EQ(FindWindow("BorDlg", "Pellamor Main Options"), nullptr);
+    Drop(3, {"TOOLS/EDIT.EXE"});
+    EXPECT_EQ(dock_->run().pointer().lastDropTaken, true);
+    EXPECT_EQ(Slot[3].SlotType, SLOT_APPLICATION);
 }
 
 TEST_F(DropTest, ADropPastTheLastSlotTouchesNothing) {

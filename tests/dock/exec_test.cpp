@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 
 namespace dock_test {
 namespace {
+
+constexpr int kLaunchRecheckMillis = 100;  // how often the platform looks for the first window
 
 using namespace std::chrono_literals;
 
@@ -93,6 +96,17 @@ class ExecTest : public testing::Test {
         return w;
     }
 
+    // The arrow is shown once the loop is idle, within a few seconds of real time (a started
+    // program's end arrives as a signal).
+    bool ArrowOnceIdle() {
+        for (int i = 0; i < 200; ++i) {
+            dock_->OnLoop([] {});
+            if (ShowsCursor(dock_->run().pointer(), arrow_)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
     std::string Frame(std::uint64_t id) {
         std::optional<win16::ForeignInfo> w = Others().window(id);
         if (!w) return "gone";
@@ -132,26 +146,60 @@ TEST_F(ExecTest, ABareProgramNameIsNeverTakenFromTheWorkingDirectory) {
     EXPECT_EQ(record->directory, runDir_);
 }
 
-// A malformed Exec line; a terminal entry with no terminal on the PATH; a launcher the user
-// never trusted (mode 644); an Exec program relative to the directory, not there. A missing
-// program stays untold: its slot shows it missing.
-TEST_F(ExecTest, AnEntryThatCannotStartIsToldAndStartsNothing) {
-    Start({{2, 0, 0, 400, 200, "C:\\RUN\\bad.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\term.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\invoice.pdf.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\relative.desktop"},
-           {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
+// A start that fails is told, by the name the user knows and why, in the system's terms:
+// the file that is not there by its Unix path, the program an entry needs, the kind of a
+// document that no program opens. Nothing is started.
+TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
+    struct Case {
+        const char* appName;
+        std::string told;  // after runDir_ is known: "@" stands for it
+    };
+    const Case cases[] = {
+        {"C:\\RUN\\bad.desktop",
+         "Cannot start bad.desktop.\nThe Exec line of @/bad.desktop "
+         "cannot be run safely: " RECORD_LAUNCH_PATH " \"%f\""},
+        {"C:\\RUN\\term.desktop",
+         "Cannot start term.desktop.\nIt runs in a terminal, and there is no x-terminal-emulator "
+         "or xterm on the PATH."},
+        {"C:\\RUN\\gone.desktop",
+         "Cannot start Gone.\nIts program /nowhere/gone-program is not there."},
+        // A launcher the user never trusted (mode 644) goes by its file, not the Name it gives.
+        {"C:\\RUN\\invoice.pdf.desktop",
+         "Cannot start invoice.pdf.desktop.\nIt is a desktop entry that is not marked as "
+         "trusted, so it is not started. If you trust it, make it your own file and executable "
+         "(chmod +x) to allow it."},
+        // An Exec program relative to the entry's folder, not there.
+        {"C:\\RUN\\relative.desktop",
+         "Cannot start relative.desktop.\nIts program ./no-such-program is not there, in @."},
+        {"C:\\RUN\\GONE.EXE", "Cannot start GONE.EXE.\n@/GONE.EXE is not there."},
+        {"Z:\\usr\\bin\\doesnotexist",
+         "Cannot start doesnotexist.\n/usr/bin/doesnotexist is not there."},
+        {"doesnotexist",
+         "Cannot start doesnotexist.\nThere is no program doesnotexist on the PATH."},
+        {"C:\\RUN\\data.xyz",
+         "Cannot open data.xyz.\nNo program is set to open it (a plain "
+         "text document)."},
+    };
+    std::vector<SlotSpec> slots;
+    for (const Case& c : cases) slots.push_back({2, 0, 0, 400, 200, c.appName});
+    Start(slots);
+    WriteFileText(std::filesystem::path(runDir_) / "gone.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone-program\n");
+    std::filesystem::permissions(std::filesystem::path(runDir_) / "gone.desktop",
+                                 std::filesystem::perms(0755));
+    WriteFileText(std::filesystem::path(runDir_) / "data.xyz", "some words\n");
     TempDir noTerminal;
     test_support::ScopedEnv path("PATH", noTerminal.path().c_str());
-    for (int slot : {1, 2, 3, 4, 5}) {
-        SCOPED_TRACE(slot);
-        DoubleClick(slot);
-        bool shown = false;
-        for (const win16::SurfaceInfo& info : dock_->run().surfaces())
-            shown = shown || (info.title == "Pellamor" && info.visible);
-        EXPECT_EQ(shown, slot != 5) << "the user is told";
-        if (shown) dock_->run().key(VK_RETURN);
-        EXPECT_FALSE(recorder_.Wait(300ms)) << "nothing was started";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].appName);
+        std::string told = cases[i].told;
+        for (std::size_t at; (at = told.find('@')) != std::string::npos;)
+            told.replace(at, 1, runDir_);
+        DoubleClick(static_cast<int>(i) + 1);
+        EXPECT_EQ(dock_->MessageTexts(), std::vector<std::string>{told});
+        dock_->run().key(VK_RETURN);
+        EXPECT_EQ(dock_->MessageTexts(), std::vector<std::string>{});
+        EXPECT_FALSE(recorder_.Wait(100ms)) << "nothing was started";
     }
 }
 
@@ -193,8 +241,41 @@ TEST_F(ExecTest, StatesAboveThreeLaunchNothingAndLeaveTheCursor) {
         SetCursor(remove_);
         ExecSlot(3, Slot[3].CmdLine);
     });
-    EXPECT_TRUE(ShowsCursor(dock_->run().pointer(), arrow_)) << "a launch ends with the arrow";
     EXPECT_TRUE(recorder_.Wait());
+    EXPECT_TRUE(ArrowOnceIdle()) << "a launch ends with the arrow once the program is done";
+}
+
+// The wait cursor from the start until the program shows its first window, for 10 s at most,
+// and not at all after a start that failed.
+TEST_F(ExecTest, TheWaitCursorLastsUntilTheFirstWindowAtMostTenSeconds) {
+    const std::string sleeper = "Z:\\bin\\sleep";
+    Start({{2, 0, 0, 400, 200, sleeper}, {2, 0, 0, 400, 200, "C:\\RUN\\GONE.EXE"}});
+    dock_->OnLoop([] { std::strcpy(Slot[1].CmdLine, "5"); });  // runs, and shows no window
+    HCURSOR wait = nullptr;
+    dock_->OnLoop([&] { wait = LoadCursor(nullptr, IDC_WAIT); });
+    auto shows = [&](HCURSOR c) { return ShowsCursor(dock_->run().pointer(), c); };
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait)) << "it loads";
+    dock_->run().advanceClock(5000);
+    EXPECT_TRUE(shows(wait)) << "still no window";
+    const std::uint64_t shown = Others().showForLastStart(StartedWindow());
+    dock_->run().advanceClock(kLaunchRecheckMillis);
+    EXPECT_TRUE(shows(arrow_)) << "its first window came";
+    Others().removeWindow(shown);  // closed: the next double click starts it again
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait));
+    dock_->run().advanceClock(9000);
+    EXPECT_TRUE(shows(wait));
+    dock_->run().advanceClock(1000);
+    EXPECT_TRUE(shows(arrow_)) << "10 s are up";
+
+    DoubleClick(1);
+    EXPECT_TRUE(shows(wait));
+    DoubleClick(2);  // a start that fails ends the wait at once
+    EXPECT_TRUE(shows(arrow_));
+    dock_->run().key(VK_RETURN);  // the failure's message
 }
 
 // The user was typing in another program's window, which stays active through the click

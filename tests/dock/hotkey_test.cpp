@@ -78,7 +78,7 @@ TEST(HotKeys, ACombinationAnotherProgramHoldsIsSkippedWithOneLine) {
     testing::internal::CaptureStderr();
     DockRun dock(setup);
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(told, "win16: Super+2 is held by another program; it is no hot key here\n");
+    EXPECT_EQ(told, "pellamor: Super+2 is held by another program; it is no hot key here\n");
     EXPECT_EQ(dock.run().backend().hotKeys(), SuperDigits({'2'}));
     EXPECT_FALSE(dock.run().pressHotKey(MOD_WIN, '2')) << "its presses are the other's";
     EXPECT_FALSE(recorder.Wait(300ms));

@@ -451,17 +451,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, WinExitConfirm,
                              return info.param.name;
                          });
 
-TEST_F(OptionsDialogs, ClockOptionsClosesOnlyThroughOk) {
+// A box with only OK closes on OK, Escape and the desktop's close request alike.
+TEST_F(OptionsDialogs, ClockOptionsClosesThroughOkEscapeAndTheCloseRequest) {
     Start(BuiltInsIni());
-    HWND hDlg = RightClickSlot(2, "Clock Options");
-    ASSERT_NE(hDlg, nullptr);
-    EXPECT_EQ(TextOf(hDlg, -1), "No Options Here Yet.");
-    for (Dismiss way : {Dismiss::Escape, Dismiss::CloseRequest}) {
-        CancelBy(way, hDlg, "Clock Options");
-        EXPECT_EQ(Dialog("Clock Options"), hDlg) << "it has no Cancel";
+    for (std::optional<Dismiss> way : {std::optional<Dismiss>(), std::optional(Dismiss::Escape),
+                                       std::optional(Dismiss::CloseRequest)}) {
+        dock().run().advanceClock(1000);  // no double click with the one before
+        HWND hDlg = RightClickSlot(2, "Clock Options");
+        ASSERT_NE(hDlg, nullptr);
+        EXPECT_EQ(TextOf(hDlg, -1), "No Options Here Yet.");
+        if (way) {
+            CancelBy(*way, hDlg, "Clock Options");
+        } else {
+            ClickItem(hDlg, 10);
+        }
+        EXPECT_EQ(Dialog("Clock Options"), nullptr);
     }
-    ClickItem(hDlg, 10);
-    EXPECT_EQ(Dialog("Clock Options"), nullptr);
+    EXPECT_EQ(dock().IniText(), iniBefore_);
 }
 
 TEST_F(OptionsDialogs, AboutBoxOkClosesAndChangesNothing) {
@@ -505,7 +511,7 @@ struct DialogCase {
     int slot;
     bool doubleClick;
     int cx, cy;        // the template's size in dialog units
-    bool cancellable;  // it has a Cancel, or is the about box, which Escape closes as OK
+    bool cancellable;  // it has a Cancel, or only OK, which Escape then is
 };
 
 class EveryDialog : public OptionsDialogs, public testing::WithParamInterface<DialogCase> {
@@ -562,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, EveryDialog,
     testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 108, true},
                     DialogCase{"winexitoptions", "Window Exit Options", 1, false, 125, 53, true},
-                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, false},
+                    DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, true},
                     DialogCase{"mailoptions", "Mail Check Options", 3, false, 193, 92, true},
                     DialogCase{"about", "Pellamor", 0, true, 142, 92, true}),
     [](const testing::TestParamInfo<DialogCase>& info) { return info.param.name; });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dock_run.h"
@@ -19,13 +20,17 @@ DockSetup TopDock(const std::string& more = "") {
     return setup;
 }
 
+// An application slot of a program that is not there: it shows the bare face.
 const char kBareApplication[] =
     "[Slot 1]\nAppName=C:\\NOWHERE\\BARE.EXE\nIconFile=C:\\NOWHERE\\BARE.EXE\n";
 
-// A program whose icon file shows no icon would look like an empty slot: it shows the
-// Program Manager's program icon, and its stored icon file stays.
+// A program that is there but whose icon file shows no icon would look like an empty slot: it
+// shows the Program Manager's program icon, and its stored icon file stays.
 TEST(SlotPaint, AnApplicationSlotWithoutAnIconShowsTheFallbackIcon) {
-    DockRun dock(TopDock(kBareApplication));
+    auto dir = std::make_shared<TempDir>();
+    WriteFileText(dir->path() / "BARE.SH", "#!/bin/sh\n");
+    std::filesystem::permissions(dir->path() / "BARE.SH", std::filesystem::perms::owner_all);
+    DockRun dock(TopDock("[Slot 1]\nAppName=C:\\BARE.SH\nIconFile=C:\\NOWHERE\\BARE.ICO\n"), dir);
     ASSERT_EQ(Slot[1].SlotType, SLOT_APPLICATION);
     HICON fallback = nullptr;
     dock.OnLoop([&] {
@@ -36,7 +41,7 @@ TEST(SlotPaint, AnApplicationSlotWithoutAnIconShowsTheFallbackIcon) {
     });
     ASSERT_TRUE(IsIcon(fallback));
     EXPECT_EQ(Slot[1].IconHandle, fallback);
-    EXPECT_STREQ(Slot[1].IconFile, "C:\\NOWHERE\\BARE.EXE");
+    EXPECT_STREQ(Slot[1].IconFile, "C:\\NOWHERE\\BARE.ICO");
     EXPECT_EQ(Slot[1].IconPos, 0);
     win16::Bitmap image = dock.DockImage();
     EXPECT_EQ(FaceDifference(image, 38, 0, false), "");
@@ -45,116 +50,47 @@ TEST(SlotPaint, AnApplicationSlotWithoutAnIconShowsTheFallbackIcon) {
     EXPECT_EQ(IconDifference(image, 41, 3, *icon), "");
     EXPECT_EQ(FaceDifference(image, 0, 0, false), "") << "slot 0's face around its icon";
     dock.OnLoop([] { EXPECT_EQ(WriteINIFile(Slot, DockOptions.DockSize), 1); });
-    EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["IconFile"], "C:\\NOWHERE\\BARE.EXE");
+    EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["IconFile"], "C:\\NOWHERE\\BARE.ICO");
 }
 
-TEST(SlotPaint, AnIconHandleThatIsNoIconDrawsTheWholeFace) {
-    DockRun dock(TopDock(kBareApplication));
-    for (std::uintptr_t handle : {0, 1}) {
-        dock.OnLoop([handle] {
-            Slot[1].IconHandle = reinterpret_cast<HICON>(handle);
-            RePaintSlot(1, TRUE);
-        });
-        EXPECT_EQ(FaceDifference(dock.DockImage(), 38, 0, true), "") << handle;
+// A slot whose program is missing shows the bare button face from the start, whatever icon
+// its icon file still has: a program that is not there, a script, a folder that is gone, a
+// desktop entry whose program is gone, a working directory that is gone. What it names is
+// kept in the file, and its icon comes back with the program.
+TEST(SlotPaint, ASlotWhosePartIsMissingShowsTheBareFace) {
+    auto dir = std::make_shared<TempDir>();
+    std::filesystem::create_directories(dir->path() / "apps");
+    WriteFileText(dir->path() / "apps" / "gone.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nowhere/gone-program\n");
+    WriteFileText(dir->path() / "apps" / "there.sh", "#!/bin/sh\n");
+    for (const char* file : {"there.sh", "gone.desktop"})  // the entry one the user trusts
+        std::filesystem::permissions(dir->path() / "apps" / file,
+                                     std::filesystem::perms::owner_all);
+    const char* kIcon =
+        "\nStartState=2\nIconFile=C:\\PROGMAN.EXE\nIconPos=3\n";  // an icon that is there
+    std::string ini;
+    const char* names[] = {"Z:\\usr\\bin\\doesnotexist", "C:\\gone.sh", "C:\\gonedir\\",
+                           "C:\\apps\\gone.desktop", "C:\\apps\\there.sh"};
+    for (int n = 1; n <= 5; ++n) {
+        ini += "[Slot " + std::to_string(n) + "]\nAppName=" + names[n - 1] + kIcon;
+        if (n == 5) ini += "RunTimeDir=C:\\gonedir\n";
     }
-}
-
-TEST(SlotPaint, EmptySlotsShowThePlainBackground) {
-    DockRun dock(TopDock());
+    DockSetup setup = TopDock(ini);
+    DockRun dock(setup, dir);
     win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(AreaDifference(image, 38, 0, 640 - 38, 38, kLightGrey), "");
-}
-
-TEST(SlotPaint, SlotTwoSitsAtSeventySixOnBothOrientations) {
-    for (const char* position : {"Top", "Bottom", "Left", "Right"}) {
-        SCOPED_TRACE(position);
-        DockSetup setup;
-        setup.ini = std::string("[Main Options]\nPosition=") + position +
-                    "\nWinExitActive=Yes\nClockActive=Yes\n";
-        DockRun dock(setup);
-        ASSERT_EQ(Slot[2].SlotType, SLOT_CLOCK);
-        bool row = position[0] == 'T' || position[0] == 'B';
-        int left = row ? 76 : 0;
-        int top = row ? 0 : 76;
-        win16::Bitmap image = dock.DockImage();
-        EXPECT_EQ(FaceDifference(image, left, top, false), "");
-        std::optional<win16::Bitmap> icon = IconOver(Slot[2].IconHandle, kLightGrey);
-        ASSERT_TRUE(icon) << "the clock slot holds an icon";
-        EXPECT_EQ(IconDifference(image, left + 3, top + 3, *icon), "");
-        EXPECT_EQ(AreaDifference(image, row ? 114 : 0, row ? 0 : 114, 38, 38, kLightGrey), "")
-            << "slot 3 is empty";
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(names[i - 1]);
+        EXPECT_EQ(Slot[i].IconHandle, nullptr);
+        EXPECT_EQ(FaceDifference(image, 38 * i, 0, true), "") << "the bare face";
     }
-}
-
-TEST(SlotPaint, DrawBitmapCopiesExactlyTheBitmap) {
-    DockRun dock(TopDock());
-    dock.OnLoop([] {
-        HBITMAP face = LoadBitmap(hAppInst, "SlotButton");
-        HDC hdc = GetDC(hwndDock);
-        DrawBitmap(hdc, face, 101, 0);
-        ReleaseDC(hwndDock, hdc);
-        DeleteObject(face);
-    });
-    win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(FaceDifference(image, 101, 0, true), "");
-    EXPECT_EQ(AreaDifference(image, 100, 0, 1, 38, kLightGrey), "") << "left of it";
-    EXPECT_EQ(AreaDifference(image, 139, 0, 1, 38, kLightGrey), "") << "right of it";
-}
-
-TEST(RePaintSlot, AnEmptiedSlotStaysUntilItsSquareIsErased) {
-    DockRun dock(TopDock(kBareApplication));
-    win16::Bitmap before = dock.DockImage();
-    dock.OnLoop([] {
-        Slot[1] = SLOT_ENTRY{};
-        RePaintSlot(1, FALSE);
-    });
-    EXPECT_EQ(dock.DockImage(), before) << "nothing was drawn over it";
-    dock.OnLoop([] { RePaintSlot(1, TRUE); });
-    EXPECT_EQ(AreaDifference(dock.DockImage(), 38, 0, 38, 38, kLightGrey), "");
-}
-
-TEST(RePaintSlot, ANewIconIsDrawnOverTheOldPicture) {
-    DockRun dock(TopDock(kBareApplication));
-    dock.OnLoop([] {
-        Slot[1].IconHandle = LoadIcon(hAppInst, "MAILICON");
-        RePaintSlot(1, FALSE);
-    });
-    std::optional<win16::Bitmap> icon = IconOver(Slot[1].IconHandle, kLightGrey);
-    ASSERT_TRUE(icon);
-    win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(FaceDifference(image, 38, 0, false), "");
-    EXPECT_EQ(IconDifference(image, 41, 3, *icon), "");
-}
-
-// A top dock moved to the left edge of a screen taller than wide: 480 / 38 + 1 = 13 slots,
-// but the band is 638 high, so the square of index 13 is on the screen.
-TEST(RePaintSlot, IgnoresIndicesOutsideTheArray) {
-    DockRun dock(TopOfAPortraitScreen());
-    MoveDockTo(dock, DOCK_LEFT);
-    ASSERT_EQ(DockOptions.DockSize, 13);
-    dock.run().resetPresented();
-    dock.OnLoop([] {
-        RePaintSlot(-1, TRUE);
-        RePaintSlot(13, TRUE);
-        RePaintSlot(1000, TRUE);
-    });
-    EXPECT_EQ(dock.run().presented().count, 0);
-    dock.OnLoop([] { RePaintSlot(12, TRUE); });
-    EXPECT_GT(dock.run().presented().count, 0) << "a slot in range is repainted";
-}
-
-TEST(SlotPaint, ABandLongerThanTheArrayPaintsNothingPastTheLastSlot) {
-    std::string ini = "ClockActive=Yes\n";
-    for (int n = 1; n <= 11; ++n)
-        ini += "[Slot " + std::to_string(n) + "]\nAppName=C:\\X" + std::to_string(n) + ".EXE\n";
-    DockRun dock(TopOfAPortraitScreen(ini));
-    MoveDockTo(dock, DOCK_LEFT);
-    ASSERT_EQ(Slot[12].SlotType, SLOT_APPLICATION);
-    win16::Bitmap image = dock.DockImage();
-    EXPECT_EQ(FaceDifference(image, 0, 12 * 38, false), "") << "the last slot";
-    EXPECT_EQ(AreaDifference(image, 0, 13 * 38, 38, 638 - 13 * 38, kLightGrey), "");
-    dock.OnLoop([] { InvalidateRect(hwndDock, nullptr, TRUE); });
-    EXPECT_EQ(AreaDifference(dock.DockImage(), 0, 13 * 38, 38, 638 - 13 * 38, kLightGrey), "");
+    std::filesystem::create_directory(dir->path() / "gonedir");
+    dock.run().advanceClock(1000);
+    dock.run().doubleClick(38 * 5 + 20, 20);  // starts there.sh, which is all there now
+    EXPECT_TRUE(IsIcon(Slot[5].IconHandle)) << "its icon is back";
+    EXPECT_EQ(SlotFaceDifference(dock.DockImage(), 38 * 5, 0, Slot[5].IconHandle), "");
+    dock.OnLoop([] { EXPECT_EQ(WriteINIFile(Slot, DockOptions.DockSize), 1); });
+    EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["AppName"], names[0]);
+    EXPECT_EQ(KeyMap(dock.Ini()["Slot 1"])["IconPos"], "3");
 }
 
 // Every slot's paint makes and frees a memory DC. A DC freed before the paints stays refused

@@ -75,6 +75,8 @@ TEST(SvgIcons, APictureThatAbortsCrashesOrSpinsShowsTheProgramIconAndTheDockGoes
     WriteFileText(dir->path() / "spins.svg", SpinningSvg());
     WriteFileText(dir->path() / "good.svg",
                   std::string(kSvgOpen) + "<rect width=\"32\" height=\"32\" fill=\"red\"/></svg>");
+    WriteFileText(dir->path() / "ONE.EXE", "#!/bin/sh\n");  // a program that is there
+    std::filesystem::permissions(dir->path() / "ONE.EXE", std::filesystem::perms::owner_all);
     DockSetup setup;
     setup.ini = "[Main Options]\nPosition=Top\n";
     const char* files[] = {"ABORTS.SVG", "CRASHES.SVG", "SPINS.SVG", "GOOD.SVG"};
@@ -113,6 +115,10 @@ TEST(SvgIcons, TheDockIsShownBeforeAnSvgSlotWhichIsThenPaintedAlone) {
                       "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" numOctaves=\"8000\"/>"
                       "</filter><rect width=\"32\" height=\"32\" filter=\"url(#f)\"/>"
                       "<rect width=\"32\" height=\"32\" fill=\"red\"/></svg>");
+    for (const char* program : {"ONE.EXE", "TWO.EXE"}) {  // programs that are there
+        WriteFileText(dir->path() / program, "#!/bin/sh\n");
+        std::filesystem::permissions(dir->path() / program, std::filesystem::perms::owner_all);
+    }
     DockSetup setup;
     setup.ini =
         "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\ONE.EXE\n"
@@ -193,6 +199,8 @@ TEST(SvgIcons, AtScaleTwoTheScreenShowsTheIconDrawnAtTwiceItsSide) {
         "<path d=\"M4 28 L28 4\" stroke=\"#ef2929\" stroke-width=\"1.5\"/></svg>";
     auto dir = std::make_shared<TempDir>();
     WriteFileText(dir->path() / "round.svg", svg);
+    WriteFileText(dir->path() / "ONE.EXE", "#!/bin/sh\n");  // a program that is there
+    std::filesystem::permissions(dir->path() / "ONE.EXE", std::filesystem::perms::owner_all);
     DockSetup setup;
     setup.scale = 2;
     setup.ini =

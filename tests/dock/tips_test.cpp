@@ -144,5 +144,34 @@ TEST_F(BottomTipsTest, ATipAtTheScreensFootStandsAboveTheDock) {
     EXPECT_EQ(dock_->CloseAndJoin(), 0);
 }
 
+// Along a side, a tip below the pointer would cover the next slots: it stands beside the dock,
+// on the screen's side, level with the slot it names.
+TEST_F(TipsTest, ATipOfASideDockStandsBesideItOnTheScreensSide) {
+    for (short edge : {DOCK_LEFT, DOCK_RIGHT}) {
+        SCOPED_TRACE(edge == DOCK_LEFT ? "left" : "right");
+        dock_->OnLoop([edge] {
+            DockOptions.Position = edge;
+            MoveDockToEdge();
+        });
+        RECT dock{};
+        GetWindowRect(FindWindow("Pellamor v1.0", nullptr), &dock);
+        dock_->run().move((dock.left + dock.right) / 2, dock.top + 1 + 38 * 4 + 19);
+        dock_->run().advanceClock(500);
+        const std::optional<win16::SurfaceInfo> tip = ShownTip();
+        ASSERT_TRUE(tip);
+        if (edge == DOCK_LEFT) {
+            EXPECT_EQ(tip->frame.left, dock.right + 2);
+        } else {
+            EXPECT_EQ(tip->frame.right, dock.left - 2);
+        }
+        const int slotTop = dock.top + 1 + 38 * 4;
+        EXPECT_GE(tip->frame.top, slotTop) << "level with slot 4";
+        EXPECT_LE(tip->frame.bottom, slotTop + 38);
+        dock_->run().move(320, 240);  // off the dock: the tip goes
+        dock_->run().advanceClock(100);
+    }
+    EXPECT_EQ(dock_->CloseAndJoin(), 0);
+}
+
 }  // namespace
 }  // namespace dock_test

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 // clang-format off
 #include "dock_process.h"
@@ -17,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 // clang-format on
 
 #ifdef PELLAMOR_EXE
@@ -267,6 +270,129 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
     EXPECT_EQ(e2e::frameGeometry(x(), user.id()), userFrame) << "the user's window stays";
     std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
     if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
+}
+
+// The pointer's picture now, as the X server shows it.
+std::vector<unsigned long> cursorPixels(Display* display) {
+    std::vector<unsigned long> out;
+    if (XFixesCursorImage* shown = XFixesGetCursorImage(display)) {
+        out.assign(shown->pixels, shown->pixels + shown->width * shown->height);
+        XFree(shown);
+    }
+    return out;
+}
+
+// A program that takes its time: its first window, a real xterm's, maps some 3 s after the
+// double click, after the start's own 2 s wait. Over the dock the pointer shows the wait
+// cursor until then, and the arrow after.
+TEST_F(DesktopProgramsTest, TheWaitCursorShowsUntilTheStartedTerminalMaps) {
+    const fs::path slow = home_.path() / "slow-terminal";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec /usr/bin/xterm -title slow\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(slow) +
+                  "\r\nStartState=2\r\n");
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    e2e::movePointer(x(), 622, 58);
+    ASSERT_TRUE(e2e::eventually([&] { return !cursorPixels(x()).empty(); }));
+    e2e::sleepMillis(200);
+    const std::vector<unsigned long> arrow = cursorPixels(x());
+    doubleClick(622, 58);
+    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) != arrow; }, 1500))
+        << "the wait cursor at the start";
+    e2e::sleepMillis(2300);  // past the start's own wait
+    Window started = None;
+    for (Window w : e2e::findByClass(x(), "XTerm"))
+        if (e2e::viewable(x(), w)) started = w;
+    ASSERT_EQ(started, None) << "the terminal is not there yet";
+    EXPECT_NE(cursorPixels(x()), arrow) << "still loading";
+    started = e2e::waitForWindow(x(), "XTerm", "slow", 10000);
+    ASSERT_NE(started, None) << "the terminal came";
+    EXPECT_TRUE(e2e::eventually([&] { return cursorPixels(x()) == arrow; }, 2000))
+        << "the arrow once it mapped";
+    std::vector<long> pid = e2e::cardinalList(x(), started, "_NET_WM_PID");
+    if (!pid.empty()) kill(static_cast<pid_t>(pid[0]), SIGTERM);
+}
+
+// The startup notification messages sent to the root so far, assembled from their
+// ClientMessages (the test's connection hears the root's PropertyChange events).
+class StartupMessages {
+  public:
+    explicit StartupMessages(Display* display)
+        : display_(display),
+          begin_(XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False)),
+          more_(XInternAtom(display, "_NET_STARTUP_INFO", False)) {
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        XSync(display, False);
+    }
+    ~StartupMessages() { XSelectInput(display_, DefaultRootWindow(display_), NoEventMask); }
+    StartupMessages(const StartupMessages&) = delete;
+    StartupMessages& operator=(const StartupMessages&) = delete;
+
+    const std::vector<std::string>& read() {
+        XSync(display_, False);
+        for (XEvent ev; XCheckTypedEvent(display_, ClientMessage, &ev);) {
+            if (ev.xclient.message_type != begin_ && ev.xclient.message_type != more_) continue;
+            std::string& text = partial_[ev.xclient.window];
+            if (ev.xclient.message_type == begin_) text.clear();
+            const char* b = ev.xclient.data.b;
+            const std::size_t n = ::strnlen(b, 20);
+            text.append(b, n);
+            if (n < 20) messages_.push_back(std::exchange(text, {}));
+        }
+        return messages_;
+    }
+
+  private:
+    Display* display_;
+    Atom begin_, more_;
+    std::map<Window, std::string> partial_;
+    std::vector<std::string> messages_;
+};
+
+// A desktop entry that takes part in startup notification is announced to the desktop as it
+// starts, with its name and window class, gets the launch's id as DESKTOP_STARTUP_ID, and the
+// launch is ended once the program is done (it showed no window).
+TEST_F(DesktopProgramsTest, AStartIsAnnouncedToTheDesktopAndEnded) {
+    StartupMessages messages(x());
+    const fs::path record = home_.path() / "startup-id";
+    const fs::path script = home_.path() / "notifier";
+    std::ofstream(script) << "#!/bin/sh\necho \"$DESKTOP_STARTUP_ID\" > " << record.string()
+                          << "\nsleep 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const fs::path entry = recorderEntry(home_.path() / "apps", "notifier.desktop", script.string(),
+                                         "StartupNotify=true\nStartupWMClass=Notifier\n");
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(entry) +
+                  "\r\nStartState=2\r\n",
+              {{"DESKTOP_STARTUP_ID", "the-dock's-own"}});
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    doubleClick(622, 58);
+    ASSERT_TRUE(e2e::eventually([&] { return messages.read().size() >= 2; }, 8000))
+        << "no new: and remove:";
+    const std::string& announced = messages.read()[0];
+    ASSERT_EQ(announced.rfind("new: ID=", 0), 0u) << announced;
+    const std::string id = announced.substr(8, announced.find(' ', 8) - 8);
+    EXPECT_NE(id.find("_TIME"), std::string::npos) << "the user's time goes with it";
+    EXPECT_EQ(announced, "new: ID=" + id + " NAME=Recorder SCREEN=0 BIN=notifier WMCLASS=Notifier");
+    EXPECT_EQ(messages.read()[1], "remove: ID=" + id);
+    std::ifstream in(record);
+    std::string got;
+    std::getline(in, got);
+    EXPECT_EQ(got, id) << "the program's own id, not the dock's";
+}
+
+// Exit Windows on a desktop that is no login session (startx, a bare openbox-session): the
+// user is told that there is no session to end and how to set one up; the dock goes on.
+TEST_F(DesktopProgramsTest, ExitWindowsWithoutASessionTellsHowToSetTheExitCommand) {
+    Dock dock(*session_, home_.path(),
+              "[Main Options]\r\nPosition=Right\r\nWinExitActive=Yes\r\nWinExitConfirm=No\r\n",
+              {{"XDG_SESSION_ID", ""}, {"WIN16_EXIT_COMMAND", ""}});
+    ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
+    doubleClick(622, 58);
+    EXPECT_NE(e2e::waitForWindow(x(), "Win16MessageBox", "Exit Windows", 5000), None)
+        << "the user is told";
+    EXPECT_TRUE(dock.process().running());
 }
 
 // A new user's first start: with no profile at all, the dock writes one before it shows, from

@@ -135,7 +135,8 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
     }
     // A second start while the dock runs: refused, and the running dock is shown.
     void StartSecondCopy() {
-        e2e::Dock second(*session_, home_.path());
+        e2e::Dock second(*session_, home_.path(),
+                         std::nullopt);  // the running dock's profile as it is
         EXPECT_EQ(second.process().wait(10000), 255) << "a second copy runs";
     }
 

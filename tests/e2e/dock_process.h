@@ -62,9 +62,7 @@ class Dock {
         }
         child_.reset();
         if (!stderr_) return;
-        std::rewind(stderr_.get());
-        std::string text;
-        for (int c; (c = std::fgetc(stderr_.get())) != EOF;) text += static_cast<char>(c);
+        std::string text = errors();
         std::fputs(text.c_str(), stderr);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
@@ -73,6 +71,15 @@ class Dock {
     }
     Dock(const Dock&) = delete;
     Dock& operator=(const Dock&) = delete;
+    // What the program wrote to its standard error so far.
+    std::string errors() {
+        std::string text;
+        if (!stderr_) return text;
+        std::fflush(stderr_.get());
+        std::rewind(stderr_.get());
+        for (int c; (c = std::fgetc(stderr_.get())) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
     fs::path windowsDirectory() const { return home_ / "windows"; }
     fs::path profile() const { return windowsDirectory() / "pellamor.ini"; }
     e2e::Child& process() { return *child_; }

@@ -24,6 +24,7 @@ struct DropCase {
     std::vector<std::string> types;
     std::string uris;
     std::vector<std::string> paths;  // empty: no drop arrives, and the drop is refused
+    bool taken = true;               // what the platform answers a drop that arrives
 };
 
 class DropTest : public BackendTest, public ::testing::WithParamInterface<DropCase> {};
@@ -46,7 +47,7 @@ TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
         return static_cast<const XClientMessageEvent*>(nullptr);
     };
     e2e::eventually([&] {
-        if (!drop) drop = h.next(EventKind::Drop, 10);
+        if (!drop && (drop = h.next(EventKind::Drop, 10))) h.backend().answerDrop(c.taken);
         for (const auto& r : source.serve(c.uris)) replies.push_back(r);
         bool statusSeen = !replies.empty();
         if (statusSeen && !dropped) {
@@ -60,7 +61,8 @@ TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
     bool offered = std::find(c.types.begin(), c.types.end(), "text/uri-list") != c.types.end();
     EXPECT_EQ(replies[0].data.l[1] & 1, offered ? 1 : 0) << "accepted while dragging";
     ASSERT_NE(finished(), nullptr);
-    EXPECT_EQ(finished()->data.l[1] & 1, c.paths.empty() ? 0 : 1);
+    EXPECT_EQ(finished()->data.l[1] & 1, c.paths.empty() || !c.taken ? 0 : 1)
+        << "the source hears whether the platform took it";
     if (c.paths.empty()) {
         EXPECT_FALSE(h.next(EventKind::Drop, 100).has_value());
         return;
@@ -82,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"text/plain", "UTF8_STRING", "STRING", "text/uri-list"},
                  "# a comment\nfile:///etc/hosts\n",
                  {"/etc/hosts"}},
+        DropCase{"RefusedByThePlatform",  // behind a modal dialog, say
+                 {"text/uri-list"},
+                 "file:///etc/hosts\r\n",
+                 {"/etc/hosts"},
+                 false},
         DropCase{"NoFilesOffered", {"text/plain"}, "", {}},
         DropCase{"OnlyRemoteFiles", {"text/uri-list"}, "file://elsewhere/etc/hosts\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });

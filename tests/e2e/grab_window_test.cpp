@@ -34,8 +34,12 @@ class GrabWindowTest : public ::testing::Test {
 
     void StartDock(const std::string& profile) { dock_.emplace(*session_, home_.path(), profile); }
 
+    // Waits only cost time when something is wrong: long enough for a machine so busy that
+    // each step takes seconds (5 s ran out for the confirmation once, under ctest -j and more).
+    static constexpr int kWait = 20000;
+
     Window WaitFor(const std::string& cls, const std::string& title) {
-        return e2e::waitForWindow(x(), cls, title, 5000);
+        return e2e::waitForWindow(x(), cls, title, kWait);
     }
 
     void Click(int rootX, int rootY, unsigned button) { e2e::clickAt(x(), rootX, rootY, button); }
@@ -65,7 +69,7 @@ e2e::SuiteSession GrabWindowTest::session_;
 TEST_F(GrabWindowTest, PressOnAChildOfAnotherProgramStoresItsFramedRectangle) {
     e2e::OtherWindow other(x(), "OtherProgram", "Other Program", {120, 90, 300, 200});
     ASSERT_TRUE(
-        e2e::eventually([&] { return other.managed() && e2e::viewable(x(), other.id()); }, 5000));
+        e2e::eventually([&] { return other.managed() && e2e::viewable(x(), other.id()); }, kWait));
     Window child = XCreateSimpleWindow(x(), other.id(), 40, 30, 100, 60, 0, 0, 0x808080);
     XMapWindow(x(), child);
     XSync(x(), False);
@@ -80,7 +84,7 @@ TEST_F(GrabWindowTest, PressOnAChildOfAnotherProgramStoresItsFramedRectangle) {
     e2e::Geometry at = e2e::rootGeometry(x(), dialog);
     ASSERT_GT(at.x, 120 + 300 + 40) << "the dialog leaves the other program in sight";
     ClickControl(dialog, 6, 73, 54, 14);  // "Grab Window"
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::pointerGrabbed(x()); }, 5000))
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::pointerGrabbed(x()); }, kWait))
         << "grab mode holds the pointer";
     // Where the window manager shows the other program, taken before the press.
     e2e::Geometry frame = e2e::frameGeometry(x(), other.id());
@@ -92,10 +96,10 @@ TEST_F(GrabWindowTest, PressOnAChildOfAnotherProgramStoresItsFramedRectangle) {
     Window box = WaitFor("Win16MessageBox", "Pellamor");
     ASSERT_NE(box, None) << "the grab is confirmed";
     PressReturn();
-    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), box); }, 5000));
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), box); }, kWait));
 
     ClickControl(dialog, 276, 124, 40, 28);  // OK
-    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 5000));
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, kWait));
     dock_->process().signal(SIGTERM);
     ASSERT_EQ(dock_->process().wait(10000), 0);
 

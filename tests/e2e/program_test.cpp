@@ -253,8 +253,9 @@ TEST_F(ProgramTest, SecondStartEndsWithMinusOneAndLeavesTheFirstRunning) {
     Dock first(*session_, home_.path());
     Window w = waitForDock(x());
     ASSERT_NE(w, None);
-    Dock second(*session_, home_.path());
+    Dock second(*session_, home_.path(), std::nullopt);  // the running dock's profile as it is
     EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_EQ(second.errors(), "pellamor: a dock already runs on this display; this one ends\n");
     EXPECT_TRUE(first.process().running());
     EXPECT_TRUE(e2e::viewable(x(), w));
     EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
@@ -296,7 +297,7 @@ TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
         ASSERT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dock); })) << "iconified";
     }
 
-    Dock second(*session_, home_.path());
+    Dock second(*session_, home_.path(), std::nullopt);  // the running dock's profile as it is
     EXPECT_EQ(second.process().wait(10000), 255);
     // A desktop toolbar takes no focus: it is shown and raised, the focus stays where it was.
     EXPECT_TRUE(e2e::eventually([&] {

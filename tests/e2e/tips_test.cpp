@@ -42,26 +42,26 @@ class TipsTest : public ::testing::Test {
 
 e2e::SuiteSession TipsTest::session_;
 
-// On the right edge of a 640 x 480 screen slot 1 covers x 603 to 640, y 39 to 76. Resting high
-// on it, the tip shows 20 pixels below the pointer, over the lower part of the slot.
+// Along the top of a 640 x 480 screen slot 1 covers x 40 to 77, y 1 to 38. Resting high on it,
+// the tip shows 20 pixels below the pointer, over the lower part of the slot.
 TEST_F(TipsTest, ThePointerMovedOntoATipStaysOnTheSlotItNames) {
     const fs::path record = home_.path() / "launch.rec";
     e2e::Dock dock(*session_, home_.path(),
-                   "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                   "[Main Options]\r\nPosition=Top\r\n[Slot 1]\r\nAppName=" +
                        e2e::dosPathOf(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
                    std::map<std::string, std::string>{{"RECORD_LAUNCH_FILE", record.string()}});
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     e2e::movePointer(x(), 300, 200);
-    e2e::glidePointer(x(), 300, 200, 622, 42);
+    e2e::glidePointer(x(), 300, 200, 58, 4);
     Window tip = None;
     ASSERT_TRUE(e2e::eventually([&] { return (tip = ShownTip()) != None; }, 5000));
     const e2e::Geometry at = e2e::rootGeometry(x(), tip);
-    ASSERT_LE(at.x, 622);
-    ASSERT_GT(at.x + at.width, 622);
-    ASSERT_LT(at.y, 72);
-    ASSERT_GT(at.y + at.height, 72) << "the tip covers (622, 72), still on slot 1";
+    ASSERT_LE(at.x, 58);
+    ASSERT_GT(at.x + at.width, 58);
+    ASSERT_LT(at.y, 32);
+    ASSERT_GT(at.y + at.height, 32) << "the tip covers (58, 32), still on slot 1";
 
-    e2e::glidePointer(x(), 622, 42, 622, 72, 4);
+    e2e::glidePointer(x(), 58, 4, 58, 32, 4);
     for (int ms = 0; ms < 800; ms += 20) {  // past the delay a hidden tip would come back after
         ASSERT_TRUE(e2e::viewable(x(), tip)) << "hidden after " << ms << " ms on it";
         ASSERT_EQ(e2e::rootGeometry(x(), tip), at) << "moved after " << ms << " ms on it";

@@ -114,7 +114,7 @@ TEST_F(HotKeysTest, OneHeldByAnotherProgramIsRefusedWithItsNameOnStderr) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(RegisterHotKey(window, 1, MOD_WIN, '4'));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "win16: Super+4 is held by another program; it is no hot key here\n");
+              "pellamor: Super+4 is held by another program; it is no hot key here\n");
     EXPECT_TRUE(headless->hotKeys().empty());
 }
 

@@ -33,6 +33,17 @@ TEST(PrimaryMonitor, TheSettingByNameOrIndexThenTheDisplaysOwnThenTheFirst) {
         EXPECT_EQ(primaryMonitor(*c.monitors, c.wanted), c.expected) << "\"" << c.wanted << "\"";
 }
 
+// A monitor setting that names none is told with the monitors there are and the one used.
+TEST(PrimaryMonitor, ASettingThatNamesNoMonitorIsToldWithTheOneUsed) {
+    const std::vector<Monitor> list = {at("DP-1", 0, 0, 800, 600),
+                                       at("HDMI-1", 800, 0, 1024, 768, true)};
+    EXPECT_EQ(unknownMonitor(list, "HDMI-9"),
+              "WIN16_MONITOR=HDMI-9 names no monitor of this display (DP-1, HDMI-1); the "
+              "primary, HDMI-1, is used");
+    for (const char* named : {"", "DP-1", "HDMI-1", "0", "1"})
+        EXPECT_EQ(unknownMonitor(list, named), std::nullopt) << named;
+}
+
 TEST(ScaleFactor, TheSettingElseTheDpiRoundedElseOne) {
     struct Case {
         int setting;

@@ -70,11 +70,21 @@ TEST(Settings, ScreenListsMonitorsWithNamesAndCorners) {
 
 TEST(Settings, ScaleIsOneToFourAndTheMonitorIsTakenAsWritten) {
     const std::pair<const char*, int> cases[] = {
-        {"1", 1}, {"2", 2}, {"4", 4}, {"0", 0}, {"5", 0}, {"2x", 0}, {"-2", 0}, {"", 0},
+        {"1", 1}, {"2", 2},   {"4", 4},  {"0", 0},  {"5", 0},
+        {"7", 0}, {"abc", 0}, {"2x", 0}, {"-2", 0}, {"", 0},
     };
     for (const auto& [value, expected] : cases) {
         ScopedEnv scale("WIN16_SCALE", value);
-        EXPECT_EQ(Settings::fromEnvironment().scale, expected) << value;
+        Settings s = Settings::fromEnvironment();
+        EXPECT_EQ(s.scale, expected) << value;
+        // A value that cannot be used is told, with what is used instead.
+        const std::vector<std::string> told =
+            expected || !*value ? std::vector<std::string>{}
+                                : std::vector<std::string>{std::string("WIN16_SCALE=") + value +
+                                                           " is not a scale from 1 to 4; the "
+                                                           "display's own is used (Xft.dpi / 96, "
+                                                           "else 1)"};
+        EXPECT_EQ(s.mistakes, told) << value;
     }
     ScopedEnv monitor("WIN16_MONITOR", "HDMI-1");
     EXPECT_EQ(Settings::fromEnvironment().monitor, "HDMI-1");

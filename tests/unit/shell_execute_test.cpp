@@ -171,7 +171,8 @@ class ShellExecuteTest : public ::testing::Test {
 
     long long open(const char* file, const char* params = "", const char* dir = "",
                    int show = SW_SHOWNORMAL) {
-        HINSTANCE r = ShellExecute(GetDesktopWindow(), "open", file, params, dir, show);
+        // No window: nothing is told (what would be is failure()'s, tested on its own).
+        HINSTANCE r = ShellExecute(nullptr, "open", file, params, dir, show);
         return static_cast<long long>(reinterpret_cast<std::uintptr_t>(r));
     }
     int find(const char* file, std::string& result, const char* dir = "") {

@@ -30,10 +30,10 @@ class TooltipTest : public UserTest {
         add(2, {40, 0, 80, 40}, LPSTR_TEXTCALLBACK);
         handler = [this](HWND, UINT msg, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
             if (msg != WM_NOTIFY) return std::nullopt;
+            if (reinterpret_cast<NMHDR*>(lParam)->code != TTN_GETDISPINFO) return 0;  // TTN_SHOW
             auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
             ++asked;
-            if (info->hdr.code == TTN_GETDISPINFO && info->hdr.idFrom == 2)
-                info->lpszText = const_cast<LPSTR>(answer.c_str());
+            if (info->hdr.idFrom == 2) info->lpszText = const_cast<LPSTR>(answer.c_str());
             return 0;
         };
         pump();

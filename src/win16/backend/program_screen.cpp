@@ -1,6 +1,7 @@
 #include "backend/program_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/settings.h"
 
@@ -63,6 +64,12 @@ void ProgramScreen::remap() {
     for (auto& [id, surface] : surfaces_) surface.details.clear();  // of the old scale
     std::vector<Monitor> list = display_->monitors();
     mapping_ = mappingFor(list, wantedMonitor_, scale_);
+    if (!list.empty() && !monitorTold_) {
+        if (std::optional<std::string> told = unknownMonitor(list, wantedMonitor_)) {
+            std::fprintf(stderr, "pellamor: %s\n", told->c_str());
+            monitorTold_ = true;  // once a run, not at every change of the monitors
+        }
+    }
     Size primary = display_->screenSize();
     if (!list.empty()) {
         const Rect& r = list[primaryMonitor(list, wantedMonitor_)].rect;

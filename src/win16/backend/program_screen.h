@@ -70,6 +70,7 @@ class ProgramScreen final : public Backend {
     void setCursor(const IconImage* cursor) override;
     void setCursorVisible(bool visible) override { display_->setCursorVisible(visible); }
     void beep() override { display_->beep(); }
+    void answerDrop(bool taken) override { display_->answerDrop(taken); }
     void setClipboardText(std::string utf8) override {
         display_->setClipboardText(std::move(utf8));
     }
@@ -101,6 +102,10 @@ class ProgramScreen final : public Backend {
                                 const std::function<bool()>& giveUp) override {
             return display_.waitForFirstWindow(pid, deadline, giveUp);
         }
+        std::string beginStartup(const StartupInfo& info) override {
+            return display_.beginStartup(info);
+        }
+        void endStartup(const std::string& id) override { display_.endStartup(id); }
         std::optional<ForeignWindow> activeWindow() override { return display_.activeWindow(); }
         std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {
             return display_.findWindow(className, title);
@@ -145,6 +150,7 @@ class ProgramScreen final : public Backend {
 
     std::unique_ptr<Backend> display_;
     std::string wantedMonitor_;
+    bool monitorTold_ = false;  // a WIN16_MONITOR that names no monitor was told
     int scale_;
     ScreenMapping mapping_;
     Others others_;

@@ -73,6 +73,24 @@ std::size_t primaryMonitor(const std::vector<Monitor>& monitors, const std::stri
     return own != monitors.end() ? static_cast<std::size_t>(own - monitors.begin()) : 0;
 }
 
+std::optional<std::string> unknownMonitor(const std::vector<Monitor>& monitors,
+                                          const std::string& wanted) {
+    if (wanted.empty()) return std::nullopt;
+    for (const Monitor& m : monitors)
+        if (m.name == wanted) return std::nullopt;
+    if (indexOf(wanted, monitors.size())) return std::nullopt;
+    std::string names;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (i) names += ", ";
+        names += monitors[i].name.empty() ? std::to_string(i) : monitors[i].name;
+    }
+    const std::size_t used = primaryMonitor(monitors, "");
+    const std::string usedName =
+        monitors[used].name.empty() ? std::to_string(used) : monitors[used].name;
+    return "WIN16_MONITOR=" + wanted + " names no monitor of this display (" + names +
+           "); the primary, " + usedName + ", is used";
+}
+
 int scaleFactor(int setting, std::optional<double> dpi) {
     if (setting >= 1 && setting <= kMaxScale) return setting;
     if (!dpi || !std::isfinite(*dpi) || *dpi <= 0) return 1;

@@ -44,6 +44,11 @@ class ScreenMapping {
 // into the list; else the display's own primary; else the first. `monitors` is not empty.
 std::size_t primaryMonitor(const std::vector<Monitor>& monitors, const std::string& wanted);
 
+// When `wanted` names none of `monitors`: what was given and the monitor used instead, for
+// the user's standard error; nothing when it names one (or is empty). `monitors` is not empty.
+std::optional<std::string> unknownMonitor(const std::vector<Monitor>& monitors,
+                                          const std::string& wanted);
+
 // The scale factor: `setting` when it is 1 to 4, else the desktop's dpi / 96 rounded (1 to
 // 4), else 1.
 int scaleFactor(int setting, std::optional<double> dpi);

@@ -160,6 +160,10 @@ void show(HWND tip, TipState& s) {
     SendMessage(tip, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SetWindowPos(tip, HWND_TOPMOST, at.left, at.top, at.right - at.left, at.bottom - at.top,
                  SWP_NOACTIVATE);
+    NMHDR showing{tip, tool.id, TTN_SHOW};
+    SendMessage(tool.hwnd, WM_NOTIFY, static_cast<WPARAM>(tool.id),
+                reinterpret_cast<LPARAM>(&showing));
+    if (!IsWindow(tip)) return;
     InvalidateRect(tip, nullptr, TRUE);
     ShowWindow(tip, SW_SHOWNOACTIVATE);
     s.shown = true;

@@ -76,7 +76,9 @@ bool Platform::onIdle() {
     windows_->presentDirty();
     profiles_->commitAll(false);  // a failed commit waits for a change, a flush or the end
     shell_->onIdle();
-    return tellFailures();
+    // A commit that found an edit nobody had read merged it: the program reads it now.
+    const bool told = queue_->announceProfileNews();
+    return tellFailures() || told;
 }
 
 // One box at a time, owned by the active window so that it waits for the answer; the loops

@@ -53,6 +53,8 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     if (slots) platform.queue().wakes().watch(slots->fd(), [&] { slots->take(); });
     std::string cmdLine(commandLine);  // the entry point may write into its command line
     int status = entry(instance, previous, cmdLine.data(), SW_SHOWNORMAL);
+    if (static_cast<std::int16_t>(status) == -1)  // the program's "another copy runs"
+        std::fprintf(stderr, "pellamor: a dock already runs on this display; this one ends\n");
     if (slots) platform.queue().wakes().forget(slots->fd());
     slots.reset();
     ProfileService& profiles = platform.profiles();

@@ -252,8 +252,14 @@ Settings Settings::fromEnvironment() {
     s.backend = env("WIN16_BACKEND");
     readScreen(env("WIN16_SCREEN"), s);
     s.monitor = env("WIN16_MONITOR");
-    if (auto v = parseNumber(env("WIN16_SCALE")); v && *v >= 1 && *v <= 4) {
-        s.scale = static_cast<int>(*v);
+    if (std::string scale = env("WIN16_SCALE"); !scale.empty()) {
+        if (auto v = parseNumber(scale); v && *v >= 1 && *v <= 4) {
+            s.scale = static_cast<int>(*v);
+        } else {
+            s.mistakes.push_back("WIN16_SCALE=" + scale +
+                                 " is not a scale from 1 to 4; the display's own is used "
+                                 "(Xft.dpi / 96, else 1)");
+        }
     }
     s.xdg = XdgDirectories::fromEnvironment();
     s.windowsDirectory = absoluteOrEmpty(env("WIN16_WINDIR"));

@@ -58,6 +58,9 @@ struct Settings {
     std::string iconTheme;                  // WIN16_ICON_THEME: the desktop's icon theme
     bool x11PublishPresents = false;        // WIN16_X11_PUBLISH_PRESENTS=1: a test hook
     XdgDirectories xdg;                     // HOME, XDG_DATA_*, XDG_CONFIG_*
+    // The values that could not be used, each said as what was given and what is used
+    // instead, for the user's standard error ("WIN16_SCALE=7 is not ...").
+    std::vector<std::string> mistakes;
 
     // Reads the environment; unreadable values keep their defaults.
     static Settings fromEnvironment();

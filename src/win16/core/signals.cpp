@@ -49,6 +49,7 @@ SignalPipe::SignalPipe(Key, SelfPipe pipe) : pipe_(std::move(pipe)) {
     if (oldHup_.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGINT, nullptr, &oldInt_);
     if (oldInt_.sa_handler != SIG_IGN) sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGUSR1, &sa, &oldUser1_);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -64,6 +65,7 @@ SignalPipe::~SignalPipe() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGPIPE, &oldPipe_, nullptr);
     sigaction(SIGCHLD, &oldChild_, nullptr);
+    sigaction(SIGUSR1, &oldUser1_, nullptr);
     g_writeFd.store(-1);  // before the pipe closes with the object
 }
 
@@ -72,6 +74,8 @@ SignalPipe::Arrived SignalPipe::drain() {
     pipe_.drain([&](char byte) {
         if (byte == SIGCHLD)
             arrived.childEnded = true;
+        else if (byte == SIGUSR1)
+            arrived.reload = true;
         else
             arrived.terminate = true;
     });

@@ -1,5 +1,6 @@
-// Termination signals (SIGTERM, SIGHUP, SIGINT) and the end of a child (SIGCHLD) reach the
-// message loop through a self-pipe whose read end the backend watches, so a started program
+// Termination signals (SIGTERM, SIGHUP, SIGINT), the end of a child (SIGCHLD) and the request
+// to read the configuration again (SIGUSR1, as panels take it) reach the message loop through
+// a self-pipe whose read end the backend watches, so a started program
 // is reaped as it ends, even while the loop sleeps; a hang-up or interrupt that the starter
 // ignored stays ignored. SIGPIPE is ignored so a closed peer is an error result, not a death. The
 // previous dispositions come back when the object goes.
@@ -27,7 +28,8 @@ class SignalPipe {
     struct Arrived {
         bool terminate = false;   // SIGTERM, SIGHUP or SIGINT
         bool childEnded = false;  // SIGCHLD
-        bool any() const { return terminate || childEnded; }
+        bool reload = false;      // SIGUSR1: read the configuration again
+        bool any() const { return terminate || childEnded || reload; }
     };
     // Empties the pipe: what had arrived.
     Arrived drain();
@@ -39,6 +41,7 @@ class SignalPipe {
     struct sigaction oldInt_ {};
     struct sigaction oldPipe_ {};
     struct sigaction oldChild_ {};
+    struct sigaction oldUser1_ {};
 };
 
 }  // namespace win16

@@ -143,6 +143,8 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ENDSESSION = 0x0016;
+// A profile file changed on disk; lParam the one section that changed, or 0 for any.
+constexpr UINT WM_WININICHANGE = 0x001A;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_NOTIFY = 0x004E;  // wParam the sender's id, lParam an NMHDR and more
@@ -640,7 +642,14 @@ HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
 // result, taken as a number, is above 32 on success, else an error code (2 file not found,
 // 3 path not found, 5 access denied, 8 out of memory, 11 bad format, 31 no association).
 // A program named without a directory is taken from the PATH, never from lpDirectory.
+// As later versions of the shell do, a failure is told to the user in a message box for hwnd
+// (owned by it when it is a window of the program): the file by the name the user knows and
+// why it could not start, in the system's terms (the file or folder that is not there, the
+// program missing from the PATH, a file no program opens, one not allowed to run). A NULL
+// hwnd tells nothing.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;
+constexpr UINT ERROR_PATH_NOT_FOUND = 3;
+constexpr UINT SE_ERR_NOASSOC = 31;    // a document no program opens
 constexpr UINT ERROR_BAD_FORMAT = 11;  // the program exists but is not one that can start
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);
@@ -683,8 +692,11 @@ UINT_PTR SHAppBarMessage(DWORD dwMessage, APPBARDATA* pData);
 
 // SHGetFileInfo, as later versions of the platform have it, with SHGFI_DISPLAYNAME: how the
 // desktop names a file to the user (a desktop entry by its Name, another file by its file
-// name) into szDisplayName. 0 when no file is there or no flag it knows is asked.
+// name) into szDisplayName; with SHGFI_TYPENAME, what kind of file it is, as the desktop's
+// file manager says it ("plain text document"), into szTypeName. 0 when no file is there or
+// no flag it knows is asked.
 constexpr UINT SHGFI_DISPLAYNAME = 0x000000200;
+constexpr UINT SHGFI_TYPENAME = 0x000000400;
 struct SHFILEINFO {
     HICON hIcon;
     int iIcon;
@@ -788,6 +800,10 @@ struct NMHDR {
 };
 
 constexpr UINT TTN_GETDISPINFO = static_cast<UINT>(-520);
+// Before a tip shows, the tool's window gets WM_NOTIFY with an NMHDR (hwndFrom the tip, idFrom
+// the tool's uId) whose code is TTN_SHOW; it may move the tip (SetWindowPos) and answer TRUE,
+// else the tip shows where the control put it.
+constexpr UINT TTN_SHOW = static_cast<UINT>(-521);
 
 struct NMTTDISPINFO {
     NMHDR hdr;  // idFrom: the tool's uId

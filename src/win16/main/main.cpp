@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     }
 
     win16::Settings settings = win16::Settings::fromEnvironment();
+    for (const std::string& mistake : settings.mistakes)
+        std::fprintf(stderr, "pellamor: %s\n", mistake.c_str());
     std::string error;
     std::unique_ptr<win16::Backend> backend = win16::createBackend(settings, error);
     if (!backend) {

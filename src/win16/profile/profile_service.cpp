@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "paths/paths.h"
 #include "profile/durable_file.h"
 
@@ -47,15 +49,18 @@ ProfileService::CachedFile* ProfileService::load(std::string_view file) {
         cleaned_.insert(*path);
         removeLeftTemporaries(*path);
     }
-    std::string reason;
-    ReadStatus status = readWholeFile(*path, kMaxFileSize, cached.diskText, &reason);
+    std::string reason, text;
+    ReadStatus status = readWholeFile(*path, kMaxFileSize, text, &reason);
     cached.readable = status != ReadStatus::Failed;
-    if (status == ReadStatus::Ok) cached.doc = ProfileDocument::parse(cached.diskText);
+    if (status == ReadStatus::Ok) cached.doc = ProfileDocument::parse(text);
     if (!cached.readable) {
-        cached.diskText.clear();
         unreadable_.insert(*path);
         keepFailure(ProfileFailure::Kind::Read, *path, std::move(reason));
+    } else if (auto [seen, first] = history_.try_emplace(*path, History{text, text}); !first) {
+        // Loaded again after a flush: the file may have changed since the service saw it.
+        seeOnDisk(seen->second, text, nullptr);
     }
+    if (cached.readable) watch_.watchFolderOf(*path);
     return &files_.emplace(*path, std::move(cached)).first->second;
 }
 
@@ -88,6 +93,7 @@ std::optional<std::string> ProfileService::read(std::string_view file, std::stri
                                                 std::string_view key) {
     CachedFile* cached = load(file);
     if (!cached) return std::nullopt;
+    catchUp(*resolveRemembered(file), *cached);
     std::optional<std::string_view> value = cached->doc.get(section, key);
     if (!value) return std::nullopt;
     return std::string(*value);
@@ -150,23 +156,93 @@ void ProfileService::commitAll(bool retryFailed) {
     }
 }
 
+// The file is read first: what stands there now, and not what was read before, is what the
+// save replaces, and a change there that the program has not read yet is kept, with the
+// program's own changes laid over it. A file removed meanwhile gets the program's whole
+// text; one that cannot be read is not written over.
 bool ProfileService::commit(const std::string& path, CachedFile& cached) {
-    std::string text = cached.doc.serialise();
-    if (text != cached.diskText) {
-        std::string reason;
-        if (!replaceFileDurably(path, text, cached.inWindowsDirectory, &reason)) {
-            cached.failed = true;
-            cached.failure = reason;
-            keepFailure(ProfileFailure::Kind::Write, path, std::move(reason));
-            return false;
+    std::string onDisk, reason;
+    const ReadStatus status = readWholeFile(path, kMaxFileSize, onDisk, &reason);
+    if (status == ReadStatus::Failed) return commitFailed(path, cached, std::move(reason));
+    auto seen = history_.find(path);
+    if (status == ReadStatus::Ok && seen != history_.end()) {
+        seeOnDisk(seen->second, onDisk, &cached);
+        if (seen->second.behind) {
+            cached.doc = ProfileDocument::merge(ProfileDocument::parse(seen->second.read),
+                                                cached.doc, ProfileDocument::parse(onDisk));
         }
-        ++commits_;
-        cached.diskText = std::move(text);
     }
+    std::string text = cached.doc.serialise();
+    if (status == ReadStatus::Missing || text != onDisk) {
+        if (!replaceFileDurably(path, text, cached.inWindowsDirectory, &reason))
+            return commitFailed(path, cached, std::move(reason));
+        ++commits_;
+        watch_.watchFolderOf(path);  // the commit may have made the folder
+    }
+    history_[path] = History{text, text};
     cached.dirty = false;
     cached.failed = false;
     lastKept_.erase(path);  // a later failure is news again
     return true;
+}
+
+bool ProfileService::commitFailed(const std::string& path, CachedFile& cached, std::string reason) {
+    cached.failed = true;
+    cached.failure = reason;
+    keepFailure(ProfileFailure::Kind::Write, path, std::move(reason));
+    return false;
+}
+
+// `onDisk` is what the file holds now. When the service saw something else there last, the
+// change is news, and the cache takes it, with its changes not yet committed laid over it.
+void ProfileService::seeOnDisk(History& history, const std::string& onDisk, CachedFile* cached) {
+    if (history.seen == onDisk) return;
+    const ProfileDocument before = ProfileDocument::parse(history.seen);
+    const ProfileDocument now = ProfileDocument::parse(onDisk);
+    std::vector<std::string> sections = before.sectionsDifferingFrom(now);
+    if (sections.empty()) sections.push_back({});  // only comments or the layout changed
+    noteNews(sections);
+    if (cached)
+        cached->doc = cached->dirty ? ProfileDocument::merge(before, cached->doc, now) : now;
+    history.seen = onDisk;
+    history.behind = true;
+}
+
+// The program reads a file that changed since it last read it: what it wrote since then goes
+// in first, laid over the change, so that what it reads holds both.
+void ProfileService::catchUp(const std::string& path, CachedFile& cached) {
+    auto history = history_.find(path);
+    if (history == history_.end() || !history->second.behind) return;
+    if (cached.dirty) commit(path, cached);
+    history->second.read = history->second.seen;
+    history->second.behind = false;
+}
+
+void ProfileService::noteNews(const std::vector<std::string>& sections) {
+    if (!news_) news_.emplace();
+    for (const std::string& section : sections) {
+        if (std::find(news_->begin(), news_->end(), section) == news_->end())
+            news_->push_back(section);
+    }
+}
+
+void ProfileService::readChangesOnDisk(bool everyFile) {
+    const ProfileWatch::Changes changes = watch_.take();
+    for (auto& [path, history] : history_) {
+        if (!everyFile && !changes.lost && !changes.files.contains(path)) continue;
+        std::string onDisk;
+        if (readWholeFile(path, kMaxFileSize, onDisk) != ReadStatus::Ok) continue;
+        auto cached = files_.find(path);
+        seeOnDisk(history, onDisk, cached == files_.end() ? nullptr : &cached->second);
+    }
+    if (everyFile) noteNews({std::string()});
+}
+
+std::optional<std::string> ProfileService::takeNews() {
+    if (!news_) return std::nullopt;
+    std::vector<std::string> sections = std::exchange(news_, std::nullopt).value();
+    if (sections.size() != 1) return std::string();
+    return sections.front();
 }
 
 }  // namespace win16

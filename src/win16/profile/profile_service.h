@@ -14,6 +14,17 @@
 // kept for the platform to tell the user, once per cause: a failure like the last one kept
 // for its file is not kept again until a successful commit of that file comes between.
 //
+// Changes that others make on disk. The service remembers, for each file, the text it last
+// saw on disk and the text the program last read or wrote. A file that comes to hold anything
+// but what the service saw (an edit by hand; never the service's own save) is news:
+// readChangesOnDisk() reads the files that ProfileWatch saw change (every file, when asked),
+// takes their new text into the cache and keeps the news for takeNews(), which the message
+// loop gives the program as WM_WININICHANGE. Until the program reads the file again, a commit
+// keeps the change: it writes the program's changes since its last read laid over the file
+// as it is now, key by key, the edit winning where both changed a key
+// (ProfileDocument::merge). A commit reads its file first, so this holds for a change that
+// no watch has reported yet.
+//
 // File names: a bare name ("pellamor.ini") is that file in the Windows directory, whose
 // folder is created at the first commit if missing; anything else is a DOS path (or an
 // absolute Unix path) resolved through Paths. A name is resolved once and remembered until
@@ -40,6 +51,7 @@
 #include <utility>
 #include <vector>
 
+#include "profile/profile_watch.h"
 #include "profile_document.h"
 
 namespace win16 {
@@ -81,6 +93,18 @@ class ProfileService {
     // The files whose changes are not on disk, each with what its last commit met.
     std::vector<ProfileFailure> unsaved() const;
 
+    // Readable while changes on disk wait to be read (-1 without inotify).
+    int watchFd() const { return watch_.fd(); }
+    // Reads the files that changed on disk since the last call, or, with `everyFile`, every
+    // file read so far; a file that now holds what the program was given is no change.
+    // `everyFile` is the program's request to read everything again: news even when nothing
+    // changed.
+    void readChangesOnDisk(bool everyFile = false);
+    // The news that the program has not been told of: nothing when there is none; the name
+    // of the section that changed when one did; an empty name when more did, or when the
+    // program must read every section again.
+    std::optional<std::string> takeNews();
+
     // Files written so far (a commit whose text equals what is on disk writes nothing).
     std::size_t commitCount() const { return commits_; }
     // The Unix path that a file name stands for, or nothing.
@@ -89,7 +113,6 @@ class ProfileService {
   private:
     struct CachedFile {
         ProfileDocument doc;
-        std::string diskText;  // the file as last read or written
         bool readable = true;  // false: the file exists but could not be read
         bool dirty = false;
         bool failed = false;  // the last commit failed and nothing changed since
@@ -101,6 +124,16 @@ class ProfileService {
     CachedFile* load(std::string_view file);
     CachedFile* loadWritable(std::string_view file);
     bool commit(const std::string& path, CachedFile& cached);
+    bool commitFailed(const std::string& path, CachedFile& cached, std::string reason);
+    // What the service knows of a file's text on disk, kept across flushes.
+    struct History {
+        std::string seen;     // as the service last saw it
+        std::string read;     // as the program last read or wrote it: what a merge starts from
+        bool behind = false;  // `read` is older than `seen`
+    };
+    void seeOnDisk(History& history, const std::string& onDisk, CachedFile* cached);
+    void catchUp(const std::string& path, CachedFile& cached);
+    void noteNews(const std::vector<std::string>& sections);
     void changed(CachedFile& cached);
     void keepFailure(ProfileFailure::Kind kind, const std::string& path, std::string reason);
 
@@ -112,6 +145,9 @@ class ProfileService {
     std::set<std::string> unreadable_;             // Unix paths found unreadable in this run
     std::map<std::string, std::string> lastKept_;  // Unix path -> the cause last kept
     std::vector<ProfileFailure> failures_;
+    ProfileWatch watch_;
+    std::map<std::string, History> history_;        // by Unix path
+    std::optional<std::vector<std::string>> news_;  // the sections changed; empty: all
 };
 
 }  // namespace win16

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -170,6 +171,46 @@ std::optional<std::string> mimeTypeOf(const XdgDirectories& xdg, const std::stri
         if (best.weight >= 0) return best.type;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The shared MIME database's rule for a name that no glob matches: text when its first bytes
+// hold no control character but blanks and line ends, else a stream of unknown bytes.
+std::string typeByContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[256];
+    in.read(head, sizeof head);
+    if (!in && !in.eof()) return "application/octet-stream";
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            return "application/octet-stream";
+    }
+    return "text/plain";
+}
+
+}  // namespace
+
+std::optional<std::string> mimeComment(const XdgDirectories& xdg, const std::string& mimeType) {
+    if (mimeType.find("..") != std::string::npos || mimeType.find('/') == std::string::npos)
+        return std::nullopt;
+    for (const std::string& d : xdg.dataSearch()) {
+        std::optional<std::string> text = readWholeFile(d + "/mime/" + mimeType + ".xml", 1 << 20);
+        if (!text) continue;
+        static constexpr std::string_view kOpen = "<comment>";  // the one without xml:lang
+        std::size_t from = text->find(kOpen);
+        std::size_t to = from == std::string::npos ? from : text->find("</comment>", from);
+        if (to == std::string::npos) continue;
+        from += kOpen.size();
+        return text->substr(from, to - from);
+    }
+    return std::nullopt;
+}
+
+std::string typeNameOf(const XdgDirectories& xdg, const std::string& path) {
+    std::string type = mimeTypeOf(xdg, path).value_or(typeByContents(path));
+    return mimeComment(xdg, type).value_or(type);
 }
 
 std::optional<std::string> defaultApplicationFor(const XdgDirectories& xdg,

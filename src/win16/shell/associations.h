@@ -37,6 +37,15 @@ std::optional<std::string> winIniProgram(ProfileService& profiles, std::string_v
 // The MIME type of the file at the Unix path `path`, or nothing when no glob matches.
 std::optional<std::string> mimeTypeOf(const XdgDirectories& xdg, const std::string& path);
 
+// The shared MIME database's own name of a type, as file managers show it ("plain text
+// document"): the <comment> without a language of mime/<type>.xml; nothing when none is there.
+std::optional<std::string> mimeComment(const XdgDirectories& xdg, const std::string& mimeType);
+
+// How the desktop names the kind of the file at `path`: the comment of its type, the type
+// coming from its name, else from its first bytes (text, else unknown bytes); the type itself
+// when the database has no comment for it.
+std::string typeNameOf(const XdgDirectories& xdg, const std::string& path);
+
 // The Unix path of the desktop entry that opens `mimeType`, or nothing.
 std::optional<std::string> defaultApplicationFor(const XdgDirectories& xdg,
                                                  const std::string& mimeType);

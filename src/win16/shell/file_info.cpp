@@ -1,6 +1,7 @@
 // SHGetFileInfo for the display name: what the desktop calls a file. A desktop entry goes by
 // its Name, as menus and file managers show it; any other file by its own name, the last
 // part of the DOS path it was asked by. A name no drive maps, or where nothing is, has none.
+// The type name is the shared MIME database's (shell/associations.h).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "core/platform.h"
 #include "paths/paths.h"
+#include "shell/associations.h"
 #include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 #include "win16.h"
@@ -38,12 +40,19 @@ std::optional<std::string> displayNameOf(const std::string& dos) {
 
 DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD, SHFILEINFO* psfi, UINT cbFileInfo, UINT uFlags) {
     if (!win16::Platform::exists() || !pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFO) ||
-        !(uFlags & SHGFI_DISPLAYNAME))
+        !(uFlags & (SHGFI_DISPLAYNAME | SHGFI_TYPENAME)))
         return 0;
-    std::optional<std::string> name =
-        displayNameOf(std::string(pszPath, ::strnlen(pszPath, kLongestPath)));
+    const std::string dos(pszPath, ::strnlen(pszPath, kLongestPath));
+    std::optional<std::string> name = displayNameOf(dos);
     if (!name) return 0;
     *psfi = SHFILEINFO{};
-    std::snprintf(psfi->szDisplayName, sizeof psfi->szDisplayName, "%s", name->c_str());
+    if (uFlags & SHGFI_DISPLAYNAME)
+        std::snprintf(psfi->szDisplayName, sizeof psfi->szDisplayName, "%s", name->c_str());
+    if (uFlags & SHGFI_TYPENAME) {
+        win16::Platform& platform = win16::Platform::current();
+        std::string type =
+            win16::typeNameOf(platform.settings().xdg, *platform.paths().toUnix(dos));
+        std::snprintf(psfi->szTypeName, sizeof psfi->szTypeName, "%s", type.c_str());
+    }
     return 1;
 }

@@ -30,14 +30,22 @@ const win16::DropFiles* dropOf(HDROP hDrop) {
 
 }  // namespace
 
-HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd) {
     if (!Platform::exists()) return codeAsInstance(win16::kOutOfMemory);
     if (!isOpen(lpOperation)) return codeAsInstance(win16::kNoAssociation);
+    const char* file = lpFile ? lpFile : "";
+    const char* dir = lpDirectory ? lpDirectory : "";
     try {
-        return codeAsInstance(Platform::current().shell().executor().open(
-            lpFile ? lpFile : "", lpParameters ? lpParameters : "", lpDirectory ? lpDirectory : "",
-            nShowCmd));
+        win16::ShellExecutor& executor = Platform::current().shell().executor();
+        win16::HandleValue code =
+            executor.open(file, lpParameters ? lpParameters : "", dir, nShowCmd);
+        // As the shell does, a start that fails is told, for the window the call names.
+        if (code <= 32 && hwnd) {
+            win16::LaunchFailure told = executor.failure(file, dir, static_cast<int>(code));
+            MessageBox(hwnd, told.text.c_str(), told.name.c_str(), MB_OK | MB_ICONHAND);
+        }
+        return codeAsInstance(code);
     } catch (const std::bad_alloc&) {
         return codeAsInstance(win16::kOutOfMemory);
     }

@@ -19,6 +19,7 @@
 #include "shell/desktop_entry_file.h"
 #include "shell/program_file.h"
 #include "shell/search_path.h"
+#include "shell/shell_service.h"
 #include "shell/trusted_entry.h"
 #include "user/message_queue.h"
 
@@ -105,12 +106,16 @@ class SpawnAttributes {
 
 // Our environment without the platform's own settings, which are ours alone, and with the
 // show command, which is the child's.
-std::vector<std::string> childEnvironment(int showCmd) {
+// Our own launch's startup id is ours too: a child gets only the one of its own launch.
+std::vector<std::string> childEnvironment(const Launch& launch) {
     static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        if (!std::string_view(*e).starts_with("WIN16_")) env.emplace_back(*e);
-    env.push_back(std::string(kShow) + std::to_string(showCmd));
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view v(*e);
+        if (!v.starts_with("WIN16_") && !v.starts_with("DESKTOP_STARTUP_ID=")) env.emplace_back(v);
+    }
+    env.push_back(std::string(kShow) + std::to_string(launch.showCmd));
+    env.insert(env.end(), launch.environment.begin(), launch.environment.end());
     return env;
 }
 
@@ -134,7 +139,7 @@ pid_t spawnLaunch(const Launch& launch) {
     SpawnAttributes sa;
     if (int r = sa.prepare(launch.directory)) return -codeOfErrno(r);
     std::vector<std::string> args = launch.argv;
-    std::vector<std::string> env = childEnvironment(launch.showCmd);
+    std::vector<std::string> env = childEnvironment(launch);
     std::vector<char*> argv = pointersTo(args);
     std::vector<char*> envp = pointersTo(env);
     pid_t pid = -1;
@@ -262,6 +267,8 @@ int planEntry(const XdgDirectories& xdg, const std::string& entryPath,
     }
     out.searchPath = true;
     if (out.directory.empty()) out.directory = entry->path;
+    out.startup.name = entry->name;
+    out.startup.wmClass = entry->startupWMClass;
     return 0;
 }
 
@@ -297,6 +304,119 @@ int planFor(Platform& platform, const std::string& unix, FileKind kind,
 
 }  // namespace
 
+// --- Why a start failed, in the user's terms -----------------------------------------------
+
+namespace {
+
+std::string lastPart(std::string_view name) {
+    std::size_t cut = name.find_last_of("\\/:");
+    std::string_view part = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    return std::string(part.empty() ? name : part);
+}
+
+// Where a program an entry or win.ini names is missing from: the PATH, or its own place.
+std::string missingProgram(const std::string& program) {
+    if (program.find('/') == std::string::npos) return program + " is not on the PATH.";
+    return program + " is not there.";
+}
+
+// `directory`: where the program starts, when the call gives one.
+std::string entryFailure(const XdgDirectories& xdg, const std::string& entryPath,
+                         const std::string& directory, LaunchFailure& out) {
+    // An untrusted launcher may name itself as any document: it goes by its file.
+    if (!isTrustedEntry(xdg, entryPath))
+        return "It is a desktop entry that is not marked as trusted, so it is not started. If "
+               "you trust it, make it your own file and executable (chmod +x) to allow it.";
+    std::optional<DesktopEntry> entry = readDesktopEntry(entryPath);
+    if (!entry || entry->type != "Application")
+        return entryPath + " is no desktop entry of a program.";
+    if (!entry->name.empty()) out.name = entry->name;
+    if (entry->terminal && !terminalProgram())
+        return "It runs in a terminal, and there is no x-terminal-emulator or xterm on the PATH.";
+    std::optional<std::vector<std::string>> argv = expandExec(*entry, {}, entryPath);
+    if (!argv) return "The Exec line of " + entryPath + " cannot be run safely: " + entry->exec;
+    const std::string& in = directory.empty() ? entry->path : directory;
+    if (execProgramIsThere(argv->front(), in)) return "";
+    const std::string& program = argv->front();
+    if (program.find('/') != std::string::npos &&
+        program[0] != '/')  // from the folder it starts in
+        return "Its program " + program + " is not there, in " +
+               (in.empty() ? std::string("the dock's folder") : in) + ".";
+    return "Its program " + missingProgram(program);
+    return "";
+}
+
+}  // namespace
+
+LaunchFailure ShellExecutor::failure(std::string_view file, std::string_view dir, int code) {
+    Paths& paths = platform_.paths();
+    LaunchFailure out;
+    out.name = lastPart(file);
+    out.text = "Cannot start " + out.name + ".\n";
+    std::string unixDir;
+    if (!dir.empty()) {
+        std::optional<std::string> d = paths.toUnix(dir);
+        if (!d || !isDirectory(*d)) {
+            out.text += "Its folder " + (d ? *d : std::string(dir)) + " is not there.";
+            return out;
+        }
+        unixDir = *d;
+    }
+    std::string unix;
+    if (resolveName(paths, file, dir, unix) != 0) {
+        const bool bare = !isAbsolute(file) && !hasSeparator(file);
+        std::optional<std::string> mapped = isAbsolute(file) ? paths.toUnix(file) : std::nullopt;
+        out.text += bare     ? "There is no program " + std::string(file) + " on the PATH."
+                    : mapped ? *mapped + " is not there."
+                             : std::string(file) + " is not there.";
+        return out;
+    }
+    std::string why;
+    switch (fileKindOf(unix)) {
+        case FileKind::Entry:
+            why = entryFailure(platform_.settings().xdg, unix, unixDir, out);
+            out.text = "Cannot start " + out.name + ".\n";
+            break;
+        case FileKind::Document: {
+            std::string program;
+            int err = associatedProgram(platform_, unix, program);
+            out.text = "Cannot open " + out.name + ".\n";
+            if (err == kNoAssociation) {
+                why = "No program is set to open it (a " +
+                      typeNameOf(platform_.settings().xdg, unix) + ").";
+            } else if (err != 0) {
+                why = "The program that opens it is not there.";
+            } else if (fileKindOf(program) == FileKind::Entry) {
+                why = entryFailure(platform_.settings().xdg, program, unixDir, out);
+                out.name = lastPart(file);
+            } else if (fileKindOf(program) == FileKind::Document) {
+                why = "It opens with " + program + ", which is no program.";
+            }
+            break;
+        }
+        case FileKind::Program:
+            break;
+    }
+    if (why.empty()) {
+        switch (code) {
+            case kAccessDenied:
+                why = unix + " is not allowed to run: you have no permission to run it.";
+                break;
+            case kBadFormat:
+                why = unix + " is no program that this system can run.";
+                break;
+            case kOutOfMemory:
+                why = "There is not enough memory to start it.";
+                break;
+            default:
+                why = unix + " could not be started.";
+                break;
+        }
+    }
+    out.text += why;
+    return out;
+}
+
 // --- The calls ------------------------------------------------------------------------------
 
 int ShellExecutor::plan(std::string_view file, std::string_view params, std::string_view dir,
@@ -312,28 +432,47 @@ int ShellExecutor::plan(std::string_view file, std::string_view params, std::str
     std::string unix;
     if (int err = resolveName(paths, file, dir, unix)) return err;
     std::vector<std::string> args = toUnixArguments(paths, splitCommandLine(params));
-    return planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
+    int err = planFor(platform_, unix, fileKindOf(unix), std::move(args), out);
+    if (!err && !out.argv.empty()) out.startup.program = out.argv.front();
+    return err;
 }
 
 HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
                                 std::string_view dir, int showCmd) {
     children_.reap();
+    LaunchFeedback& feedback = platform_.shell().launchFeedback();
+    const Millis startedAt = platform_.backend().clock().now();
     Launch launch;
-    if (int err = plan(file, params, dir, showCmd, launch)) return static_cast<HandleValue>(err);
+    if (int err = plan(file, params, dir, showCmd, launch)) {
+        feedback.end();
+        return static_cast<HandleValue>(err);
+    }
+    OtherPrograms& others = platform_.otherPrograms();
+    const std::string startup = others.beginStartup(launch.startup);
+    if (!startup.empty()) launch.environment.push_back("DESKTOP_STARTUP_ID=" + startup);
     pid_t pid = spawnLaunch(launch);
-    if (pid < 0) return static_cast<HandleValue>(-pid);
+    if (pid < 0) {
+        others.endStartup(startup);
+        feedback.end();
+        return static_cast<HandleValue>(-pid);
+    }
     children_.add(pid);
     std::vector<std::vector<std::string>> further = std::move(launch.further);
     for (std::vector<std::string>& argv : further) {
         launch.argv = std::move(argv);
         if (pid_t more = spawnLaunch(launch); more > 0) children_.add(more);
     }
-    OtherPrograms& others = platform_.otherPrograms();
     others.applyStartState(pid, showCmd);
     // A request to end that comes meanwhile ends the wait: a logout must not wait for it.
-    others.waitForFirstWindow(
-        pid, platform_.backend().clock().now() + kFirstWindowWait,
-        [this, pid] { return children_.ended(pid) || platform_.queue().endRequested(); });
+    if (others.waitForFirstWindow(
+            pid, platform_.backend().clock().now() + kFirstWindowWait,
+            [this, pid] { return children_.ended(pid) || platform_.queue().endRequested(); })) {
+        feedback.end();
+        others.endStartup(startup);
+    } else {
+        // It shows no window yet: the desktop shows that it loads.
+        feedback.begin(pid, startedAt, startup);
+    }
     return platform_.kernel().processes().launched(pid, std::string(file));
 }
 

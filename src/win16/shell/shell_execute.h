@@ -20,7 +20,8 @@
 // session of their own, with default signal handling, no descriptor of ours beyond 0-2, the
 // directory set in the child, and our environment less every WIN16_* setting (the
 // platform's own), with the show command added as WIN16_SHOW_STATE=<nShowCmd> (1 normal,
-// 2 minimized, 3 maximized).
+// 2 minimized, 3 maximized) and the launch's startup notification id as DESKTOP_STARTUP_ID
+// (launch_feedback.h; a desktop entry's Name and StartupWMClass go with the announcement).
 //
 // After the start the display's other programs (OtherPrograms) are told the show command
 // (applyStartState) and asked to wait until the process maps its first window and that
@@ -68,6 +69,19 @@ struct Launch {
     bool searchPath = false;
     // Further argument vectors started the same way, after argv.
     std::vector<std::vector<std::string>> further;
+    // More of the child's environment, NAME=value each.
+    std::vector<std::string> environment;
+    // What the desktop's startup notification tells of it.
+    StartupInfo startup;
+};
+
+// Why a start failed, as the user is told: the file by the name the user knows it by (a
+// desktop entry's Name, else its file name) and, after a first line that names it, the cause
+// in the system's own terms: the Unix path that is not there, the program missing from the
+// PATH, the kind of a document no program opens.
+struct LaunchFailure {
+    std::string name;
+    std::string text;
 };
 
 // Processes we started, reaped when they end.
@@ -102,6 +116,9 @@ class ShellExecutor {
     // Exec line is malformed) gives kBadFormat, with `program` still naming the entry so the
     // caller can say which; on any other failure `program` is empty.
     int findExecutable(std::string_view file, std::string_view dir, std::string& program);
+
+    // Why open() of `file` in `dir` failed with `code`, as the user is told.
+    LaunchFailure failure(std::string_view file, std::string_view dir, int code);
 
     void reapChildren() { children_.reap(); }
     ChildProcesses& children() { return children_; }

@@ -5,6 +5,7 @@
 #include "shell/app_bars.h"
 #include "shell/drop.h"
 #include "shell/extract_icon.h"
+#include "shell/launch_feedback.h"
 #include "shell/shell_execute.h"
 
 namespace win16 {
@@ -12,17 +13,19 @@ namespace win16 {
 class ShellService {
   public:
     explicit ShellService(Platform& platform)
-        : executor_(platform), appBars_(platform), icons_(platform) {}
+        : executor_(platform), appBars_(platform), icons_(platform), feedback_(platform) {}
 
     ShellExecutor& executor() { return executor_; }
     DropTable& drops() { return drops_; }
     AppBars& appBars() { return appBars_; }
+    LaunchFeedback& launchFeedback() { return feedback_; }
     IconExtractor& icons() { return icons_; }
     // Reaps the started programs that have ended: when one ends (SIGCHLD), and at idle for
     // any whose signal was not seen.
     void reapChildren() { executor_.reapChildren(); }
     void onIdle() {
         executor_.reapChildren();
+        feedback_.check();
         icons_.onIdle();
     }
 
@@ -31,6 +34,7 @@ class ShellService {
     DropTable drops_;
     AppBars appBars_;
     IconExtractor icons_;
+    LaunchFeedback feedback_;
 };
 
 }  // namespace win16

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 #include "resource/icons.h"
+#include "win16.h"
 
 namespace win16 {
 
@@ -10,8 +11,15 @@ HandleValue CursorState::set(HandleValue hcursor) {
     if (hcursor == current_ && shown_) return previous;  // moves over one window repeat it
     current_ = hcursor;
     shown_ = true;
-    platform_.backend().setCursor(platform_.icons().cursor(hcursor));
+    if (!loading_) platform_.backend().setCursor(platform_.icons().cursor(hcursor));
     return previous;
+}
+
+void CursorState::setLoading(bool loading) {
+    if (loading == loading_) return;
+    loading_ = loading;
+    const HandleValue shown = loading ? platform_.icons().loadCursor(0, IDC_WAIT) : current_;
+    platform_.backend().setCursor(platform_.icons().cursor(shown));
 }
 
 int CursorState::show(bool show) {

@@ -16,12 +16,16 @@ class CursorState {
     // returns the previous one.
     HandleValue set(HandleValue hcursor);
     int show(bool show);
+    // While a started program loads, the wait cursor is shown whatever the windows set; the
+    // one they set last comes back after.
+    void setLoading(bool loading);
     int count() const { return count_; }
 
   private:
     Platform& platform_;
     HandleValue current_ = 0;
     bool shown_ = false;  // current_ has reached the backend
+    bool loading_ = false;
     int count_ = 0;
 };
 

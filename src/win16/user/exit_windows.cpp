@@ -6,7 +6,8 @@
 // - WIN16_EXIT_COMMAND, a command line split with the Windows rules and run without a shell;
 // - on headless, WIN16_EXIT: "accept" ends the session, anything else refuses;
 // - with XDG_SESSION_ID set, "loginctl terminate-session <id>";
-// - nothing: the session cannot be ended.
+// - nothing: the session cannot be ended, and the user is told so, with how to set
+//   WIN16_EXIT_COMMAND (the program only learns that the exit was refused).
 // A command ends the session when it exits with status 0 within kCommandWait. Only then do
 // the windows get WM_ENDSESSION(TRUE), so no window is told that the session ends when it
 // does not; otherwise they get WM_ENDSESSION(FALSE) and the call returns FALSE.
@@ -55,17 +56,26 @@ bool runToSuccess(Platform& platform, std::vector<std::string> argv) {
     }
 }
 
-bool endSession(Platform& platform) {
+enum class SessionEnd { Ended, Refused, NoSession };
+
+SessionEnd endSession(Platform& platform) {
     const Settings& s = platform.settings();
+    auto outcome = [](bool ended) { return ended ? SessionEnd::Ended : SessionEnd::Refused; };
     if (!s.exitCommand.empty()) {
         std::vector<std::string> argv = splitCommandLine(s.exitCommand);
-        return !argv.empty() && runToSuccess(platform, std::move(argv));
+        return outcome(!argv.empty() && runToSuccess(platform, std::move(argv)));
     }
-    if (platform.backend().name() == "headless") return s.headlessExitAccepted;
+    if (platform.backend().name() == "headless") return outcome(s.headlessExitAccepted);
     if (!s.sessionId.empty())
-        return runToSuccess(platform, {"loginctl", "terminate-session", s.sessionId});
-    return false;
+        return outcome(runToSuccess(platform, {"loginctl", "terminate-session", s.sessionId}));
+    return SessionEnd::NoSession;
 }
+
+constexpr char kNoSession[] =
+    "This desktop has no session to end: it was not started as a login session "
+    "(XDG_SESSION_ID is not set), as with startx or a bare openbox-session.\n"
+    "To end it from here, set WIN16_EXIT_COMMAND to the command that ends it before the dock "
+    "starts, such as WIN16_EXIT_COMMAND=\"openbox --exit\".";
 
 // Sends to each top-level window that still exists; with `stopOnFalse`, stops at the first
 // window that answers FALSE and reports it.
@@ -85,9 +95,12 @@ BOOL ExitWindows(DWORD, UINT) {
     if (!Platform::exists()) return FALSE;
     Platform& platform = Platform::current();
     WindowManager& windows = platform.windows();
-    bool ended = sendToTopLevels(windows, WM_QUERYENDSESSION, 0, true) && endSession(platform);
+    SessionEnd end = sendToTopLevels(windows, WM_QUERYENDSESSION, 0, true) ? endSession(platform)
+                                                                           : SessionEnd::Refused;
+    bool ended = end == SessionEnd::Ended;
     if (ended) platform.queue().markSessionEnding();
     sendToTopLevels(windows, WM_ENDSESSION, ended ? TRUE : FALSE);
+    if (end == SessionEnd::NoSession) MessageBox(nullptr, kNoSession, "Exit Windows", MB_ICONHAND);
     if (!ended) return FALSE;
     for (HandleValue h : windows.topLevelWindows()) platform.queue().post(h, WM_CLOSE, 0, 0);
     return TRUE;

@@ -56,7 +56,7 @@ bool HotKeys::add(HandleValue hwnd, int id, unsigned modifiers, unsigned key) {
     }
     if (!platform_.backend().grabHotKey(combination, key)) {
         platform_.kernel().setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
-        std::fprintf(stderr, "win16: %s is held by another program; it is no hot key here\n",
+        std::fprintf(stderr, "pellamor: %s is held by another program; it is no hot key here\n",
                      hotKeyName(combination, key).c_str());
         return false;
     }

@@ -216,11 +216,21 @@ class DisabledOwner {
     bool released_ = false;
 };
 
-HWND createBox(HWND owner, const BoxLayout& layout) {
+// What a box says, kept with its window.
+struct BoxText : WindowData {
+    explicit BoxText(std::string t) : text(std::move(t)) {}
+    std::string text;
+};
+
+HWND createBox(HWND owner, const BoxLayout& layout, const char* text) {
     registerBoxClass();
     const Rect frame = placeBox(owner, layout.client);
-    return CreateWindow(kMessageBoxClass, layout.caption.c_str(), WS_POPUP | WS_BORDER, frame.left,
-                        frame.top, frame.width(), frame.height(), owner, nullptr, nullptr, nullptr);
+    const HWND hwnd =
+        CreateWindow(kMessageBoxClass, layout.caption.c_str(), WS_POPUP | WS_BORDER, frame.left,
+                     frame.top, frame.width(), frame.height(), owner, nullptr, nullptr, nullptr);
+    if (Window* w = hwnd ? Platform::current().windows().find(toValue(hwnd)) : nullptr)
+        w->data = std::make_unique<BoxText>(text ? text : "");
+    return hwnd;
 }
 
 void showBox(HWND hwnd, UINT type) {
@@ -246,6 +256,18 @@ bool runBox(HWND owner, HWND hwnd, BoxLayout layout, UINT type, int& answer, WPA
 
 }  // namespace
 
+std::vector<std::string> openMessageBoxTexts() {
+    std::vector<std::string> out;
+    WindowManager& windows = Platform::current().windows();
+    std::vector<HandleValue> all = windows.topLevelWindows();
+    for (auto h = all.rbegin(); h != all.rend(); ++h) {  // the order is top first
+        const Window* w = windows.find(*h);
+        if (const BoxText* box = w ? dynamic_cast<const BoxText*>(w->data.get()) : nullptr)
+            out.push_back(box->text);
+    }
+    return out;
+}
+
 }  // namespace win16
 
 using namespace win16;
@@ -255,7 +277,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     // Only a window of ours can own the box and be disabled while it runs.
     const HWND owner = Platform::current().windows().find(toValue(hWnd)) ? hWnd : nullptr;
     BoxLayout layout = layoutFor(lpText, lpCaption, uType);
-    const HWND hwnd = createBox(owner, layout);
+    const HWND hwnd = createBox(owner, layout, lpText);
     if (!hwnd) return 0;
     int answer = 0;
     WPARAM quitCode = 0;

@@ -11,6 +11,9 @@
 // again and gets the focus back.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "win16.h"
 
 namespace win16 {
@@ -19,5 +22,9 @@ namespace win16 {
 constexpr UINT kMessageBoxClose = WM_USER + 0x7B01;
 
 constexpr char kMessageBoxClass[] = "Win16MessageBox";
+
+// The texts of the message boxes that are open, as a screen reader would
+// read them: what the user is told, for the tests.
+std::vector<std::string> openMessageBoxTexts();
 
 }  // namespace win16

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform.h"
+#include "profile/profile_service.h"
 #include "shell/drop.h"
 #include "shell/shell_service.h"
 #include "user/window_manager.h"
@@ -68,6 +69,8 @@ bool TimerList::takeDue(Millis now, MSG& out) {
 MessageQueue::MessageQueue(Platform& platform)
     : platform_(platform), router_(platform), signals_(SignalPipe::install()) {
     if (signals_) wakes_.watch(signals_->fd(), [this] { takeSignals(); });
+    if (int watch = platform_.profiles().watchFd(); watch >= 0)
+        wakes_.watch(watch, [this] { takeProfileChanges(); });
 }
 
 MSG MessageQueue::stamp(MSG msg) const {
@@ -118,8 +121,10 @@ bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
             return false;
         }
         if (platform_.onIdle()) continue;
-        if (auto ev = platform_.backend().waitEvent(timers_.nextDue(), signalFd()))
-            handleEvent(*ev);
+        std::optional<Millis> wake = timers_.nextDue();
+        if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
+            wake = wake ? std::min(*wake, *look) : *look;
+        if (auto ev = platform_.backend().waitEvent(wake, signalFd())) handleEvent(*ev);
     }
 }
 
@@ -202,7 +207,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            deliverDrop(platform_, ev.point, ev.paths, ev.surface);
+            platform_.backend().answerDrop(deliverDrop(platform_, ev.point, ev.paths, ev.surface));
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();
@@ -221,11 +226,31 @@ void MessageQueue::handleEvent(const Event& ev) {
     }
 }
 
-// An ended child is reaped at once, so none waits as a zombie while the loop sleeps.
+// An ended child is reaped at once, so none waits as a zombie while the loop sleeps. A change
+// of the profile files is read before a request to end is taken, so the save at the end knows
+// of an edit made just before it.
 void MessageQueue::takeSignals() {
     SignalPipe::Arrived arrived = signals_ ? signals_->drain() : SignalPipe::Arrived{};
     if (arrived.childEnded) platform_.shell().reapChildren();
+    platform_.profiles().readChangesOnDisk(arrived.reload);
+    announceProfileNews();
     if (arrived.terminate) terminate();
+}
+
+void MessageQueue::takeProfileChanges() {
+    platform_.profiles().readChangesOnDisk();
+    announceProfileNews();
+}
+
+bool MessageQueue::announceProfileNews() {
+    std::optional<std::string> news = platform_.profiles().takeNews();
+    if (!news || sessionEnding_) return false;
+    LPARAM section = 0;
+    if (!news->empty())
+        section = reinterpret_cast<LPARAM>(newsSections_.insert(std::move(*news)).first->c_str());
+    for (HandleValue h : platform_.windows().topLevelWindows())
+        post(h, WM_WININICHANGE, 0, section);
+    return true;
 }
 
 // Every top-level window is asked to close, so the program saves and ends normally; a

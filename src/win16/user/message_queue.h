@@ -13,6 +13,7 @@
 
 #include <bitset>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ class MessageQueue {
     // loop would (an ended child is reaped, a request to end asks the windows to close) and
     // says whether the session is ending, so the wait can stop at once.
     bool endRequested();
+    // Gives every top-level window WM_WININICHANGE for the news of the profile files
+    // (ProfileService::takeNews), once; lParam names the one section that changed, or is 0
+    // when more did. False when there was none, or the session is ending.
+    bool announceProfileNews();
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
@@ -111,6 +116,7 @@ class MessageQueue {
     void noteKey(const MSG& msg);
     void handleEvent(const Event& ev);
     void takeSignals();
+    void takeProfileChanges();
     void terminate();
     void announceDisplayChange();
     MSG stamp(MSG msg) const;
@@ -125,6 +131,7 @@ class MessageQueue {
     TimerList timers_;
     std::unique_ptr<SignalPipe> signals_;
     WakeSet wakes_;
+    std::set<std::string> newsSections_;  // the names WM_WININICHANGE points at, kept for good
     MSG lastKey_{};
     DWORD lastMessageTime_ = 0;
     std::bitset<256> keysHeld_;
