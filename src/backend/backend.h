@@ -195,6 +195,9 @@ class Backend {
 
     // --- Other programs on the same display ---------------------------------------------
     virtual OtherPrograms& otherPrograms() = 0;
+    // A token that lets a program started now take the focus, for the user's latest press
+    // (given to it as XDG_ACTIVATION_TOKEN); nothing where the display hands out none.
+    virtual std::optional<std::string> activationToken() = 0;
 };
 
 }  // namespace win16

@@ -52,6 +52,7 @@ class BackendDefaults : public Backend {
     bool grabHotKey(unsigned, unsigned) override { return false; }
     void releaseHotKey(unsigned, unsigned) override {}
     OtherPrograms& otherPrograms() override { return none_; }
+    std::optional<std::string> activationToken() override { return std::nullopt; }
 
   private:
     std::optional<std::string> clipboard_;

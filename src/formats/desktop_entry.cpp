@@ -207,7 +207,6 @@ std::optional<DesktopEntry> parseDesktopEntry(const std::string& text) {
     e.path = value("Path");
     e.hidden = value("Hidden") == "true";
     e.terminal = value("Terminal") == "true";
-    e.startupNotify = value("StartupNotify") == "true";
     e.startupWMClass = value("StartupWMClass");
     e.mimeTypes = splitList(value("MimeType"));
     return e;

@@ -34,7 +34,6 @@ struct DesktopEntry {
     std::string path;            // working directory, may be empty
     bool hidden = false;         // Hidden=true: the entry counts as deleted
     bool terminal = false;       // Terminal=true: the program runs in a terminal
-    bool startupNotify = false;  // StartupNotify=true: it ends its startup notification itself
     std::string startupWMClass;  // the WM_CLASS its first window will have
     std::vector<std::string> mimeTypes;
 };

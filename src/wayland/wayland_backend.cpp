@@ -75,6 +75,7 @@ class WaylandBackend : public BackendDefaults {
                 .globalHotKeys = false};
     }
     OtherPrograms& otherPrograms() override { return *foreign_; }
+    std::optional<std::string> activationToken() override;
 
   private:
     wayland::Surface* surface(SurfaceId id);
@@ -220,6 +221,35 @@ bool WaylandBackend::beginMove(SurfaceId id, Point) {
     xdg_toplevel_move(s->toplevel(), display_->seat, input_->lastPressSerial());
     wl_display_flush(display_->display());
     return true;
+}
+
+// The compositor's token for the latest press on one of our surfaces, waited for: a launch
+// follows the click at once.
+std::optional<std::string> WaylandBackend::activationToken() {
+    if (!display_->activation) return std::nullopt;
+    struct Answer {
+        std::optional<std::string> token;
+        bool done = false;
+    } answer;
+    static const xdg_activation_token_v1_listener listener = {
+        [](void* data, xdg_activation_token_v1*, const char* token) {
+            auto* a = static_cast<Answer*>(data);
+            a->token = token;
+            a->done = true;
+        },
+    };
+    xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(display_->activation);
+    xdg_activation_token_v1_add_listener(request, &listener, &answer);
+    if (display_->seat && input_->lastPressSerial())
+        xdg_activation_token_v1_set_serial(request, input_->lastPressSerial(), display_->seat);
+    if (wayland::Surface* s = surface(input_->pointerSurface()))
+        xdg_activation_token_v1_set_surface(request, s->surface());
+    xdg_activation_token_v1_commit(request);
+    // The answer comes before the reply to a round trip sent after the request.
+    for (int trips = 0; !answer.done && trips < 3; ++trips)
+        if (wl_display_roundtrip(display_->display()) < 0) break;
+    xdg_activation_token_v1_destroy(request);
+    return answer.token;
 }
 
 // Reads and dispatches what the compositor sent, sleeping until something comes, the

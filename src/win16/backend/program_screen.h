@@ -75,6 +75,7 @@ class ProgramScreen final : public Backend {
         display_->setClipboardText(std::move(utf8));
     }
     std::optional<std::string> clipboardText() override { return display_->clipboardText(); }
+    std::optional<std::string> activationToken() override { return display_->activationToken(); }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 

@@ -88,7 +88,8 @@ std::string helpText() {
     std::string out = kUsageText;
     out +=
         "\n"
-        "Pellamor is a desktop dock: a strip of square slots along one edge of the X\n"
+        "Pellamor is a desktop dock: a strip of square slots along one edge of the\n"
+        "screen of the Wayland compositor that WAYLAND_DISPLAY names, or of the X\n"
         "display that DISPLAY names. Arguments not starting with '-', and all after\n"
         "\"--\", are passed to the dock as its command line.\n"
         "\n"

@@ -105,14 +105,16 @@ class SpawnAttributes {
 };
 
 // Our environment without the platform's own settings, which are ours alone, and with the
-// show command, which is the child's.
-// Our own launch's startup id is ours too: a child gets only the one of its own launch.
+// show command, which is the child's. Our own launch's startup id and activation token are
+// ours too, to use once: a child gets only the ones of its own launch.
 std::vector<std::string> childEnvironment(const Launch& launch) {
     static constexpr std::string_view kShow = "WIN16_SHOW_STATE=";
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string_view v(*e);
-        if (!v.starts_with("WIN16_") && !v.starts_with("DESKTOP_STARTUP_ID=")) env.emplace_back(v);
+        if (!v.starts_with("WIN16_") && !v.starts_with("DESKTOP_STARTUP_ID=") &&
+            !v.starts_with("XDG_ACTIVATION_TOKEN="))
+            env.emplace_back(v);
     }
     env.push_back(std::string(kShow) + std::to_string(launch.showCmd));
     env.insert(env.end(), launch.environment.begin(), launch.environment.end());
@@ -450,6 +452,8 @@ HandleValue ShellExecutor::open(std::string_view file, std::string_view params,
     OtherPrograms& others = platform_.otherPrograms();
     const std::string startup = others.beginStartup(launch.startup);
     if (!startup.empty()) launch.environment.push_back("DESKTOP_STARTUP_ID=" + startup);
+    if (std::optional<std::string> token = platform_.backend().activationToken())
+        launch.environment.push_back("XDG_ACTIVATION_TOKEN=" + *token);
     pid_t pid = spawnLaunch(launch);
     if (pid < 0) {
         others.endStartup(startup);
