@@ -33,7 +33,7 @@ class AutoHideTest : public ::testing::Test {
         dock_.emplace(*session_, home_.path(),
                       "[Main Options]\r\nPosition=Left\r\nMaxView=Yes\r\nAutoHide=Yes\r\n"
                       "[Slot 1]\r\nAppName=" +
-                          e2e::dosPathOf(RECORD_LAUNCH_PATH) + "\r\n",
+                          test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\n",
                       std::map<std::string, std::string>{
                           {"RECORD_LAUNCH_FILE", (home_.path() / "launch.rec").string()}});
         dockWindow_ = e2e::waitForWindow(x(), kDockClass, "", 10000);
