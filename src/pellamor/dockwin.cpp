@@ -623,8 +623,7 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
         case WM_DOCKRUNNING:
-            UpdateRunningSlots();
-            return 0;
+            return OnDockRunning(hwnd);
         case WM_DOCKBAR:
             if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
             return 0;

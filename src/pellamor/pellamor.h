@@ -160,6 +160,7 @@ extern UINT uShellHookMsg;
 BOOL IsSlotWindow(const char* AppName, const char* SlotClass, const char* Module,
                   const char* ClassName);
 void StartWatchingPrograms(HWND hwnd);
+LRESULT OnDockRunning(HWND hwnd);
 void UpdateRunningSlots();
 LRESULT OnShellHook(WPARAM wParam);
 BOOL SwitchToSlotWindow(short SlotHit);

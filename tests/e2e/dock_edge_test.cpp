@@ -230,7 +230,7 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         SCOPED_TRACE(nameOf(edge));
         ASSERT_NE(StartDock(edge, true,
                             "WinExitActive=Yes\r\n[Slot 2]\r\nAppName=" +
-                                e2e::dosPathOf(RECORD_LAUNCH_PATH) + "\r\n"),
+                                test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\n"),
                   None);
         ASSERT_TRUE(StaysOnItsEdge());
         // Slot 2, the program's: Application Options.
