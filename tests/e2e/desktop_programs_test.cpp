@@ -134,7 +134,20 @@ class DesktopProgramsTest : public ::testing::Test {
         return entry;
     }
 
+    // Under load the window manager may still be taking the dock to its edge when the dock
+    // first shows, and a click sent then lands on the desktop.
+    bool dockUnder(int rootX, int rootY) {
+        for (Window w : e2e::findByClass(x(), kDockClass)) {
+            e2e::Geometry g = e2e::frameGeometry(x(), w);
+            if (rootX >= g.x && rootX < g.x + g.width && rootY >= g.y && rootY < g.y + g.height)
+                return true;
+        }
+        return false;
+    }
+
     void doubleClick(int rootX, int rootY) {
+        EXPECT_TRUE(e2e::eventually([&] { return dockUnder(rootX, rootY); }))
+            << "no dock under " << rootX << "," << rootY;
         e2e::movePointer(x(), rootX, rootY);
         for (int click = 0; click < 2; ++click) {
             e2e::pressButton(x(), 1, true);
