@@ -212,15 +212,18 @@ BENCHMARK(BM_PaintWholeDock)->Unit(benchmark::kMicrosecond);
 
 // The dock's own drag through the message loop: each step is one pointer move injected by
 // the driver and handled by the program. The allocations counted are the whole process's,
-// the driver's queueing of the move included.
+// the driver's queueing of the move included. The argument is the scale: at 2 every square
+// reaches the display as four times its pixels.
 void BM_DockDragStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
     TempDir dir("pellamor-bench");
     dir.write("pellamor.ini", FullDockIni());
-    win16::HeadlessRun run(BenchSettings(dir.path(), 1024, 768),
-                           [](win16::Platform& p) { return win16::runProgram(p); });
+    win16::Settings settings = BenchSettings(dir.path(), 1024 * n, 768 * n);
+    settings.scale = n;
+    win16::HeadlessRun run(settings, [](win16::Platform& p) { return win16::runProgram(p); });
     run.waitIdle();
-    const int y = 768 - SLOT_SIZE + 1 + SLOT_SIZE / 2;
-    int x = 1 + SLOT_SIZE + SLOT_SIZE / 2, dx = 5;
+    const int y = n * (768 - SLOT_SIZE + 1 + SLOT_SIZE / 2);
+    int x = n * (1 + SLOT_SIZE + SLOT_SIZE / 2), dx = 5 * n;
     run.press(x, y);
     run.move(x += dx, y);  // the slot starts floating
     run.move(x += dx, y);  // the first step
@@ -228,7 +231,7 @@ void BM_DockDragStep(benchmark::State& state) {
     std::size_t before = win16::test::allocationCount();
     long long steps = 0;
     for (auto _ : state) {
-        if (x + dx < 20 || x + dx > 1000) dx = -dx;
+        if (x + dx < 20 * n || x + dx > 1000 * n) dx = -dx;
         run.move(x += dx, y);
         ++steps;
     }
@@ -241,6 +244,6 @@ void BM_DockDragStep(benchmark::State& state) {
     run.terminate();
     run.join();
 }
-BENCHMARK(BM_DockDragStep);
+BENCHMARK(BM_DockDragStep)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // fuzz_seeds: writes a seed corpus of one fuzz target, made from our own pictures.
-//   fuzz_seeds ico|ne|pe|desktop_entry|xpm|icon_theme|profile|icon_cache|gtk_icon_cache DIR
+//   fuzz_seeds NAME DIR
+// NAME: ico, ne, pe, desktop_entry, xpm, icon_theme, profile, uri_list, icon_cache or
+// gtk_icon_cache.
 // Icons: each picture of resources/art as .ico or .cur, and small icons at 1, 8, 24 and 32
 // bits per pixel and as PNG. Programs: NE and PE libraries holding those icons. The desktop's
 // text formats: a few files written out below. The icon cache: a few records, one of each
@@ -109,6 +111,10 @@ const std::map<std::string, std::vector<std::string>> kTextSeeds{
       "[Slot 1]\nAppName=C:\\TOOLS\\EDIT.EXE\nCmdLine=\nRunTimeDir=C:\\TOOLS\nWinX=-4\n",
       "\xEF\xBB\xBF; preamble\r\n[ a ]\r\nk = \"  spaced  \"\r\n; note\r\n[A]\r\nk=dropped\r\n"
       "[b]x\nk=\"\"\"\"\nK=second\nno equals\n=empty key\n[c\n[d]\nv=a\x01b\n"}},
+    {"uri_list",
+     {"file:///home/me/notes.txt\r\nfile://localhost/tmp/a%20b%2Fc\r\n",
+      "# a comment\nfile:///x\nhttp://example.org/y\nfile://other/z\nfile:relative\n"
+      "file:///bad%zzescape\nfile:///nul%00here\nfile:///%E2%82%AC\n\n"}},
 };
 
 }  // namespace

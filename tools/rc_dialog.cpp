@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "bwcc/bwcc.h"
+#include "bwcc_styles.h"
 #include "dialog_template.h"
 #include "rc_compiler.h"
 #include "win16.h"
@@ -67,11 +67,11 @@ const std::map<std::string, long>& symbols() {
         {"WS_VSCROLL", WS_VSCROLL},
         {"LBS_NOTIFY", LBS_NOTIFY},
         {"LBS_SORT", LBS_SORT},
-        {"BSS_GROUP", win16::BSS_GROUP},
-        {"BSS_HDIP", win16::BSS_HDIP},
-        {"BSS_VDIP", win16::BSS_VDIP},
-        {"BBS_OWNERDRAW", win16::BBS_OWNERDRAW},
-        {"BBS_PARENTNOTIFY", win16::BBS_PARENTNOTIFY},
+        {"BSS_GROUP", BSS_GROUP},
+        {"BSS_HDIP", BSS_HDIP},
+        {"BSS_VDIP", BSS_VDIP},
+        {"BBS_OWNERDRAW", BBS_OWNERDRAW},
+        {"BBS_PARENTNOTIFY", BBS_PARENTNOTIFY},
         {"IDOK", IDOK},
         {"IDCANCEL", IDCANCEL},
     };

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
-# cold and a warm icon cache, and on the empty profile, against a bare Xlib window started in
+# cold and a warm icon cache, both again with 4,000 more desktop entries installed, and on
+# the empty profile, against a bare Xlib window started in
 # the same round, on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the
 # main branch's), that one runs the same profiles in the same rounds.
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
 # Prints, per case, the medians of the map time and of the resident memory, and the median
-# of the per-round ratios to the bare window (and to the other binary's same case).
+# of the per-round ratios to the bare window and to the case it is measured against (the
+# other binary's same case; for the 4,000 more entries, the typical case as cold or warm).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -27,15 +29,15 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-"$tools/typical_desktop" "$work/desk"
+"$tools/typical_desktop" "$work/desk" 4000
 mkdir -m 700 -p "$work/run"
 
-# measure NAME HOME PROGRAM: one line "NAME ms kb" into results.
+# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb" into results.
 measure() {
-  local name=$1 home=$2 program=$3
+  local name=$1 home=$2 program=$3 data=${4:-$work/desk/share:/usr/share}
   local out
   out=$(env -i DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$work/run" \
-        XDG_DATA_DIRS="$work/desk/share:/usr/share" PATH="$work/desk/bin:/usr/bin:/bin" \
+        XDG_DATA_DIRS="$data" PATH="$work/desk/bin:/usr/bin:/bin" \
         "$tools/start_to_map" "$program") || { echo "$name: no map" >&2; return; }
   echo "$name $out" >> "$work/results"
 }
@@ -46,6 +48,9 @@ for round in $(seq "$rounds"); do
   rm -rf "$work/desk/home/.cache"
   measure typical-cold "$work/desk/home" "$dock"
   measure typical-warm "$work/desk/home" "$dock"
+  rm -rf "$work/desk/home/.cache"
+  measure cold-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
+  measure warm-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
   if [ -n "$other" ]; then
     measure other-empty "$work/desk/empty" "$other"
     measure other-typical "$work/desk/home" "$other"
@@ -64,13 +69,15 @@ awk '
   $1 == "bare" { round++ }
   { ms[$1, round] = $2; kb[$1, round] = $3; names[$1] = 1 }
   END {
-    printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other"
-    split("bare empty typical-cold typical-warm other-empty other-typical", order, " ")
-    for (o = 1; o <= 6; o++) {
+    printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against"
+    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more other-empty other-typical", order, " ")
+    for (o = 1; o <= 8; o++) {
       name = order[o]
       if (!(name in names)) continue
       mlist = ""; klist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
+      if (name == "cold-4000-more") counterpart = "typical-cold"
+      if (name == "warm-4000-more") counterpart = "typical-warm"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
         mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]

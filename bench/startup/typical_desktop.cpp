@@ -1,11 +1,13 @@
-// typical_desktop DIR: writes the "typical 8" desktop of the start-up benchmark into DIR:
+// typical_desktop DIR [EXTRA]: writes the "typical 8" desktop of the start-up benchmark into DIR:
 // eight programs (stubs in DIR/bin) with their desktop entries (DIR/share/applications) and
 // their icons in the hicolor theme (DIR/share/icons/hicolor), found as a real desktop finds
 // them, through the system's own hicolor index: four SVG (xterm's own, which holds text, and
 // three drawings with gradients), three 48 x 48 PNG, and one that no theme has. The profile
 // DIR/home/.config/pellamor/pellamor.ini puts the eight programs on the dock as a drop
 // does, each slot's icon the program itself. DIR/empty/.config/pellamor/pellamor.ini is the
-// empty profile.
+// empty profile. With EXTRA, DIR/extra/applications holds that many more entries, of other
+// programs, for a desktop with many installed.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -70,8 +72,8 @@ std::string xtermSvg() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: typical_desktop DIR\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: typical_desktop DIR [EXTRA]\n";
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
@@ -111,6 +113,13 @@ int main(int argc, char** argv) {
                "\nRunTimeDir=Z:\\\nStartState=2\nIconFile=" + dos + "\nIconPos=0\n";
     }
     write(dir / "home/.config/pellamor/pellamor.ini", ini);
+    const int extra = argc == 3 ? std::atoi(argv[2]) : 0;
+    for (int i = 0; i < extra; ++i) {
+        std::string name = "extra-program-" + std::to_string(i);
+        write(dir / "extra/applications" / (name + ".desktop"),
+              "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name +
+                  " %U\nIcon=" + name + "\nCategories=Utility;\n");
+    }
     write(dir / "empty/.config/pellamor/pellamor.ini", "[Main Options]\nPosition=Bottom\n");
     return 0;
 }

@@ -43,11 +43,13 @@ enum class ScreenEdge { Left, Top, Right, Bottom };
 
 // A desktop bar: the window SHAppBarMessage registers. It lies along `edge`, `thickness`
 // pixels deep, and keeps `reserved` (screen pixels, against the edge) free of other programs'
-// maximized windows, or nothing.
+// maximized windows, or nothing. An auto-hide bar hides itself, leaving a line at its edge,
+// and is kept above other windows so that the line stays within the pointer's reach.
 struct DesktopBar {
     ScreenEdge edge = ScreenEdge::Bottom;
     int thickness = 0;
     std::optional<Rect> reserved;
+    bool autoHide = false;
     friend bool operator==(const DesktopBar&, const DesktopBar&) = default;
 };
 

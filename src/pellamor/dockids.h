@@ -41,6 +41,7 @@
 #define IDD_CLOCKACTIVE 403
 #define IDD_ALWAYSONTOP 404
 #define IDD_MAXVIEW 405
+#define IDD_AUTOHIDE 406
 #define IDD_SWITCHTORUNNING 408
 #define IDD_LEFT 409  // 409 + Position: Left, Right, Top, Bottom
 #define IDD_RIGHT 410

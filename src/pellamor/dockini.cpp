@@ -253,6 +253,8 @@ void WriteMainOptions() {
     // Written only when turned off, so files of docks that never changed it stay as they were.
     WriteText(szMainOptions, "SwitchToRunning", DockOptions.SwitchToRunning ? nullptr : "No");
     WriteSwitch("AlwaysOnTop", DockOptions.AlwaysOnTop);
+    // Only a dock that hides says so: the file of one that never did stays as it was.
+    WriteText(szMainOptions, "AutoHide", DockOptions.AutoHide ? "Yes" : nullptr);
     WriteSwitch("ClockActive", DockOptions.ClockActive);
     WriteSwitch("MailActive", DockOptions.MailActive);
     if (bMailPathKept && std::strcmp(DockOptions.MailPath, KeptMailPath) != 0)
@@ -306,6 +308,7 @@ short ReadINIFile(HINSTANCE hInst, SLOT_ENTRY* SlotArray, short DockSize) {
     ReadBuiltIns(hInst, SlotArray, DockSize, &StartSlot);
     DockOptions.AlwaysOnTop = ReadSwitch("AlwaysOnTop", false);
     DockOptions.MaxView = ReadSwitch("MaxView", false);
+    DockOptions.AutoHide = ReadSwitch("AutoHide", false);
     DockOptions.SwitchToRunning = ReadSwitch("SwitchToRunning", true);
 
     nStartSlot = StartSlot;

@@ -83,6 +83,7 @@ void MoveDockToEdge() {
                  SWP_SHOWWINDOW);
     PlaceSlotTips();
     ReserveDockEdge(hwndDock);  // the reserved edge goes with the dock
+    ApplyAutoHide(hwndDock);
 }
 
 // HWND_BOTTOM rather than HWND_NOTOPMOST: the placement that follows (MoveDockToEdge) raises

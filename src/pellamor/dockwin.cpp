@@ -176,6 +176,7 @@ LRESULT DragStep(HWND hwnd, short NewX, short NewY) {
 }
 
 LRESULT OnMouseMove(HWND hwnd, LPARAM lParam) {
+    RevealDock(hwnd);
     if (!bDragIcon) return 0;
     short x = static_cast<short>(GET_X_LPARAM(lParam));
     short y = static_cast<short>(GET_Y_LPARAM(lParam));
@@ -321,7 +322,8 @@ void UnregisterSlotKeys(HWND hwnd) {
 
 // A drag has the dragged slot marked empty, which would shift the count: no key starts
 // anything then.
-LRESULT OnHotKey(WPARAM wParam) {
+LRESULT OnHotKey(HWND hwnd, WPARAM wParam) {
+    RevealDock(hwnd);
     if (bDragIcon) return 0;
     int Wanted = static_cast<int>(wParam);
     for (short i = 0; i < DockOptions.DockSize; i++) {
@@ -388,6 +390,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     RegisterSlotKeys(hwnd);
     AddSlotTips(hwnd, hInst);
     ReserveDockEdge(hwnd);
+    ApplyAutoHide(hwnd);
     StartWatchingPrograms(hwnd);
     return 0;
 }
@@ -489,6 +492,7 @@ LRESULT OnWinIniChange(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT OnEnable(HWND hwnd, WPARAM wParam) {
+    if (wParam) TrackDockPointer(hwnd);  // a dialog kept an auto-hide dock shown
     if (wParam && bShowAgain) PostMessage(hwnd, WM_WININICHANGE, 0, 0);
     if (wParam) bShowAgain = 0;
     return 0;
@@ -531,7 +535,8 @@ RECT BesideOtherBars(RECT rc, const RECT& rcAllowed, UINT uEdge) {
 }
 
 // The dock is a desktop bar along its edge; with "Max View" on it keeps its strip of the
-// screen free of maximized windows, and without it reserves a strip of no depth.
+// screen free of maximized windows (with Auto Hide too, only the line a hidden dock leaves),
+// and without it reserves a strip of no depth. With Auto Hide it is its edge's auto-hide bar.
 void ReserveDockEdge(HWND hwnd) {
     static const UINT DockEdges[] = {ABE_LEFT, ABE_RIGHT, ABE_TOP, ABE_BOTTOM};  // by Position
     APPBARDATA abd;
@@ -542,28 +547,36 @@ void ReserveDockEdge(HWND hwnd) {
     GetWindowRect(hwnd, &rcWindow);
     abd.rc = rcWindow;
     SHAppBarMessage(ABM_QUERYPOS, &abd);
+    RECT rcAllowed = abd.rc;  // on the screen, its outer side on the edge's line
     RECT rcBar = BesideOtherBars(rcWindow, abd.rc, abd.uEdge);
     if (std::memcmp(&rcBar, &rcWindow, sizeof rcBar) != 0)
         SetWindowPos(hwnd, nullptr, rcBar.left, rcBar.top, rcBar.right - rcBar.left,
                      rcBar.bottom - rcBar.top, SWP_NOZORDER | SWP_NOACTIVATE);
     abd.rc = rcBar;
-    if (!DockOptions.MaxView) {
+    int Depth = !DockOptions.MaxView ? 0 : DockOptions.AutoHide ? HIDE_LINE : -1;
+    if (Depth >= 0) {
         switch (abd.uEdge) {
             case ABE_LEFT:
-                abd.rc.right = abd.rc.left;
+                abd.rc.left = rcAllowed.left;
+                abd.rc.right = abd.rc.left + Depth;
                 break;
             case ABE_RIGHT:
-                abd.rc.left = abd.rc.right;
+                abd.rc.right = rcAllowed.right;
+                abd.rc.left = abd.rc.right - Depth;
                 break;
             case ABE_TOP:
-                abd.rc.bottom = abd.rc.top;
+                abd.rc.top = rcAllowed.top;
+                abd.rc.bottom = abd.rc.top + Depth;
                 break;
             default:
-                abd.rc.top = abd.rc.bottom;
+                abd.rc.bottom = rcAllowed.bottom;
+                abd.rc.top = abd.rc.bottom - Depth;
                 break;
         }
     }
     SHAppBarMessage(ABM_SETPOS, &abd);
+    abd.lParam = DockOptions.AutoHide ? TRUE : FALSE;
+    SHAppBarMessage(ABM_SETAUTOHIDEBAR, &abd);
 }
 
 void FreeDockEdge(HWND hwnd) {
@@ -601,13 +614,20 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE:
             return OnEnable(hwnd, wParam);
         case WM_TIMER:
+            if (wParam == HIDE_TIMER || wParam == SLIDE_TIMER) return OnHideTimer(hwnd, wParam);
             return wParam == MAIL_TIMER ? CheckMail() : 0;
+        case WM_MOUSELEAVE:
+            if (!bDragIcon) OnDockPointerLeft(hwnd);
+            return 0;
         case WM_MOUSEMOVE:
             return OnMouseMove(hwnd, lParam);
         case WM_LBUTTONDOWN:
             return OnLButtonDown(hwnd, lParam);
-        case WM_LBUTTONUP:
-            return OnLButtonUp(hwnd, lParam);
+        case WM_LBUTTONUP: {
+            LRESULT Result = OnLButtonUp(hwnd, lParam);
+            TrackDockPointer(hwnd);  // a slot's drag kept the dock from hiding
+            return Result;
+        }
         case WM_LBUTTONDBLCLK:
             return OnLButtonDblClk(hwnd, wParam, lParam);
         case WM_RBUTTONDOWN:
@@ -616,15 +636,15 @@ LRESULT DOCKWINPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCaptureChanged(hwnd, lParam);
         case WM_DROPFILES:
             CancelDrag(hwnd);  // the dragged slot is marked empty and must not be filled
+            RevealDock(hwnd);  // files dropped on the line of a hidden dock
             DropFiles(hwnd, reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_HOTKEY:
-            return OnHotKey(wParam);
+            return OnHotKey(hwnd, wParam);
         case WM_NOTIFY:
             return OnNotify(reinterpret_cast<NMHDR*>(lParam));
         case WM_DOCKRUNNING:
-            UpdateRunningSlots();
-            return 0;
+            return OnDockRunning(hwnd);
         case WM_DOCKBAR:
             if (wParam == ABN_POSCHANGED) MoveDockToEdge();  // another panel came or went
             return 0;

@@ -16,6 +16,7 @@ void ShowMainOptions(HWND hDlg) {
     }
     CheckDlgButton(hDlg, IDD_ALWAYSONTOP, static_cast<UINT>(DockOptions.AlwaysOnTop));
     CheckDlgButton(hDlg, IDD_MAXVIEW, static_cast<UINT>(DockOptions.MaxView));
+    CheckDlgButton(hDlg, IDD_AUTOHIDE, static_cast<UINT>(DockOptions.AutoHide));
     CheckDlgButton(hDlg, IDD_SWITCHTORUNNING, static_cast<UINT>(DockOptions.SwitchToRunning));
     CheckRadioButton(hDlg, IDD_LEFT, IDD_BOTTOM, IDD_LEFT + DockOptions.Position);
 }
@@ -45,6 +46,7 @@ void TakeMainOptions(HWND hDlg) {
     }
     DockOptions.AlwaysOnTop = IsChecked(hDlg, IDD_ALWAYSONTOP);
     DockOptions.MaxView = IsChecked(hDlg, IDD_MAXVIEW);
+    DockOptions.AutoHide = IsChecked(hDlg, IDD_AUTOHIDE);
     DockOptions.SwitchToRunning = IsChecked(hDlg, IDD_SWITCHTORUNNING);
     RestackDock();
     PlaceDockAtEdge(hDlg);

@@ -25,6 +25,8 @@ constexpr WORD START_NORMAL = 2;
 constexpr WORD START_STORED = 3;
 
 constexpr UINT MAIL_TIMER = 1;
+constexpr UINT HIDE_TIMER = 2;                // Auto Hide: the wait before the dock slides away
+constexpr UINT SLIDE_TIMER = 3;               // and the steps of its slide, either way
 constexpr UINT WM_DOCKBAR = WM_USER + 1;      // the desktop's notices to the dock as a desktop bar
 constexpr UINT WM_DOCKRUNNING = WM_USER + 2;  // the first look at the programs that run
 
@@ -79,6 +81,7 @@ struct MAIN_OPTIONS {
     short MailActive;
     short MaxView;
     short AlwaysOnTop;
+    short AutoHide;
     short SwitchToRunning;  // a double click brings the program's window forward
     char MailPath[TEXT_SIZE];
     short MailFreq;
@@ -117,6 +120,14 @@ void FreeDockEdge(HWND hwnd);
 void DropFiles(HWND hwnd, HDROP hDrop);
 // A display change during a drop leaves the array for the drop's end to grow.
 void GrowSlotsUnlessDropping(short nDockSize);
+
+// --- dockhide.cpp -----------------------------------------------------------------------------
+void ApplyAutoHide(HWND hwnd);
+void TrackDockPointer(HWND hwnd);
+void OnDockPointerLeft(HWND hwnd);
+void RevealDock(HWND hwnd);
+LRESULT OnHideTimer(HWND hwnd, WPARAM wParam);
+constexpr int HIDE_LINE = 2;  // what a hidden dock leaves of itself at its edge, pixels
 
 // --- docktips.cpp -----------------------------------------------------------------------------
 void AddSlotTips(HWND hwnd, HINSTANCE hInst);
@@ -160,6 +171,7 @@ extern UINT uShellHookMsg;
 BOOL IsSlotWindow(const char* AppName, const char* SlotClass, const char* Module,
                   const char* ClassName);
 void StartWatchingPrograms(HWND hwnd);
+LRESULT OnDockRunning(HWND hwnd);
 void UpdateRunningSlots();
 LRESULT OnShellHook(WPARAM wParam);
 BOOL SwitchToSlotWindow(short SlotHit);

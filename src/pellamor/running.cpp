@@ -119,12 +119,17 @@ void UpdateRunningSlots() {
     }
 }
 
-// The first look at the desktop's windows waits until the dock is shown: with many windows
-// open it takes a while, and the dock is of use before its marks are.
+// Following the desktop's windows waits until the dock is shown: with many windows open the
+// first look takes a while, and the dock is of use before its marks are.
 void StartWatchingPrograms(HWND hwnd) {
+    PostMessage(hwnd, WM_DOCKRUNNING, 0, 0);
+}
+
+LRESULT OnDockRunning(HWND hwnd) {
     uShellHookMsg = RegisterWindowMessage("SHELLHOOK");
     RegisterShellHookWindow(hwnd);  // a desktop that hides other programs leaves no marks
-    PostMessage(hwnd, WM_DOCKRUNNING, 0, 0);
+    UpdateRunningSlots();
+    return 0;
 }
 
 LRESULT OnShellHook(WPARAM wParam) {

@@ -191,7 +191,7 @@ void WaylandBackend::showSurface(SurfaceId id, bool visible) {
         s->hide();
     } else {
         // A popup hangs from its owner; one without hangs from the window the pointer is in.
-        wayland::Surface* parent = surface(s->spec().owner);
+        wayland::Surface* parent = surface(s->wanted().owner);
         if (!parent) parent = surface(input_->pointerSurface());
         s->show(parent, input_->lastPressSerial());
     }

@@ -90,18 +90,18 @@ std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, int width, int height, S
     return b;
 }
 
-Surface::Surface(Display& display, SurfaceId id, const SurfaceSpec& spec, int scale,
+Surface::Surface(Display& display, SurfaceId id, const SurfaceSpec& wanted, int scale,
                  const SurfaceEvents& events)
     : display_(display),
       id_(id),
-      spec_(spec),
+      wanted_(wanted),
       scale_(scale),
       events_(events),
-      frame_(spec.frame),
-      topmost_(spec.topmost) {
+      frame_(wanted.frame),
+      topmost_(wanted.topmost) {
     surface_ = wl_compositor_create_surface(display_.compositor);
     if (scale_ > 1) wl_surface_set_buffer_scale(surface_, scale_);
-    if (spec_.role == SurfaceRole::Tip) {
+    if (wanted_.role == SurfaceRole::Tip) {
         // A tip lets every click through to what lies beneath it.
         wl_region* none = wl_compositor_create_region(display_.compositor);
         wl_surface_set_input_region(surface_, none);
@@ -160,12 +160,12 @@ void Surface::makeRole(Surface* parent, std::uint32_t grabSerial) {
         return;
     }
     Rect at = logical(frame_);
-    if (spec_.role == SurfaceRole::Window) {
+    if (wanted_.role == SurfaceRole::Window) {
         xdgSurface_ = xdg_wm_base_get_xdg_surface(display_.wmBase, surface_);
         xdg_surface_add_listener(xdgSurface_, &kXdgSurface, this);
         toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
         xdg_toplevel_add_listener(toplevel_, &kToplevel, this);
-        xdg_toplevel_set_title(toplevel_, spec_.title.c_str());
+        xdg_toplevel_set_title(toplevel_, wanted_.title.c_str());
         xdg_toplevel_set_app_id(toplevel_, "pellamor");
         // The platform's windows keep the size the program gives them.
         xdg_toplevel_set_min_size(toplevel_, at.width(), at.height());
@@ -201,7 +201,7 @@ void Surface::makeRole(Surface* parent, std::uint32_t grabSerial) {
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup_, &kPopup, this);
     if (parent->layer_) zwlr_layer_surface_v1_get_popup(parent->layer_, popup_);
-    if (spec_.role == SurfaceRole::DropDown && grabSerial && display_.seat)
+    if (wanted_.role == SurfaceRole::DropDown && grabSerial && display_.seat)
         xdg_popup_grab(popup_, display_.seat, grabSerial);
     wl_surface_commit(surface_);
 }

@@ -528,7 +528,10 @@ bool X11Backend::retryMaps() {
 
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
-    if (drops_.onClientMessage(m, idOf(m.window))) return;
+    if (drops_.onClientMessage(m, idOf(m.window))) {
+        for (Event& moved : drops_.takePointerEvents()) push(std::move(moved));
+        return;
+    }
     const x11::Atoms& atoms = connection_->atoms();
     if (m.window == connection_->root() && m.message_type == atoms.manager) {
         if (static_cast<Atom>(m.data.l[1]) == atoms.wmSelection) onWindowManagerChanged();

@@ -129,11 +129,17 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
                         static_cast<int>(latest.data.l[2] & 0xFFFF)};
         drag_->positioned = true;
         bool accept = drag_->offersFiles;
+        if (accept)
+            pointerEvents_.push_back(
+                {.kind = EventKind::PointerMove, .surface = drag_->surface, .point = drag_->point});
         // Bit 1: send every position, since windows inside ours may differ.
         sendToSource(atoms.xdndStatus, accept ? 3 : 2, 0, 0,
                      accept ? static_cast<long>(atoms.xdndActionCopy) : 0);
     } else if (m.message_type == atoms.xdndLeave) {
-        if (drag_ && drag_->source == source) drag_.reset();
+        if (!drag_ || drag_->source != source) return true;
+        if (drag_->offersFiles && drag_->positioned)
+            pointerEvents_.push_back({.kind = EventKind::PointerLeave, .surface = drag_->surface});
+        drag_.reset();
     } else if (m.message_type == atoms.xdndDrop) {
         if (!drag_ || drag_->source != source) return true;
         if (!drag_->offersFiles || !drag_->positioned) {

@@ -10,10 +10,15 @@
 // that follow one still queued only bring its point up to date, so a source that floods us
 // never fills Xlib's queue (whose memory Xlib keeps for good), however much Xlib reads at once,
 // even while it waits to write. The answers go out with the next flush, one per burst.
+// A drag of files moves the pointer over our window as far as the platform is concerned (the
+// source holds the real pointer meanwhile): each position is a PointerMove there, and
+// XdndLeave a PointerLeave.
 #pragma once
 
 #include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "backend.h"
 #include "x11_xlib.h"
@@ -39,6 +44,8 @@ class DropTarget {
     // The dropped files once the source delivered them; nothing for another selection or an
     // empty or refused drop.
     std::optional<Event> onSelectionNotify(const XSelectionEvent& selection);
+    // The pointer's moves that the messages handled since the last call made.
+    std::vector<Event> takePointerEvents() { return std::exchange(pointerEvents_, {}); }
     // The platform took the drop that onSelectionNotify gave, or not: the source hears it.
     void answer(bool taken);
 
@@ -70,6 +77,7 @@ class DropTarget {
     Connection& connection_;
     std::optional<Drag> drag_;
     std::deque<Burst> bursts_;  // one for each queued position, in the queue's order
+    std::vector<Event> pointerEvents_;
 };
 
 }  // namespace win16::x11

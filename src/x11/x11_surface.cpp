@@ -167,7 +167,7 @@ void Surface::setWindowType(const SurfaceSpec& request) {
 }
 
 Atom Surface::wantedType() const {
-    return strip_ ? connection_.atoms().netWmWindowTypeDock : type_;
+    return strip_ || autoHide_ ? connection_.atoms().netWmWindowTypeDock : type_;
 }
 
 void Surface::writeType() {
@@ -261,27 +261,25 @@ void Surface::writeStateProperty() {
 }
 
 void Surface::setDesktopBar(const std::optional<DesktopBar>& bar) {
+    Atom before = wantedType();
+    autoHide_ = bar && bar->autoHide;
     if (bar && bar->reserved)
         reserve(bar->edge, *bar->reserved);
     else
         release();
+    if (connection_.alive() && wantedType() != before) retype();
 }
 
 void Surface::reserve(ScreenEdge edge, const Rect& strip) {
-    bool typeChanges = !strip_;
     strip_ = {edge, strip};
-    if (!connection_.alive()) return;
-    writeStruts();
-    if (typeChanges) retype();
+    if (connection_.alive()) writeStruts();
 }
 
 void Surface::release() {
-    bool typeChanges = strip_.has_value();
     strip_.reset();
     if (!connection_.alive()) return;
     XDeleteProperty(display_, window_, connection_.atoms().netWmStrutPartial);
     XDeleteProperty(display_, window_, connection_.atoms().netWmStrut);
-    if (typeChanges) retype();
 }
 
 void Surface::retype() {

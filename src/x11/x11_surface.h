@@ -22,7 +22,9 @@
 // A desktop tool is a utility window that skips taskbars and pagers, on every workspace. Not
 // _NET_WM_WINDOW_TYPE_DOCK: window managers keep docks above every ordinary window (openbox
 // unless they also ask to be below), so a tool could no longer be covered when it is not
-// topmost. A surface that reserves a strip of the screen is a dock while it does: window
+// topmost. A surface that reserves a strip of the screen, or an auto-hide bar (whose line at
+// its edge must stay above other windows and within the pointer's reach), is a dock while it
+// is one: window
 // managers keep any other window within the work area, from which its own strut takes the
 // strip (openbox moves it there whenever it is activated or restacked, mutter and metacity as
 // they take it on). Window managers read the type when they take a window on, so a surface
@@ -68,8 +70,8 @@ class Surface {
     void show(bool visible, Time userTime = CurrentTime);
     void move(const Rect& frame);
     void setTopmost(bool topmost);
-    // A bar that reserves a strip: _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for it, and a dock
-    // window while it does. Nothing, or no reservation: neither.
+    // A bar that reserves a strip: _NET_WM_STRUT and _NET_WM_STRUT_PARTIAL for it. A dock window
+    // while it reserves or hides itself.
     void setDesktopBar(const std::optional<DesktopBar>& bar);
     // Asked to be shown, and not mapped yet: a map request may have been lost.
     bool awaitingMap() const { return state_ == MapState::Requested && !awaitingRelease_; }
@@ -133,6 +135,7 @@ class Surface {
     bool focusable_;                 // a window, not a drop-down or tip, that takes the focus
     Time activation_ = CurrentTime;  // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
+    bool autoHide_ = false;         // an auto-hide bar: a dock window too, above the others
     Atom type_ = None;              // as asked at creation; a reserving surface is a dock meanwhile
     std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;

@@ -1,14 +1,13 @@
 // The dock's own drag through the message loop: once under way, a step (the move carried
-// from the backend to DOCKWINPROC, the drawing, the present) allocates nothing.
+// from the backend to DOCKWINPROC, the drawing, the present) allocates nothing, and sends the
+// display no more than the two squares it touches.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "counting_new.h"
-#include "drag_scene.h"
 #include "headless_run.h"
 #include "pellamor.h"
 #include "temp_dir.h"
@@ -16,97 +15,102 @@
 namespace win16::test {
 namespace {
 
-using test_support::TempDir;
+// The real dock on the headless backend, along the bottom of a 640 x 480 screen with one
+// application slot, dragging that slot by pointer moves through the message loop.
+class DockDrag {
+  public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
 
-short FirstApplicationSlot() {
-    for (short i = 0; i < DockOptions.DockSize; ++i)
-        if (Slot[i].SlotType == SLOT_APPLICATION) return i;
-    return -1;
-}
-
-// The dock on a 640 x 480 screen with one application slot at the bottom; at scale n the
-// display shows it n times larger.
-Settings BottomDock(const TempDir& dir, int n = 1) {
-    std::ofstream(dir.path() / "pellamor.ini")
-        << "[Main Options]\nPosition=Bottom\n[Slot 1]\nAppName=C:\\ONE.EXE\n";
-    Settings settings;
-    settings.backend = "headless";
-    settings.headlessScreen = {640 * n, 480 * n};
-    settings.scale = n;
-    settings.windowsDirectory = dir.path().string();
-    settings.drives['C'] = dir.path().string();
-    return settings;
-}
-
-// DragScene, which the drag benchmark and the step's allocation test measure, copies the
-// dock's drag step: for the same move it must present the same rectangles as the dock.
-TEST(DockDragAllocations, TheScenesStepPresentsWhatTheDocksOwnStepPresents) {
-    TempDir dir;
-    std::vector<std::pair<SurfaceId, Rect>> dockRects;
-    int from = 0, to = 0;
-    constexpr int kClientY = SLOT_SIZE / 2;  // the pointer's row, in client coordinates
-    {
-        HeadlessRun run(BottomDock(dir), [](Platform& p) { return runProgram(p); });
-        run.waitIdle();
-        short slot = FirstApplicationSlot();
-        ASSERT_GE(slot, 0);
-        const int y = 480 - SLOT_SIZE + 1 + kClientY;
-        int x = 1 + slot * SLOT_SIZE + SLOT_SIZE / 2;
-        run.press(x, y);
-        from = x - 1;         // client coordinates: the slot floats where it was pressed
-        run.move(x += 4, y);  // the first move only sets it floating
-        run.resetPresented();
-        run.move(x += 7, y);
-        to = x - 1;
-        dockRects = run.presented().rects;
-        run.release(x, y);
-        run.close(run.findSurface("Pellamor v1.0").value());
-        EXPECT_EQ(run.join(), 0);
+    // At `scale` the display shows every pixel as a scale x scale square; positions below are
+    // the program's pixels.
+    explicit DockDrag(int scale = 1) : scale_(scale) {
+        std::ofstream(dir_.path() / "pellamor.ini")
+            << "[Main Options]\nPosition=Bottom\n[Slot 1]\nAppName=C:\\ONE.EXE\n";
+        run_.emplace(settings(), [](Platform& p) { return runProgram(p); });
+        run_->waitIdle();
     }
-    ASSERT_FALSE(dockRects.empty());
+    ~DockDrag() {
+        run_->release(scale_ * x_, scale_ * y_);
+        if (auto dock = run_->findSurface("Pellamor v1.0")) run_->close(*dock);
+        run_->join();
+    }
+    DockDrag(const DockDrag&) = delete;
+    DockDrag& operator=(const DockDrag&) = delete;
 
-    DragScene scene;
-    scene.pickUp(from, kClientY);
-    scene.headless().resetPresented();
-    scene.step(to, kClientY);
-    std::vector<Rect> sceneRects, expected;
-    for (const auto& [surface, rect] : scene.headless().presented().rects)
-        sceneRects.push_back(rect);
-    for (const auto& [surface, rect] : dockRects) expected.push_back(rect);
-    EXPECT_EQ(sceneRects, expected);
-}
+    // The press on the application slot's centre and the first move, which sets the slot
+    // floating; false when the dock shows no application slot.
+    bool pickUp() {
+        short slot = -1;
+        for (short i = 0; i < DockOptions.DockSize && slot < 0; ++i)
+            if (Slot[i].SlotType == SLOT_APPLICATION) slot = i;
+        if (slot < 0) return false;
+        x_ = 1 + slot * SLOT_SIZE + SLOT_SIZE / 2;
+        y_ = kHeight - SLOT_SIZE + 1 + SLOT_SIZE / 2;
+        run_->press(scale_ * x_, scale_ * y_);
+        step(4, 0);
+        return true;
+    }
+    // One pointer move by (dx, dy), drawn and presented before it returns.
+    void step(int dx, int dy) {
+        x_ += dx;
+        y_ += dy;
+        run_->move(scale_ * x_, scale_ * y_);
+    }
+    int x() const { return x_; }
+    HeadlessRun& run() { return *run_; }
 
-// At scale 2 the display gets every square as four times its pixels, and still only them.
-class DockDragScales : public testing::TestWithParam<int> {};
+  private:
+    Settings settings() const {
+        Settings s;
+        s.backend = "headless";
+        s.headlessScreen = {kWidth * scale_, kHeight * scale_};
+        s.scale = scale_;
+        s.windowsDirectory = dir_.path().string();
+        s.drives['C'] = dir_.path().string();
+        return s;
+    }
 
-TEST_P(DockDragScales, StepsAlongTheDockAllocateNothing) {
-    const int n = GetParam();
-    TempDir dir;
-    HeadlessRun run(BottomDock(dir, n), [](Platform& p) { return runProgram(p); });
-    run.waitIdle();
-    short slot = FirstApplicationSlot();
-    ASSERT_GE(slot, 0);
+    int scale_;
+    test_support::TempDir dir_;
+    std::optional<HeadlessRun> run_;
+    int x_ = 0;
+    int y_ = 0;
+};
 
-    const int y = n * (480 - SLOT_SIZE + 1 + SLOT_SIZE / 2);  // display pixels
-    int x = n * (1 + slot * SLOT_SIZE + SLOT_SIZE / 2);
-    run.press(x, y);
-    run.move(x += 4 * n, y);  // the slot starts floating
-    run.move(x += 4 * n, y);  // the first step
-    run.resetPresented();
+struct Move {
+    const char* name;
+    int dx;
+    int dy;
+    int scale;  // at 2 the display gets every square as four times its pixels, and still only them
+};
+
+class DockDragSteps : public testing::TestWithParam<Move> {};
+
+// Moves that overlap the old square, leave it behind, and go up and along at once; the
+// pointer turns halfway, so that it stays on the dock.
+TEST_P(DockDragSteps, AllocateNothingAndPresentOnlyTheTwoSquares) {
+    const Move& move = GetParam();
+    DockDrag drag(move.scale);
+    ASSERT_TRUE(drag.pickUp());
+    drag.step(move.dx, move.dy);  // the first step
+    drag.run().resetPresented();
+    constexpr int kSteps = 12;
     std::size_t before = allocationCount();
-    constexpr int kSteps = 60;
-    for (int i = 0; i < kSteps; ++i) run.move(x += n * (i < kSteps / 2 ? 7 : -7), y);
-    std::size_t allocations = allocationCount() - before;
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_LE(run.presented().area, kSteps * 2LL * SLOT_SIZE * SLOT_SIZE * n * n);
-    EXPECT_GT(run.presented().count, 0) << "the steps drew";
-
-    run.release(x, y);
-    run.close(run.findSurface("Pellamor v1.0").value());
-    EXPECT_EQ(run.join(), 0);
+    for (int i = 0; i < kSteps; ++i) {
+        const int sign = i < kSteps / 2 ? 1 : -1;
+        drag.step(sign * move.dx, sign * move.dy);
+    }
+    EXPECT_EQ(allocationCount() - before, 0u);
+    const PresentStats stats = drag.run().presented();
+    EXPECT_GT(stats.count, 0) << "the steps drew";
+    EXPECT_LE(stats.area, kSteps * 2LL * SLOT_SIZE * SLOT_SIZE * move.scale * move.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(DockDragAllocations, DockDragScales, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(DockDragAllocations, DockDragSteps,
+                         testing::Values(Move{"Overlapping", 7, 0, 1}, Move{"Apart", 40, 0, 1},
+                                         Move{"Diagonal", 7, -1, 1}, Move{"Scaled", 7, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace win16::test

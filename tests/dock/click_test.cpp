@@ -97,7 +97,7 @@ TEST(DoubleClick, AnApplicationSlotStartsItsProgramWithItsOwnParameters) {
     dock.run().doubleClick(38 * 3 + 20, 20);
     std::optional<LaunchRecord> record = recorder.Wait();
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->args, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(record->args(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(Slot[3].SlotType, SLOT_APPLICATION) << "the clicks before it left the slot";
 }
 

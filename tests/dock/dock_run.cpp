@@ -8,6 +8,7 @@
 #include "core/run.h"
 #include "resource/icons.h"
 #include "shell/shell_service.h"
+#include "slot_face.h"
 #include "user/message_box.h"
 #include "user/window_manager.h"
 
@@ -23,10 +24,6 @@ DockRun* g_current = nullptr;  // one run at a time, as one platform at a time
 win16::HeadlessBackend& HeadlessOf(win16::Platform& platform) {
     auto& screen = dynamic_cast<win16::ProgramScreen&>(platform.backend());
     return dynamic_cast<win16::HeadlessBackend&>(screen.display());
-}
-
-bool In(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
 }
 
 }  // namespace
@@ -185,16 +182,9 @@ void MoveDockTo(DockRun& dock, short Position) {
     });
 }
 
+// The inside, without an icon, is the face's own grey.
 win16::Pixel ExpectedFace(int x, int y) {
-    if (x == 0 || y == 0 || x == 37 || y == 37) return kBlack;
-    static constexpr int kMitre[8][2] = {{1, 1},  {2, 2},  {36, 1},  {35, 2},
-                                         {1, 36}, {2, 35}, {35, 35}, {36, 36}};
-    for (const auto& m : kMitre) {
-        if (x == m[0] && y == m[1]) return kLightGrey;
-    }
-    if (In(x, 3, 34) && In(y, 3, 34)) return kLightGrey;
-    bool dark = (In(y, 35, 36) && In(x, 2, 36)) || (In(x, 35, 36) && In(y, 2, 36));
-    return dark ? kDarkGrey : kWhite;
+    return test_support::slotFacePixel(x, y).value_or(kLightGrey);
 }
 
 std::optional<win16::Bitmap> IconOver(HICON icon, win16::Pixel background) {

@@ -183,7 +183,7 @@ TEST_F(DropTest, AnExecutableAScriptAndADesktopEntryAreProgramsWithoutParameters
         dock_->run().doubleClick(38 * i + 20, 20);
         std::optional<LaunchRecord> record = recorder.Wait();
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->args, std::vector<std::string>{}) << "started without parameters";
+        EXPECT_EQ(record->args(), std::vector<std::string>{}) << "started without parameters";
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(DropTest, ADocumentsNameReachesItsProgramAsOneArgument) {
         dock_->run().doubleClick(38 * slot + 20, 20);
         std::optional<LaunchRecord> record = recorder.Wait();
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->args, std::vector<std::string>{fs::canonical(Path(c.file)).string()});
+        EXPECT_EQ(record->args(), std::vector<std::string>{fs::canonical(Path(c.file)).string()});
         ++slot;
     }
     std::shared_ptr<TempDir> dir = dock_->dir();
@@ -566,7 +566,7 @@ TEST_F(DropOnApplicationTest, EachNameReachesTheProgramAsOneArgument) {
     ASSERT_TRUE(record);
     std::vector<std::string> expected = {"-x"};
     for (const std::string& name : names) expected.push_back(Path(name).string());
-    EXPECT_EQ(record->args, expected);
+    EXPECT_EQ(record->args(), expected);
     EXPECT_EQ(record->directory, fs::canonical(Path("DOCS")).string());
     EXPECT_EQ(std::string(Slot[2].CmdLine), "-x") << "the slot does not change";
     EXPECT_EQ(dock_->IniText(), iniBefore_) << "nothing is written";

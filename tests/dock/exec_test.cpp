@@ -130,7 +130,7 @@ TEST_F(ExecTest, EachStartStateStartsTheProgramWithItsShowCommand) {
         ASSERT_TRUE(record) << "the program was started";
         EXPECT_EQ(record->showState, expected[state]);
         EXPECT_EQ(record->directory, runDir_);
-        EXPECT_EQ(record->args, (std::vector<std::string>{"-p", "two words"}));
+        EXPECT_EQ(record->args(), (std::vector<std::string>{"-p", "two words"}));
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(ExecTest, StoredAfterADropNeverPlacesTheWindowTheFilesCameFrom) {
         dock_->run().drop(38 + 20, 20, {file.string()});
         std::optional<LaunchRecord> record = recorder_.Wait();
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->args,
+        EXPECT_EQ(record->args(),
                   (std::vector<std::string>{"-p", "two words", std::filesystem::canonical(file)}));
         EXPECT_EQ(Frame(files), "50,60,250,160");
         if (shows) {
@@ -355,7 +355,7 @@ TEST_F(ExecTest, StoredTakesNegativeCoordinates) {
     EXPECT_EQ(Frame(started), "-4,-4,644,484");
     std::optional<LaunchRecord> record = recorder_.Wait();
     ASSERT_TRUE(record);
-    EXPECT_TRUE(record->args.empty()) << "an empty parameter string";
+    EXPECT_TRUE(record->args().empty()) << "an empty parameter string";
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(HotKeys, SuperAndADigitStartThatApplicationSlotCountedAlongTheDock) {
             continue;
         }
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->args, std::vector<std::string>{c.started});
+        EXPECT_EQ(record->args(), std::vector<std::string>{c.started});
         EXPECT_EQ(record->showState, "1") << "started as a double click starts it";
     }
     dock.run().pressHotKey(MOD_WIN, '1', true);
@@ -85,7 +85,7 @@ TEST(HotKeys, ACombinationAnotherProgramHoldsIsSkippedWithOneLine) {
     EXPECT_TRUE(dock.run().pressHotKey(MOD_WIN, '1'));
     std::optional<LaunchRecord> record = recorder.Wait();
     ASSERT_TRUE(record) << "the others work";
-    EXPECT_EQ(record->args, std::vector<std::string>{"first"});
+    EXPECT_EQ(record->args(), std::vector<std::string>{"first"});
     EXPECT_EQ(dock.CloseAndJoin(), 0);
 }
 

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "ini_text.h"
+#include "recorded_launch.h"
 #include "scoped_env.h"
+#include "z_drive.h"
 
 namespace dock_test {
 
-struct LaunchRecord {
-    std::string directory;          // Unix path
-    std::string showState;          // WIN16_SHOW_STATE: "1" normal, "2" minimized, "3" maximized
-    std::vector<std::string> args;  // after argv[0]
-};
+using test_support::LaunchRecord;
+using test_support::zDrive;
 
 // Points RECORD_LAUNCH_FILE at a fresh file for its lifetime (one recorder at a time).
 class LaunchRecorder {
@@ -38,8 +37,5 @@ class LaunchRecorder {
 
 // The recording program as the dock names it: a DOS path through drive Z:, the root.
 std::string RecordLaunchDos();
-
-// A Unix path as a DOS path through drive Z:.
-std::string ZDrive(const std::filesystem::path& unix);
 
 }  // namespace dock_test

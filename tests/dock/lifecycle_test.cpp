@@ -7,19 +7,21 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "core/run.h"
 #include "dock_run.h"
-#include "process.h"
 #include "profile/profile_service.h"
 
 namespace dock_test {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::Child;
 
 const std::string kTwoApplications =
     "[Main Options]\nPosition=Bottom\nClockActive=Yes\n"
@@ -182,18 +184,17 @@ TEST(SecondCopy, EndsWithMinusOneAndLeavesTheRunningDockAlone) {
     TempDir dir;
     std::filesystem::path ini = dir.path() / "pellamor.ini";
     WriteFileText(ini, kTwoApplications);
-    std::vector<std::string> env = {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
-                                    "WIN16_SCREEN=640x480",
-                                    "XDG_CACHE_HOME=" + dir.path().string()};
-    std::vector<std::string> firstEnv = env;
-    firstEnv.push_back("WIN16_SCREENSHOT=" + (dir.path() / "first.png").string());
+    std::map<std::string, std::string> env = {{"WIN16_BACKEND", "headless"},
+                                              {"WIN16_WINDIR", dir.path().string()},
+                                              {"WIN16_SCREEN", "640x480"},
+                                              {"XDG_CACHE_HOME", dir.path().string()}};
+    std::map<std::string, std::string> firstEnv = env;
+    firstEnv["WIN16_SCREENSHOT"] = (dir.path() / "first.png").string();
 
-    ChildProcess first(PELLAMOR_EXECUTABLE, firstEnv);
-    ASSERT_TRUE(first.started());
+    Child first({PELLAMOR_EXECUTABLE}, firstEnv);
     ASSERT_TRUE(WaitForFile(dir.path() / "first.png", 20s)) << "the first dock was painted";
 
-    ChildProcess second(PELLAMOR_EXECUTABLE, env);
-    ASSERT_TRUE(second.started());
+    Child second({PELLAMOR_EXECUTABLE}, env);
     EXPECT_EQ(second.wait(20s), 255) << "exit status -1";
     EXPECT_TRUE(first.running());
     EXPECT_EQ(ReadFileText(ini), kTwoApplications) << "the file is untouched";
@@ -225,12 +226,12 @@ TEST(Lifecycle, TheDockNeverMapsTheSvgRenderer) {
         WriteFileText(dir.path() / "icon.svg",
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
                       "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>");
-        ChildProcess dock(
-            PELLAMOR_EXECUTABLE,
-            {"WIN16_BACKEND=headless", "WIN16_WINDIR=" + dir.path().string(),
-             "WIN16_DRIVES=C=" + dir.path().string(), "XDG_CACHE_HOME=" + dir.path().string(),
-             "WIN16_SCREENSHOT=" + (dir.path() / "dock.png").string()});
-        ASSERT_TRUE(dock.started());
+        Child dock({PELLAMOR_EXECUTABLE},
+                   {{"WIN16_BACKEND", "headless"},
+                    {"WIN16_WINDIR", dir.path().string()},
+                    {"WIN16_DRIVES", "C=" + dir.path().string()},
+                    {"XDG_CACHE_HOME", dir.path().string()},
+                    {"WIN16_SCREENSHOT", (dir.path() / "dock.png").string()}});
         ASSERT_TRUE(WaitForFile(dir.path() / "dock.png", 20s)) << "the dock was painted";
         std::string maps = MappedLibraries(dock.pid());
         EXPECT_NE(maps.find("libpng"), std::string::npos) << "the maps are readable";
@@ -295,10 +296,9 @@ TEST(OtherUsers, WithoutAHomeTheDockWritesNothingUnderTmp) {
     if (!uid) GTEST_SKIP() << "needs root and setpriv to start the dock as an unknown user";
     TempDir dir;
     std::filesystem::path shots = FolderOf(dir, "shots", uid, 0755);
-    ChildProcess dock(
-        AsUser(uid, {PELLAMOR_EXECUTABLE}),
-        {"WIN16_BACKEND=headless", "WIN16_SCREENSHOT=" + (shots / "dock.png").string()});
-    ASSERT_TRUE(dock.started());
+    Child dock(
+        Child::OnlyEnvironment{}, AsUser(uid, {PELLAMOR_EXECUTABLE}),
+        {{"WIN16_BACKEND", "headless"}, {"WIN16_SCREENSHOT", (shots / "dock.png").string()}});
     ASSERT_TRUE(WaitForFile(shots / "dock.png", 20s)) << "the dock was painted";
     dock.signal(SIGTERM);
     EXPECT_EQ(dock.wait(20s), 0);
@@ -313,16 +313,19 @@ TEST(OtherUsers, TenCopiesStartedAtOnceWithTheLockSquattedLeaveOne) {
     uid_t uid = UnknownUser();
     if (!uid) GTEST_SKIP() << "needs root and setpriv to start the dock as another user";
     const std::string squat = "/tmp/pellamor-" + std::to_string(uid);
-    ChildProcess squatter(AsUser(65534, {"/bin/mkdir", "-m", "0755", squat}), {});
+    Child squatter(Child::OnlyEnvironment{}, AsUser(65534, {"/bin/mkdir", "-m", "0755", squat}),
+                   {});
     ASSERT_EQ(squatter.wait(20s), 0) << "nobody made " << squat;
     TempDir dir;
     std::filesystem::path windows = FolderOf(dir, "windows", uid, 0775);
-    const std::vector<std::string> env = {"WIN16_BACKEND=headless",
-                                          "WIN16_WINDIR=" + windows.string(),
-                                          "WIN16_SCREENSHOT=" + (windows / "dock.png").string()};
-    std::vector<std::unique_ptr<ChildProcess>> copies;
+    const std::map<std::string, std::string> env = {
+        {"WIN16_BACKEND", "headless"},
+        {"WIN16_WINDIR", windows.string()},
+        {"WIN16_SCREENSHOT", (windows / "dock.png").string()}};
+    std::vector<std::unique_ptr<Child>> copies;
     for (int i = 0; i < 10; ++i)
-        copies.push_back(std::make_unique<ChildProcess>(AsUser(uid, {PELLAMOR_EXECUTABLE}), env));
+        copies.push_back(std::make_unique<Child>(Child::OnlyEnvironment{},
+                                                 AsUser(uid, {PELLAMOR_EXECUTABLE}), env));
     ASSERT_TRUE(WaitForFile(windows / "dock.png", 20s)) << "a dock was painted";
     auto running = [&] {
         int n = 0;

@@ -566,7 +566,7 @@ TEST_P(EveryDialog, OpensAtItsSizeTheKeyboardCancelsItAndEnterPressesOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, EveryDialog,
-    testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 108, true},
+    testing::Values(DialogCase{"mainoptions", "Pellamor Main Options", 0, false, 210, 119, true},
                     DialogCase{"winexitoptions", "Window Exit Options", 1, false, 125, 53, true},
                     DialogCase{"clockoptions", "Clock Options", 2, false, 117, 56, true},
                     DialogCase{"mailoptions", "Mail Check Options", 3, false, 193, 92, true},

@@ -78,7 +78,7 @@ class RunningTest : public testing::Test {
         if (!std::filesystem::exists(other)) std::filesystem::copy_file(RECORD_LAUNCH_PATH, other);
         std::string ini = "[Main Options]\nPosition=Top\n" + more +
                           "[Slot 1]\nAppName=" + RecordLaunchDos() + "\n" + slot1 +
-                          "[Slot 2]\nAppName=" + ZDrive(other) + "\nStartState=2\n";
+                          "[Slot 2]\nAppName=" + zDrive(other) + "\nStartState=2\n";
         DockSetup setup;
         setup.ini = ini;
         dock_ = std::make_unique<DockRun>(setup);

@@ -35,9 +35,9 @@ class TipsTest : public ::testing::Test {
                     "\nWinExitActive=Yes\nClockActive=Yes\n"
                     "MailActive=Yes\nMailPath=C:\\mbox\n"
                     "[Slot 1]\nAppName=" +
-                    ZDrive(dir_.path() / "editor.desktop") +
+                    zDrive(dir_.path() / "editor.desktop") +
                     "\nStartState=2\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\nCmdLine=\"" +
-                    ZDrive(dir_.path() / "notes.txt") +
+                    zDrive(dir_.path() / "notes.txt") +
                     "\"\nStartState=2\n[Slot 3]\nAppName=" + RecordLaunchDos() +
                     "\nCmdLine=-v\nStartState=2\n[Slot 5]\nAppName=C:\\\nStartState=2\n";
         dock_.emplace(setup);

@@ -135,7 +135,20 @@ class DesktopProgramsTest : public ::testing::Test {
         return entry;
     }
 
+    // Under load the window manager may still be taking the dock to its edge when the dock
+    // first shows, and a click sent then lands on the desktop.
+    bool dockUnder(int rootX, int rootY) {
+        for (Window w : e2e::findByClass(x(), kDockClass)) {
+            e2e::Geometry g = e2e::frameGeometry(x(), w);
+            if (rootX >= g.x && rootX < g.x + g.width && rootY >= g.y && rootY < g.y + g.height)
+                return true;
+        }
+        return false;
+    }
+
     void doubleClick(int rootX, int rootY) {
+        EXPECT_TRUE(e2e::eventually([&] { return dockUnder(rootX, rootY); }))
+            << "no dock under " << rootX << "," << rootY;
         e2e::movePointer(x(), rootX, rootY);
         for (int click = 0; click < 2; ++click) {
             e2e::pressButton(x(), 1, true);
@@ -200,9 +213,9 @@ TEST_F(DesktopProgramsTest, AnEntryDraggedFromTheFileManagerStartsItsProgramAlon
     EXPECT_EQ(e2e::iniValue(dock.profile(), "Slot 2", "CmdLine"), "");
 
     doubleClick(622, 96);
-    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
+    std::optional<test_support::LaunchRecord> launch = e2e::waitForLaunch(record);
     ASSERT_TRUE(launch) << "the program was not started";
-    EXPECT_EQ(launch->args, std::vector<std::string>{}) << "started without the entry";
+    EXPECT_EQ(launch->args(), std::vector<std::string>{}) << "started without the entry";
 }
 
 // The terminal runs the Exec line's program itself: it sees the terminal's WINDOWID. When it
@@ -217,15 +230,15 @@ TEST_F(DesktopProgramsTest, ATerminalEntryRunsInATerminalThatIsReapedWhenItEnds)
         "/bin/sh -c \"exec " + std::string(RECORD_LAUNCH_PATH) + " \\\"\\$WINDOWID\\\"\"",
         "Terminal=true\n");
     Dock dock(*session_, home_.path(),
-              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(entry) +
-                  "\r\nStartState=2\r\n",
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                  test_support::zDrive(entry) + "\r\nStartState=2\r\n",
               {{"RECORD_LAUNCH_FILE", record.string()}, {"PATH", bin.string()}, {"WINDOWID", ""}});
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     doubleClick(622, 58);
-    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
+    std::optional<test_support::LaunchRecord> launch = e2e::waitForLaunch(record);
     ASSERT_TRUE(launch) << "the program was not started";
-    ASSERT_EQ(launch->args.size(), 1u);
-    EXPECT_FALSE(launch->args[0].empty()) << "no terminal's window around the program";
+    ASSERT_EQ(launch->args().size(), 1u);
+    EXPECT_FALSE(launch->args()[0].empty()) << "no terminal's window around the program";
     EXPECT_TRUE(e2e::eventually([&] { return childrenOf(dock.process().pid()).empty(); }))
         << "the ended terminal was not reaped";
     EXPECT_TRUE(dock.process().running());
@@ -253,7 +266,7 @@ TEST_F(DesktopProgramsTest, AStoredSlotPlacesTheStartedTerminalNotTheUsersWindow
     const e2e::Geometry stored{40, 60, grabbed.width, grabbed.height};
     Dock dock(*session_, home_.path(),
               "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
-                  e2e::dosPathOf("/usr/bin/xterm") +
+                  test_support::zDrive("/usr/bin/xterm") +
                   "\r\nCmdLine=-title launched\r\nStartState=3\r\nWinX=40\r\nWinY=60\r\nWinWidth=" +
                   std::to_string(stored.width) + "\r\nWinHeight=" + std::to_string(stored.height) +
                   "\r\n");
@@ -281,8 +294,8 @@ TEST_F(DesktopProgramsTest, TheWaitCursorShowsUntilTheStartedTerminalMaps) {
     std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec /usr/bin/xterm -title slow\n";
     fs::permissions(slow, fs::perms::owner_all);
     Dock dock(*session_, home_.path(),
-              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(slow) +
-                  "\r\nStartState=2\r\n");
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                  test_support::zDrive(slow) + "\r\nStartState=2\r\n");
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     e2e::movePointer(x(), 622, 58);
     ASSERT_TRUE(e2e::eventually([&] { return !e2e::cursorPixels(x()).empty(); }));
@@ -354,8 +367,8 @@ TEST_F(DesktopProgramsTest, AStartIsAnnouncedToTheDesktopAndEnded) {
     const fs::path entry = recorderEntry(home_.path() / "apps", "notifier.desktop", script.string(),
                                          "StartupNotify=true\nStartupWMClass=Notifier\n");
     Dock dock(*session_, home_.path(),
-              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + e2e::dosPathOf(entry) +
-                  "\r\nStartState=2\r\n",
+              "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                  test_support::zDrive(entry) + "\r\nStartState=2\r\n",
               {{"DESKTOP_STARTUP_ID", "the-dock's-own"}});
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     doubleClick(622, 58);

@@ -47,13 +47,6 @@ long contextSwitches(pid_t pid) {
     return total;
 }
 
-std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
-    std::string dos = "Z:" + unix.string();
-    for (char& c : dos)
-        if (c == '/') c = '\\';
-    return dos;
-}
-
 class DesktopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { session_.start(); }
@@ -66,7 +59,7 @@ class DesktopTest : public ::testing::Test {
         record_ = home_.path() / "launch.rec";
         dock_.emplace(*session_, home_.path(),
                       "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
-                          dosPathOf(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
+                          test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
                       std::map<std::string, std::string>{{"RECORD_LAUNCH_FILE", record_.string()}});
     }
 
@@ -157,10 +150,10 @@ TEST_F(DesktopTest, APingIsAnsweredWhileASpinningSvgIconIsDrawn) {
                           "<filter id=\"f\"><feTurbulence baseFrequency=\"0.05\" "
                           "numOctaves=\"1000000000\"/></filter>"
                           "<rect width=\"32\" height=\"32\" filter=\"url(#f)\"/></svg>";
-    dock_.emplace(
-        *session_, home_.path(),
-        "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
-            "\r\nIconFile=" + dosPathOf(svg) + "\r\nStartState=2\r\n");
+    dock_.emplace(*session_, home_.path(),
+                  "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
+                      test_support::zDrive(RECORD_LAUNCH_PATH) +
+                      "\r\nIconFile=" + test_support::zDrive(svg) + "\r\nStartState=2\r\n");
     Window dock = e2e::waitForWindow(x(), kDockClass, "", 10000);
     ASSERT_NE(dock, None);
     Display* wm = XOpenDisplay(session_->name().c_str());

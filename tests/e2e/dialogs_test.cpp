@@ -142,7 +142,7 @@ TEST_F(DialogsTest, TheCaptionDragsTheDialogAndTheReleaseLetsThePointerGo) {
         << "the pointer moves it no more";
     // Still the same dialog, working where it went: its Cancel closes it.
     ClickControl(dialog, 169, 51, 38, 14);
-    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 5000));
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), press.dialog); }, 5000));
 }
 
 TEST_F(DialogsTest, EscapeDuringACaptionDragPutsTheDialogBackAndLetsThePointerGo) {
@@ -158,7 +158,7 @@ TEST_F(DialogsTest, EscapeDuringACaptionDragPutsTheDialogBackAndLetsThePointerGo
     e2e::sleepMillis(200);
     EXPECT_TRUE(e2e::viewable(x(), dialog)) << "the Escape was the drag's, not the dialog's";
     ClickControl(dialog, 169, 51, 38, 14);  // Cancel
-    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), dialog); }, 5000));
+    EXPECT_TRUE(e2e::eventually([&] { return !e2e::viewable(x(), press.dialog); }, 5000));
 }
 
 // The open-file dialog's "List Files of Type" combo: a press drops its list, a click on an

@@ -33,11 +33,17 @@ struct Manager {
     std::vector<std::string> command;
     const char* settingsFile = nullptr;  // in the home, written before the start
     const char* settings = nullptr;
+    bool sessionBus = false;  // it reads its settings over D-Bus (xfwm4, from xfconfd)
 };
 
 // fluxbox's own bar lies along the bottom edge, where the dock's slot 0 is looked for.
 const Manager kManagers[] = {
     {"openbox", {"/usr/bin/openbox", "--sm-disable"}},
+    {"xfwm4",
+     {"/usr/bin/xfwm4", "--compositor=off", "--sm-client-disable"},
+     nullptr,
+     nullptr,
+     true},
     {"mutter", {"/usr/bin/mutter", "--x11", "--replace", "--sm-disable"}},
     {"metacity", {"/usr/bin/metacity", "--replace", "--sm-disable"}},
     {"fluxbox", {"/usr/bin/fluxbox"}, ".fluxbox/init", "session.screen0.toolbar.visible: false\n"},
@@ -83,16 +89,32 @@ std::pair<int, int> slotOfColumn(int i) {
     return {1 + 19, 1 + 38 * i + 19};
 }
 
+// A session bus of the test's own, which the window manager's settings service is started on
+// and ends with.
+std::string busAddress(const e2e::XSession& session) {
+    return "unix:path=" + (session.home() / "bus").string();
+}
+
 std::map<std::string, std::string> managerEnvironment(const e2e::XSession& session) {
     return {{"DISPLAY", session.name()},
             {"HOME", session.home().string()},
-            {"XDG_CONFIG_HOME", (session.home() / ".config").string()}};
+            {"XDG_CONFIG_HOME", (session.home() / ".config").string()},
+            {"DBUS_SESSION_BUS_ADDRESS", busAddress(session)},
+            {"NO_AT_BRIDGE", "1"}};
 }
 
 class DockEdgeTest : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
         session_.emplace(e2e::SessionOptions{.windowManager = false});
+        if (GetParam().sessionBus) {
+            bus_.emplace(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                                  "--address=" + busAddress(*session_)},
+                         std::map<std::string, std::string>{}, -1, true);
+            ASSERT_TRUE(e2e::eventually(
+                [&] { return std::filesystem::exists(session_->home() / "bus"); }, 5000))
+                << "no session bus";
+        }
         StartManager();
     }
     void TearDown() override {
@@ -102,6 +124,7 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
         }
         dock_.reset();
         manager_.reset();
+        bus_.reset();
         session_.reset();
     }
     Display* x() { return session_->display(); }
@@ -218,6 +241,7 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
     e2e::TempDir home_;
     std::optional<e2e::XSession> session_;
     std::optional<e2e::Child> manager_;
+    std::optional<e2e::Child> bus_;
     std::optional<e2e::Dock> dock_;
     Window dockWindow_ = None;
     Edge edge_ = Edge::Right;
@@ -230,7 +254,7 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         SCOPED_TRACE(nameOf(edge));
         ASSERT_NE(StartDock(edge, true,
                             "WinExitActive=Yes\r\n[Slot 2]\r\nAppName=" +
-                                e2e::dosPathOf(RECORD_LAUNCH_PATH) + "\r\n"),
+                                test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\n"),
                   None);
         ASSERT_TRUE(StaysOnItsEdge());
         // Slot 2, the program's: Application Options.

@@ -21,7 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "recorded_launch.h"
+#include "slot_face.h"
 #include "x_session.h"
+#include "z_drive.h"
 
 namespace e2e {
 
@@ -152,45 +155,11 @@ inline Window waitForWindow(Display* display, const std::string& cls, const std:
     return found;
 }
 
-// What the tests' recording program was started with: its working directory and arguments
-// after argv[0]; nothing when it did not run within the wait.
-struct Launch {
-    std::string directory;
-    std::vector<std::string> args;
-};
-
-inline std::optional<Launch> waitForLaunch(const fs::path& record) {
+// What the tests' recording program was started with; nothing when it did not run within
+// the wait.
+inline std::optional<test_support::LaunchRecord> waitForLaunch(const fs::path& record) {
     if (!eventually([&] { return fs::exists(record); })) return std::nullopt;
-    std::ifstream in(record, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> fields;
-    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
-         start = end + 1)
-        fields.push_back(text.substr(start, end - start));
-    if (fields.size() < 3) return std::nullopt;  // directory, show state, argv[0]
-    return Launch{fields[0], {fields.begin() + 3, fields.end()}};
-}
-
-inline std::string dosPathOf(const fs::path& unix) {  // through drive Z:, the root
-    std::string dos = "Z:" + unix.string();
-    for (char& c : dos)
-        if (c == '/') c = '\\';
-    return dos;
-}
-
-// The button face of a slot, pixel (x, y) of its 38 x 38 square; nothing for the inner 32 x 32
-// that the slot's icon covers.
-inline std::optional<unsigned long> facePixel(int x, int y) {
-    constexpr unsigned long black = 0x000000, white = 0xFFFFFF, dark = 0x808080, light = 0xC0C0C0;
-    if (x == 0 || y == 0 || x == 37 || y == 37) return black;
-    const int mitres[][2] = {{1, 1},  {2, 2},  {36, 1},  {35, 2},
-                             {1, 36}, {2, 35}, {35, 35}, {36, 36}};
-    for (const auto& m : mitres)
-        if (x == m[0] && y == m[1]) return light;
-    if ((y >= 35 && x >= 2) || (x >= 35 && y >= 2)) return dark;
-    if (y <= 2 || x <= 2) return white;
-    if (x >= 3 && x <= 34 && y >= 3 && y <= 34) return std::nullopt;
-    return light;
+    return test_support::readLaunchRecord(record);
 }
 
 // A press and release of `button` at a root point.

@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::Dock;
-using e2e::facePixel;
 using e2e::iniValue;
+using test_support::slotFacePixel;
 
 constexpr const char* kDockClass = "Pellamor v1.0";
 
@@ -122,8 +122,8 @@ std::vector<std::string> slotMismatches(Display* display, int slot, Shows shows)
     std::vector<std::string> wrong;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::optional<unsigned long> want =
-                shows == Shows::Face ? facePixel(x, y) : std::optional<unsigned long>(0xC0C0C0);
+            std::optional<std::uint32_t> want =
+                shows == Shows::Face ? slotFacePixel(x, y) : std::optional<std::uint32_t>(0xC0C0C0);
             // The floating slot may overlap a square's edge; its inside is the slot's own.
             bool inside = x >= 3 && x <= 34 && y >= 3 && y <= 34;
             if (shows == Shows::EmptyInside && !inside) want.reset();
@@ -322,7 +322,7 @@ TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
     Dock dock(
         *session_, home_.path(),
         "[Main Options]\r\nPosition=Right\r\n[Slot 1]\r\nAppName=" +
-            e2e::dosPathOf(RECORD_LAUNCH_PATH) +
+            test_support::zDrive(RECORD_LAUNCH_PATH) +
             "\r\nCmdLine=-p \"two words\" C:\\RUN\\a.txt\r\nRunTimeDir=C:\\RUN\r\nStartState=0\r\n",
         {{"RECORD_LAUNCH_FILE", record.string()}});
     ASSERT_NE(waitForDock(x()), None);
@@ -333,11 +333,11 @@ TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
         e2e::pressButton(x(), 1, false);
         e2e::sleepMillis(40);
     }
-    std::optional<e2e::Launch> launch = e2e::waitForLaunch(record);
+    std::optional<test_support::LaunchRecord> launch = e2e::waitForLaunch(record);
     ASSERT_TRUE(launch.has_value()) << "the program was not started";
     EXPECT_EQ(launch->directory, fs::canonical(home_.path() / "RUN").string());
-    EXPECT_EQ(launch->args, (std::vector<std::string>{"-p", "two words",
-                                                      (home_.path() / "RUN" / "a.txt").string()}));
+    EXPECT_EQ(launch->args(), (std::vector<std::string>{
+                                  "-p", "two words", (home_.path() / "RUN" / "a.txt").string()}));
     EXPECT_TRUE(dock.process().running());
 }
 

@@ -80,7 +80,7 @@ e2e::SuiteSession RunningProgramsTest::session_;
 TEST_F(RunningProgramsTest, AStartedXtermMarksItsSlotAndADoubleClickBringsItBack) {
     Dock dock(*session_, home_.path(),
               "[Main Options]\r\nPosition=Top\r\nAlwaysOnTop=Yes\r\n[Slot 1]\r\nAppName=" +
-                  e2e::dosPathOf("/usr/bin/xterm") +
+                  test_support::zDrive("/usr/bin/xterm") +
                   "\r\nCmdLine=-geometry 40x10+100+200\r\nStartState=2\r\n");
     Window dockWindow = e2e::waitForWindow(x(), kDockClass, "", 10000);
     ASSERT_NE(dockWindow, None);

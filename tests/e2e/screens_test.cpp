@@ -166,7 +166,8 @@ class ScaleTest : public ::testing::Test {
             std::vector<unsigned long> square =
                 e2e::readPixels(x(), dock, 2 * (1 + fx), 2 * (1 + fy), 2, 2);
             bool doubled = square.size() == 4u;
-            for (unsigned long p : square) doubled = doubled && p == *e2e::facePixel(fx, fy);
+            for (unsigned long p : square)
+                doubled = doubled && p == *test_support::slotFacePixel(fx, fy);
             if (!doubled) wrong.push_back(std::to_string(fx) + "," + std::to_string(fy));
         }
         return wrong;

@@ -211,9 +211,9 @@ TEST_F(TerminationTest, WhileAStartedProgramIsAwaited) {
                           << started.string() << ".new' '" << started.string()
                           << "'\nexec sleep 60\n";
     fs::permissions(script, fs::perms::owner_all);
-    ASSERT_NE(
-        StartDockOnTheRight({}, "[Slot 1]\nAppName=" + e2e::dosPathOf(script) + "\nStartState=1\n"),
-        None);
+    ASSERT_NE(StartDockOnTheRight(
+                  {}, "[Slot 1]\nAppName=" + test_support::zDrive(script) + "\nStartState=1\n"),
+              None);
     e2e::movePointer(x(), SlotX(), SlotY(1));
     for (int click = 0; click < 2; ++click) {
         e2e::pressButton(x(), 1, true);

@@ -48,7 +48,7 @@ TEST_F(TipsTest, ThePointerMovedOntoATipStaysOnTheSlotItNames) {
     const fs::path record = home_.path() / "launch.rec";
     e2e::Dock dock(*session_, home_.path(),
                    "[Main Options]\r\nPosition=Top\r\n[Slot 1]\r\nAppName=" +
-                       e2e::dosPathOf(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
+                       test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\nStartState=2\r\n",
                    std::map<std::string, std::string>{{"RECORD_LAUNCH_FILE", record.string()}});
     ASSERT_NE(e2e::waitForWindow(x(), kDockClass, "", 10000), None);
     e2e::movePointer(x(), 300, 200);

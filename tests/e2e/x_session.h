@@ -13,32 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace e2e {
 
-// A child process; killed and reaped when the object goes, if still running. Its standard
-// output and error are the test's, or nowhere when `quiet`; its standard error goes to
-// `stderrFd` instead when one is given.
-class Child {
-  public:
-    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          int keepFd = -1, bool quiet = false, int stderrFd = -1);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running();
-    // The exit status, or nothing when it had not ended within `millis`; -1 when a signal
-    // ended it.
-    std::optional<int> wait(int millis);
-    void signal(int sig);
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
+using test_support::Child;
 
 // An X server. Asked to end when it goes (SIGTERM), a server removes its socket and lock file,
 // which a killed one leaves behind; killed only when it has not ended in two seconds.

@@ -19,6 +19,7 @@
 #include "desktop_entry.h"
 #include "headless_backend.h"
 #include "paths/paths.h"
+#include "recorded_launch.h"
 #include "scoped_env.h"
 #include "shell/desktop_entry_file.h"
 #include "shell/program_entries.h"
@@ -123,11 +124,7 @@ TEST(DesktopEntryFile, AnEntryChangedOnDiskIsReadAgain) {
 
 // --- Launching ------------------------------------------------------------------------------
 
-struct Record {
-    std::string cwd;
-    std::string show;
-    Args argv;
-};
+using Record = test_support::LaunchRecord;
 
 class ShellExecuteTest : public ::testing::Test {
   protected:
@@ -183,18 +180,7 @@ class ShellExecuteTest : public ::testing::Test {
     }
 
     // What the helper recorded; waits for the started process to write it.
-    std::optional<Record> record() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(recordFile_) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::ifstream in(recordFile_, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::vector<std::string> fields;
-        for (std::string f; std::getline(in, f, '\0');) fields.push_back(f);
-        fs::remove(recordFile_);
-        if (fields.size() < 3) return std::nullopt;
-        return Record{fields[0], fields[1], Args(fields.begin() + 2, fields.end())};
-    }
+    std::optional<Record> record() { return test_support::takeLaunchRecord(recordFile_); }
     // Nothing was started: no record appears within a while.
     bool nothingRecorded() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -224,8 +210,8 @@ TEST_F(ShellExecuteTest, ProgramGetsEachParameterAsOneArgumentWithoutAShell) {
     EXPECT_GT(open("C:\\TOOLS\\RECORD", params.c_str(), "C:\\WORK", SW_SHOWMINIMIZED), 32);
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->cwd, home_ + "/work");
-    EXPECT_EQ(r->show, "2");
+    EXPECT_EQ(r->directory, home_ + "/work");
+    EXPECT_EQ(r->showState, "2");
     const Args expected{helper_,
                         home_ + "/docs/b c.txt",
                         home_ + "/docs/a.txt",   // "A.TXT." is A.TXT with an empty extension
@@ -256,8 +242,8 @@ TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, Args{helper_});
-    EXPECT_EQ(r->cwd, home_ + "/Tools");
-    EXPECT_EQ(r->show, "3");
+    EXPECT_EQ(r->directory, home_ + "/Tools");
+    EXPECT_EQ(r->showState, "3");
 
     write(home_ + "/.config/pellamor/win.ini", "[Extensions]\nfoo=C:\\TOOLS\\RECORD ^.foo\n");
     EXPECT_GT(open("NOTE.FOO", "", "C:\\DOCS"), 32);
@@ -270,7 +256,7 @@ TEST_F(ShellExecuteTest, ABareProgramNameIsTakenFromThePathNeverFromTheDirectory
     r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{helper_, "x"}));
-    EXPECT_EQ(r->cwd, home_ + "/docs");
+    EXPECT_EQ(r->directory, home_ + "/docs");
 }
 
 // An entry's program named without a folder comes from the PATH as a typed name does: from
@@ -292,7 +278,7 @@ TEST_F(ShellExecuteTest, AnEntrysBareProgramComesFromThePathsAbsoluteDirectories
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{"record", "--bare"})) << "the name as the entry gives it";
-    EXPECT_EQ(r->cwd, home_ + "/Tools");
+    EXPECT_EQ(r->directory, home_ + "/Tools");
 }
 
 // A launcher outside the application folders starts only as the user's own executable file,
@@ -402,8 +388,8 @@ TEST_F(ShellExecuteTest, DesktopEntryRunsItsExecLineWithTheParametersAsFiles) {
         32);
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->cwd, home_ + "/work");  // the entry's Path when no directory is given
-    EXPECT_EQ(r->show, "3");
+    EXPECT_EQ(r->directory, home_ + "/work");  // the entry's Path when no directory is given
+    EXPECT_EQ(r->showState, "3");
     const Args expected{helper_,
                         "--name=Recorder",
                         home_ + "/docs/a.txt",
@@ -429,10 +415,7 @@ TEST_F(ShellExecuteTest, DesktopEntryThatTakesOneFileStartsOncePerFile) {
         seen.clear();
         for (const auto& f : fs::directory_iterator(records)) {
             if (f.path().extension() == ".part") continue;
-            std::ifstream in(f.path(), std::ios::binary);
-            std::vector<std::string> fields;
-            for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
-            if (fields.size() > 2) seen.insert(Args(fields.begin() + 2, fields.end()));
+            if (auto r = test_support::readLaunchRecord(f.path())) seen.insert(r->argv);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -478,8 +461,8 @@ TEST_F(ShellExecuteTest, DocumentOpensWithTheProgramThatWinIniNames) {
     std::optional<Record> r = record();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->argv, (Args{helper_, home_ + "/docs/note.foo"}));
-    EXPECT_EQ(r->cwd, home_ + "/docs");
-    EXPECT_EQ(r->show, "1");
+    EXPECT_EQ(r->directory, home_ + "/docs");
+    EXPECT_EQ(r->showState, "1");
 
     std::string program;
     EXPECT_GT(find("C:\\DOCS\\NOTE.FOO", program), 32);

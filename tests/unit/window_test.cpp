@@ -80,11 +80,11 @@ TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) 
 // calls that need what it withholds fail as Windows fails them, with ERROR_ACCESS_DENIED,
 // and our own windows are answered as ever.
 TEST_F(WindowTest, CallsOnOtherProgramsWindowsFailWithAccessDeniedWhereTheDesktopWithholdsThem) {
-    ForeignSpec spec;
-    spec.className = "Editor";
-    spec.title = "Editor";
-    spec.frame = {300, 300, 400, 400};
-    std::uint64_t id = headless->otherPrograms().addWindow(spec);
+    ForeignSpec window;
+    window.className = "Editor";
+    window.title = "Editor";
+    window.frame = {300, 300, 400, 400};
+    std::uint64_t id = headless->otherPrograms().addWindow(window);
     headless->otherPrograms().setActiveWindow(id);
     HWND editor = FindWindow("Editor", nullptr);
     ASSERT_NE(editor, nullptr);
@@ -99,7 +99,7 @@ TEST_F(WindowTest, CallsOnOtherProgramsWindowsFailWithAccessDeniedWhereTheDeskto
     SetLastError(0);
     EXPECT_FALSE(SetWindowPos(editor, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(headless->otherPrograms().window(id)->frame, spec.frame) << "left where it was";
+    EXPECT_EQ(headless->otherPrograms().window(id)->frame, window.frame) << "left where it was";
     SetLastError(0);
     EXPECT_EQ(WindowFromPoint({350, 350}), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bwcc/bwcc.h"
+#include "bwcc_styles.h"
 #include "dialog_template.h"
 #include "rc_compiler.h"
 #include "temp_dir.h"

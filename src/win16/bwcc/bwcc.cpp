@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "dialog/dialog_classes.h"
 #include "dialog/dialog_manager.h"
+#include "kernel/kernel.h"
 
 namespace win16 {
 
@@ -62,14 +63,20 @@ LRESULT borButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return buttonProc(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
-
 void registerBwccClasses(Platform& platform, HINSTANCE library) {
     registerBuiltInClass(platform, "BorDlg", dialogClassProc, library, ClassLook::Face);
     registerBuiltInClass(platform, "BorCheck", buttonProc, library, ClassLook::Face);
     registerBuiltInClass(platform, "BorRadio", buttonProc, library, ClassLook::Face);
     registerBuiltInClass(platform, "BorShade", shadeProc, library, ClassLook::Decoration);
     registerBuiltInClass(platform, "BorBtn", borButtonProc, library, ClassLook::Face);
+}
+
+}  // namespace
+
+void installBwcc(Platform& platform) {
+    platform.kernel().onLibraryLoaded([&platform](std::string_view module, HandleValue library) {
+        if (module == kBwccModule) registerBwccClasses(platform, fromValue<HINSTANCE>(library));
+    });
 }
 
 }  // namespace win16

@@ -1,5 +1,6 @@
 // The custom control classes of "BWCC.DLL", registered when the program loads that library
-// (through the kernel's library hooks), for the instance of the library:
+// (through the kernel's library hooks, which installBwcc sets when the platform starts), for
+// the instance of the library; their styles are in include/bwcc_styles.h:
 // - BorDlg: a dialog class; dialogs made with it work as the platform's own.
 // - BorCheck, BorRadio: check boxes and radio buttons, the BUTTON class's styles.
 // - BorShade: decoration that takes no input and sends nothing: a frame with an optional
@@ -13,20 +14,16 @@
 
 #include <string_view>
 
+#include "bwcc_styles.h"
 #include "win16.h"
 
 namespace win16 {
 
 class Platform;
 
-constexpr LONG BSS_GROUP = 1;
-constexpr LONG BSS_HDIP = 2;
-constexpr LONG BSS_VDIP = 3;
-constexpr LONG BBS_OWNERDRAW = 0x1000;
-constexpr LONG BBS_PARENTNOTIFY = 0x2000;
-
 constexpr std::string_view kBwccModule = "BWCC.DLL";
 
-void registerBwccClasses(Platform& platform, HINSTANCE library);
+// Registers the classes whenever the program loads the library.
+void installBwcc(Platform& platform);
 
 }  // namespace win16

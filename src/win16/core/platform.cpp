@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "backend/program_screen.h"
+#include "bwcc/bwcc.h"
 #include "core/failure_notices.h"
 #include "dialog/dialog_classes.h"
 #include "font/font_service.h"
@@ -39,7 +40,8 @@ Platform::Platform(Settings settings, std::unique_ptr<Backend> backend)
     svg_ = std::make_unique<SvgRenderer>();
     kernel_ = std::make_unique<Kernel>(*this);
     shell_ = std::make_unique<ShellService>(*this);
-    installDialogs(*this);  // the standard controls, and BWCC's once the program loads it
+    installDialogs(*this);  // the standard controls
+    installBwcc(*this);     // BWCC's, once the program loads it
 }
 
 Platform::~Platform() {

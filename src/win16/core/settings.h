@@ -1,6 +1,6 @@
 // Platform settings, read once from WIN16_* environment variables and the desktop's own
 // (HOME, XDG_*). The program itself reads no environment; only the platform does, here (the
-// PATH, which the programs it starts inherit, is read at each search: shell/search_path.h).
+// PATH, which the programs it starts inherit, is read at each search: paths/search_list.h).
 #pragma once
 
 #include <cstddef>

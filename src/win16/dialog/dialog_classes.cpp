@@ -1,6 +1,5 @@
 #include "dialog/dialog_classes.h"
 
-#include "bwcc/bwcc.h"
 #include "controls/button.h"
 #include "controls/combo_box.h"
 #include "controls/edit.h"
@@ -40,9 +39,6 @@ void installDialogs(Platform& platform) {
     registerBuiltInClass(platform, controls::kScrollBarClass, controls::scrollBarProc, nullptr,
                          ClassLook::Face);
     controls::registerListClasses(platform);
-    platform.kernel().onLibraryLoaded([&platform](std::string_view module, HandleValue library) {
-        if (module == kBwccModule) registerBwccClasses(platform, fromValue<HINSTANCE>(library));
-    });
 }
 
 }  // namespace win16

@@ -1,6 +1,5 @@
 // Installs the platform's dialog class and standard controls (BUTTON, EDIT, STATIC,
-// SCROLLBAR) when the platform starts, and arranges for the custom controls of "BWCC.DLL"
-// to be registered whenever that library is loaded.
+// SCROLLBAR) when the platform starts.
 #pragma once
 
 #include "win16.h"

@@ -7,7 +7,6 @@
 #include "gdi/colors.h"
 #include "gdi/painter.h"
 #include "resource/icons.h"
-#include "user/window_manager.h"
 #include "win16.h"
 
 namespace win16 {
@@ -59,12 +58,13 @@ struct Gdi::DcObject {
 // place, and only a window's is asked for (and held) here.
 class Gdi::Resolved {
   public:
-    Resolved(WindowManager& windows, const DcObject& dc) {
+    Resolved(WindowSurfaces* windows, const DcObject& dc) {
         if (dc.kind == DcKind::Memory) {
             target_ = &dc.memory;
         } else {
-            owned_ = windows.drawTarget(dc.hwnd, dc.kind,
-                                        dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
+            if (windows)
+                owned_ = windows->drawTarget(dc.hwnd, dc.kind,
+                                             dc.kind == DcKind::Paint ? &dc.paintClip : nullptr);
             if (owned_) target_ = &*owned_;
         }
         if (target_ && !target_->bitmap) target_ = nullptr;
@@ -87,9 +87,11 @@ Gdi::Gdi(Platform& platform)
       brushes_(HandleKind::Brush),
       dcs_(HandleKind::Dc) {
     for (int i = 0; i < 5; ++i) {
-        stockBrushes_[i] = brushes_.add(std::make_unique<BrushObject>(kStockColors[i], true));
+        stockBrushes_[i] =
+            brushes_.add(std::make_unique<BrushObject>(BrushObject{kStockColors[i], true}));
     }
-    stockBitmap_ = bitmaps_.add(std::make_unique<BitmapObject>(Bitmap(1, 1), 0, true));
+    stockBitmap_ =
+        bitmaps_.add(std::make_unique<BitmapObject>(BitmapObject{Bitmap(1, 1), 0, true}));
     spareDcs_.reserve(kSpareDcs);
 }
 
@@ -99,7 +101,7 @@ Gdi::~Gdi() = default;
 
 HandleValue Gdi::addBitmap(Bitmap pixels) {
     if (pixels.width() <= 0 || pixels.height() <= 0) return 0;
-    return bitmaps_.add(std::make_unique<BitmapObject>(std::move(pixels)));
+    return bitmaps_.add(std::make_unique<BitmapObject>(BitmapObject{std::move(pixels)}));
 }
 
 const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
@@ -108,7 +110,7 @@ const Bitmap* Gdi::bitmap(HandleValue hbitmap) const {
 }
 
 HandleValue Gdi::addBrush(Pixel color) {
-    return brushes_.add(std::make_unique<BrushObject>(color));
+    return brushes_.add(std::make_unique<BrushObject>(BrushObject{color}));
 }
 
 HandleValue Gdi::stockBrush(int index) const {
@@ -172,7 +174,7 @@ bool Gdi::deleteDc(HandleValue hdc) {
 
 HandleValue Gdi::createWindowDc(HandleValue hwnd, DcKind kind, Region paintClip) {
     if (kind == DcKind::Memory) return 0;
-    if (!platform_.windows().find(hwnd)) return 0;
+    if (!windows_ || !windows_->isWindow(hwnd)) return 0;
     std::unique_ptr<DcObject> dc = newDc();
     dc->kind = kind;
     dc->hwnd = hwnd;
@@ -259,7 +261,7 @@ int Gdi::mapMode(HandleValue hdc) const {
 std::optional<DrawTarget> Gdi::target(HandleValue hdc) {
     DcObject* dc = dcs_.get(hdc);
     if (!dc) return std::nullopt;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return std::nullopt;
     return *t;
 }
@@ -274,16 +276,16 @@ Rect Gdi::sourceArea(const DcObject& dc, const DrawTarget& target) const {
 // --- Drawing ---------------------------------------------------------------------------
 
 void Gdi::reportDrawn(const DrawTarget& target, const Rect& pixels) {
-    if (target.surface != 0 && !pixels.empty())
-        platform_.windows().markDirty(target.surface, pixels);
+    if (windows_ && target.surface != 0 && !pixels.empty())
+        windows_->markDirty(target.surface, pixels);
 }
 
 bool Gdi::bitBlt(HandleValue dst, Point to, Size size, HandleValue src, Point from) {
     const DcObject* dstDc = dcs_.get(dst);
     const DcObject* srcDc = dcs_.get(src);
     if (!dstDc || !srcDc || size.width < 0 || size.height < 0) return false;
-    Resolved out(platform_.windows(), *dstDc);
-    Resolved in(platform_.windows(), *srcDc);
+    Resolved out(windows_, *dstDc);
+    Resolved in(windows_, *srcDc);
     if (!out || !in) return false;
     long long left = 0LL + from.x + in->origin.x, top = 0LL + from.y + in->origin.y;
     Rect readable =
@@ -298,7 +300,7 @@ bool Gdi::fillRect(HandleValue hdc, const Rect& rect, HandleValue hbrush) {
     std::optional<Pixel> color = brushColor(hbrush);
     const DcObject* dc = dcs_.get(hdc);
     if (!color || !dc) return false;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     Rect inRange = farRect(rect.left, rect.top, rect.right, rect.bottom);
     reportDrawn(*t, Painter(*t).fill(inRange, *color));
@@ -317,7 +319,7 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
                         Rect::fromSize(at.x, at.y, image->color.width(), image->color.height()));
     if (!window || !image->detail) return drawIconImage(hdc, at, *image);
     // The screen shows the icon from its detail, over what lay under it.
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     Rect rect = Rect::fromSize(t->origin.x + at.x, t->origin.y + at.y, image->color.width(),
                                image->color.height());
@@ -338,7 +340,7 @@ bool Gdi::drawIcon(HandleValue hdc, Point at, HandleValue hicon) {
 bool Gdi::drawIconImage(HandleValue hdc, Point at, const IconImage& icon) {
     const DcObject* dc = dcs_.get(hdc);
     if (!dc) return false;
-    Resolved t(platform_.windows(), *dc);
+    Resolved t(windows_, *dc);
     if (!t) return false;
     reportDrawn(*t, Painter(*t).drawIcon(far(at), icon));
     return true;

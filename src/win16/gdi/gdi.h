@@ -22,6 +22,7 @@
 
 #include "bitmap.h"
 #include "gdi/draw_target.h"
+#include "gdi/window_surfaces.h"
 #include "handles.h"
 
 namespace win16 {
@@ -34,6 +35,9 @@ class Gdi {
     ~Gdi();
     Gdi(const Gdi&) = delete;
     Gdi& operator=(const Gdi&) = delete;
+
+    // The windows that window contexts draw on, from the window manager's start to its end.
+    void attachWindows(WindowSurfaces* windows) { windows_ = windows; }
 
     // --- Objects -----------------------------------------------------------------------
     // A new bitmap object holding `pixels`; its handle value (HBITMAP), 0 on failure.
@@ -101,6 +105,7 @@ class Gdi {
     bool freeDc(HandleValue hdc);
 
     Platform& platform_;
+    WindowSurfaces* windows_ = nullptr;
     HandleTable<BitmapObject> bitmaps_;
     HandleTable<BrushObject> brushes_;
     HandleTable<DcObject> dcs_;

@@ -1,8 +1,10 @@
 // The GDI calls of win16.h (and USER's DrawIcon): each checks its arguments and hands the
 // work to the platform's Gdi service.
+#include "bmp_decoder.h"
 #include "core/platform.h"
 #include "gdi/colors.h"
 #include "gdi/gdi.h"
+#include "resource/resources.h"
 #include "win16.h"
 
 namespace {
@@ -122,4 +124,19 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
     return gdi().drawIcon(toValue(hDC), {X, Y}, toValue(hIcon));
+}
+
+// Every call makes a new bitmap object, which the caller deletes.
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName) {
+    if (!win16::Platform::exists() || !hInstance) return nullptr;
+    win16::Platform& platform = win16::Platform::current();
+    win16::HandleValue instance = win16::toValue(hInstance);
+    if (win16::kindOf(instance) != win16::HandleKind::Instance) return nullptr;
+    auto bytes =
+        platform.resources().find(win16::ResourceOwner::Program, win16::ResourceType::Bitmap,
+                                  win16::ResourceName::from(lpBitmapName));
+    if (!bytes) return nullptr;
+    std::optional<win16::Bitmap> bitmap = win16::decodeBmpFile(*bytes);
+    if (!bitmap) return nullptr;
+    return win16::fromValue<HBITMAP>(platform.gdi().addBitmap(std::move(*bitmap)));
 }

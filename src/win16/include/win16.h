@@ -575,6 +575,17 @@ BOOL RegisterShellHookWindow(HWND hWnd);
 BOOL DeregisterShellHookWindow(HWND hWnd);
 BOOL UnregisterHotKey(HWND hWnd, int id);
 
+// TME_LEAVE: WM_MOUSELEAVE is posted to hwndTrack once when the pointer is no longer over it,
+// at once when it is not over it now. dwHoverTime is not used.
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+constexpr DWORD TME_LEAVE = 0x00000002;
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack);
+
 // Dialogs. DialogBox runs a modal dialog from the named template of `hInstance`'s
 // resources and returns what EndDialog gave, or -1 when the dialog cannot be made (no such
 // template, a class that is not registered). WM_COMMAND from a control carries its id in
@@ -670,7 +681,10 @@ HINSTANCE FindExecutable(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
 // nothing); ABM_REMOVE gives the edge back and unregisters. ABM_QUERYPOS and ABM_SETPOS also
 // keep rc off the strips that other programs' desktop bars (panels, docks) reserve on that
 // edge, and a registered bar hears uCallbackMessage with ABN_POSCHANGED when those change, so
-// it can ask again.
+// it can ask again. ABM_SETAUTOHIDEBAR with lParam TRUE makes hWnd the edge's auto-hide bar
+// (FALSE when another holds that edge), with FALSE an ordinary bar again: the desktop keeps an
+// auto-hide bar above other windows, so that the line it leaves at its edge while hidden stays
+// within the pointer's reach; the bar hides and shows itself.
 struct APPBARDATA {
     DWORD cbSize;
     HWND hWnd;
@@ -683,6 +697,7 @@ constexpr DWORD ABM_NEW = 0x00000000;
 constexpr DWORD ABM_REMOVE = 0x00000001;
 constexpr DWORD ABM_QUERYPOS = 0x00000002;
 constexpr DWORD ABM_SETPOS = 0x00000003;
+constexpr DWORD ABM_SETAUTOHIDEBAR = 0x00000008;
 constexpr WPARAM ABN_POSCHANGED = 0x0000001;
 constexpr UINT ABE_LEFT = 0;
 constexpr UINT ABE_TOP = 1;
@@ -707,6 +722,9 @@ struct SHFILEINFO {
 DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo,
                         UINT uFlags);
 
+// While another program drags files over a window, the pointer moves over it as the drag
+// does: the window under the drag gets WM_MOUSEMOVE, and WM_MOUSELEAVE when tracked, as the
+// drag leaves it or ends.
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 // iFile 0xFFFF: the number of files. Otherwise the file's DOS path and its length; 0 and an
 // empty string for a name that cannot be shown as a DOS path of 127 characters; for a

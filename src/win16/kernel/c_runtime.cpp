@@ -12,7 +12,7 @@
 #include "core/platform.h"
 #include "file_kind.h"
 #include "paths/paths.h"
-#include "shell/search_path.h"
+#include "paths/search_list.h"
 #include "win16.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "core/platform.h"
 #include "icon_file.h"
 #include "resource/resources.h"
-#include "user/window_manager.h"
 
 namespace win16 {
 
@@ -46,7 +45,7 @@ void IconService::repaintWhereDrawn(HandleValue hicon) {
     auto it = awaited_.find(hicon);
     if (it == awaited_.end()) return;
     for (const auto& [window, rect] : it->second)
-        platform_.windows().invalidate(window, &rect, false);
+        if (repaint_) repaint_(window, rect);
 }
 
 std::optional<std::uint32_t> IconService::remembered(const std::string& key) const {

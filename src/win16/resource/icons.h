@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ class IconService {
     void fillDetail(HandleValue hicon, IconImage detail);
     void settle(HandleValue hicon) { awaited_.erase(hicon); }
     bool awaited(HandleValue hicon) const { return awaited_.contains(hicon); }
+    // Who repaints a window's rectangle that drew an awaited icon once it is filled in: the
+    // window manager, for its lifetime.
+    using RepaintHook = std::function<void(HandleValue hwnd, const Rect& clientRect)>;
+    void onRepaint(RepaintHook hook) { repaint_ = std::move(hook); }
 
     // Results remembered under a key, so that the same source gives the same answer again.
     std::optional<std::uint32_t> remembered(const std::string& key) const;
@@ -65,6 +70,7 @@ class IconService {
     HandleValue load(HandleValue instance, const char* name, bool wantCursor);
 
     Platform& platform_;
+    RepaintHook repaint_;
     HandleTable<IconImage> icons_{HandleKind::Icon};
     HandleTable<IconImage> cursors_{HandleKind::Cursor};
     std::map<std::string, std::uint32_t> shared_;

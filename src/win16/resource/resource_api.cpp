@@ -1,7 +1,6 @@
-// The resource calls of win16.h: icons, cursors and bitmaps from the compiled resources.
-#include "bmp_decoder.h"
+// The resource calls of win16.h: icons and cursors from the compiled resources (bitmaps are
+// GDI's, gdi/gdi_api.cpp).
 #include "core/platform.h"
-#include "gdi/gdi.h"
 #include "resource/icons.h"
 #include "resource/resources.h"
 #include "win16.h"
@@ -25,19 +24,4 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
 BOOL DestroyCursor(HCURSOR hCursor) {
     if (!Platform::exists()) return FALSE;
     return Platform::current().icons().destroyCursor(toValue(hCursor)) ? TRUE : FALSE;
-}
-
-// Every call makes a new bitmap object, which the caller deletes.
-HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName) {
-    if (!Platform::exists() || !hInstance) return nullptr;
-    Platform& platform = Platform::current();
-    HandleValue instance = toValue(hInstance);
-    if (win16::kindOf(instance) != win16::HandleKind::Instance) return nullptr;
-    auto bytes =
-        platform.resources().find(win16::ResourceOwner::Program, win16::ResourceType::Bitmap,
-                                  win16::ResourceName::from(lpBitmapName));
-    if (!bytes) return nullptr;
-    std::optional<win16::Bitmap> bitmap = win16::decodeBmpFile(*bytes);
-    if (!bitmap) return nullptr;
-    return fromValue<HBITMAP>(platform.gdi().addBitmap(std::move(*bitmap)));
 }

@@ -83,7 +83,11 @@ Rect againstEdge(const Rect& bar, ScreenEdge edge, Size screen,
 }
 
 bool AppBars::registered(HandleValue hwnd) const {
-    return callbacks_.count(hwnd) > 0;
+    return bars_.count(hwnd) > 0;
+}
+
+void AppBars::forgetDestroyed() {
+    std::erase_if(bars_, [&](const auto& entry) { return !platform_.windows().find(entry.first); });
 }
 
 // Against its edge, keeping its depth on the screen: against the screen's edge, or against the
@@ -103,25 +107,24 @@ RECT AppBars::allowed(UINT edge, const RECT& proposed) {
 }
 
 void AppBars::otherBarsChanged() {
-    std::erase_if(callbacks_,
-                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
-    for (const auto& [hwnd, message] : callbacks_)
-        if (message) platform_.queue().post(hwnd, message, ABN_POSCHANGED, 0);
+    forgetDestroyed();
+    for (const auto& [hwnd, registration] : bars_)
+        if (registration.callback)
+            platform_.queue().post(hwnd, registration.callback, ABN_POSCHANGED, 0);
 }
 
 UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
     HandleValue hwnd = toValue(data.hWnd);
     const Window* w = platform_.windows().find(hwnd);
     if (!w || w->isChild()) return FALSE;
-    std::erase_if(callbacks_,
-                  [&](const auto& entry) { return !platform_.windows().find(entry.first); });
+    forgetDestroyed();
     switch (message) {
         case ABM_NEW:
             if (registered(hwnd)) return FALSE;
-            callbacks_[hwnd] = data.uCallbackMessage;
+            bars_[hwnd].callback = data.uCallbackMessage;
             return TRUE;
         case ABM_REMOVE:
-            if (callbacks_.erase(hwnd)) platform_.backend().setDesktopBar(hwnd, std::nullopt);
+            if (bars_.erase(hwnd)) platform_.backend().setDesktopBar(hwnd, std::nullopt);
             return TRUE;
         case ABM_QUERYPOS:
         case ABM_SETPOS: {
@@ -130,12 +133,39 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
             data.rc = allowed(data.uEdge, data.rc);
             if (message == ABM_QUERYPOS) return TRUE;
             Rect strip{data.rc.left, data.rc.top, data.rc.right, data.rc.bottom};
-            platform_.backend().setDesktopBar(hwnd, barOf(*w, *edge, strip));
+            bars_[hwnd].bar = barOf(*w, *edge, strip);
+            show(hwnd);
             return TRUE;
         }
+        case ABM_SETAUTOHIDEBAR:
+            return setAutoHide(hwnd, data.uEdge, data.lParam != 0);
         default:
             return FALSE;
     }
+}
+
+// One auto-hide bar to an edge, as the desktop has room for one line there.
+UINT_PTR AppBars::setAutoHide(HandleValue hwnd, UINT edge, bool on) {
+    if (!registered(hwnd) || !edgeOf(edge)) return FALSE;
+    Registration& r = bars_[hwnd];
+    if (on) {
+        for (const auto& [other, registration] : bars_)
+            if (other != hwnd && registration.autoHideEdge == edge) return FALSE;
+        r.autoHideEdge = edge;
+    } else if (r.autoHideEdge == edge) {
+        r.autoHideEdge.reset();
+    }
+    show(hwnd);
+    return TRUE;
+}
+
+void AppBars::show(HandleValue hwnd) {
+    const Registration& r = bars_[hwnd];
+    if (!r.bar) return;
+    DesktopBar bar = *r.bar;
+    std::optional<ScreenEdge> edge = r.autoHideEdge ? edgeOf(*r.autoHideEdge) : std::nullopt;
+    bar.autoHide = edge == bar.edge;
+    platform_.backend().setDesktopBar(hwnd, bar);
 }
 
 }  // namespace win16

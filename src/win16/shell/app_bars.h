@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "backend.h"
@@ -24,11 +25,20 @@ class AppBars {
     void otherBarsChanged();
 
   private:
+    struct Registration {
+        UINT callback = 0;
+        std::optional<DesktopBar> bar;  // as the last ABM_SETPOS put it
+        std::optional<UINT> autoHideEdge;
+    };
+
     bool registered(HandleValue hwnd) const;
     RECT allowed(UINT edge, const RECT& proposed);
+    UINT_PTR setAutoHide(HandleValue hwnd, UINT edge, bool on);
+    void show(HandleValue hwnd);
+    void forgetDestroyed();
 
     Platform& platform_;
-    std::map<HandleValue, UINT> callbacks_;  // registered windows and their messages
+    std::map<HandleValue, Registration> bars_;  // the registered windows
 };
 
 // A bar along `edge` at `bar`, short of another program's bar along an edge at one of its

@@ -19,7 +19,7 @@ namespace win16 {
 template <typename Parsed>
 class ParsedFiles {
   public:
-    // At most `most` files are kept; past that the kept ones are forgotten.
+    // At most `most` files are kept; past that, files not kept yet are parsed at each read.
     explicit ParsedFiles(std::size_t most) : most_(most) {}
 
     // `parse` of the file's text (at most `limit` bytes, as readWholeFile reads it), parsed
@@ -37,8 +37,10 @@ class ParsedFiles {
         if (!text) return std::nullopt;
         Parsed parsed = parse(*text);
         std::lock_guard lock(mutex_);
-        if (kept_.size() >= most_) kept_.clear();
-        kept_.insert_or_assign(path, Kept{st, parsed});
+        // Full, the kept ones stay: a scan of more files than that then still finds those,
+        // where emptying the store would find none at every scan.
+        if (kept_.size() < most_ || kept_.contains(path))
+            kept_.insert_or_assign(path, Kept{st, parsed});
         return parsed;
     }
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 
 #include "shell/desktop_entry_file.h"
+#include "shell/program_file.h"
 #include "shell/search_path.h"
 
 namespace win16 {
@@ -28,13 +31,47 @@ std::optional<FileId> idOf(const std::string& path) {
     return FileId{st.st_dev, st.st_ino};
 }
 
+// Past this many entries the PATH's directories are listed once rather than asked for each
+// entry's program: with thousands of entries, most programs are in no directory.
+constexpr std::size_t kListPathAbove = 256;
+
+// The PATH, listed or not (above).
+class PathListing {
+  public:
+    explicit PathListing(bool listed) : path_(searchPath()), listed_(listed) {
+        if (!listed_) return;
+        for (const std::string& dir : path_) {
+            std::set<std::string>& names = names_[dir];
+            std::error_code ec;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+                names.insert(it->path().filename().string());
+        }
+    }
+
+    // What findProgram gives; listed, asking the disk only where the name is.
+    std::optional<std::string> find(const std::string& name) const {
+        if (!listed_) return findProgram(name, path_);
+        if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+        for (const std::string& dir : path_) {
+            if (!names_.at(dir).contains(name)) continue;
+            std::string candidate = dir + "/" + name;
+            if (mayExecute(candidate)) return candidate;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::vector<std::string> path_;
+    bool listed_;
+    std::map<std::string, std::set<std::string>> names_;
+};
+
 // The file that a program name in an entry stands for: itself when it holds a slash, else
 // the program the PATH search finds, the one it would run.
-std::optional<FileId> resolveProgram(const std::string& name,
-                                     const std::vector<std::string>& path) {
+std::optional<FileId> resolveProgram(const std::string& name, const PathListing& path) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) return name[0] == '/' ? idOf(name) : std::nullopt;
-    std::optional<std::string> found = findProgram(name, path);
+    std::optional<std::string> found = path.find(name);
     return found ? idOf(*found) : std::nullopt;
 }
 
@@ -71,8 +108,9 @@ std::vector<std::string> applicationFolders(const XdgDirectories& xdg) {
 std::vector<NamingEntry> ProgramEntries::naming(const std::string& program) {
     if (!index_) {
         index_.emplace();
-        std::vector<std::string> path = searchPath();
-        for (const std::string& file : entryFiles(folders_)) {
+        const std::vector<std::string> files = entryFiles(folders_);
+        const PathListing path(files.size() > kListPathAbove);
+        for (const std::string& file : files) {
             if (!idOf(file)) continue;  // no pipe or folder is opened as an entry
             std::optional<DesktopEntry> entry = readDesktopEntry(file);
             if (!entry || entry->type != "Application" || entry->hidden) continue;

@@ -12,8 +12,11 @@ namespace win16 {
 
 class ShellService {
   public:
-    explicit ShellService(Platform& platform)
-        : executor_(platform), appBars_(platform), icons_(platform), feedback_(platform) {}
+    // Takes the loop's drops and ended children (MessageQueue's hooks) for its lifetime.
+    explicit ShellService(Platform& platform);
+    ~ShellService();
+    ShellService(const ShellService&) = delete;
+    ShellService& operator=(const ShellService&) = delete;
 
     ShellExecutor& executor() { return executor_; }
     DropTable& drops() { return drops_; }
@@ -30,6 +33,7 @@ class ShellService {
     }
 
   private:
+    Platform& platform_;
     ShellExecutor executor_;
     DropTable drops_;
     AppBars appBars_;

@@ -5,8 +5,6 @@
 
 #include "core/platform.h"
 #include "profile/profile_service.h"
-#include "shell/drop.h"
-#include "shell/shell_service.h"
 #include "user/window_manager.h"
 #include "utf8.h"
 
@@ -122,7 +120,7 @@ bool MessageQueue::take(MSG& msg, bool wait, bool leaveQuit) {
         }
         if (platform_.onIdle()) continue;
         std::optional<Millis> wake = timers_.nextDue();
-        if (std::optional<Millis> look = platform_.shell().launchFeedback().nextCheck())
+        if (std::optional<Millis> look = shellDueHook_ ? shellDueHook_() : std::nullopt)
             wake = wake ? std::min(*wake, *look) : *look;
         if (auto ev = platform_.backend().waitEvent(wake, signalFd())) handleEvent(*ev);
     }
@@ -208,7 +206,7 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.captureLost(ev.surface);
             break;
         case EventKind::Drop:
-            platform_.backend().answerDrop(deliverDrop(platform_, ev.point, ev.paths, ev.surface));
+            if (shellEventHook_) shellEventHook_(ev);
             break;
         case EventKind::DisplayChanged:
             announceDisplayChange();
@@ -220,19 +218,19 @@ void MessageQueue::handleEvent(const Event& ev) {
             windows.shellHooks().otherWindow(ev);
             break;
         case EventKind::DesktopBarsChanged:
-            platform_.shell().appBars().otherBarsChanged();
+            if (shellEventHook_) shellEventHook_(ev);
             break;
         case EventKind::Wake:
             break;
     }
 }
 
-// An ended child is reaped at once, so none waits as a zombie while the loop sleeps. A change
-// of the profile files is read before a request to end is taken, so the save at the end knows
-// of an edit made just before it.
+// An ended child goes to the shell at once (onChildEnded). A change of the profile files is
+// read before a request to end is taken, so the save at the end knows of an edit made just
+// before it.
 void MessageQueue::takeSignals() {
     SignalPipe::Arrived arrived = signals_ ? signals_->drain() : SignalPipe::Arrived{};
-    if (arrived.childEnded) platform_.shell().reapChildren();
+    if (arrived.childEnded && childEndedHook_) childEndedHook_();
     platform_.profiles().readChangesOnDisk(arrived.reload);
     announceProfileNews();
     if (arrived.terminate) terminate();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,6 +91,17 @@ class MessageQueue {
     // Posts the characters typed by a key message that this queue handed out.
     bool translate(const MSG& msg);
 
+    // What the loop hands to the shell, which sets these when it starts: the display's events
+    // that are the shell's (files dropped by a program on the display, other programs' desktop
+    // bars changed), and the end of a child (reaped at once, so none waits as a zombie while
+    // the loop sleeps).
+    void onShellEvent(std::function<void(const Event&)> hook) { shellEventHook_ = std::move(hook); }
+    void onChildEnded(std::function<void()> hook) { childEndedHook_ = std::move(hook); }
+    // When the shell next wants the loop awake (the launch feedback's next look), if ever.
+    void onShellDue(std::function<std::optional<Millis>()> hook) {
+        shellDueHook_ = std::move(hook);
+    }
+
     UINT setTimer(HandleValue hwnd, UINT id, UINT period);
     bool killTimer(HandleValue hwnd, UINT id);
     // Drops everything addressed to a window that is going away.
@@ -122,6 +134,9 @@ class MessageQueue {
     MSG stamp(MSG msg) const;
 
     Platform& platform_;
+    std::function<void(const Event&)> shellEventHook_;
+    std::function<void()> childEndedHook_;
+    std::function<std::optional<Millis>()> shellDueHook_;
     RingQueue<MSG> posted_;
     std::optional<int> quit_;
     bool sessionEnding_ = false;

@@ -311,6 +311,15 @@ BOOL KillTimer(HWND hWnd, UINT uIDEvent) {
     return q && q->killTimer(toValue(hWnd), uIDEvent) ? TRUE : FALSE;
 }
 
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack) {
+    auto* wm = windows();
+    if (!wm || !lpEventTrack || lpEventTrack->cbSize != sizeof(TRACKMOUSEEVENT) ||
+        lpEventTrack->dwFlags != TME_LEAVE || !wm->find(toValue(lpEventTrack->hwndTrack)))
+        return FALSE;
+    wm->trackLeave(toValue(lpEventTrack->hwndTrack));
+    return TRUE;
+}
+
 void InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     auto* wm = windows();
     if (!wm) return;

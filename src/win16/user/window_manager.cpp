@@ -6,7 +6,9 @@
 #include "ascii.h"
 #include "core/platform.h"
 #include "gdi/colors.h"
+#include "gdi/gdi.h"
 #include "kernel/kernel.h"
+#include "resource/icons.h"
 #include "user/message_queue.h"
 
 namespace win16 {
@@ -32,9 +34,16 @@ WindowManager::WindowManager(Platform& platform)
       cursor_(platform),
       captionDrag_(platform),
       hotKeys_(platform),
-      shellHooks_(platform) {}
+      shellHooks_(platform) {
+    platform.icons().onRepaint(
+        [this](HandleValue hwnd, const Rect& rect) { invalidate(hwnd, &rect, false); });
+    platform.gdi().attachWindows(this);
+}
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager() {
+    platform_.icons().onRepaint(nullptr);
+    platform_.gdi().attachWindows(nullptr);
+}
 
 // --- Classes ----------------------------------------------------------------------------
 

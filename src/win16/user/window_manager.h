@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gdi/draw_target.h"
+#include "gdi/window_surfaces.h"
 #include "handles.h"
 #include "user/caption_drag.h"
 #include "user/cursor.h"
@@ -55,7 +56,7 @@ struct PaintTake {
     bool appMustErase;  // erase was asked but the class has no brush
 };
 
-class WindowManager {
+class WindowManager final : public WindowSurfaces {
   public:
     explicit WindowManager(Platform& platform);
     ~WindowManager();
@@ -91,10 +92,12 @@ class WindowManager {
 
     // Where a window context of `kind` on window `hwnd` draws now. For DcKind::Paint,
     // `paintClip` is the update region taken by BeginPaint, in client coordinates.
-    std::optional<DrawTarget> drawTarget(HandleValue hwnd, DcKind kind, const Region* paintClip);
+    bool isWindow(HandleValue hwnd) const override { return find(hwnd) != nullptr; }
+    std::optional<DrawTarget> drawTarget(HandleValue hwnd, DcKind kind,
+                                         const Region* paintClip) override;
     // Records that `rect` (surface pixels) of a top-level window's framebuffer changed; it
     // reaches the display when the loop next goes idle.
-    void markDirty(SurfaceId surface, const Rect& rect);
+    void markDirty(SurfaceId surface, const Rect& rect) override;
     void presentDirty();
     void expose(SurfaceId surface, const Rect& rect) { markDirty(surface, rect); }
     void configured(SurfaceId surface, const Rect& frame);

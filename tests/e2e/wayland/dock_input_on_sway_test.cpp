@@ -61,14 +61,14 @@ TEST_F(DockInputOnSway, ADoubleClickOnASlotLaunchesItsProgram) {
     fs::create_directory(home_.path() / "RUN");
     fs::path record = home_.path() / "launch.rec";
     auto dock =
-        startDock("[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(RECORD_LAUNCH_PATH) +
                       "\r\nCmdLine=-p \"two words\"\r\nRunTimeDir=C:\\RUN\r\nStartState=0\r\n",
                   {{"RECORD_LAUNCH_FILE", record.string()}});
     client_->doubleClick(slotX(1), kSlotY);
-    std::optional<Launch> launch = waitForLaunch(record);
+    std::optional<test_support::LaunchRecord> launch = waitForLaunch(record);
     ASSERT_TRUE(launch.has_value()) << "the program was not started";
     EXPECT_EQ(launch->directory, fs::canonical(home_.path() / "RUN").string());
-    EXPECT_EQ(launch->args, (std::vector<std::string>{"-p", "two words"}));
+    EXPECT_EQ(launch->args(), (std::vector<std::string>{"-p", "two words"}));
 }
 
 TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
@@ -143,7 +143,7 @@ TEST_F(DockInputOnSway, PellamorSlotOneStartsSlotOneOfTheRunningDock) {
     EXPECT_EQ(ask("1"), 2) << "no dock runs yet";
 
     fs::path record = home_.path() / "launch.rec";
-    auto dock = startDock("[Slot 1]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) +
+    auto dock = startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(RECORD_LAUNCH_PATH) +
                               "\r\nCmdLine=from-the-key\r\nStartState=0\r\n",
                           {{"RECORD_LAUNCH_FILE", record.string()}});
     EXPECT_TRUE(eventually([&] {
@@ -151,9 +151,9 @@ TEST_F(DockInputOnSway, PellamorSlotOneStartsSlotOneOfTheRunningDock) {
     })) << "the dock names --slot: "
         << dock->errorOutput();
     EXPECT_EQ(ask("1"), 0);
-    std::optional<Launch> launch = waitForLaunch(record);
+    std::optional<test_support::LaunchRecord> launch = waitForLaunch(record);
     ASSERT_TRUE(launch.has_value()) << "slot 1 was not started";
-    EXPECT_EQ(launch->args, (std::vector<std::string>{"from-the-key"}));
+    EXPECT_EQ(launch->args(), (std::vector<std::string>{"from-the-key"}));
     EXPECT_EQ(ask("0"), 2) << "slots count from 1";
 }
 
@@ -172,7 +172,7 @@ constexpr std::uint32_t kTipFace = 0xFFFFE1;
 TEST_P(TipOnSway, ATipAtEitherEndStaysWhollyOnTheOutput) {
     const int slot = GetParam().slot;
     auto dock = startDock("[Slot " + std::to_string(slot) +
-                          "]\r\nAppName=" + dosPathOf(RECORD_LAUNCH_PATH) + "\r\n");
+                          "]\r\nAppName=" + test_support::zDrive(RECORD_LAUNCH_PATH) + "\r\n");
     client_->movePointer(400, 300);
     client_->glidePointer(400, 300, slotX(slot), kSlotY - 10);
     LogicalRect face;
