@@ -144,9 +144,9 @@ class X11Backend : public BackendDefaults {
     SurfaceId grabbed_ = 0;
     unsigned long grabSerial_ = 0;
     Cursor chosenCursor_ = None;  // None: the arrow
-    // What the surfaces show; new ones start with it. None (the parent's) until the pointer
-    // first comes to a surface or a cursor is chosen: the arrow loads the cursor theme, which
-    // is no part of the way to the first paint.
+    // What the surfaces show; new ones start with it. None (the parent's) until a cursor is
+    // chosen or the loop first waits: the arrow loads the cursor theme, which is no part of
+    // the way to the first paint.
     Cursor appliedCursor_ = None;
     bool cursorVisible_ = true;
     SurfaceId top_ = 0;
@@ -411,7 +411,6 @@ void X11Backend::onKey(XEvent& e) {
 
 void X11Backend::onCrossing(XEvent& e) {
     const XCrossingEvent& c = e.xcrossing;
-    if (c.type == EnterNotify && idOf(c.window)) applyCursor();
     // The pointer itself went elsewhere; a grab's start or end moves it nowhere.
     if (c.type == LeaveNotify && c.mode == NotifyNormal && c.detail != NotifyInferior) {
         if (SurfaceId id = idOf(c.window)) push({.kind = EventKind::PointerLeave, .surface = id});
@@ -640,6 +639,10 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
             if (event.kind == EventKind::ButtonDown && event.surface != 0) foreign_.onPressOnOwn();
             return event;
         }
+        // Idle for the first time with a surface up, so past its first paint: the arrow's round
+        // trips read no backlog of input into memory here.
+        if (appliedCursor_ == None && !surfaces_.empty() && (!deadline || *deadline > clock_.now()))
+            applyCursor();
         std::optional<Millis> wake = deadline;
         if (mapRetry_ && (!wake || mapRetry_->due < *wake)) wake = mapRetry_->due;
         switch (sleep(wake, signalFd)) {
