@@ -169,7 +169,7 @@ TEST(AutoHideDialogs, WithMaxViewOnlyTheLineIsReserved) {
         std::vector<Reservation> reserved = dock.run().backend().reservations();
         if (maxView[0] == 'Y') {
             ASSERT_EQ(reserved.size(), 1u);
-            EXPECT_EQ(reserved[0].strip, Rect(638, 0, 640, 480));
+            EXPECT_EQ(reserved[0].strip, (Rect{638, 0, 640, 480}));
         } else {
             EXPECT_TRUE(reserved.empty());
         }
