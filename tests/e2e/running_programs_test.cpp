@@ -84,9 +84,16 @@ TEST_F(RunningProgramsTest, AStartedXtermMarksItsSlotAndADoubleClickBringsItBack
                   "\r\nCmdLine=-geometry 40x10+100+200\r\nStartState=2\r\n");
     Window dockWindow = e2e::waitForWindow(x(), kDockClass, "", 10000);
     ASSERT_NE(dockWindow, None);
-    e2e::Geometry g = e2e::rootGeometry(x(), dockWindow);
+    // The face is read once the window manager has the dock on its edge and it has painted
+    // there: before that the point shows the window's black background.
+    e2e::Geometry g;
+    unsigned long face = 0;
+    ASSERT_TRUE(e2e::eventually([&] {
+        g = e2e::rootGeometry(x(), dockWindow);
+        face = mark(g.x + 1 + 38, g.y + 1);
+        return g.y <= 0 && face != 0;
+    })) << "the dock did not show on the top edge";
     const int slotLeft = g.x + 1 + 38, slotTop = g.y + 1;  // inside the 1-pixel border
-    const unsigned long face = mark(slotLeft, slotTop);
     ASSERT_NE(face, kNavy) << "no mark before anything runs";
 
     doubleClick(slotLeft + 19, slotTop + 19);
@@ -121,7 +128,8 @@ TEST_F(RunningProgramsTest, AStartedXtermMarksItsSlotAndADoubleClickBringsItBack
         kill(static_cast<pid_t>(pid[0]), SIGTERM);
     }
     EXPECT_TRUE(e2e::eventually([&] { return mark(slotLeft, slotTop) == face; }))
-        << "the mark stays after the xterms closed";
+        << "the mark stays after the xterms closed: " << std::hex << mark(slotLeft, slotTop)
+        << " against the face " << face;
 }
 
 // tint2 as a panel of its own along `edge` ("bottom", "left"), 30 pixels deep, reserving its
