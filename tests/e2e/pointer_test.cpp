@@ -178,8 +178,8 @@ TEST_F(BareCursorTest, ThePointerOnANewSurfaceShowsTheArrow) {
 
     {
         Harness h(*bare_);
-        const SurfaceSpec spec = surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Arrowed");
-        h.backend().createSurface(12, spec);
+        const SurfaceSpec wanted = surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Arrowed");
+        h.backend().createSurface(12, wanted);
         h.backend().showSurface(12, true);
         Bitmap fb(64, 64, 0x123456);
         h.backend().present(12, fb, fb.bounds());
