@@ -55,12 +55,8 @@ TEST(ForeignToplevelsOnSway, AnotherProgramsWindowIsFoundByAppIdAndTitleAndActiv
     ASSERT_TRUE(client.dispatchUntil([&] { return paint.activated() && !notes.activated(); }))
         << "sway focuses the newest window";
 
-    test_support::ScopedEnv display("WAYLAND_DISPLAY", sway.waylandDisplay().c_str());
-    std::string error;
-    win16::WaylandFailure failure;
-    std::unique_ptr<win16::Backend> backend =
-        win16::createWaylandBackend(win16::WaylandOptions{}, error, failure);
-    ASSERT_TRUE(backend) << error;
+    std::unique_ptr<win16::Backend> backend = backendOn(sway);
+    ASSERT_TRUE(backend);
     EXPECT_TRUE(backend->capabilities().otherWindows);
     EXPECT_FALSE(backend->capabilities().placeOtherWindows) << "Wayland hides where they lie";
     EXPECT_FALSE(backend->capabilities().globalHotKeys);
