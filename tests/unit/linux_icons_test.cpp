@@ -715,8 +715,8 @@ TEST_F(LinuxIconsTest, TheSvgRendererIsLoadedOnlyWhenAnSvgPictureIsDrawn) {
 // then have been presented, not while the program is still laying out its first window.
 TEST_F(LinuxIconsTest, AnSvgIconsDrawingStartsWhenTheLoopGoesIdle) {
     fs::path red = writeText("pics/red.svg", solidSvg("#ff0000"));
-    auto handle = reinterpret_cast<std::uintptr_t>(
-        ExtractIcon(programInstance(), dos(red).c_str(), 0));
+    auto handle =
+        reinterpret_cast<std::uintptr_t>(ExtractIcon(programInstance(), dos(red).c_str(), 0));
     ASSERT_GT(handle, 1u);
     IconExtractor& icons = platform_->shell().icons();
     EXPECT_FALSE(platform_->svg().started()) << "nothing spawned before the loop is idle";

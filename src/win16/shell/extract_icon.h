@@ -105,7 +105,7 @@ class IconExtractor {
     std::shared_ptr<ThemeFolders> themeFolders_ = std::make_shared<ThemeFolders>();
     std::optional<ProgramEntries> programEntries_;
     bool lookedUp_ = false;
-    bool deferring_ = false;        // an icon is being extracted, not counted
+    bool deferring_ = false;      // an icon is being extracted, not counted
     std::vector<Wanted> wanted_;  // by the extraction under way
     std::vector<Drawing> drawings_;
     std::optional<IconImage> placeholder_;
