@@ -46,7 +46,8 @@ class DialogOnSway : public DockInputOnSway {
     // A click on Main Options' "Always On Top" box, once the dialog shows it changed: the
     // dock has handled all input before it. The output shows the cursor, kept off the box.
     bool toggleAlwaysOnTop(const SwayWindow& dialog) {
-        auto [x, y] = controlPoint(dialog, 11, 77, 6, 10);
+        const std::pair<int, int> box = controlPoint(dialog, 11, 77, 6, 10);
+        const int x = box.first, y = box.second;
         client_->movePointer(5, 5);
         const std::uint32_t was = client_->capture("HEADLESS-1").at(x, y);
         client_->click(x, y);
@@ -150,7 +151,8 @@ TEST_P(DropDownOnSway, TheFileTypeListDropsDownAndPicksOrCloses) {
 
     // The list shows below the field, where the output showed the dialog before: the longest
     // run of changed pixels in a column under the field, clear of the pointer's cursor.
-    auto [fieldX, fieldY] = controlPoint(*browse, 6, 114, 90, 10);
+    const std::pair<int, int> field = controlPoint(*browse, 6, 114, 90, 10);
+    const int fieldX = field.first, fieldY = field.second;
     const int column = fieldX + 40;
     const Screenshot before = client_->capture("HEADLESS-1");
     client_->click(fieldX, fieldY);
