@@ -242,7 +242,10 @@ namespace {
 
 void collectWindows(const Json& node, const std::string& appId, bool floating,
                     std::vector<SwayWindow>& out) {
-    if (node["app_id"].kind() == Json::Kind::String && node["app_id"].string() == appId)
+    const Json& id = node["app_id"].kind() == Json::Kind::String
+                         ? node["app_id"]
+                         : node["window_properties"]["class"];
+    if (id.kind() == Json::Kind::String && id.string() == appId)
         out.push_back({node["name"].string(), rectOf(node), node["focused"].boolean(), floating});
     for (const Json& child : node["nodes"].array()) collectWindows(child, appId, floating, out);
     for (const Json& child : node["floating_nodes"].array())

@@ -69,7 +69,8 @@ class SwaySession {
     Json workspaces() const { return ipc(1); }
     Json outputs() const { return ipc(3); }
     Json tree() const { return ipc(4); }
-    // The windows whose app_id is `appId`, tiled and floating, in the tree's order.
+    // The windows whose app_id (an X window's class under XWayland) is `appId`, tiled and
+    // floating, in the tree's order.
     std::vector<SwayWindow> windows(const std::string& appId) const;
     // The usable area (workspace rectangle) on the output `name`.
     std::optional<LogicalRect> usableArea(const std::string& output) const;

@@ -130,12 +130,18 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
                 true);
     Window fm = waitForWindow(x_, "Pcmanfm", "", 15000);
     ASSERT_NE(fm, None) << "pcmanfm did not show its window";
-    // Asked again until it holds: sway may take the window on after the first command.
+    // Asked until sway has taken the window on (before, the window is at the size it asked
+    // for, and sway then tiles it).
     const Geometry at{0, 0, 400, 200};
     ASSERT_TRUE(eventually([&] {
-        sway_->command(
+        return sway_->command(
             "[class=\"Pcmanfm\"] floating enable, resize set 400 200, move position 0 0");
-        return eventually([&] { return rootGeometry(x_, fm) == at; }, 500);
+    })) << "sway never took the file manager on";
+    ASSERT_TRUE(eventually([&] {
+        std::vector<SwayWindow> shown = sway_->windows("Pcmanfm");
+        return shown.size() == 1 && shown[0].floating &&
+               shown[0].rect == LogicalRect{at.x, at.y, at.width, at.height} &&
+               rootGeometry(x_, fm) == at;
     })) << "sway did not float the file manager at 0,0 400 x 200";
     ASSERT_FALSE(inside(at, slotCentre(2))) << "the file manager covers the dock";
 
@@ -184,7 +190,8 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
 
 // A native program's drag: wlroots' window manager hands its data to the dock only while the
 // drag is over it, and takes part only once XWayland has the seat, which sway gives it when an
-// X program first has the keyboard.
+// X program first has the keyboard. The button goes up once the dock asked for the data, as a
+// hand stays a moment over the slot it aims at however slow the dock.
 TEST_F(XWaylandDrop, AFileDraggedFromANativeWaylandProgramBecomesASlot) {
     {
         OtherWindow other(x_, "Other", "an X program", {0, 0, 200, 200});
@@ -200,6 +207,8 @@ TEST_F(XWaylandDrop, AFileDraggedFromANativeWaylandProgramBecomesASlot) {
     client_->pressButton(BTN_LEFT, true);
     source.startDrag(fileUri(home_.path() / "TOOLS" / kDropped) + "\r\n");
     client_->glidePointer(from.x, from.y, to.x, to.y);
+    EXPECT_TRUE(client_->dispatchUntil([&] { return source.sends() > 0; }))
+        << "the dock did not ask for the data while the drag was over it";
     client_->pressButton(BTN_LEFT, false);
     expectSlotTwoHoldsTheFile();
 }
