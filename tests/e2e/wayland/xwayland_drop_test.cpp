@@ -126,23 +126,22 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
     env.insert({{"GDK_BACKEND", "x11"},
                 {"HOME", fmHome.str()},
                 {"XDG_CONFIG_HOME", (fmHome.path() / ".config").string()}});
+    // Floated as it maps: a window that sway tiled first may ask for that size again later.
+    ASSERT_TRUE(
+        sway_->command("for_window [class=\"Pcmanfm\"] \"floating enable, resize set 400 200, move "
+                       "position 0 0\""));
     Child files({"/usr/bin/pcmanfm", "--no-desktop", (home_.path() / "TOOLS").string()}, env, -1,
                 true);
     Window fm = waitForWindow(x_, "Pcmanfm", "", 15000);
     ASSERT_NE(fm, None) << "pcmanfm did not show its window";
-    // Asked until sway has taken the window on (before, the window is at the size it asked
-    // for, and sway then tiles it).
     const Geometry at{0, 0, 400, 200};
-    ASSERT_TRUE(eventually([&] {
-        return sway_->command(
-            "[class=\"Pcmanfm\"] floating enable, resize set 400 200, move position 0 0");
-    })) << "sway never took the file manager on";
-    ASSERT_TRUE(eventually([&] {
+    auto floated = [&] {
         std::vector<SwayWindow> shown = sway_->windows("Pcmanfm");
         return shown.size() == 1 && shown[0].floating &&
                shown[0].rect == LogicalRect{at.x, at.y, at.width, at.height} &&
                rootGeometry(x_, fm) == at;
-    })) << "sway did not float the file manager at 0,0 400 x 200";
+    };
+    ASSERT_TRUE(eventually(floated)) << "sway did not float the file manager at 0,0 400 x 200";
     ASSERT_FALSE(inside(at, slotCentre(2))) << "the file manager covers the dock";
 
     // The folder's one item is what selecting everything changes in its view.
@@ -157,7 +156,7 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
     ASSERT_TRUE(eventually([&] {  // drawn and still
         sleepMillis(250);
         std::vector<std::uint32_t> now = view();
-        return std::exchange(before, now) == now;
+        return std::exchange(before, now) == now && floated();
     }));
     client_->pressKey(KEY_LEFTCTRL, true);
     client_->tapKey(KEY_A);
