@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
-# cold and a warm icon cache, both again with 4,000 more desktop entries installed, and on
+# cold and a warm icon cache, both again with 4,000 more desktop entries installed, warm again
+# with 50 other programs' windows open (open_windows.cpp), and on
 # the empty profile, against a bare Xlib window started in
 # the same round, on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the
 # main branch's), that one runs the same profiles in the same rounds.
@@ -9,7 +10,8 @@
 #
 # Prints, per case, the medians of the map time and of the resident memory, and the median
 # of the per-round ratios to the bare window and to the case it is measured against (the
-# other binary's same case; for the 4,000 more entries, the typical case as cold or warm).
+# other binary's same case; for the 4,000 more entries and the 50 windows, the typical case as
+# cold or warm).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -51,6 +53,12 @@ for round in $(seq "$rounds"); do
   rm -rf "$work/desk/home/.cache"
   measure cold-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
   measure warm-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
+  measure rewarm "$work/desk/home" "$dock"  # the cache made again for the typical desktop
+  DISPLAY=$display "$tools/open_windows" 50 > "$work/crowd" &
+  crowd=$!
+  until grep -q ready "$work/crowd"; do sleep 0.05; done
+  measure warm-50-windows "$work/desk/home" "$dock"
+  kill "$crowd"; wait "$crowd" 2>/dev/null || true
   if [ -n "$other" ]; then
     measure other-empty "$work/desk/empty" "$other"
     measure other-typical "$work/desk/home" "$other"
@@ -70,14 +78,14 @@ awk '
   { ms[$1, round] = $2; kb[$1, round] = $3; names[$1] = 1 }
   END {
     printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against"
-    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more other-empty other-typical", order, " ")
-    for (o = 1; o <= 8; o++) {
+    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more warm-50-windows other-empty other-typical", order, " ")
+    for (o = 1; o <= 9; o++) {
       name = order[o]
       if (!(name in names)) continue
       mlist = ""; klist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
       if (name == "cold-4000-more") counterpart = "typical-cold"
-      if (name == "warm-4000-more") counterpart = "typical-warm"
+      if (name == "warm-4000-more" || name == "warm-50-windows") counterpart = "typical-warm"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
         mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]
