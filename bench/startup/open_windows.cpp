@@ -1,6 +1,7 @@
 // open_windows N: N other programs' windows on the display, each framed by the window
-// manager, for the start-up benchmark's crowded desktop. Prints "ready" once the window
-// manager has taken on every one (WM_STATE), then keeps them until the process is ended.
+// manager, for the start-up benchmark's crowded desktop. Prints "ready" a second after the
+// window manager has taken on every one (WM_STATE), when it has framed, placed and painted
+// them too, then keeps them until the process is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
             if (data) XFree(data);
         }
     }
+    sleep(1);
     std::puts("ready");
     std::fflush(stdout);
     for (;;) pause();

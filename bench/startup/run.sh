@@ -57,6 +57,7 @@ for round in $(seq "$rounds"); do
   DISPLAY=$display "$tools/open_windows" 50 > "$work/crowd" &
   crowd=$!
   until grep -q ready "$work/crowd"; do sleep 0.05; done
+  measure bare-50-windows "$work/desk/home" "$tools/bare_window"
   measure warm-50-windows "$work/desk/home" "$dock"
   kill "$crowd"; wait "$crowd" 2>/dev/null || true
   if [ -n "$other" ]; then
@@ -78,14 +79,15 @@ awk '
   { ms[$1, round] = $2; kb[$1, round] = $3; names[$1] = 1 }
   END {
     printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against"
-    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more warm-50-windows other-empty other-typical", order, " ")
-    for (o = 1; o <= 9; o++) {
+    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more bare-50-windows warm-50-windows other-empty other-typical", order, " ")
+    for (o = 1; o <= 10; o++) {
       name = order[o]
       if (!(name in names)) continue
       mlist = ""; klist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
       if (name == "cold-4000-more") counterpart = "typical-cold"
       if (name == "warm-4000-more" || name == "warm-50-windows") counterpart = "typical-warm"
+      if (name == "bare-50-windows") counterpart = "bare"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
         mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]
