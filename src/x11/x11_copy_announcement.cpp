@@ -10,6 +10,7 @@
 
 #include "x11_client_walk.h"
 #include "x11_connection.h"
+#include "x11_selection_answer.h"
 #include "x11_task_list.h"
 #include "x11_tree.h"
 
@@ -67,16 +68,7 @@ void CopyAnnouncement::setTopLevels(const std::vector<Window>& topLevels) {
 bool CopyAnnouncement::onSelectionRequest(const XSelectionRequestEvent& request) {
     if (owner_ == None || request.owner != owner_) return false;
     if (!connection_.alive()) return true;
-    ErrorTrap trap(connection_.display());  // the requestor's window may be gone
-    XEvent refusal{};
-    refusal.xselection.type = SelectionNotify;
-    refusal.xselection.requestor = request.requestor;
-    refusal.xselection.selection = request.selection;
-    refusal.xselection.target = request.target;
-    refusal.xselection.property = None;
-    refusal.xselection.time = request.time;
-    XSendEvent(connection_.display(), request.requestor, False, NoEventMask, &refusal);
-    XFlush(connection_.display());
+    answerSelectionRequest(connection_.display(), request, None);
     return true;
 }
 
