@@ -1,6 +1,9 @@
 // The dock on headless sway driven as a user would: the test's own pointer clicks and drags
 // on it, and another program's window drags files onto it.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
 
 #include "dock_input_fixture.h"
 
@@ -56,10 +59,7 @@ TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Pellamor");
     EXPECT_TRUE(shown[0].floating) << "a dialog keeps its size";
-    EXPECT_TRUE(eventually([&] {
-        auto now = sway_->windows("pellamor");
-        return !now.empty() && now[0].focused;
-    })) << "the dialog never took the keyboard";
+    EXPECT_TRUE(focusedWindow("Pellamor")) << "the dialog never took the keyboard";
     client_->tapKey(KEY_ESC);
     EXPECT_TRUE(eventually([&] { return sway_->windows("pellamor").empty(); }))
         << "Escape left the dialog up";
@@ -190,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""}},
         DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dragging program takes the request for its list and never sends it: a request to end
+// still ends the dock at once, long before it would give the list up, and it saves.
+TEST_F(DockInputOnSway, ARequestToEndWhileADropAwaitsAHungProgramEndsTheDock) {
+    constexpr int kAtOnceMillis = 1000;  // the dock waits 2 s for a dropped list
+    auto dock = startDock("[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n");
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    client_->movePointer(400, 300);
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(fileUri(tool("NOTES.EXE")) + "\r\n", false);
+    client_->glidePointer(400, 300, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.listsAsked() > 0; }))
+        << "the dock never asked for the dropped list";
+    const auto asked = std::chrono::steady_clock::now();
+    dock->process().signal(SIGTERM);
+    std::optional<int> status = dock->process().wait(5000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - asked)
+                          .count();
+    ASSERT_EQ(status, 0);
+    EXPECT_LT(took, kAtOnceMillis) << "the dock waited for the dragging program";
+    EXPECT_EQ(iniValue(dock->profile(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
+}
 
 }  // namespace
 }  // namespace e2e
