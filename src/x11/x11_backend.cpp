@@ -530,7 +530,7 @@ bool X11Backend::retryMaps() {
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
     if (drops_.onClientMessage(m, idOf(m.window))) {
-        for (Event& moved : drops_.takePointerEvents()) push(std::move(moved));
+        for (Event& made : drops_.takeEvents()) push(std::move(made));
         return;
     }
     const x11::Atoms& atoms = connection_->atoms();
@@ -559,7 +559,8 @@ void X11Backend::answerPing(XEvent& e) {
 }
 
 void X11Backend::onSelectionNotify(XEvent& e) {
-    if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
+    drops_.onSelectionNotify(e.xselection);
+    for (Event& made : drops_.takeEvents()) push(std::move(made));
 }
 
 // Monitors that differ from the last ones, or a new screen size, are a change for the platform.

@@ -202,7 +202,7 @@ TEST_F(DockInputOnSway, ARequestToEndWhileADropAwaitsAHungProgramEndsTheDock) {
     source.startDrag(fileUri(tool("NOTES.EXE")) + "\r\n", false);
     client_->glidePointer(400, 300, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    ASSERT_TRUE(client_->dispatchUntil([&] { return source.listsAsked() > 0; }))
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.sends() > 0; }))
         << "the dock never asked for the dropped list";
     const auto asked = std::chrono::steady_clock::now();
     dock->process().signal(SIGTERM);

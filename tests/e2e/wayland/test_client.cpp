@@ -559,7 +559,7 @@ void TestWindow::startDrag(const std::string& uris, bool answered) {
 }
 
 void TestWindow::onSend(int fd) {
-    ++listsAsked_;
+    ++sends_;
     if (!answered_) {
         held_.push_back(fd);
         return;

@@ -152,9 +152,10 @@ class TestWindow {
     // (the button still down); the drop lands wherever the button is released. Unanswered,
     // the window takes the request for the list and never sends it, as a program that hangs.
     void startDrag(const std::string& uris, bool answered = true);
-    int listsAsked() const { return listsAsked_; }
     // Whether the drop was taken (dnd_finished) or refused (cancelled); nothing yet.
     std::optional<bool> dropOutcome() const { return dropOutcome_; }
+    // How often a target asked for the dragged data.
+    int sends() const { return sends_; }
 
     // Listener entry points; not for tests.
     void onConfigure(int width, int height, bool activated);
@@ -181,8 +182,8 @@ class TestWindow {
     std::string dragged_;
     bool answered_ = true;
     std::vector<int> held_;  // the requests left unanswered, closed with the window
-    int listsAsked_ = 0;
     std::optional<bool> dropOutcome_;
+    int sends_ = 0;
 };
 
 // An anonymous shared-memory file of `size` bytes; -1 on failure.
