@@ -1,9 +1,6 @@
 // The dock on headless sway driven as a user would: the test's own pointer clicks and drags
 // on it, and another program's window drags files onto it.
 #include <gtest/gtest.h>
-#include <signal.h>
-
-#include <chrono>
 
 #include "dock_input_fixture.h"
 
@@ -204,14 +201,9 @@ TEST_F(DockInputOnSway, ARequestToEndWhileADropAwaitsAHungProgramEndsTheDock) {
     client_->pressButton(BTN_LEFT, false);
     ASSERT_TRUE(client_->dispatchUntil([&] { return source.sends() > 0; }))
         << "the dock never asked for the dropped list";
-    const auto asked = std::chrono::steady_clock::now();
-    dock->process().signal(SIGTERM);
-    std::optional<int> status = dock->process().wait(5000);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - asked)
-                          .count();
-    ASSERT_EQ(status, 0);
-    EXPECT_LT(took, kAtOnceMillis) << "the dock waited for the dragging program";
+    std::optional<long long> took = millisToEnd(*dock);
+    ASSERT_TRUE(took) << "the dock did not end with status 0";
+    EXPECT_LT(*took, kAtOnceMillis) << "the dock waited for the dragging program";
     EXPECT_EQ(iniValue(dock->profile(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
 }
 
