@@ -24,6 +24,12 @@ class OtherProgramsDefaults : public OtherPrograms {
     std::optional<ForeignWindow> findWindow(const char*, const char*) override {
         return std::nullopt;
     }
+    std::string announceCopy(const std::string&) override { return {}; }
+    bool copyAnnounced(const std::string&) override { return false; }
+    std::optional<std::vector<CopyWindow>> copyWindows(const std::string&,
+                                                       const std::string&) override {
+        return std::nullopt;
+    }
     bool showWindow(ForeignWindow, int) override { return false; }
     bool exists(ForeignWindow) override { return false; }
     std::optional<ForeignWindow> parentOf(ForeignWindow) override { return std::nullopt; }
@@ -48,7 +54,9 @@ class BackendDefaults : public Backend {
     bool beginMove(SurfaceId, Point) override { return false; }
     void answerDrop(bool) override {}
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
-    std::optional<std::string> clipboardText() override { return clipboard_; }
+    std::optional<std::string> clipboardText(const std::function<bool()>&) override {
+        return clipboard_;
+    }
     bool grabHotKey(unsigned, unsigned) override { return false; }
     std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) override {
         return grabHotKey(modifiers, key);

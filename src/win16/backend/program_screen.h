@@ -74,7 +74,9 @@ class ProgramScreen final : public Backend {
     void setClipboardText(std::string utf8) override {
         display_->setClipboardText(std::move(utf8));
     }
-    std::optional<std::string> clipboardText() override { return display_->clipboardText(); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return display_->clipboardText(giveUp);
+    }
     std::optional<std::string> activationToken() override { return display_->activationToken(); }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
@@ -114,6 +116,14 @@ class ProgramScreen final : public Backend {
         std::optional<ForeignWindow> activeWindow() override { return display_.activeWindow(); }
         std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {
             return display_.findWindow(className, title);
+        }
+        std::string announceCopy(const std::string& key) override {
+            return display_.announceCopy(key);
+        }
+        bool copyAnnounced(const std::string& key) override { return display_.copyAnnounced(key); }
+        std::optional<std::vector<CopyWindow>> copyWindows(const std::string& key,
+                                                           const std::string& note) override {
+            return display_.copyWindows(key, note);
         }
         bool showWindow(ForeignWindow window, int showCmd) override {
             return display_.showWindow(window, showCmd);
