@@ -34,13 +34,18 @@ TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(1), kSlotY, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(100);
+    // The dock saves right after each change of its slots.
+    auto saved = [&](int slot) {
+        return iniValue(dock->profile(), "Slot " + std::to_string(slot), "AppName").value_or("");
+    };
+    ASSERT_TRUE(eventually([&] { return saved(1) == "C:\\TOOLS\\NOTES.EXE"; }))
+        << "the swap was never saved";
     // Slot 3 dragged up, off the dock, onto the desktop.
     client_->movePointer(slotX(3), kSlotY);
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(3), kSlotY, slotX(3), 200);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(300);
+    ASSERT_TRUE(eventually([&] { return saved(3).empty(); })) << "the removal was never saved";
     EXPECT_EQ(savedAppNames(*dock),
               (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
 }
