@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -35,6 +36,10 @@ std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Win
 // window without it or gone.
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                            const std::vector<Window>& windows, Atom property);
+
+// The size of each window, all asked for at once; nothing for a window gone.
+std::vector<std::optional<Size>> sizesOf(Connection& connection,
+                                         const std::vector<Window>& windows);
 
 // Whether a client's class names `className` (any case): the platform's window class, or
 // either name of WM_CLASS.
