@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
-# cold and a warm icon cache, both again with 4,000 more desktop entries installed, and on
-# the empty profile, against a bare Xlib window started in
-# the same round, on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the
-# main branch's), that one runs the same profiles in the same rounds.
+# cold and a warm icon cache, both again with 1,000 and with 4,000 more desktop entries
+# installed, and on the empty profile, against a bare Xlib window started in the same round,
+# on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the main branch's),
+# that one runs the same profiles in the same rounds.
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
-# Prints, per case, the medians of the map time and of the resident memory, and the median
-# of the per-round ratios to the bare window and to the case it is measured against (the
-# other binary's same case; for the 4,000 more entries, the typical case as cold or warm).
+# Prints, per case, the medians of the map time, of the resident memory and of the time from
+# the map to the dock's last picture (with a cold cache, its SVG icons coming in), and the
+# median of the per-round ratios to the bare window and to the case it is measured against
+# (the other binary's same case; for the more entries, the typical case as cold or warm).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -30,13 +31,14 @@ DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 "$tools/typical_desktop" "$work/desk" 4000
+"$tools/typical_desktop" "$work/desk1000" 1000
 mkdir -m 700 -p "$work/run"
 
-# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb" into results.
+# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb paint-ms" into results.
 measure() {
   local name=$1 home=$2 program=$3 data=${4:-$work/desk/share:/usr/share}
   local out
-  out=$(env -i DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$work/run" \
+  out=$(env -i DISPLAY="$display" HOME="$home" XDG_RUNTIME_DIR="$work/run" WIN16_X11_PUBLISH_PRESENTS=1 \
         XDG_DATA_DIRS="$data" PATH="$work/desk/bin:/usr/bin:/bin" \
         "$tools/start_to_map" "$program") || { echo "$name: no map" >&2; return; }
   echo "$name $out" >> "$work/results"
@@ -45,16 +47,17 @@ measure() {
 for round in $(seq "$rounds"); do
   measure bare "$work/desk/home" "$tools/bare_window"
   measure empty "$work/desk/empty" "$dock"
+  [ -z "$other" ] || measure other-empty "$work/desk/empty" "$other"
   rm -rf "$work/desk/home/.cache"
   measure typical-cold "$work/desk/home" "$dock"
   measure typical-warm "$work/desk/home" "$dock"
+  [ -z "$other" ] || measure other-typical "$work/desk/home" "$other"
+  rm -rf "$work/desk/home/.cache"
+  measure cold-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
+  measure warm-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
   rm -rf "$work/desk/home/.cache"
   measure cold-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
   measure warm-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
-  if [ -n "$other" ]; then
-    measure other-empty "$work/desk/empty" "$other"
-    measure other-typical "$work/desk/home" "$other"
-  fi
   echo "round $round" >&2
 done
 
@@ -67,23 +70,23 @@ awk '
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   $1 == "bare" { round++ }
-  { ms[$1, round] = $2; kb[$1, round] = $3; names[$1] = 1 }
+  { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; names[$1] = 1 }
   END {
-    printf "%-14s %9s %8s %9s %8s %10s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against"
-    split("bare empty typical-cold typical-warm cold-4000-more warm-4000-more other-empty other-typical", order, " ")
-    for (o = 1; o <= 8; o++) {
+    printf "%-14s %9s %8s %9s %8s %10s %9s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against", "paint ms"
+    n = split("bare empty typical-cold typical-warm cold-1000-more warm-1000-more cold-4000-more warm-4000-more other-empty other-typical", order, " ")
+    for (o = 1; o <= n; o++) {
       name = order[o]
       if (!(name in names)) continue
-      mlist = ""; klist = ""; rm = ""; rk = ""; ro = ""
+      mlist = ""; klist = ""; plist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
-      if (name == "cold-4000-more") counterpart = "typical-cold"
-      if (name == "warm-4000-more") counterpart = "typical-warm"
+      if (name ~ /^cold-.*-more$/) counterpart = "typical-cold"
+      if (name ~ /^warm-.*-more$/) counterpart = "typical-warm"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
-        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]
+        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]
         if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
         if (counterpart != "" && ((counterpart, r) in ms)) ro = ro " " ms[name, r] / ms[counterpart, r]
       }
-      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro))
+      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s %9.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), median(plist)
     }
   }' "$work/results"

@@ -711,6 +711,26 @@ TEST_F(LinuxIconsTest, TheSvgRendererIsLoadedOnlyWhenAnSvgPictureIsDrawn) {
     EXPECT_TRUE(platform_->svg().started());
 }
 
+// An icon's drawing process is spawned when the loop goes idle, after the pixels drawn until
+// then have been presented, not while the program is still laying out its first window.
+TEST_F(LinuxIconsTest, AnSvgIconsDrawingStartsWhenTheLoopGoesIdle) {
+    fs::path red = writeText("pics/red.svg", solidSvg("#ff0000"));
+    auto handle =
+        reinterpret_cast<std::uintptr_t>(ExtractIcon(programInstance(), dos(red).c_str(), 0));
+    ASSERT_GT(handle, 1u);
+    IconExtractor& icons = platform_->shell().icons();
+    EXPECT_FALSE(platform_->svg().started()) << "nothing spawned before the loop is idle";
+    EXPECT_EQ(icons.drawingsUnderWay(), 1u) << "the drawing waits, and counts as under way";
+    EXPECT_TRUE(platform_->icons().awaited(static_cast<HandleValue>(handle)));
+
+    icons.onIdle();
+    EXPECT_TRUE(platform_->svg().started());
+    icons.finishDrawings();
+    EXPECT_EQ(icons.drawingsUnderWay(), 0u);
+    EXPECT_FALSE(platform_->icons().awaited(static_cast<HandleValue>(handle)));
+    EXPECT_EQ(image(handle)->color.at(3, 3), 0xFF0000u);
+}
+
 // PNG, then SVG, then XPM in each directory, the directories in the theme's order; an icon
 // that exists only as SVG (as XTerm's) is found in a scalable directory.
 TEST_F(LinuxIconsTest, ThemeIconsMayBeSvg) {

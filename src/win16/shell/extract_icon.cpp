@@ -119,10 +119,12 @@ IconExtractor::IconExtractor(Platform& platform)
     : platform_(platform), cache_(cacheFolder(platform)) {}
 
 IconExtractor::~IconExtractor() {
-    for (Drawing& d : drawings_) platform_.queue().wakes().forget(d.job->fd());
+    for (Drawing& d : drawings_)
+        if (d.job) platform_.queue().wakes().forget(d.job->fd());
 }
 
 void IconExtractor::onIdle() {
+    startDrawings();
     cache_.save();
     if (!lookedUp_) return;
     lookedUp_ = false;
@@ -197,26 +199,44 @@ std::optional<IconImage> IconExtractor::drawSvg(std::span<const std::uint8_t> by
         if (!picture) return std::nullopt;
         return scaleIconImage(iconFromPicture(*picture), kIconSide);
     }
-    std::unique_ptr<SvgJob> job = svg.start(bytes, kIconSide, name);
-    if (!job) return std::nullopt;
-    started_.push_back({std::move(job), 0});
+    if (!isSvg(bytes)) return std::nullopt;
+    auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    wanted_.push_back({copy, name, 0});
     // At scale N the same picture at N times the side, which the screen shows.
-    if (const int side = detailSide()) {
-        if (auto detail = svg.start(bytes, side, name))
-            started_.push_back({std::move(detail), side});
-    }
+    if (const int side = detailSide()) wanted_.push_back({copy, name, side});
     return placeholder();
 }
 
-void IconExtractor::watch(Drawing drawing) {
-    int fd = drawing.job->fd();
-    drawings_.push_back(std::move(drawing));
-    platform_.queue().wakes().watch(fd, [this, fd] { readDrawing(fd); });
+// Spawning a drawing process holds the loop up for about a millisecond: each waits for the
+// loop's first idle, after the pixels drawn until then have gone to the display.
+void IconExtractor::startDrawings() {
+    SvgRenderer& svg = platform_.svg();
+    for (std::size_t i = 0; i < drawings_.size();) {
+        Drawing& d = drawings_[i];
+        if (d.job) {
+            ++i;
+            continue;
+        }
+        d.job = svg.start(*d.svg, d.detailSide ? d.detailSide : kIconSide, d.name);
+        d.svg.reset();
+        if (!d.job) {
+            // No process: the program icon stays, and nothing is remembered of the picture.
+            const HandleValue icon = d.icon;
+            drawings_.erase(drawings_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (std::none_of(drawings_.begin(), drawings_.end(),
+                             [icon](const Drawing& other) { return other.icon == icon; }))
+                platform_.icons().settle(icon);
+            continue;
+        }
+        const int fd = d.job->fd();
+        platform_.queue().wakes().watch(fd, [this, fd] { readDrawing(fd); });
+        ++i;
+    }
 }
 
 void IconExtractor::readDrawing(int fd) {
     auto it = std::find_if(drawings_.begin(), drawings_.end(),
-                           [fd](const Drawing& d) { return d.job->fd() == fd; });
+                           [fd](const Drawing& d) { return d.job && d.job->fd() == fd; });
     if (it == drawings_.end() || !it->job->readSome()) return;
     Drawing done = std::move(*it);
     drawings_.erase(it);
@@ -256,6 +276,7 @@ void IconExtractor::finish(Drawing& drawing) {
 }
 
 void IconExtractor::finishDrawings() {
+    startDrawings();
     while (!drawings_.empty()) {
         Drawing drawing = std::move(drawings_.front());
         drawings_.erase(drawings_.begin());
@@ -289,8 +310,8 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
         deferring_ = !asksForCount(index);
         Answer a = answer(*path, index);
         deferring_ = false;
-        std::vector<Started> started = std::move(started_);
-        started_.clear();
+        std::vector<Wanted> wanted = std::move(wanted_);
+        wanted_.clear();
         IconCacheRecord record;
         const bool cacheable = source && !asksForCount(index) && a.provenance.cacheable;
         if (cacheable) {
@@ -301,12 +322,13 @@ std::uint32_t IconExtractor::extract(std::string_view dosPath, std::uint32_t ind
             if (!a.provenance.picture.empty())
                 record.picture = cachedFileOf(a.provenance.picture).value_or(CachedFile{});
         }
-        if (!started.empty() && a.image) {
-            // The picture is being drawn: the placeholder shows until it comes.
+        if (!wanted.empty() && a.image) {
+            // The picture is to be drawn: the placeholder shows until it comes.
             result = icons.addAwaitedIcon(*a.image);
-            for (Started& job : started) {
+            for (Wanted& w : wanted) {
                 if (*result)
-                    watch({std::move(job.job), *result, record, cacheable, job.detailSide});
+                    drawings_.push_back({nullptr, std::move(w.svg), std::move(w.name), *result,
+                                         record, cacheable, w.detailSide});
             }
         } else {
             result = a.image ? icons.addIcon(*a.image) : a.none;

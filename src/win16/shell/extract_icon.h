@@ -16,8 +16,10 @@
 // An SVG picture is drawn in its own process (svg_renderer.h) while the loop goes on: the
 // icon handle comes at once, showing the program icon of PROGMAN.EXE, and the platform fills
 // in its picture when the drawing comes back and asks the windows that drew it to paint that
-// place again (IconService::fill). A drawing that fails leaves the program icon, and the
-// cache remembers the failure until the file changes. Counting icons draws at once.
+// place again (IconService::fill). The processes start when the loop next goes idle, after
+// what was drawn meanwhile has been presented, so a window shows before they are spawned. A
+// drawing that fails leaves the program icon, and the cache remembers the failure until the
+// file changes. Counting icons draws at once.
 #pragma once
 
 #include <cstdint>
@@ -62,27 +64,33 @@ class IconExtractor {
     ProgramEntries& programEntries();
 
     // An SVG picture of the file being extracted, ready to draw at 32 x 32: drawn at once
-    // when counting, else the placeholder while its drawing runs (see above).
+    // when counting, else the placeholder while its drawing waits and runs (see above).
     std::optional<IconImage> drawSvg(std::span<const std::uint8_t> bytes, const std::string& name);
-    // Waits for the drawings under way (each at most its time limit) and fills their icons.
+    // Starts the drawings that wait, then waits for all (each at most its time limit) and
+    // fills their icons.
     void finishDrawings();
+    // Those waiting to start and those running.
     std::size_t drawingsUnderWay() const { return drawings_.size(); }
 
   private:
+    using SvgBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     struct Drawing {
-        std::unique_ptr<SvgJob> job;
+        std::unique_ptr<SvgJob> job;  // null until it starts
+        SvgBytes svg;                 // what it draws, until it starts
+        std::string name;
         HandleValue icon = 0;
         IconCacheRecord record;  // without its answer yet
         bool cacheable = false;
         int detailSide = 0;  // a drawing of the icon's detail, at this side; 0: the icon
     };
-    struct Started {
-        std::unique_ptr<SvgJob> job;
+    struct Wanted {
+        SvgBytes svg;
+        std::string name;
         int detailSide = 0;
     };
     // The side of the icons' details at the screen's scale; 0 at scale 1.
     int detailSide();
-    void watch(Drawing drawing);
+    void startDrawings();
     void readDrawing(int fd);
     void finish(Drawing& drawing);
     const IconImage& placeholder();
@@ -97,8 +105,8 @@ class IconExtractor {
     std::shared_ptr<ThemeFolders> themeFolders_ = std::make_shared<ThemeFolders>();
     std::optional<ProgramEntries> programEntries_;
     bool lookedUp_ = false;
-    bool deferring_ = false;        // an icon is being extracted, not counted
-    std::vector<Started> started_;  // by the extraction under way
+    bool deferring_ = false;      // an icon is being extracted, not counted
+    std::vector<Wanted> wanted_;  // by the extraction under way
     std::vector<Drawing> drawings_;
     std::optional<IconImage> placeholder_;
 };
