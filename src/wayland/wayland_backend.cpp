@@ -63,7 +63,9 @@ class WaylandBackend : public BackendDefaults {
     void setClipboardText(std::string utf8) override {
         data_->setClipboardText(std::move(utf8), input_->lastSerial());
     }
-    std::optional<std::string> clipboardText() override { return data_->clipboardText(); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return data_->clipboardText(giveUp);
+    }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 
@@ -110,7 +112,12 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
     data_ = std::make_unique<wayland::DataDevice>(
         *display_, scale_, [this](wl_surface* s) { return surfaceOf(s); },
         [this](Event e) { push(std::move(e)); }, clock_);
-    foreign_ = std::make_unique<wayland::ForeignToplevels>(*display_);
+    foreign_ = std::make_unique<wayland::ForeignToplevels>(
+        *display_, clock_, [this](Event e) { push(std::move(e)); },
+        [this](Millis until) {
+            bool signalled = false;
+            return dispatch(until, -1, signalled);
+        });
     // A compositor without a seat has no input to give.
     if (display_->seat) {
         input_->bindSeat(display_->seat);

@@ -66,7 +66,9 @@ class X11Backend : public BackendDefaults {
     void beep() override;
     void answerDrop(bool taken) override { drops_.answer(taken); }
     void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
-    std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return clipboard_.read(clock_, giveUp);
+    }
     bool grabHotKey(unsigned modifiers, unsigned key) override {
         return hotKeys_.grab(modifiers, key);
     }
