@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The dock beside many other programs' windows, on a private Xvfb 1024 x 768 with openbox: with
-# COUNT other windows open (other_windows.cpp) and with only the one of them that its slot's
+# COUNT other windows open (open_windows.cpp) and with only the one of them that its slot's
 # program shows, round by round, the milliseconds from the start to the first map and to the
 # slot's first running-program mark (start_to_mark.cpp); then, through xtrace, the X requests
 # the dock makes in its start-up to the mark and for each event of the desktop with COUNT
@@ -34,12 +34,12 @@ DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-# The profile: a bottom dock whose slot 1 is the program whose windows are of class Other1.
+# The profile: a bottom dock whose slot 1 is the program whose windows are of class Crowd1.
 mkdir -p "$work/home/.config/pellamor" "$work/share/applications"
 mkdir -m 700 "$work/run"
 entry=$work/share/applications/other.desktop
-printf '[Desktop Entry]\nType=Application\nName=Other\nExec=%s 1\nStartupWMClass=Other1\n' \
-  "$tools/other_windows" > "$entry"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=%s 1\nStartupWMClass=Crowd1\n' \
+  "$tools/open_windows" > "$entry"
 printf '[Main Options]\r\nPosition=Bottom\r\n[Slot 1]\r\nAppName=Z:%s\r\n' \
   "$(tr / '\\' <<< "$entry")" > "$work/home/.config/pellamor/pellamor.ini"
 mark=(57 766)  # the middle of the mark under slot 1
@@ -50,7 +50,7 @@ run() {  # run PROGRAM...: the dock's environment
     XDG_DATA_DIRS="$work/share:/usr/share" PATH=/usr/bin:/bin "$@"
 }
 open_windows() {  # open_windows N: N other windows, driven through windows[0] and windows[1]
-  coproc windows { DISPLAY=$display exec "$tools/other_windows" "$1"; }
+  coproc windows { DISPLAY=$display exec "$tools/open_windows" "$1"; }
   read -r _ <&"${windows[0]}"
 }
 close_windows() {
@@ -67,7 +67,6 @@ measure() {
 for round in $(seq "$rounds"); do
   for n in 1 "$count"; do
     open_windows "$n"
-    sleep 1  # the window manager done with them
     # Each binary first in every other round: the first start after the windows opened may
     # still meet the window manager busy with them.
     if [ $((round % 2)) = 1 ] || [ -z "$other" ]; then
@@ -114,7 +113,6 @@ requests() {  # requests PROGRAM LABEL
   local trace=$work/trace-$2 pid before
   : > "$trace"
   open_windows "$count"
-  sleep 1
   pid=$(run env START_TO_MARK_KEEP=1 "$tools/start_to_mark" "${mark[@]}" \
         xtrace -n -d "$display" -D "$traced" -o "$trace" "$1" | awk '{ print $3 }')
   sent() { grep -c '^[0-9]*:<:[0-9a-f]*:' "$trace" || true; }

@@ -118,7 +118,11 @@ class X11Backend : public BackendDefaults {
     void onClientMessage(XEvent& e);
     void onSelectionNotify(XEvent& e);
     void answerPing(XEvent& e);
-    void onSelectionRequest(XEvent& e) { clipboard_.onSelectionRequest(e.xselectionrequest); }
+    void onSelectionRequest(XEvent& e) {
+        if (!clipboard_.onSelectionRequest(e.xselectionrequest))
+            foreign_.onSelectionRequest(e.xselectionrequest);
+    }
+    void onOwnWindowsChanged();
     void onSelectionClear(XEvent& e) { clipboard_.onSelectionClear(e.xselectionclear); }
 
     std::unique_ptr<x11::Connection> connection_;
@@ -234,6 +238,7 @@ void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     if (connection_->alive()) drops_.makeAware(created->window());
     ids_[created->window()] = id;
     surfaces_[id] = std::move(created);
+    onOwnWindowsChanged();
 }
 
 void X11Backend::destroySurface(SurfaceId id) {
@@ -243,6 +248,13 @@ void X11Backend::destroySurface(SurfaceId id) {
     if (top_ == id) top_ = 0;
     ids_.erase(it->second->window());
     surfaces_.erase(it);
+    onOwnWindowsChanged();
+}
+
+void X11Backend::onOwnWindowsChanged() {
+    std::vector<Window> windows;
+    for (const auto& [window, id] : ids_) windows.push_back(window);
+    foreign_.onOwnWindows(std::move(windows));
 }
 
 void X11Backend::showSurface(SurfaceId id, bool visible) {
@@ -530,7 +542,7 @@ bool X11Backend::retryMaps() {
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
     if (drops_.onClientMessage(m, idOf(m.window))) {
-        for (Event& moved : drops_.takePointerEvents()) push(std::move(moved));
+        for (Event& made : drops_.takeEvents()) push(std::move(made));
         return;
     }
     const x11::Atoms& atoms = connection_->atoms();
@@ -559,7 +571,8 @@ void X11Backend::answerPing(XEvent& e) {
 }
 
 void X11Backend::onSelectionNotify(XEvent& e) {
-    if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
+    drops_.onSelectionNotify(e.xselection);
+    for (Event& made : drops_.takeEvents()) push(std::move(made));
 }
 
 // Monitors that differ from the last ones, or a new screen size, are a change for the platform.

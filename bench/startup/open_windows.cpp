@@ -1,18 +1,20 @@
-// other_windows COUNT: another program's COUNT top-level windows on the display, of the classes
-// "Other1" to "OtherCOUNT", each with its title and this process's _NET_WM_PID. Prints "ready"
-// once the window manager has taken on all of them, then reads commands, a line each, and
-// prints "ok" after each once the server has it:
-//   iconify K   minimizes window K (1 to COUNT)
+// open_windows N: N other programs' windows on the display, each framed by the window manager,
+// for the start-up benchmarks' crowded desktop: of the classes "Crowd1" to "CrowdN", each with
+// its title and this process's _NET_WM_PID. Prints "ready" a second after the window manager
+// has taken on every one (WM_STATE), when it has framed, placed and painted them too. Then reads
+// commands, a line each, and prints "ok" after each once the server has it:
+//   iconify K   minimizes window K (1 to N)
 //   restore K   maps it again
 //   open        maps one more window, of the next class
 //   close K     destroys window K
-// Ends at the end of its input.
+// At the end of its input it keeps the windows until the process is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,11 +23,11 @@
 namespace {
 
 Window openWindow(Display* display, int number) {
-    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 20 + number * 7,
-                                   20 + number * 5, 200, 120, 0, 0, 0xffffff);
-    std::string cls = "Other" + std::to_string(number);
-    std::string title = "other window " + std::to_string(number);
-    XClassHint hint{const_cast<char*>("other"), cls.data()};
+    Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 20 + number * 9 % 600,
+                                   20 + number * 7 % 400, 200, 120, 0, 0, 0xffffff);
+    std::string cls = "Crowd" + std::to_string(number);
+    std::string title = "crowd " + std::to_string(number);
+    XClassHint hint{const_cast<char*>("crowd"), cls.data()};
     XSetClassHint(display, w, &hint);
     XStoreName(display, w, title.c_str());
     long pid = ::getpid();
@@ -38,29 +40,30 @@ Window openWindow(Display* display, int number) {
 bool managed(Display* display, Window w) {
     Atom type = None;
     int format = 0;
-    unsigned long count = 0, after = 0;
+    unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display, w, XInternAtom(display, "WM_STATE", False), 0, 2, False,
-                       AnyPropertyType, &type, &format, &count, &after, &data);
+    bool has =
+        XGetWindowProperty(display, w, XInternAtom(display, "WM_STATE", False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+        type != None;
     if (data) XFree(data);
-    return type != None;
+    return has;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: other_windows COUNT\n");
-        return 2;
-    }
+    if (argc != 2) return 2;
+    const int count = std::atoi(argv[1]);
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
     std::vector<Window> windows;
-    for (int i = 1, n = std::stoi(argv[1]); i <= n; ++i) windows.push_back(openWindow(display, i));
+    for (int i = 1; i <= count; ++i) windows.push_back(openWindow(display, i));
     XSync(display, False);
     for (Window w : windows)
-        while (!managed(display, w)) ::usleep(5000);
-    std::printf("ready\n");
+        while (!managed(display, w)) usleep(10000);
+    sleep(1);
+    std::puts("ready");
     std::fflush(stdout);
     for (std::string line; std::getline(std::cin, line);) {
         std::istringstream words(line);
@@ -73,9 +76,8 @@ int main(int argc, char** argv) {
         if (command == "close" && w) XDestroyWindow(display, w);
         if (command == "open") windows.push_back(openWindow(display, int(windows.size()) + 1));
         XSync(display, False);
-        std::printf("ok\n");
+        std::puts("ok");
         std::fflush(stdout);
     }
-    XCloseDisplay(display);
-    return 0;
+    for (;;) pause();
 }
