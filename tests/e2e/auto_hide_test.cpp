@@ -12,6 +12,7 @@
 // clang-format off
 #include "dock_process.h"
 #include "tint2_panel.h"
+#include "window_managers.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -26,23 +27,7 @@ constexpr const char* kDockClass = "Pellamor v1.0";
 constexpr int kShownX = 0;     // a left dock on its edge
 constexpr int kHiddenX = -38;  // and hidden: 2 of its 40 pixels on the screen
 
-struct Manager {
-    const char* name;
-    std::vector<std::string> command;
-    std::vector<std::pair<std::string, std::string>> files;
-};
-
-// fluxbox without its own bar, and without its keys: it binds Super and a digit.
-const Manager kManagers[] = {
-    {"openbox", {"/usr/bin/openbox", "--sm-disable"}, {}},
-    {"fluxbox",
-     {"/usr/bin/fluxbox"},
-     {{".fluxbox/init",
-       "session.screen0.toolbar.visible: false\nsession.keyFile: ~/.fluxbox/keys\n"},
-      {".fluxbox/keys", "OnDesktop Mouse1 :HideMenus\n"}}},
-};
-
-class AutoHideTest : public ::testing::TestWithParam<Manager> {
+class AutoHideTest : public ::testing::TestWithParam<e2e::Manager> {
   protected:
     void SetUp() override {
         session_.emplace(e2e::SessionOptions{.windowManagerCommand = GetParam().command,
@@ -154,7 +139,8 @@ TEST_P(AutoHideTest, BesideAPanelTheLineLiesAtTheScreensEdgeAboveItAndThePointer
     EXPECT_TRUE(AtY(478)) << "hidden again once the pointer left";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, AutoHideTest, ::testing::ValuesIn(kManagers),
+INSTANTIATE_TEST_SUITE_P(OpenboxAndFluxbox, AutoHideTest,
+                         ::testing::Values(e2e::kOpenbox, e2e::kFluxbox),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
