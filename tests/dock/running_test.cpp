@@ -284,54 +284,6 @@ TEST_P(BesidePanels, TheDockSitsBesideAnotherPanelAndReservesBesideIt) {
     EXPECT_EQ(r.top, std::string(c.position) == "Bottom" ? 442 : 0) << "back at its edge";
 }
 
-// Another bar along the dock's edge that comes after it. One that keeps off the strips it
-// finds stacked itself beside the dock: its strut takes in the dock's, its window lies past
-// it, and the dock stays where it is rather than climbing off it (and the other off the dock,
-// for ever). One that lies at the edge, only deeper than the dock, is one to move off.
-struct LaterBarCase {
-    const char* name;
-    const char* position;
-    win16::DesktopBar bar;
-    RECT window;  // where the dock then lies
-};
-
-class BesideLaterBars : public testing::TestWithParam<LaterBarCase> {};
-
-TEST_P(BesideLaterBars, TheDockMovesOffABarAtTheEdgeAndNotOffOneStackedBesideIt) {
-    const LaterBarCase& c = GetParam();
-    DockSetup setup;
-    setup.ini = std::string("[Main Options]\nPosition=") + c.position + "\nMaxView=Yes\n";
-    DockRun dock(setup);
-    dock.run().backend().setOtherDesktopBars({c.bar});
-    dock.run().waitIdle();
-    RECT r{};
-    GetWindowRect(hwndDock, &r);
-    EXPECT_EQ(r.left, c.window.left);
-    EXPECT_EQ(r.top, c.window.top);
-    EXPECT_EQ(r.right, c.window.right);
-    EXPECT_EQ(r.bottom, c.window.bottom);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Running, BesideLaterBars,
-    testing::Values(LaterBarCase{"StackedBesideABottomDock",
-                                 "Bottom",
-                                 {win16::ScreenEdge::Bottom, 40, win16::Rect{0, 402, 640, 480}},
-                                 {0, 442, 640, 482}},
-                    LaterBarCase{"StackedBesideALeftDock",
-                                 "Left",
-                                 {win16::ScreenEdge::Left, 48, win16::Rect{0, 0, 88, 480}},
-                                 {0, 0, 40, 480}},
-                    LaterBarCase{"DeeperAtTheBottomEdge",
-                                 "Bottom",
-                                 {win16::ScreenEdge::Bottom, 100, win16::Rect{0, 380, 640, 480}},
-                                 {0, 340, 640, 380}},
-                    LaterBarCase{"DeeperAtTheLeftEdge",
-                                 "Left",
-                                 {win16::ScreenEdge::Left, 60, win16::Rect{0, 0, 60, 480}},
-                                 {60, 0, 100, 480}}),
-    [](const testing::TestParamInfo<LaterBarCase>& info) { return info.param.name; });
-
 INSTANTIATE_TEST_SUITE_P(
     Running, BesidePanels,
     testing::Values(PanelCase{"SameEdgeBottom",
@@ -353,7 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
                               "Left",
                               {win16::ScreenEdge::Bottom, 30, win16::Rect{0, 450, 640, 480}},
                               {0, 0, 40, 450},
-                              {0, 0, 40, 450}}),
+                              {0, 0, 40, 450}},
+                    // A dock that keeps off the strips it finds, stacked beside ours: its strut
+                    // takes in ours, its window lies past it, and ours stays where it is rather
+                    // than climbing off it (and the other off ours, for ever).
+                    PanelCase{"StackedBesideABottomDock",
+                              "Bottom",
+                              {win16::ScreenEdge::Bottom, 40, win16::Rect{0, 402, 640, 480}},
+                              {0, 442, 640, 482},
+                              {0, 442, 640, 480}},
+                    PanelCase{"StackedBesideALeftDock",
+                              "Left",
+                              {win16::ScreenEdge::Left, 48, win16::Rect{0, 0, 88, 480}},
+                              {0, 0, 40, 480},
+                              {0, 0, 40, 480}},
+                    // One at the edge, only deeper than the dock, is one to move off.
+                    PanelCase{"DeeperAtTheBottomEdge",
+                              "Bottom",
+                              {win16::ScreenEdge::Bottom, 100, win16::Rect{0, 380, 640, 480}},
+                              {0, 340, 640, 380},
+                              {0, 340, 640, 380}},
+                    PanelCase{"DeeperAtTheLeftEdge",
+                              "Left",
+                              {win16::ScreenEdge::Left, 60, win16::Rect{0, 0, 60, 480}},
+                              {60, 0, 100, 480},
+                              {60, 0, 100, 480}}),
     [](const testing::TestParamInfo<PanelCase>& info) { return info.param.name; });
 
 }  // namespace
