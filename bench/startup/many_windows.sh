@@ -54,8 +54,8 @@ open_windows() {  # open_windows N: N other windows, driven through windows[0] a
   read -r _ <&"${windows[0]}"
 }
 close_windows() {
-  exec {windows[1]}>&-
-  wait "$windows_PID" || true
+  kill "$windows_PID"
+  wait "$windows_PID" 2>/dev/null || true
 }
 # measure NAME PROGRAM: one line "NAME map-ms mark-ms" into results.
 measure() {
