@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
 # cold and a warm icon cache, both again with 1,000 and with 4,000 more desktop entries
-# installed, and on the empty profile, against a bare Xlib window started in the same round,
+# installed, warm again with 50 other programs' windows open (open_windows.cpp), and on the
+# empty profile, against a bare Xlib window started in the same round,
 # on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the main branch's),
 # that one runs the same profiles in the same rounds.
 #
@@ -10,7 +11,8 @@
 # Prints, per case, the medians of the map time, of the resident memory and of the time from
 # the map to the dock's last picture (with a cold cache, its SVG icons coming in), and the
 # median of the per-round ratios to the bare window and to the case it is measured against
-# (the other binary's same case; for the more entries, the typical case as cold or warm).
+# (the other binary's same case; for the more entries and the open windows, the typical case
+# as cold or warm, and the bare window for the bare window among the open windows).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -52,6 +54,12 @@ for round in $(seq "$rounds"); do
   measure typical-cold "$work/desk/home" "$dock"
   measure typical-warm "$work/desk/home" "$dock"
   [ -z "$other" ] || measure other-typical "$work/desk/home" "$other"
+  DISPLAY=$display "$tools/open_windows" 50 > "$work/crowd" &
+  crowd=$!
+  until grep -q ready "$work/crowd"; do sleep 0.05; done
+  measure bare-50-windows "$work/desk/home" "$tools/bare_window"
+  measure warm-50-windows "$work/desk/home" "$dock"
+  kill "$crowd"; wait "$crowd" 2>/dev/null || true
   rm -rf "$work/desk/home/.cache"
   measure cold-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
   measure warm-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
@@ -73,14 +81,15 @@ awk '
   { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; names[$1] = 1 }
   END {
     printf "%-14s %9s %8s %9s %8s %10s %9s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against", "paint ms"
-    n = split("bare empty typical-cold typical-warm cold-1000-more warm-1000-more cold-4000-more warm-4000-more other-empty other-typical", order, " ")
+    n = split("bare empty typical-cold typical-warm bare-50-windows warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more other-empty other-typical", order, " ")
     for (o = 1; o <= n; o++) {
       name = order[o]
       if (!(name in names)) continue
       mlist = ""; klist = ""; plist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
       if (name ~ /^cold-.*-more$/) counterpart = "typical-cold"
-      if (name ~ /^warm-.*-more$/) counterpart = "typical-warm"
+      if (name ~ /^warm-.*-more$/ || name == "warm-50-windows") counterpart = "typical-warm"
+      if (name == "bare-50-windows") counterpart = "bare"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
         mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]
