@@ -8,8 +8,9 @@
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
-# Prints, per case, the medians of the map time, of the resident memory and of the time from
-# the map to the dock's last picture (with a cold cache, its SVG icons coming in), and the
+# Prints, per case, the medians of the map time, of the resident memory, of the time from the
+# map to the dock's last picture (with a cold cache, its SVG icons coming in) and of the
+# proportional set size (the shared libraries' pages divided among their users), and the
 # median of the per-round ratios to the bare window and to the case it is measured against
 # (the other binary's same case; for the more entries and the open windows, the typical case
 # as cold or warm, and the bare window for the bare window among the open windows).
@@ -36,7 +37,7 @@ sleep 1
 "$tools/typical_desktop" "$work/desk1000" 1000
 mkdir -m 700 -p "$work/run"
 
-# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb paint-ms" into results.
+# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb paint-ms pss-kb" into results.
 measure() {
   local name=$1 home=$2 program=$3 data=${4:-$work/desk/share:/usr/share}
   local out
@@ -78,24 +79,24 @@ awk '
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   $1 == "bare" { round++ }
-  { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; names[$1] = 1 }
+  { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; pss[$1, round] = $5; names[$1] = 1 }
   END {
-    printf "%-14s %9s %8s %9s %8s %10s %9s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against", "paint ms"
+    printf "%-14s %9s %8s %9s %8s %10s %9s %8s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against", "paint ms", "PSS MB"
     n = split("bare empty typical-cold typical-warm bare-50-windows warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more other-empty other-typical", order, " ")
     for (o = 1; o <= n; o++) {
       name = order[o]
       if (!(name in names)) continue
-      mlist = ""; klist = ""; plist = ""; rm = ""; rk = ""; ro = ""
+      mlist = ""; klist = ""; plist = ""; slist = ""; rm = ""; rk = ""; ro = ""
       counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
       if (name ~ /^cold-.*-more$/) counterpart = "typical-cold"
       if (name ~ /^warm-.*-more$/ || name == "warm-50-windows") counterpart = "typical-warm"
       if (name == "bare-50-windows") counterpart = "bare"
       for (r = 1; r <= round; r++) {
         if (!((name, r) in ms)) continue
-        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]
+        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]; slist = slist " " pss[name, r]
         if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
         if (counterpart != "" && ((counterpart, r) in ms)) ro = ro " " ms[name, r] / ms[counterpart, r]
       }
-      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s %9.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), median(plist)
+      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s %9.1f %8.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), median(plist), median(slist) / 1024
     }
   }' "$work/results"
