@@ -34,13 +34,18 @@ TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(1), kSlotY, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(100);
+    // The dock saves right after each change of its slots.
+    auto saved = [&](int slot) {
+        return iniValue(dock->profile(), "Slot " + std::to_string(slot), "AppName").value_or("");
+    };
+    ASSERT_TRUE(eventually([&] { return saved(1) == "C:\\TOOLS\\NOTES.EXE"; }))
+        << "the swap was never saved";
     // Slot 3 dragged up, off the dock, onto the desktop.
     client_->movePointer(slotX(3), kSlotY);
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(3), kSlotY, slotX(3), 200);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(300);
+    ASSERT_TRUE(eventually([&] { return saved(3).empty(); })) << "the removal was never saved";
     EXPECT_EQ(savedAppNames(*dock),
               (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
 }
@@ -56,10 +61,7 @@ TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Pellamor");
     EXPECT_TRUE(shown[0].floating) << "a dialog keeps its size";
-    EXPECT_TRUE(eventually([&] {
-        auto now = sway_->windows("pellamor");
-        return !now.empty() && now[0].focused;
-    })) << "the dialog never took the keyboard";
+    EXPECT_TRUE(focusedWindow("Pellamor")) << "the dialog never took the keyboard";
     client_->tapKey(KEY_ESC);
     EXPECT_TRUE(eventually([&] { return sway_->windows("pellamor").empty(); }))
         << "Escape left the dialog up";
@@ -157,6 +159,7 @@ struct DropCase {
     std::vector<std::string> files;  // made in TOOLS and dragged, as file URIs
     const char* extra;               // more of the text/uri-list, as it stands
     std::vector<std::string> saved;  // the slots' AppNames afterwards
+    bool copied;                     // what the dragging program hears
 };
 
 class DropOnSway : public DockInputOnSway, public testing::WithParamInterface<DropCase> {};
@@ -173,23 +176,68 @@ TEST_P(DropOnSway, FilesDraggedFromAnotherProgramBecomeSlots) {
     source.startDrag(uris);
     client_->glidePointer(400, 300, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    client_->dispatchUntil([&] { return source.dropOutcome().has_value(); });
-    sleepMillis(200);
+    // The dock answers once it has taken the files, or refused them.
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.dropOutcome().has_value(); }))
+        << "the dragging program never heard how the drop went";
+    EXPECT_EQ(source.dropOutcome(), GetParam().copied);
     EXPECT_EQ(savedAppNames(*dock), GetParam().saved);
+}
+
+// Behind a modal dialog the dock takes no files: the drop is refused, so the dragging program
+// reports no copy.
+TEST_F(DockInputOnSway, ADropWhileADialogIsUpIsRefused) {
+    auto dock = startDock("");
+    client_->click(slotX(0), kSlotY, BTN_RIGHT);
+    ASSERT_TRUE(focusedWindow("Pellamor Main Options")) << "Main Options never came up";
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    client_->movePointer(50, 100);  // beside the dialog
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(fileUri(tool("EDIT.EXE")) + "\r\n");
+    client_->glidePointer(50, 100, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.dropOutcome().has_value(); }))
+        << "the dragging program never heard how the drop went";
+    EXPECT_EQ(source.dropOutcome(), false);
+    EXPECT_EQ(savedAppNames(*dock), (std::vector<std::string>{"", "", "", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Uris, DropOnSway,
     testing::Values(
-        DropCase{"OneFile", {"EDIT.EXE"}, "", {"", "C:\\TOOLS\\EDIT.EXE", "", ""}},
-        DropCase{"ABlankInTheName", {"MY EDIT.EXE"}, "", {"", "C:\\TOOLS\\MY EDIT.EXE", "", ""}},
-        DropCase{"PercentTwentyInTheName", {"A%20B.EXE"}, "", {"", "C:\\TOOLS\\A%20B.EXE", "", ""}},
+        DropCase{"OneFile", {"EDIT.EXE"}, "", {"", "C:\\TOOLS\\EDIT.EXE", "", ""}, true},
+        DropCase{
+            "ABlankInTheName", {"MY EDIT.EXE"}, "", {"", "C:\\TOOLS\\MY EDIT.EXE", "", ""}, true},
+        DropCase{"PercentTwentyInTheName",
+                 {"A%20B.EXE"},
+                 "",
+                 {"", "C:\\TOOLS\\A%20B.EXE", "", ""},
+                 true},
         DropCase{"SeveralFiles",
                  {"EDIT.EXE", "NOTES.EXE"},
                  "",
-                 {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""}},
-        DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}}),
+                 {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""},
+                 true},
+        DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dragging program takes the request for its list and never sends it: a request to end
+// still ends the dock at once, long before it would give the list up, and it saves.
+TEST_F(DockInputOnSway, ARequestToEndWhileADropAwaitsAHungProgramEndsTheDock) {
+    constexpr int kAtOnceMillis = 1000;  // the dock waits 2 s for a dropped list
+    auto dock = startDock("[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n");
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    client_->movePointer(400, 300);
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(fileUri(tool("NOTES.EXE")) + "\r\n", false);
+    client_->glidePointer(400, 300, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.sends() > 0; }))
+        << "the dock never asked for the dropped list";
+    std::optional<long long> took = millisToEnd(*dock);
+    ASSERT_TRUE(took) << "the dock did not end with status 0";
+    EXPECT_LT(*took, kAtOnceMillis) << "the dock waited for the dragging program";
+    EXPECT_EQ(iniValue(dock->profile(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
+}
 
 }  // namespace
 }  // namespace e2e

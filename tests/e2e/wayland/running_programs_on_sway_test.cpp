@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dock_process.h"
-#include "sway_session.h"
-#include "test_client.h"
+#include "dock_input_fixture.h"
 
 #ifdef PELLAMOR_EXE
 
@@ -24,57 +22,35 @@ namespace {
 // weston-terminal's app_id.
 constexpr const char* kTerminal = "org.freedesktop.weston.wayland-terminal";
 constexpr std::uint32_t kNavy = 0x000080;
-// A bottom dock on an 800 x 600 output: slot N's square starts at (1 + 38 N, 561), inside the
-// dock's border; the mark lies under the icon, from x 15 to 22 of the square.
-constexpr int kOutputWidth = 800, kOutputHeight = 600;
-constexpr int kSlotY = kOutputHeight - 20;
-int slotX(int slot) {
-    return 20 + 38 * slot;
-}
 
-class RunningProgramsOnSway : public testing::Test {
+// The dock along the bottom edge (slot N's square starts at (1 + 38 N, 561), inside its
+// border; the mark lies under the icon, from x 15 to 22 of the square).
+class RunningProgramsOnSway : public DockInputOnSway {
   protected:
-    void SetUp() override {
-        sway_ = std::make_unique<SwaySession>(
-            SwayOptions{.width = kOutputWidth, .height = kOutputHeight});
-        client_ = std::make_unique<TestClient>(*sway_);
-    }
     void TearDown() override {
         for (const SwayWindow& w : sway_->windows(kTerminal))
             if (w.pid > 0 && w.pid != getpid()) kill(w.pid, SIGTERM);  // not the test's own
         eventually([&] { return sway_->windows(kTerminal).empty(); }, 5000);
     }
-    std::unique_ptr<Dock> startDock(const std::string& slots,
-                                    std::map<std::string, std::string> env = {}) {
-        std::map<std::string, std::string> display = sway_->clientEnvironment();
-        display["WIN16_BACKEND"] = "wayland";
-        auto dock = std::make_unique<Dock>(
-            display, home_.path(), "[Main Options]\r\nPosition=Bottom\r\nMaxView=Yes\r\n" + slots,
-            std::move(env));
-        EXPECT_TRUE(eventually([&] {
-            return sway_->usableArea("HEADLESS-1") ==
-                   LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
-        })) << "the dock never reserved its strip";
-        // Its face painted: the slot's square differs from the desktop above the dock.
-        EXPECT_TRUE(eventually([&] {
-            Screenshot shot = client_->capture("HEADLESS-1");
-            return shot.at(slotX(1), kSlotY) != shot.at(kOutputWidth / 2, 300);
-        })) << "the dock never showed";
-        return dock;
-    }
     // Left of the pointer's arrow, which the output shows where the clicks left it.
     std::uint32_t mark(int slot) {
         return client_->capture("HEADLESS-1").at(1 + 38 * slot + 15, kOutputHeight - 40 + 36);
+    }
+    // A desktop entry of the user's that runs `exec` and names the terminal's app_id as its
+    // StartupWMClass; its DOS path.
+    std::string terminalEntry(const std::string& exec) {
+        fs::path entries = home_.path() / ".local/share/applications";
+        fs::create_directories(entries);
+        std::ofstream(entries / "terminal.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Terminal\nExec=" << exec
+            << "\nStartupWMClass=" << kTerminal << "\n";
+        return test_support::zDrive(entries / "terminal.desktop");
     }
     std::vector<SwayWindow> terminals() const { return sway_->windows(kTerminal); }
     bool terminalFocused() const {
         std::vector<SwayWindow> now = terminals();
         return now.size() == 1 && now[0].focused;
     }
-
-    TempDir home_;
-    std::unique_ptr<SwaySession> sway_;
-    std::unique_ptr<TestClient> client_;
 };
 
 // A slot that names the program's file: the terminal is the slot's because the dock started
@@ -107,15 +83,8 @@ TEST_F(RunningProgramsOnSway, AStartedTerminalMarksItsSlotAndADoubleClickBringsI
 // double click while one is active goes to the next, and one while another program is active
 // to the one of them active last.
 TEST_F(RunningProgramsOnSway, ADoubleClickWhileOneIsActiveGoesToTheProgramsNextWindow) {
-    fs::path entries = home_.path() / ".local/share/applications";
-    fs::create_directories(entries);
-    std::ofstream(entries / "terminal.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Terminal\nExec=weston-terminal\n"
-           "StartupWMClass="
-        << kTerminal << "\n";
-    auto dock =
-        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(entries / "terminal.desktop") +
-                  "\r\nStartState=2\r\n");
+    auto dock = startDock("[Slot 1]\r\nAppName=" + terminalEntry("weston-terminal") +
+                          "\r\nStartState=2\r\n");
     client_->doubleClick(slotX(1), kSlotY);
     ASSERT_TRUE(eventually([&] { return terminalFocused(); })) << "it did not start";
     // The test's own window under the same app_id stands for the terminal's second window.
@@ -183,14 +152,8 @@ bool askedOf(const std::string& log, const std::string& appId, const std::string
 TEST_P(StartStateOnSway, TheLaunchedProgramsFirstToplevelIsAskedForItsStartState) {
     const StartCase& c = GetParam();
     // The entry keeps the dock's protocol log out of the terminal's environment.
-    fs::path entries = home_.path() / ".local/share/applications";
-    fs::create_directories(entries);
-    std::ofstream(entries / "terminal.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Terminal\n"
-           "Exec=env -u WAYLAND_DEBUG weston-terminal\nStartupWMClass="
-        << kTerminal << "\n";
     auto dock =
-        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(entries / "terminal.desktop") +
+        startDock("[Slot 1]\r\nAppName=" + terminalEntry("env -u WAYLAND_DEBUG weston-terminal") +
                       "\r\nStartState=" + std::to_string(c.startState) + "\r\n",
                   {{"WAYLAND_DEBUG", "client"}});
     client_->doubleClick(slotX(1), kSlotY);
