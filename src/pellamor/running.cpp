@@ -47,11 +47,13 @@ struct RUN_SCAN {
 };
 
 // What the dock asks of a window, in one place: its module and class, or FALSE for one of
-// the dock's own, one the desktop does not show, or one that closed while it was listed.
+// the dock's own, one the desktop does not show, or one that closed while it was listed. A
+// desktop that does not tell which program shows a window gives it no instance: the window
+// still has its class.
 BOOL ReadWindow(HWND hwnd, char* Module, char* ClassName) {
     auto hInst = reinterpret_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE));
-    if (!hInst || hInst == hAppInst || !IsWindowVisible(hwnd)) return FALSE;
-    if (!GetModuleFileName(hInst, Module, TEXT_SIZE)) Module[0] = '\0';
+    if (hInst == hAppInst || !IsWindowVisible(hwnd)) return FALSE;
+    if (!hInst || !GetModuleFileName(hInst, Module, TEXT_SIZE)) Module[0] = '\0';
     GetClassName(hwnd, ClassName, TEXT_SIZE);
     return TRUE;
 }

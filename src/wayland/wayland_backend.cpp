@@ -110,7 +110,12 @@ WaylandBackend::WaylandBackend(std::unique_ptr<wayland::Display> display, int sc
     data_ = std::make_unique<wayland::DataDevice>(
         *display_, scale_, [this](wl_surface* s) { return surfaceOf(s); },
         [this](Event e) { push(std::move(e)); }, clock_);
-    foreign_ = std::make_unique<wayland::ForeignToplevels>(*display_);
+    foreign_ = std::make_unique<wayland::ForeignToplevels>(
+        *display_, clock_, [this](Event e) { push(std::move(e)); },
+        [this](Millis until) {
+            bool signalled = false;
+            return dispatch(until, -1, signalled);
+        });
     // A compositor without a seat has no input to give.
     if (display_->seat) {
         input_->bindSeat(display_->seat);

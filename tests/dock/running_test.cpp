@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,29 @@ TEST_F(RunningTest, AWindowOfTheSlotsProgramMarksOnlyThatSlot) {
     dock_->run().waitIdle();
     EXPECT_EQ(Mark(1), ExpectedFace(kMarkX, kMarkY)) << "its window closed";
     onlySlotOneRedrawn();
+}
+
+// Wayland names no window's process: such a window has no instance, and its class alone
+// tells whether it is a desktop entry's.
+TEST_F(RunningTest, AWindowOfNoKnownProcessIsItsDesktopEntrysByItsClass) {
+    std::filesystem::path entry = programs_.path() / "calc.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Calc\nExec=galculator\n"
+                            "StartupWMClass=Galculator\n";
+    DockSetup setup;
+    setup.ini = "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=" + zDrive(entry) +
+                "\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\n";
+    dock_ = std::make_unique<DockRun>(setup);
+    others().addWindow(win16::ForeignSpec{.className = "Record", .title = "not its program"});
+    dock_->run().waitIdle();
+    EXPECT_EQ(Mark(1), ExpectedFace(kMarkX, kMarkY));
+    EXPECT_EQ(Mark(2), ExpectedFace(kMarkX, kMarkY)) << "a program's file needs its process";
+    std::uint64_t id =
+        others().addWindow(win16::ForeignSpec{.className = "galculator", .title = "Calculator"});
+    dock_->run().waitIdle();
+    EXPECT_EQ(Mark(1), win16::rgb(0, 0, 128));
+    others().removeWindow(id);
+    dock_->run().waitIdle();
+    EXPECT_EQ(Mark(1), ExpectedFace(kMarkX, kMarkY));
 }
 
 TEST_F(RunningTest, ADoubleClickBringsTheRunningProgramForwardRestoringIt) {

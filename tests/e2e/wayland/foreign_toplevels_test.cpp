@@ -1,6 +1,10 @@
 // The Wayland backend alone against sway: other programs' toplevels found by app_id and title
 // and activated through the compositor's foreign-toplevel list.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 // The backend's headers come before the Xlib macros that the harness brings.
 // clang-format off
 #include "wayland_backend.h"
@@ -13,6 +17,36 @@
 namespace e2e {
 namespace {
 
+std::unique_ptr<win16::Backend> backendOn(const SwaySession& sway) {
+    test_support::ScopedEnv display("WAYLAND_DISPLAY", sway.waylandDisplay().c_str());
+    std::string error;
+    win16::WaylandFailure failure;
+    std::unique_ptr<win16::Backend> backend =
+        win16::createWaylandBackend(win16::WaylandOptions{}, error, failure);
+    EXPECT_TRUE(backend) << error;
+    return backend;
+}
+
+// The backend's OtherWindow events until `done` holds of what came, at most `millis`.
+std::vector<win16::Event> otherWindowEvents(
+    win16::Backend& backend, TestClient& client,
+    const std::function<bool(const std::vector<win16::Event>&)>& done, int millis = 5000) {
+    std::vector<win16::Event> seen;
+    const win16::Millis until = backend.clock().now() + millis;
+    while (!done(seen) && backend.clock().now() < until) {
+        client.roundtrip();
+        std::optional<win16::Event> e = backend.waitEvent(backend.clock().now() + 50, -1);
+        if (e && e->kind == win16::EventKind::OtherWindow) seen.push_back(*e);
+    }
+    return seen;
+}
+
+bool has(const std::vector<win16::Event>& events, std::uint64_t id, win16::ForeignChange change) {
+    return std::any_of(events.begin(), events.end(), [&](const win16::Event& e) {
+        return e.foreign == id && e.change == change;
+    });
+}
+
 TEST(ForeignToplevelsOnSway, AnotherProgramsWindowIsFoundByAppIdAndTitleAndActivated) {
     SwaySession sway({.width = 800, .height = 600});
     TestClient client(sway);
@@ -21,12 +55,8 @@ TEST(ForeignToplevelsOnSway, AnotherProgramsWindowIsFoundByAppIdAndTitleAndActiv
     ASSERT_TRUE(client.dispatchUntil([&] { return paint.activated() && !notes.activated(); }))
         << "sway focuses the newest window";
 
-    test_support::ScopedEnv display("WAYLAND_DISPLAY", sway.waylandDisplay().c_str());
-    std::string error;
-    win16::WaylandFailure failure;
-    std::unique_ptr<win16::Backend> backend =
-        win16::createWaylandBackend(win16::WaylandOptions{}, error, failure);
-    ASSERT_TRUE(backend) << error;
+    std::unique_ptr<win16::Backend> backend = backendOn(sway);
+    ASSERT_TRUE(backend);
     EXPECT_TRUE(backend->capabilities().otherWindows);
     EXPECT_FALSE(backend->capabilities().placeOtherWindows) << "Wayland hides where they lie";
     EXPECT_FALSE(backend->capabilities().globalHotKeys);
@@ -48,6 +78,92 @@ TEST(ForeignToplevelsOnSway, AnotherProgramsWindowIsFoundByAppIdAndTitleAndActiv
         auto now = others.activeWindow();
         return now && now->id == found->id;
     }));
+}
+
+TEST(ForeignToplevelsOnSway, TheListAndItsChangesComeFromTheCompositorsEvents) {
+    SwaySession sway({.width = 800, .height = 600});
+    TestClient client(sway);
+    std::unique_ptr<win16::Backend> backend = backendOn(sway);
+    ASSERT_TRUE(backend);
+    win16::OtherPrograms& others = backend->otherPrograms();
+    auto notes = std::make_unique<TestWindow>(client, "Notes", "notes-app");
+    ASSERT_TRUE(client.dispatchUntil([&] { return notes->activated(); }));
+    auto any = [](const std::vector<win16::Event>& seen) { return !seen.empty(); };
+    EXPECT_TRUE(otherWindowEvents(*backend, client, any, 300).empty())
+        << "nothing is told before the platform asks";
+    others.watchWindows();
+
+    TestWindow paint(client, "Paint", "paint-app");
+    std::vector<win16::Event> seen = otherWindowEvents(*backend, client, [&](const auto& s) {
+        return !s.empty() && s.back().change == win16::ForeignChange::Activated;
+    });
+    std::vector<win16::ForeignWindow> listed = others.topLevelWindows();
+    ASSERT_EQ(listed.size(), 2u);
+    std::optional<win16::ForeignWindowInfo> top = others.describe(listed[0]);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->title, "Paint") << "the one active last comes first";
+    EXPECT_EQ(top->className, "paint-app");
+    EXPECT_EQ(top->pid, 0) << "no launch of ours";
+    EXPECT_TRUE(top->visible);
+    EXPECT_FALSE(top->iconic);
+    EXPECT_TRUE(has(seen, listed[0].id, win16::ForeignChange::Created));
+    EXPECT_TRUE(has(seen, listed[0].id, win16::ForeignChange::Activated));
+    EXPECT_EQ(others.describe(listed[1])->title, "Notes");
+
+    // Restored and activated, as the dock brings a window forward.
+    others.showWindow(listed[1], SW_RESTORE);
+    seen = otherWindowEvents(*backend, client, [&](const auto& s) {
+        return has(s, listed[1].id, win16::ForeignChange::Activated);
+    });
+    EXPECT_TRUE(has(seen, listed[1].id, win16::ForeignChange::Activated));
+    EXPECT_EQ(others.topLevelWindows()[0].id, listed[1].id);
+
+    notes.reset();
+    seen = otherWindowEvents(*backend, client, [&](const auto& s) {
+        return has(s, listed[1].id, win16::ForeignChange::Destroyed);
+    });
+    EXPECT_TRUE(has(seen, listed[1].id, win16::ForeignChange::Destroyed));
+    EXPECT_FALSE(others.describe(listed[1])) << "a closed window is gone";
+    EXPECT_EQ(others.topLevelWindows().size(), 1u);
+}
+
+// A launch's first toplevel is taken for its process while it awaits it, whatever its
+// app_id (a script started the program); a later one by its app_id.
+TEST(ForeignToplevelsOnSway, AToplevelIsTakenForTheLaunchThatAwaitsIt) {
+    SwaySession sway({.width = 800, .height = 600});
+    TestClient client(sway);
+    std::unique_ptr<win16::Backend> backend = backendOn(sway);
+    ASSERT_TRUE(backend);
+    win16::OtherPrograms& others = backend->otherPrograms();
+    others.watchWindows();
+    auto never = [] { return false; };
+    auto soon = [&] { return backend->clock().now() + 5000; };
+    TestWindow before(client, "Before", "term");
+    otherWindowEvents(*backend, client, [](const auto& s) { return !s.empty(); });
+
+    constexpr pid_t kLaunched = 4242;  // the test's client stands for the launched program
+    others.beginStartup({.name = "My Term", .program = "/usr/local/bin/myterm.sh"});
+    others.applyStartState(kLaunched, SW_SHOWNORMAL);
+    EXPECT_FALSE(others.waitForFirstWindow(kLaunched, backend->clock().now(), never));
+    TestWindow first(client, "First", "term");
+    EXPECT_TRUE(others.waitForFirstWindow(kLaunched, soon(), never));
+    others.beginStartup(
+        {.name = "Calc", .program = "/usr/bin/galculator", .wmClass = "Galculator"});
+    others.applyStartState(kLaunched + 1, SW_SHOWNORMAL);
+    TestWindow calc(client, "Calculator", "galculator");
+    EXPECT_TRUE(others.waitForFirstWindow(kLaunched + 1, soon(), never));
+    TestWindow again(client, "Again", "GALCULATOR");
+    otherWindowEvents(*backend, client,
+                      [&](const auto&) { return others.topLevelWindows().size() == 4; });
+
+    std::map<std::string, pid_t> pids;
+    for (win16::ForeignWindow w : others.topLevelWindows())
+        if (auto info = others.describe(w)) pids[info->title] = info->pid;
+    EXPECT_EQ(pids.size(), 4u);
+    EXPECT_EQ(pids["Before"], 0) << "shown before the launch";
+    EXPECT_EQ(pids["First"], kLaunched) << "the first to show while the launch awaited";
+    EXPECT_EQ(pids["Calculator"], kLaunched + 1);
+    EXPECT_EQ(pids["Again"], kLaunched + 1) << "by its app_id, any case";
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ namespace {
 void collectWindows(const Json& node, const std::string& appId, bool floating,
                     std::vector<SwayWindow>& out) {
     if (node["app_id"].kind() == Json::Kind::String && node["app_id"].string() == appId)
-        out.push_back({node["name"].string(), rectOf(node), node["focused"].boolean(), floating});
+        out.push_back({node["name"].string(), rectOf(node), node["focused"].boolean(), floating,
+                       static_cast<pid_t>(node["pid"].integer())});
     for (const Json& child : node["nodes"].array()) collectWindows(child, appId, floating, out);
     for (const Json& child : node["floating_nodes"].array())
         collectWindows(child, appId, true, out);

@@ -40,6 +40,7 @@ struct SwayWindow {
     LogicalRect rect;
     bool focused = false;  // it has the keyboard
     bool floating = false;
+    pid_t pid = 0;  // the process that shows it
 };
 
 class SwaySession {
