@@ -46,12 +46,16 @@ measure() {
 
 for round in $(seq "$rounds"); do
   measure bare "$work/desk/home" "$tools/bare_window"
+  # With another binary, which of the two goes first alternates from round to round.
+  first=$((round % 2))
+  [ -z "$other" ] || [ $first = 1 ] || measure other-empty "$work/desk/empty" "$other"
   measure empty "$work/desk/empty" "$dock"
-  [ -z "$other" ] || measure other-empty "$work/desk/empty" "$other"
+  [ -z "$other" ] || [ $first = 0 ] || measure other-empty "$work/desk/empty" "$other"
   rm -rf "$work/desk/home/.cache"
   measure typical-cold "$work/desk/home" "$dock"
+  [ -z "$other" ] || [ $first = 1 ] || measure other-typical "$work/desk/home" "$other"
   measure typical-warm "$work/desk/home" "$dock"
-  [ -z "$other" ] || measure other-typical "$work/desk/home" "$other"
+  [ -z "$other" ] || [ $first = 0 ] || measure other-typical "$work/desk/home" "$other"
   rm -rf "$work/desk/home/.cache"
   measure cold-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
   measure warm-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
