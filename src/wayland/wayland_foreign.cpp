@@ -163,8 +163,9 @@ ForeignToplevels::Launch* ForeignToplevels::launchOf(pid_t pid) {
 }
 
 // The toplevel shows for the first time, so after every launch remembered: first a launch
-// that awaits its first window and names the app_id, then one that awaits any (a script or a
-// wrapper started the program), then the latest that names it (the program's later windows).
+// that awaits its first window and names the app_id, then the latest that names it (the
+// program's later windows), then one that awaits any (a script or a wrapper started the
+// program; not a window of a program another launch names).
 ForeignToplevels::Launch* ForeignToplevels::ownerOf(const Toplevel& t) {
     const Millis now = clock_.now();
     auto awaited = [&](const Launch& l) {
@@ -175,8 +176,8 @@ ForeignToplevels::Launch* ForeignToplevels::ownerOf(const Toplevel& t) {
             return strcasecmp(appId.c_str(), t.shown.appId.c_str()) == 0;
         });
     };
-    for (auto want : {+[](bool a, bool n) { return a && n; }, +[](bool a, bool) { return a; },
-                      +[](bool, bool n) { return n; }})
+    for (auto want : {+[](bool a, bool n) { return a && n; }, +[](bool, bool n) { return n; },
+                      +[](bool a, bool) { return a; }})
         for (auto it = launches_.rbegin(); it != launches_.rend(); ++it)
             if (want(awaited(*it), names(*it))) return &*it;
     return nullptr;

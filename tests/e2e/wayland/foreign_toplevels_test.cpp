@@ -153,17 +153,24 @@ TEST(ForeignToplevelsOnSway, AToplevelIsTakenForTheLaunchThatAwaitsIt) {
     TestWindow calc(client, "Calculator", "galculator");
     EXPECT_TRUE(others.waitForFirstWindow(kLaunched + 1, soon(), never));
     TestWindow again(client, "Again", "GALCULATOR");
+    others.beginStartup({.name = "Other", .program = "/usr/local/bin/other.sh"});
+    others.applyStartState(kLaunched + 2, SW_SHOWNORMAL);
+    TestWindow meanwhile(client, "Meanwhile", "galculator");
+    TestWindow other(client, "Other", "other");
+    EXPECT_TRUE(others.waitForFirstWindow(kLaunched + 2, soon(), never));
     otherWindowEvents(*backend, client,
-                      [&](const auto&) { return others.topLevelWindows().size() == 4; });
+                      [&](const auto&) { return others.topLevelWindows().size() == 6; });
 
     std::map<std::string, pid_t> pids;
     for (win16::ForeignWindow w : others.topLevelWindows())
         if (auto info = others.describe(w)) pids[info->title] = info->pid;
-    EXPECT_EQ(pids.size(), 4u);
+    EXPECT_EQ(pids.size(), 6u);
     EXPECT_EQ(pids["Before"], 0) << "shown before the launch";
     EXPECT_EQ(pids["First"], kLaunched) << "the first to show while the launch awaited";
     EXPECT_EQ(pids["Calculator"], kLaunched + 1);
     EXPECT_EQ(pids["Again"], kLaunched + 1) << "by its app_id, any case";
+    EXPECT_EQ(pids["Meanwhile"], kLaunched + 1) << "another launch's program, not the awaited one";
+    EXPECT_EQ(pids["Other"], kLaunched + 2);
 }
 
 }  // namespace

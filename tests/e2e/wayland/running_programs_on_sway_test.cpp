@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,13 @@ class RunningProgramsOnSway : public testing::Test {
             if (w.pid > 0 && w.pid != getpid()) kill(w.pid, SIGTERM);  // not the test's own
         eventually([&] { return sway_->windows(kTerminal).empty(); }, 5000);
     }
-    std::unique_ptr<Dock> startDock(const std::string& slots) {
+    std::unique_ptr<Dock> startDock(const std::string& slots,
+                                    std::map<std::string, std::string> env = {}) {
         std::map<std::string, std::string> display = sway_->clientEnvironment();
         display["WIN16_BACKEND"] = "wayland";
         auto dock = std::make_unique<Dock>(
             display, home_.path(), "[Main Options]\r\nPosition=Bottom\r\nMaxView=Yes\r\n" + slots,
-            std::map<std::string, std::string>{});
+            std::move(env));
         EXPECT_TRUE(eventually([&] {
             return sway_->usableArea("HEADLESS-1") ==
                    LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
@@ -134,6 +136,71 @@ TEST_F(RunningProgramsOnSway, ADoubleClickWhileOneIsActiveGoesToTheProgramsNextW
     sleepMillis(300);
     EXPECT_EQ(terminals().size(), 2u) << "another terminal started";
 }
+
+// The start states: the launched program's first toplevel is asked to minimize or maximize
+// through the foreign-toplevel list. sway 1.7 takes neither request (it activates, tiles and
+// keeps no minimized windows), so what the dock asked is read from its own protocol log.
+struct StartCase {
+    const char* name;
+    int startState;       // as the profile stores it
+    const char* request;  // what the dock asks of the terminal's toplevel; "" none
+};
+
+class StartStateOnSway : public RunningProgramsOnSway,
+                         public testing::WithParamInterface<StartCase> {};
+
+// The foreign-toplevel handle that the log names with `appId`, and whether the dock sent
+// `request` on it.
+bool askedOf(const std::string& log, const std::string& appId, const std::string& request) {
+    const std::string handle = "zwlr_foreign_toplevel_handle_v1@";
+    const std::string named = ".app_id(\"" + appId + "\")";
+    std::istringstream lines(log);
+    std::vector<std::string> handles;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(handle), end = line.find(named);
+        if (at != std::string::npos && end != std::string::npos &&
+            line.find(" -> ") == std::string::npos)
+            handles.push_back(line.substr(at, end - at));
+    }
+    for (const std::string& h : handles)
+        if (log.find(" -> " + h + "." + request + "(") != std::string::npos) return true;
+    return false;
+}
+
+TEST_P(StartStateOnSway, TheLaunchedProgramsFirstToplevelIsAskedForItsStartState) {
+    const StartCase& c = GetParam();
+    // The entry keeps the dock's protocol log out of the terminal's environment.
+    fs::path entries = home_.path() / ".local/share/applications";
+    fs::create_directories(entries);
+    std::ofstream(entries / "terminal.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Terminal\n"
+           "Exec=env -u WAYLAND_DEBUG weston-terminal\nStartupWMClass="
+        << kTerminal << "\n";
+    auto dock =
+        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(entries / "terminal.desktop") +
+                      "\r\nStartState=" + std::to_string(c.startState) + "\r\n",
+                  {{"WAYLAND_DEBUG", "client"}});
+    client_->doubleClick(slotX(1), kSlotY);
+    ASSERT_TRUE(eventually([&] { return terminalFocused(); })) << "it did not start";
+    const char* requests[] = {"set_maximized", "set_minimized"};
+    for (const char* request : requests) {
+        if (request == std::string(c.request)) {
+            EXPECT_TRUE(eventually([&] {
+                return askedOf(dock->errorOutput(), kTerminal, request);
+            })) << request
+                << " was not asked";
+        } else {
+            EXPECT_FALSE(askedOf(dock->errorOutput(), kTerminal, request)) << request;
+        }
+    }
+    EXPECT_EQ(terminals().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, StartStateOnSway,
+                         testing::Values(StartCase{"Minimized", 0, "set_minimized"},
+                                         StartCase{"Maximized", 1, "set_maximized"},
+                                         StartCase{"Normal", 2, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
