@@ -645,7 +645,7 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
         // Held keys repeat as presses only, the way the platform's keyboard messages expect.
         // Asking waits for the server's answer, so it waits for the first picture to be out;
         // keys go to windows that are shown.
-        if (!repeatsDetected_ && !surfaces_.empty()) {
+        if (!repeatsDetected_ && !surfaces_.empty() && connection_->alive()) {
             repeatsDetected_ = true;
             XkbSetDetectableAutoRepeat(display_, True, nullptr);
         }
