@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,7 +184,10 @@ class Backend {
     // --- The clipboard (text only) --------------------------------------------------------
     virtual void setClipboardText(std::string utf8) = 0;
     // What the clipboard holds as text, nothing when it is empty or cannot be read in time.
-    virtual std::optional<std::string> clipboardText() = 0;
+    // The wait for another program's answer asks `giveUp()` every few milliseconds and stops,
+    // with nothing, when it says so (a request to end came): the clipboard's owner may hang.
+    // An empty `giveUp` never gives up.
+    virtual std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) = 0;
 
     // Waits for the next event until the absolute clock time `deadline` (none: no limit).
     // Returns nothing when the deadline passed first. `signalFd` becomes readable when a

@@ -48,7 +48,9 @@ class BackendDefaults : public Backend {
     bool beginMove(SurfaceId, Point) override { return false; }
     void answerDrop(bool) override {}
     void setClipboardText(std::string utf8) override { clipboard_ = std::move(utf8); }
-    std::optional<std::string> clipboardText() override { return clipboard_; }
+    std::optional<std::string> clipboardText(const std::function<bool()>&) override {
+        return clipboard_;
+    }
     bool grabHotKey(unsigned, unsigned) override { return false; }
     std::optional<bool> grabHotKeyLater(unsigned modifiers, unsigned key) override {
         return grabHotKey(modifiers, key);

@@ -63,7 +63,9 @@ class WaylandBackend : public BackendDefaults {
     void setClipboardText(std::string utf8) override {
         data_->setClipboardText(std::move(utf8), input_->lastSerial());
     }
-    std::optional<std::string> clipboardText() override { return data_->clipboardText(); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return data_->clipboardText(giveUp);
+    }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;
 

@@ -16,6 +16,7 @@ namespace {
 constexpr char kUriList[] = "text/uri-list";
 constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
 constexpr int kReceiveMillis = 2000;
+constexpr int kRecheckMillis = 20;  // how often a wait for the clipboard asks to give up
 constexpr std::size_t kMaxReceived = 16 << 20;
 
 const wl_data_offer_listener kOffer = {
@@ -157,8 +158,9 @@ void DataDevice::onSelection(wl_data_offer* offer) {
 }
 
 // What the offer holds as `type`, read whole from the pipe the other program writes into;
-// nothing when it sends nothing in time.
-std::optional<std::string> DataDevice::receive(wl_data_offer* offer, const char* type) {
+// nothing when it sends nothing in time, or `giveUp()` says so first.
+std::optional<std::string> DataDevice::receive(wl_data_offer* offer, const char* type,
+                                               const std::function<bool()>& giveUp) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
     wl_data_offer_receive(offer, type, fds[1]);
@@ -171,8 +173,11 @@ std::optional<std::string> DataDevice::receive(wl_data_offer* offer, const char*
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         end - std::chrono::steady_clock::now())
                         .count();
+        if (left <= 0 || (giveUp && giveUp())) break;
         pollfd p{fds[0], POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, kRecheckMillis)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
         char chunk[4096];
         ssize_t n = read(fds[0], chunk, sizeof chunk);
         if (n <= 0) {
@@ -201,11 +206,11 @@ void DataDevice::setClipboardText(std::string utf8, std::uint32_t serial) {
     wl_display_flush(display_.display());
 }
 
-std::optional<std::string> DataDevice::clipboardText() {
+std::optional<std::string> DataDevice::clipboardText(const std::function<bool()>& giveUp) {
     if (source_ || !device_) return owned_;
     if (!selection_) return std::nullopt;
     for (const char* type : kTextTypes)
-        if (selectionTypes_.count(type)) return receive(selection_, type);
+        if (selectionTypes_.count(type)) return receive(selection_, type, giveUp);
     return std::nullopt;
 }
 

@@ -29,7 +29,8 @@ class DataDevice {
     void bindSeat(wl_seat* seat);
     // `serial`: the latest input event's, which the compositor asks of a selection's owner.
     void setClipboardText(std::string utf8, std::uint32_t serial);
-    std::optional<std::string> clipboardText();
+    // Asks `giveUp()` as it waits for the owner's text, and stops when it says so.
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp);
 
     // Listener entry points.
     void onOffer(wl_data_offer* offer);
@@ -44,7 +45,8 @@ class DataDevice {
     void onSourceCancelled();
 
   private:
-    std::optional<std::string> receive(wl_data_offer* offer, const char* type);
+    std::optional<std::string> receive(wl_data_offer* offer, const char* type,
+                                       const std::function<bool()>& giveUp = {});
     void forgetOffer(wl_data_offer*& offer);
 
     Display& display_;

@@ -66,7 +66,9 @@ class X11Backend : public BackendDefaults {
     void beep() override;
     void answerDrop(bool taken) override { drops_.answer(taken); }
     void setClipboardText(std::string utf8) override { clipboard_.own(std::move(utf8)); }
-    std::optional<std::string> clipboardText() override { return clipboard_.read(clock_); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return clipboard_.read(clock_, giveUp);
+    }
     bool grabHotKey(unsigned modifiers, unsigned key) override {
         return hotKeys_.grab(modifiers, key);
     }
@@ -527,7 +529,7 @@ bool X11Backend::retryMaps() {
 void X11Backend::onClientMessage(XEvent& e) {
     XClientMessageEvent& m = e.xclient;
     if (drops_.onClientMessage(m, idOf(m.window))) {
-        for (Event& moved : drops_.takePointerEvents()) push(std::move(moved));
+        for (Event& made : drops_.takeEvents()) push(std::move(made));
         return;
     }
     const x11::Atoms& atoms = connection_->atoms();
@@ -556,7 +558,8 @@ void X11Backend::answerPing(XEvent& e) {
 }
 
 void X11Backend::onSelectionNotify(XEvent& e) {
-    if (std::optional<Event> drop = drops_.onSelectionNotify(e.xselection)) push(std::move(*drop));
+    drops_.onSelectionNotify(e.xselection);
+    for (Event& made : drops_.takeEvents()) push(std::move(made));
 }
 
 // Monitors that differ from the last ones, or a new screen size, are a change for the platform.

@@ -115,7 +115,8 @@ std::optional<std::string> Clipboard::take(Atom property) {
     return std::nullopt;  // INCR or a type we did not ask for
 }
 
-std::optional<std::string> Clipboard::convert(Atom target, const Clock& clock, Millis deadline) {
+std::optional<std::string> Clipboard::convert(Atom target, const Clock& clock, Millis deadline,
+                                              const std::function<bool()>& stop) {
     Display* d = connection_.display();
     XDeleteProperty(d, window_, property_);
     XConvertSelection(d, clipboard_, target, property_, window_, CurrentTime);
@@ -130,22 +131,26 @@ std::optional<std::string> Clipboard::convert(Atom target, const Clock& clock, M
             return take(s.property);
         }
         const Millis left = deadline - clock.now();
-        if (left <= 0) return std::nullopt;
+        if (left <= 0 || stop()) return std::nullopt;
         pollfd p{ConnectionNumber(d), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left));
+        poll(&p, 1, static_cast<int>(std::min(left, kRecheck)));
     }
 }
 
-std::optional<std::string> Clipboard::read(const Clock& clock) {
+std::optional<std::string> Clipboard::read(const Clock& clock,
+                                           const std::function<bool()>& giveUp) {
     if (text_) return text_;
     if (!connection_.alive() || window_ == 0) return std::nullopt;
     Display* d = connection_.display();
     if (XGetSelectionOwner(d, clipboard_) == None) return std::nullopt;
     const Millis deadline = clock.now() + kReadTimeout;
-    if (std::optional<std::string> text = convert(connection_.atoms().utf8String, clock, deadline))
+    bool gaveUp = false;  // the caller is asked until it says so, and never again
+    auto stop = [&] { return gaveUp = gaveUp || (giveUp && giveUp()); };
+    if (std::optional<std::string> text =
+            convert(connection_.atoms().utf8String, clock, deadline, stop))
         return text;
-    if (clock.now() >= deadline) return std::nullopt;
-    return convert(XA_STRING, clock, deadline);
+    if (gaveUp || clock.now() >= deadline) return std::nullopt;
+    return convert(XA_STRING, clock, deadline, stop);
 }
 
 }  // namespace win16::x11

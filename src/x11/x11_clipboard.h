@@ -9,6 +9,7 @@
 // backend. No incremental (INCR) transfers: a text too large for one property is refused.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ class Connection;
 class Clipboard {
   public:
     static constexpr Millis kReadTimeout = 500;
+    static constexpr Millis kRecheck = 20;  // how often a read asks whether to give up
     static constexpr std::size_t kMaxBytes = 1 << 20;
 
     explicit Clipboard(Connection& connection);
@@ -31,15 +33,16 @@ class Clipboard {
 
     void own(std::string utf8);
     // The clipboard's text; nothing when none is offered, the owner does not answer within
-    // kReadTimeout of `clock`, or the text is too large.
-    std::optional<std::string> read(const Clock& clock);
+    // kReadTimeout of `clock` or before `giveUp()` says so, or the text is too large.
+    std::optional<std::string> read(const Clock& clock, const std::function<bool()>& giveUp);
 
     // Each returns whether the event was the clipboard's.
     bool onSelectionRequest(const XSelectionRequestEvent& request);
     bool onSelectionClear(const XSelectionClearEvent& clear);
 
   private:
-    std::optional<std::string> convert(Atom target, const Clock& clock, Millis deadline);
+    std::optional<std::string> convert(Atom target, const Clock& clock, Millis deadline,
+                                       const std::function<bool()>& stop);
     std::optional<std::string> take(Atom property);
     bool answer(const XSelectionRequestEvent& request, Atom property);
 

@@ -120,69 +120,100 @@ bool DropTarget::onClientMessage(const XClientMessageEvent& m, SurfaceId surface
     if (m.format != 32) return false;
     auto source = static_cast<Window>(m.data.l[0]);
     if (m.message_type == atoms.xdndEnter) {
-        if (drag_ && drag_->delivered) finish(false);  // the platform never answered it
-        drag_ = Drag{source, m.window, surface, offersFiles(m), {}, false, false};
+        // A source still waiting for the outcome of its drop hears that nothing was taken.
+        if (drag_ && drag_->dropped) finish(false);
+        drag_ = Drag{.source = source,
+                     .target = m.window,
+                     .surface = surface,
+                     .offersFiles = offersFiles(m)};
     } else if (m.message_type == atoms.xdndPosition) {
-        if (!drag_ || drag_->source != source) return true;
+        if (!drag_ || drag_->source != source || drag_->dropped) return true;
         const XClientMessageEvent latest = latestPosition(m);
         drag_->point = {static_cast<int>((latest.data.l[2] >> 16) & 0xFFFF),
                         static_cast<int>(latest.data.l[2] & 0xFFFF)};
         drag_->positioned = true;
         bool accept = drag_->offersFiles;
-        if (accept)
-            pointerEvents_.push_back(
+        if (accept) {
+            events_.push_back(
                 {.kind = EventKind::PointerMove, .surface = drag_->surface, .point = drag_->point});
+            if (drag_->data == Data::Unasked) askForData(static_cast<Time>(latest.data.l[3]));
+        }
         // Bit 1: send every position, since windows inside ours may differ.
         sendToSource(atoms.xdndStatus, accept ? 3 : 2, 0, 0,
                      accept ? static_cast<long>(atoms.xdndActionCopy) : 0);
     } else if (m.message_type == atoms.xdndLeave) {
-        if (!drag_ || drag_->source != source) return true;
+        if (!drag_ || drag_->source != source || drag_->dropped) return true;
         if (drag_->offersFiles && drag_->positioned)
-            pointerEvents_.push_back({.kind = EventKind::PointerLeave, .surface = drag_->surface});
+            events_.push_back({.kind = EventKind::PointerLeave, .surface = drag_->surface});
         drag_.reset();
     } else if (m.message_type == atoms.xdndDrop) {
-        if (!drag_ || drag_->source != source) return true;
+        if (!drag_ || drag_->source != source || drag_->dropped) return true;
         if (!drag_->offersFiles || !drag_->positioned) {
             finish(false);
             return true;
         }
         drag_->dropped = true;
-        XConvertSelection(connection_.display(), atoms.xdndSelection, atoms.uriList, atoms.dropData,
-                          drag_->target, static_cast<Time>(m.data.l[2]));
+        if (drag_->data == Data::Arrived)
+            deliver();
+        else if (drag_->data != Data::Awaited)
+            askForData(static_cast<Time>(m.data.l[2]));
     } else {
         return false;
     }
     return true;
 }
 
-std::optional<Event> DropTarget::onSelectionNotify(const XSelectionEvent& s) {
+void DropTarget::askForData(Time time) {
     const Atoms& atoms = connection_.atoms();
-    if (!drag_ || !drag_->dropped || s.selection != atoms.xdndSelection ||
-        s.requestor != drag_->target)
-        return std::nullopt;
-    if (s.property == None) {
-        finish(false);
-        return std::nullopt;
+    XConvertSelection(connection_.display(), atoms.xdndSelection, atoms.uriList, atoms.dropData,
+                      drag_->target, time);
+    drag_->data = Data::Awaited;
+}
+
+void DropTarget::onSelectionNotify(const XSelectionEvent& s) {
+    const Atoms& atoms = connection_.atoms();
+    if (s.selection != atoms.xdndSelection) return;
+    if (!drag_ || drag_->data != Data::Awaited || s.requestor != drag_->target) {
+        // The answer for a drag that left meanwhile: its data is nobody's.
+        if (s.property != None) {
+            ErrorTrap trap(connection_.display());  // our window may have gone
+            XDeleteProperty(connection_.display(), s.requestor, s.property);
+        }
+        return;
     }
+    if (s.property == None) {
+        drag_->data = Data::Refused;
+        if (drag_->dropped) finish(false);
+        return;
+    }
+    drag_->files = readFiles();
+    drag_->data = Data::Arrived;
+    if (drag_->dropped) deliver();
+}
+
+// The local files of the URI list the source put on our window, which it then leaves.
+std::vector<std::string> DropTarget::readFiles() {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(connection_.display(), drag_->target, atoms.dropData, 0,
-                                    kMaxUriListLongs, True, AnyPropertyType, &type, &format, &count,
-                                    &after, &raw);
+    int status = XGetWindowProperty(connection_.display(), drag_->target,
+                                    connection_.atoms().dropData, 0, kMaxUriListLongs, True,
+                                    AnyPropertyType, &type, &format, &count, &after, &raw);
     XData data(raw);
-    std::vector<std::string> paths;
-    if (status == Success && data && format == 8)
-        paths = filesOfUriList(std::string_view(reinterpret_cast<const char*>(data.get()), count));
-    Event event{.kind = EventKind::Drop, .surface = drag_->surface, .point = drag_->point};
-    event.paths = std::move(paths);
-    if (event.paths.empty()) {
+    if (status != Success || !data || format != 8) return {};
+    return filesOfUriList(std::string_view(reinterpret_cast<const char*>(data.get()), count));
+}
+
+void DropTarget::deliver() {
+    if (drag_->files.empty()) {
         finish(false);
-        return std::nullopt;
+        return;
     }
+    Event event{.kind = EventKind::Drop, .surface = drag_->surface, .point = drag_->point};
+    event.paths = std::move(drag_->files);
+    events_.push_back(std::move(event));
     drag_->delivered = true;
-    return event;
 }
 
 void DropTarget::answer(bool taken) {

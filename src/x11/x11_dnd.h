@@ -3,9 +3,14 @@
 // A source announces a drag over one of our windows with XdndEnter and the types it offers,
 // follows the pointer with XdndPosition, each answered with XdndStatus, and ends with
 // XdndLeave or XdndDrop. A drop with no position before it is refused. We accept a drag that offers
-// text/uri-list, as a copy. On the drop we ask for the selection in that type; when it arrives
-// (SelectionNotify) the URI list becomes the Drop event's Unix paths, and XdndFinished tells the
-// source the outcome. One drag at a time: a new XdndEnter replaces whatever came before.
+// text/uri-list, as a copy. At the first position we accept we ask for the selection in that type,
+// while the drag is still over us: wlroots' XWayland bridge hands a Wayland source's data to an
+// X client only while the drag is over it (or it has the keyboard, which a dock never has), and it
+// ends the drag the moment it sends XdndDrop, following it with an XdndLeave that the drop
+// outlives. When the URI list arrives (SelectionNotify) it becomes the Drop event's Unix paths,
+// given at the drop; a source that would not give it before the drop is asked again then.
+// XdndFinished tells the source the outcome. One drag at a time: a new XdndEnter replaces
+// whatever came before.
 // Only the latest position of a burst is answered: as Xlib reads positions off the wire, those
 // that follow one still queued only bring its point up to date, so a source that floods us
 // never fills Xlib's queue (whose memory Xlib keeps for good), however much Xlib reads at once,
@@ -17,6 +22,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,15 +47,24 @@ class DropTarget {
     // Handles an XDND message to our window `target` (surface `surface`); false for any other
     // message.
     bool onClientMessage(const XClientMessageEvent& message, SurfaceId surface);
-    // The dropped files once the source delivered them; nothing for another selection or an
-    // empty or refused drop.
-    std::optional<Event> onSelectionNotify(const XSelectionEvent& selection);
-    // The pointer's moves that the messages handled since the last call made.
-    std::vector<Event> takePointerEvents() { return std::exchange(pointerEvents_, {}); }
+    // Takes the URI list that a source sent for the drag; other selections are not ours.
+    void onSelectionNotify(const XSelectionEvent& selection);
+    // What the messages and answers handled since the last call made: the pointer's moves, and
+    // the dropped files once the drop came and the source had sent them (nothing for an empty
+    // or refused drop).
+    std::vector<Event> takeEvents() { return std::exchange(events_, {}); }
     // The platform took the drop that onSelectionNotify gave, or not: the source hears it.
     void answer(bool taken);
 
   private:
+    // Where the drag's URI list is.
+    enum class Data {
+        Unasked,
+        Awaited,  // asked for; SelectionNotify brings it
+        Refused,  // the source sent none; asked for again at the drop
+        Arrived,  // in `files`
+    };
+
     struct Drag {
         Window source = None;
         Window target = None;
@@ -57,6 +72,8 @@ class DropTarget {
         bool offersFiles = false;
         Point point;
         bool positioned = false;  // a drop before any position has no point: nothing drops
+        Data data = Data::Unasked;
+        std::vector<std::string> files;  // the local files of the URI list
         bool dropped = false;
         bool delivered = false;  // given to the platform, whose answer the source waits for
     };
@@ -71,13 +88,16 @@ class DropTarget {
     bool queues(const XClientMessageEvent& message);
     XClientMessageEvent latestPosition(const XClientMessageEvent& first);
     bool offersFiles(const XClientMessageEvent& enter) const;
+    void askForData(Time time);
+    std::vector<std::string> readFiles();
+    void deliver();
     void sendToSource(Atom type, long l1, long l2, long l3, long l4);
     void finish(bool accepted);
 
     Connection& connection_;
     std::optional<Drag> drag_;
     std::deque<Burst> bursts_;  // one for each queued position, in the queue's order
-    std::vector<Event> pointerEvents_;
+    std::vector<Event> events_;
 };
 
 }  // namespace win16::x11

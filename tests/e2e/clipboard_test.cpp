@@ -39,13 +39,15 @@ void pump() {
     }
 }
 
-// A process of its own that owns CLIPBOARD and answers UTF8_STRING only, with `text`; with
-// `incr` it starts an incremental transfer instead, as an owner of a large text does.
+// A process of its own that owns CLIPBOARD and answers UTF8_STRING only, with `text`; or it
+// starts an incremental transfer instead, as an owner of a large text does; or, hung, it
+// never answers.
 class OtherOwner {
   public:
-    OtherOwner(const std::string& display, const std::string& text, bool incr = false) {
+    enum class Answer { Text, Incremental, Never };
+    OtherOwner(const std::string& display, const std::string& text, Answer answer = Answer::Text) {
         pid_ = fork();
-        if (pid_ == 0) serve(display, text, incr);
+        if (pid_ == 0) serve(display, text, answer);
     }
     ~OtherOwner() {
         if (pid_ <= 0) return;
@@ -54,7 +56,8 @@ class OtherOwner {
     }
 
   private:
-    [[noreturn]] static void serve(const std::string& name, const std::string& text, bool incr) {
+    [[noreturn]] static void serve(const std::string& name, const std::string& text,
+                                   Answer answer) {
         Display* d = XOpenDisplay(name.c_str());
         if (!d) _exit(1);
         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -65,7 +68,7 @@ class OtherOwner {
         for (;;) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type != SelectionRequest) continue;
+            if (e.type != SelectionRequest || answer == Answer::Never) continue;
             const XSelectionRequestEvent& r = e.xselectionrequest;
             XEvent reply{};
             reply.xselection.type = SelectionNotify;
@@ -74,7 +77,7 @@ class OtherOwner {
             reply.xselection.target = r.target;
             reply.xselection.time = r.time;
             reply.xselection.property = None;
-            if (r.target == utf8 && incr) {
+            if (r.target == utf8 && answer == Answer::Incremental) {
                 const long size = 1 << 24;
                 XChangeProperty(d, r.requestor, r.property, XInternAtom(d, "INCR", False), 32,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
@@ -228,7 +231,7 @@ TEST_F(ClipboardE2e, TextOwnedByAnotherClientIsPastedIntoTheField) {
 }
 
 TEST_F(ClipboardE2e, AnIncrementalTransferIsRefusedAndTheFieldKeepsItsText) {
-    OtherOwner other(session_->name(), "", true);
+    OtherOwner other(session_->name(), "", OtherOwner::Answer::Incremental);
     SendMessage(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("kept"));
     ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
     withControl(XK_v);
@@ -239,7 +242,18 @@ TEST_F(ClipboardE2e, AnIncrementalTransferIsRefusedAndTheFieldKeepsItsText) {
         },
         1000);
     EXPECT_EQ(text(), "kept");
-    EXPECT_EQ(Platform::current().backend().clipboardText(), std::nullopt);
+    EXPECT_EQ(Platform::current().backend().clipboardText({}), std::nullopt);
+}
+
+// An owner that never answers holds the read no longer than its caller lets it: the read asks
+// whether to give up as it waits, and stops the first time the answer is yes.
+TEST_F(ClipboardE2e, AReadOfAHungOwnerStopsWhenItsCallerGivesUp) {
+    OtherOwner other(session_->name(), "", OtherOwner::Answer::Never);
+    ASSERT_TRUE(anotherClientOwnsTheClipboard()) << "the other client never owned it";
+    int asked = 0;
+    EXPECT_EQ(Platform::current().backend().clipboardText([&] { return ++asked == 3; }),
+              std::nullopt);
+    EXPECT_EQ(asked, 3) << "asked until the third answer gave up, and no more";
 }
 
 }  // namespace

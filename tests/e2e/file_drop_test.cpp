@@ -19,12 +19,22 @@ namespace {
 
 using namespace win16;
 
+// When the source gives its data.
+enum class Served {
+    Throughout,
+    // Only while the drag is over the target, and it leaves right after the drop: wlroots'
+    // bridge for a native Wayland program's drag under XWayland.
+    BeforeTheDropOnly,
+    AfterTheDropOnly,
+};
+
 struct DropCase {
     const char* name;
     std::vector<std::string> types;
     std::string uris;
     std::vector<std::string> paths;  // empty: no drop arrives, and the drop is refused
     bool taken = true;               // what the platform answers a drop that arrives
+    Served served = Served::Throughout;
 };
 
 class DropTest : public BackendTest, public ::testing::WithParamInterface<DropCase> {};
@@ -48,10 +58,14 @@ TEST_P(DropTest, FilesDroppedOverXdndArriveAsPaths) {
     };
     e2e::eventually([&] {
         if (!drop && (drop = h.next(EventKind::Drop, 10))) h.backend().answerDrop(c.taken);
-        for (const auto& r : source.serve(c.uris)) replies.push_back(r);
+        bool refusing = (c.served == Served::BeforeTheDropOnly && dropped) ||
+                        (c.served == Served::AfterTheDropOnly && !dropped);
+        for (const auto& r : refusing ? source.refuse() : source.serve(c.uris))
+            replies.push_back(r);
         bool statusSeen = !replies.empty();
         if (statusSeen && !dropped) {
             source.drop();
+            if (c.served == Served::BeforeTheDropOnly) source.leave();
             dropped = true;
         }
         return finished() != nullptr && (drop || c.paths.empty());
@@ -89,6 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "file:///etc/hosts\r\n",
                  {"/etc/hosts"},
                  false},
+        DropCase{"ServedOnlyBeforeTheDropAndLeftAfterIt",
+                 {"text/uri-list"},
+                 "file:///tmp/a%20b.txt\r\n",
+                 {"/tmp/a b.txt"},
+                 true,
+                 Served::BeforeTheDropOnly},
+        DropCase{"ServedOnlyAfterTheDrop",
+                 {"text/uri-list"},
+                 "file:///tmp/a%20b.txt\r\n",
+                 {"/tmp/a b.txt"},
+                 true,
+                 Served::AfterTheDropOnly},
         DropCase{"NoFilesOffered", {"text/plain"}, "", {}},
         DropCase{"OnlyRemoteFiles", {"text/uri-list"}, "file://elsewhere/etc/hosts\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });

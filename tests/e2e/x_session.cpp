@@ -400,7 +400,19 @@ void XdndSource::drop() {
     send("XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0});
 }
 
+void XdndSource::leave() {
+    send("XdndLeave", {static_cast<long>(source_), 0, 0, 0, 0});
+}
+
 std::vector<XClientMessageEvent> XdndSource::serve(const std::string& uris) {
+    return answer(uris);
+}
+
+std::vector<XClientMessageEvent> XdndSource::refuse() {
+    return answer(std::nullopt);
+}
+
+std::vector<XClientMessageEvent> XdndSource::answer(const std::optional<std::string>& uris) {
     std::vector<XClientMessageEvent> replies;
     while (XPending(display_) > 0) {
         XEvent e;
@@ -409,12 +421,14 @@ std::vector<XClientMessageEvent> XdndSource::serve(const std::string& uris) {
             replies.push_back(e.xclient);
         } else if (e.type == SelectionRequest) {
             const XSelectionRequestEvent& r = e.xselectionrequest;
-            XChangeProperty(display_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(uris.data()),
-                            static_cast<int>(uris.size()));
+            if (uris)
+                XChangeProperty(display_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(uris->data()),
+                                static_cast<int>(uris->size()));
             XEvent n{};
-            n.xselection = {SelectionNotify, 0,        True,       display_, r.requestor,
-                            r.selection,     r.target, r.property, r.time};
+            n.xselection = {SelectionNotify, 0,           True,     display_,
+                            r.requestor,     r.selection, r.target, uris ? r.property : None,
+                            r.time};
             XSendEvent(display_, r.requestor, False, NoEventMask, &n);
         }
     }

@@ -177,14 +177,18 @@ class XdndSource {
     // with none of the answers read meanwhile: a source that reads its answers slowly.
     void flood(int count, int rootX, int rootY);
     void drop();
+    void leave();
     // Answers selection requests with `uris`; returns the XDND replies that arrived.
     std::vector<XClientMessageEvent> serve(const std::string& uris);
+    // Answers selection requests with no data, as a source that will not give it yet.
+    std::vector<XClientMessageEvent> refuse();
     Atom atom(const char* name);
     // The source goes away (its window destroyed) before it served anything more.
     void vanish();
 
   private:
     void send(const char* type, const std::vector<long>& l);
+    std::vector<XClientMessageEvent> answer(const std::optional<std::string>& uris);
 
     Display* display_;
     Window target_;

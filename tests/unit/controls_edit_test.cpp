@@ -240,7 +240,7 @@ TEST_F(EditRun, CtrlCCopiesAndCtrlVPastesIntoAnotherFieldAtTheCaret) {
     clickOn(101);
     SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(1, 4));
     withControl('C');
-    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("tar"));
+    EXPECT_EQ(Platform::current().backend().clipboardText({}), std::optional<std::string>("tar"));
     EXPECT_EQ(textOf(101), "start");
     EXPECT_EQ(SendMessage(control(101), EM_GETMODIFY, 0, 0), FALSE) << "copying is no change";
 
@@ -279,14 +279,14 @@ TEST_F(EditRun, PasteKeepsTheLimitAndTheFirstLineAndCutSetsTheModifiedFlag) {
     SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(1, 3));
     withControl('X');
     EXPECT_EQ(textOf(101), "x345");
-    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("12"));
+    EXPECT_EQ(Platform::current().backend().clipboardText({}), std::optional<std::string>("12"));
     EXPECT_EQ(SendMessage(control(101), EM_GETMODIFY, 0, 0), TRUE);
     SendMessage(control(101), EM_SETSEL, 0, MAKELPARAM(0, 1));
     shiftDown();
     run->key(VK_DELETE);  // the older cut
     shiftUp();
     EXPECT_EQ(textOf(101), "345");
-    EXPECT_EQ(Platform::current().backend().clipboardText(), std::optional<std::string>("x"));
+    EXPECT_EQ(Platform::current().backend().clipboardText({}), std::optional<std::string>("x"));
     run->key(VK_RETURN);
     EXPECT_EQ(finish(), 0);
 }

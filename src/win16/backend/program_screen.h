@@ -74,7 +74,9 @@ class ProgramScreen final : public Backend {
     void setClipboardText(std::string utf8) override {
         display_->setClipboardText(std::move(utf8));
     }
-    std::optional<std::string> clipboardText() override { return display_->clipboardText(); }
+    std::optional<std::string> clipboardText(const std::function<bool()>& giveUp) override {
+        return display_->clipboardText(giveUp);
+    }
     std::optional<std::string> activationToken() override { return display_->activationToken(); }
 
     std::optional<Event> waitEvent(std::optional<Millis> deadline, int signalFd) override;

@@ -145,7 +145,9 @@ void cut(HWND hwnd, EditState& s) {
 }
 
 void paste(HWND hwnd, EditState& s) {
-    std::optional<std::string> text = Platform::current().backend().clipboardText();
+    // The owner may hang: a request to end stops the wait.
+    std::optional<std::string> text = Platform::current().backend().clipboardText(
+        [] { return Platform::current().queue().endRequested(); });
     if (!text) return;
     auto fits = [hwnd](const std::string& next) { return widthOf(next) <= viewWidth(hwnd); };
     const bool didChange = scrolls(hwnd) ? s.model.paste(*text) : s.model.paste(*text, fits);

@@ -122,6 +122,8 @@ bool InputRouter::captionDrag(const Event& ev) {
 void InputRouter::pressOnFrame(HandleValue target, const Event& ev) {
     WindowManager& windows = platform_.windows();
     if (!target || windows.capture() || !windows.captionDrag().begin(target, ev.point)) return;
+    // A desktop that moves the window itself keeps the release to itself.
+    if (!windows.captionDrag().active()) buttons_ &= ~MK_LBUTTON;
     windows.activateTopLevelOf(target);
     last_.armed = false;  // a press on the caption is no first click of the client's
 }

@@ -2,60 +2,12 @@
 // on it, and another program's window drags files onto it.
 #include <gtest/gtest.h>
 
-#include "dock_process.h"
-#include "sway_session.h"
-#include "test_client.h"
+#include "dock_input_fixture.h"
 
 #ifdef PELLAMOR_EXE
 
 namespace e2e {
 namespace {
-
-// A bottom dock on an 800 x 600 output: slot N's square is 38 pixels wide, after the
-// control square, and its centre is at (20 + 38 N, 580).
-constexpr int kOutputWidth = 800, kOutputHeight = 600;
-int slotX(int slot) {
-    return 20 + 38 * slot;
-}
-constexpr int kSlotY = kOutputHeight - 20;
-
-class DockInputOnSway : public testing::Test {
-  protected:
-    void SetUp() override {
-        sway_ = std::make_unique<SwaySession>(
-            SwayOptions{.width = kOutputWidth, .height = kOutputHeight});
-        client_ = std::make_unique<TestClient>(*sway_);
-        fs::create_directories(home_.path() / "TOOLS");
-    }
-    std::unique_ptr<Dock> startDock(const std::string& slots,
-                                    std::map<std::string, std::string> env = {}) {
-        std::map<std::string, std::string> display = sway_->clientEnvironment();
-        display["WIN16_BACKEND"] = "wayland";
-        auto dock = std::make_unique<Dock>(
-            display, home_.path(), "[Main Options]\r\nPosition=Bottom\r\nMaxView=Yes\r\n" + slots,
-            std::move(env));
-        // Shown once it reserves its strip.
-        EXPECT_TRUE(eventually([&] {
-            return sway_->usableArea("HEADLESS-1") ==
-                   LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
-        })) << "the dock never reserved its strip";
-        // Input reaches it once it shows: its strip differs from the desktop above it.
-        EXPECT_TRUE(eventually([&] {
-            Screenshot shot = client_->capture("HEADLESS-1");
-            return shot.at(kOutputWidth / 2, kSlotY) != shot.at(kOutputWidth / 2, 300);
-        })) << "the dock never showed";
-        return dock;
-    }
-    fs::path tool(const std::string& name) {
-        fs::path p = home_.path() / "TOOLS" / name;
-        std::ofstream(p) << "text\n";
-        return p;
-    }
-
-    TempDir home_;
-    std::unique_ptr<SwaySession> sway_;
-    std::unique_ptr<TestClient> client_;
-};
 
 TEST_F(DockInputOnSway, ADoubleClickOnASlotLaunchesItsProgram) {
     fs::create_directory(home_.path() / "RUN");

@@ -103,8 +103,9 @@ TEST_F(RunningProgramsOnSway, AStartedTerminalMarksItsSlotAndADoubleClickBringsI
     EXPECT_TRUE(eventually([&] { return mark(1) == face; })) << "the mark stays";
 }
 
-// A slot of a desktop entry: every window that carries its StartupWMClass is the slot's, and
-// a double click while one is active goes to the next.
+// A slot of a desktop entry: every window that carries its StartupWMClass is the slot's, a
+// double click while one is active goes to the next, and one while another program is active
+// to the one of them active last.
 TEST_F(RunningProgramsOnSway, ADoubleClickWhileOneIsActiveGoesToTheProgramsNextWindow) {
     fs::path entries = home_.path() / ".local/share/applications";
     fs::create_directories(entries);
@@ -122,17 +123,29 @@ TEST_F(RunningProgramsOnSway, ADoubleClickWhileOneIsActiveGoesToTheProgramsNextW
     ASSERT_TRUE(client_->dispatchUntil([&] { return second.activated(); }));
     EXPECT_EQ(mark(1), kNavy);
 
-    client_->doubleClick(slotX(1), kSlotY);
-    EXPECT_TRUE(eventually([&] {
+    // The terminal itself, not the test's window, has the focus.
+    auto terminalActive = [&] {
         client_->roundtrip();
         std::vector<SwayWindow> now = terminals();
         return !second.activated() && std::any_of(now.begin(), now.end(), [](const SwayWindow& w) {
             return w.focused && w.title != "Second";
         });
-    })) << "not on to the terminal";
+    };
+    client_->doubleClick(slotX(1), kSlotY);
+    EXPECT_TRUE(eventually(terminalActive)) << "not on to the terminal";
     client_->doubleClick(slotX(1), kSlotY);
     EXPECT_TRUE(client_->dispatchUntil([&] { return second.activated(); }))
         << "not round to the second window";
+
+    // Another program active: the double click goes to the one of them active last, here the
+    // first to show.
+    client_->doubleClick(slotX(1), kSlotY);
+    ASSERT_TRUE(eventually(terminalActive));
+    TestWindow editor(*client_, "Editor", "editor");
+    ASSERT_TRUE(client_->dispatchUntil([&] { return editor.activated(); }));
+    ASSERT_TRUE(eventually([&] { return !terminalActive(); }));
+    client_->doubleClick(slotX(1), kSlotY);
+    EXPECT_TRUE(eventually(terminalActive)) << "not the window active last";
     sleepMillis(300);
     EXPECT_EQ(terminals().size(), 2u) << "another terminal started";
 }

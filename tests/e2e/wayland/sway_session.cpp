@@ -1,5 +1,6 @@
 #include "sway_session.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -7,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -78,17 +80,36 @@ bool connectable(const std::string& path) {
     return ok;
 }
 
+// What sway runs once it started XWayland: XWayland lets in only the user who runs it, so
+// when that is not the test's user (sway runs as nobody under root) it lets the test's user in
+// too; then it names the display. Its connection waits until XWayland takes connections.
+fs::path xReadyScript(const fs::path& run, bool otherUser) {
+    std::ostringstream script;
+    if (otherUser) {
+        const passwd* me = getpwuid(geteuid());
+        script << "xhost +si:localuser:" << (me ? me->pw_name : "root")
+               << " >/dev/null || exit 1\n";
+    }
+    script << "echo \"$DISPLAY\" > " << (run / "x-display.part") << " && mv "
+           << (run / "x-display.part") << " " << (run / "x-display") << "\n";
+    fs::path file = run / "x-ready";
+    std::ofstream(file) << script.str();
+    return file;
+}
+
 }  // namespace
 
 SwaySession::SwaySession(SwayOptions options) {
     std::optional<SwayUser> user = unprivilegedUser();
     const fs::path run = runtime_.path();
     std::ostringstream config;
-    config << "xwayland disable\n"
+    config << (options.xwayland ? "xwayland force\n" : "xwayland disable\n")
            << "output HEADLESS-1 mode " << options.width << "x" << options.height
            << " position 0 0 scale " << options.scale << "\n"
            << "default_border none\n"
            << "focus_follows_mouse no\n";
+    if (options.xwayland)
+        config << "exec /bin/sh " << xReadyScript(run, user.has_value()).string() << "\n";
     fs::path configFile = runtime_.write("config", config.str());
     int logFd = ::open((run / "sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (user && (::chown(run.c_str(), user->uid, user->gid) != 0 ||
@@ -132,6 +153,34 @@ SwaySession::SwaySession(SwayOptions options) {
         sleepMillis(20);
     }
     waylandDisplay_ = (run / "wayland-1").string();
+    if (options.xwayland) xDisplay_ = awaitXWayland(run);
+}
+
+// The display that sway's XWayland took, once its window manager (wlroots' own) runs there.
+std::string SwaySession::awaitXWayland(const fs::path& run) {
+    std::string display;
+    bool named = eventually(
+        [&] {
+            std::ifstream in(run / "x-display");
+            return static_cast<bool>(std::getline(in, display)) && !display.empty();
+        },
+        kStartMillis);
+    if (!named) throw std::runtime_error("sway's XWayland did not come up; its log:\n" + log());
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) throw std::runtime_error("cannot open sway's XWayland display " + display);
+    Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managed = eventually(
+        [&] {
+            int count = 0;
+            Atom* props = XListProperties(x, DefaultRootWindow(x), &count);
+            bool found = std::find(props, props + count, check) != props + count;
+            if (props) XFree(props);
+            return found;
+        },
+        kStartMillis);
+    XCloseDisplay(x);
+    if (!managed) throw std::runtime_error("no window manager took on XWayland " + display);
+    return display;
 }
 
 SwaySession::~SwaySession() {
@@ -141,7 +190,7 @@ SwaySession::~SwaySession() {
 std::map<std::string, std::string> SwaySession::clientEnvironment() const {
     return {{"WAYLAND_DISPLAY", waylandDisplay_},
             {"XDG_RUNTIME_DIR", clientRuntime_.str()},
-            {"DISPLAY", ""}};
+            {"DISPLAY", xDisplay_}};
 }
 
 Json SwaySession::ipc(unsigned type, const std::string& payload) const {
@@ -193,7 +242,10 @@ namespace {
 
 void collectWindows(const Json& node, const std::string& appId, bool floating,
                     std::vector<SwayWindow>& out) {
-    if (node["app_id"].kind() == Json::Kind::String && node["app_id"].string() == appId)
+    const Json& id = node["app_id"].kind() == Json::Kind::String
+                         ? node["app_id"]
+                         : node["window_properties"]["class"];
+    if (id.kind() == Json::Kind::String && id.string() == appId)
         out.push_back({node["name"].string(), rectOf(node), node["focused"].boolean(), floating,
                        static_cast<pid_t>(node["pid"].integer())});
     for (const Json& child : node["nodes"].array()) collectWindows(child, appId, floating, out);

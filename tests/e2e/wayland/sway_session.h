@@ -27,6 +27,8 @@ struct SwayOptions {
     int width = 1024;  // HEADLESS-1, the first output
     int height = 768;
     int scale = 1;
+    // sway starts its XWayland, and lets the test's user in (see xDisplay()).
+    bool xwayland = false;
 };
 
 struct LogicalRect {
@@ -53,9 +55,12 @@ class SwaySession {
 
     const std::string& waylandDisplay() const { return waylandDisplay_; }  // an absolute path
     // What a client of the session is started with: the Wayland socket, a runtime directory of
-    // the test's user, and no X display.
+    // the test's user, and sway's XWayland display or none.
     std::map<std::string, std::string> clientEnvironment() const;
     const std::filesystem::path& clientRuntimeDir() const { return clientRuntime_.path(); }
+    // The X display (":N") of sway's XWayland, which a client of the test's user may open once
+    // its window manager runs; empty without XWayland.
+    const std::string& xDisplay() const { return xDisplay_; }
 
     // One IPC request (sway's message types: 0 a command, 1 the workspaces, 3 the outputs,
     // 4 the tree); the reply. Throws when sway does not answer.
@@ -65,17 +70,21 @@ class SwaySession {
     Json workspaces() const { return ipc(1); }
     Json outputs() const { return ipc(3); }
     Json tree() const { return ipc(4); }
-    // The windows whose app_id is `appId`, tiled and floating, in the tree's order.
+    // The windows whose app_id (an X window's class under XWayland) is `appId`, tiled and
+    // floating, in the tree's order.
     std::vector<SwayWindow> windows(const std::string& appId) const;
     // The usable area (workspace rectangle) on the output `name`.
     std::optional<LogicalRect> usableArea(const std::string& output) const;
     std::string log() const;  // sway's standard error so far
 
   private:
+    std::string awaitXWayland(const std::filesystem::path& run);
+
     TempDir runtime_{"sway"};        // owned by sway's user
     TempDir clientRuntime_{"wlcl"};  // the test's
     std::string waylandDisplay_;
     std::string ipcSocket_;
+    std::string xDisplay_;
     std::optional<ServerChild> sway_;
 };
 

@@ -557,6 +557,7 @@ void TestWindow::startDrag(const std::string& uris) {
 }
 
 void TestWindow::onSend(int fd) {
+    ++sends_;
     (void)!write(fd, dragged_.data(), dragged_.size());
     close(fd);
 }

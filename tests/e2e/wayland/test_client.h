@@ -153,6 +153,8 @@ class TestWindow {
     void startDrag(const std::string& uris);
     // Whether the drop was taken (dnd_finished) or refused (cancelled); nothing yet.
     std::optional<bool> dropOutcome() const { return dropOutcome_; }
+    // How often a target asked for the dragged data.
+    int sends() const { return sends_; }
 
     // Listener entry points; not for tests.
     void onConfigure(int width, int height, bool activated);
@@ -178,6 +180,7 @@ class TestWindow {
     std::vector<wl_data_offer*> offers_;
     std::string dragged_;
     std::optional<bool> dropOutcome_;
+    int sends_ = 0;
 };
 
 // An anonymous shared-memory file of `size` bytes; -1 on failure.
