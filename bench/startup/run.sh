@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
 # cold and a warm icon cache, both again with 1,000 and with 4,000 more desktop entries
-# installed, and on the empty profile, against a bare Xlib window started in the same round,
-# on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the main branch's),
-# that one runs the same profiles in the same rounds.
+# installed, warm again with 50 other programs' windows open (open_windows.cpp), and on the
+# empty profile, against a bare Xlib window started in the same round, on a private Xvfb
+# 1024 x 768 with openbox. With a second dock binary (the main branch's), that one runs the
+# same cases in the same rounds.
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
 # Prints, per case, the medians of the map time, of the resident memory and of the time from
 # the map to the dock's last picture (with a cold cache, its SVG icons coming in), and the
 # medians of the per-round ratios to the bare window, to the other binary's same case and, for
-# the more entries, to the typical case as cold or warm.
+# the more entries and the open windows, to the typical case as cold or warm (for the bare
+# window among the open windows, to the bare window).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -53,6 +55,12 @@ cases() {
   rm -rf "$work/desk/home/.cache"
   measure "${prefix}typical-cold" "$work/desk/home" "$program"
   measure "${prefix}typical-warm" "$work/desk/home" "$program"
+  DISPLAY=$display "$tools/open_windows" 50 > "$work/crowd" &
+  local crowd=$!
+  until grep -q ready "$work/crowd"; do sleep 0.05; done
+  [ -n "$prefix" ] || measure bare-50-windows "$work/desk/home" "$tools/bare_window"
+  measure "${prefix}warm-50-windows" "$work/desk/home" "$program"
+  kill "$crowd"; wait "$crowd" 2>/dev/null || true
   rm -rf "$work/desk/home/.cache"
   measure "${prefix}cold-1000-more" "$work/desk/home" "$program" "$more1000"
   measure "${prefix}warm-1000-more" "$work/desk/home" "$program" "$more1000"
@@ -87,14 +95,16 @@ awk '
   { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; names[$1] = 1 }
   END {
     printf "%-20s %7s %7s %7s %7s %8s %7s %8s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other", "x none", "paint ms"
-    n = split("empty typical-cold typical-warm cold-1000-more warm-1000-more cold-4000-more warm-4000-more", order, " ")
+    split("bare bare-50-windows", floor, " ")
+    n = split("empty typical-cold typical-warm warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more", order, " ")
     for (pass = 0; pass <= 2; pass++) {
-      for (o = (pass == 0 ? 0 : 1); o <= (pass == 0 ? 0 : n); o++) {
-        name = pass == 0 ? "bare" : (pass == 2 ? "other-" : "") order[o]
+      for (o = 1; o <= (pass == 0 ? 2 : n); o++) {
+        name = pass == 0 ? floor[o] : (pass == 2 ? "other-" : "") order[o]
         if (!(name in names)) continue
         base = name; sub(/^other-/, "", base)
         prefix = substr(name, 1, length(name) - length(base))
         none = base ~ /^cold-/ ? "typical-cold" : (base ~ /^warm-/ ? "typical-warm" : "")
+        if (name == "bare-50-windows") none = "bare"
         mlist = ""; klist = ""; plist = ""; rm = ""; rk = ""; ro = ""; rn = ""
         for (r = 1; r <= round; r++) {
           if (!((name, r) in ms)) continue

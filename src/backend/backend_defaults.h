@@ -24,6 +24,12 @@ class OtherProgramsDefaults : public OtherPrograms {
     std::optional<ForeignWindow> findWindow(const char*, const char*) override {
         return std::nullopt;
     }
+    std::string announceCopy(const std::string&) override { return {}; }
+    bool copyAnnounced(const std::string&) override { return false; }
+    std::optional<std::vector<CopyWindow>> copyWindows(const std::string&,
+                                                       const std::string&) override {
+        return std::nullopt;
+    }
     bool showWindow(ForeignWindow, int) override { return false; }
     bool exists(ForeignWindow) override { return false; }
     std::optional<ForeignWindow> parentOf(ForeignWindow) override { return std::nullopt; }

@@ -38,6 +38,13 @@ struct ForeignWindowInfo {
     bool iconic = false;    // minimized
 };
 
+// A top-level window of another copy of this program, as that copy named it.
+struct CopyWindow {
+    ForeignWindow window;
+    std::string className;  // the program's window class
+    std::string title;      // UTF-8
+};
+
 // What became of a foreign window, as OtherWindow events report it once watchWindows() asked.
 enum class ForeignChange {
     Created,    // a new top-level window of another program
@@ -89,6 +96,19 @@ class OtherPrograms {
     // a null name matches any. The backend's own surfaces are not among them. FindWindow
     // asks this when none of the platform's windows match.
     virtual std::optional<ForeignWindow> findWindow(const char* className, const char* title) = 0;
+    // The program's copy that runs on the display (the one holding the instance lock, or the
+    // first where none can be had) makes its top-level windows known under `key` for another
+    // copy's FindWindow, from now until it ends, with no search of the display. Returns what
+    // names this announcement, for the instance lock to hold; empty where the display has
+    // nothing for it.
+    virtual std::string announceCopy(const std::string& key) = 0;
+    // Whether some copy announced itself under `key`, whoever it is.
+    virtual bool copyAnnounced(const std::string& key) = 0;
+    // The top-level windows of the copy announced under `key`, when the announcement is the
+    // one `note` names (what announceCopy returned there) and still stands; nothing when it is
+    // another's, gone, or the display has nothing for it.
+    virtual std::optional<std::vector<CopyWindow>> copyWindows(const std::string& key,
+                                                               const std::string& note) = 0;
     // ShowWindow on a foreign window: SW_HIDE hides it, any other command shows it (restored
     // when it was minimized), raised and activated. Returns whether it was visible before.
     virtual bool showWindow(ForeignWindow window, int showCmd) = 0;

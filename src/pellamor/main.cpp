@@ -15,12 +15,12 @@ HWND hwndDock;
 
 namespace {
 
-// The running copy owns the configuration; this one only brings that dock into view. Its
-// window gives it away even where no previous instance is reported.
+// The running copy owns the configuration; this one only brings that dock into view.
 BOOL ShowRunningDock(HINSTANCE hPrevInstance) {
+    if (!hPrevInstance) return FALSE;
     HWND hwndRunning = FindWindow(szAppName, szAppName);
     if (hwndRunning) ShowWindow(hwndRunning, SW_SHOW);
-    return hPrevInstance || hwndRunning;
+    return TRUE;
 }
 
 WORD RegisterDockClass(HINSTANCE hInstance) {

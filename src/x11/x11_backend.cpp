@@ -118,7 +118,11 @@ class X11Backend : public BackendDefaults {
     void onClientMessage(XEvent& e);
     void onSelectionNotify(XEvent& e);
     void answerPing(XEvent& e);
-    void onSelectionRequest(XEvent& e) { clipboard_.onSelectionRequest(e.xselectionrequest); }
+    void onSelectionRequest(XEvent& e) {
+        if (!clipboard_.onSelectionRequest(e.xselectionrequest))
+            foreign_.onSelectionRequest(e.xselectionrequest);
+    }
+    void onOwnWindowsChanged();
     void onSelectionClear(XEvent& e) { clipboard_.onSelectionClear(e.xselectionclear); }
 
     std::unique_ptr<x11::Connection> connection_;
@@ -233,6 +237,7 @@ void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& request) {
     if (connection_->alive()) drops_.makeAware(created->window());
     ids_[created->window()] = id;
     surfaces_[id] = std::move(created);
+    onOwnWindowsChanged();
 }
 
 void X11Backend::destroySurface(SurfaceId id) {
@@ -242,6 +247,13 @@ void X11Backend::destroySurface(SurfaceId id) {
     if (top_ == id) top_ = 0;
     ids_.erase(it->second->window());
     surfaces_.erase(it);
+    onOwnWindowsChanged();
+}
+
+void X11Backend::onOwnWindowsChanged() {
+    std::vector<Window> windows;
+    for (const auto& [window, id] : ids_) windows.push_back(window);
+    foreign_.onOwnWindows(std::move(windows));
 }
 
 void X11Backend::showSurface(SurfaceId id, bool visible) {

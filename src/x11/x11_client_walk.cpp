@@ -144,23 +144,20 @@ std::vector<Window> topClients(Connection& connection, int frameDepth) {
     return clients;
 }
 
-std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Window>& windows) {
+std::vector<std::optional<std::string>> textsOf(Connection& connection,
+                                                const std::vector<Window>& windows, Atom property,
+                                                Atom type) {
     xcb_connection_t* c = XGetXCBConnection(connection.display());
-    const Atoms& atoms = connection.atoms();
-    std::vector<xcb_get_property_cookie_t> platform, hints;
-    for (Window w : windows) {
-        platform.push_back(xcb_get_property(
-            c, 0, static_cast<xcb_window_t>(w), static_cast<xcb_atom_t>(atoms.windowClass),
-            static_cast<xcb_atom_t>(atoms.utf8String), 0, kPropertyLongs));
-        hints.push_back(askClassHint(c, w, kClassLongs));
-    }
-    std::vector<ClientClass> classes(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        classes[i].platform =
-            text(answer(c, platform[i]), static_cast<xcb_atom_t>(atoms.utf8String));
-        classes[i].wmClass = text(answer(c, hints[i]), XCB_ATOM_STRING);
-    }
-    return classes;
+    const std::uint32_t longs = property == XA_WM_CLASS ? kClassLongs : kPropertyLongs;
+    std::vector<xcb_get_property_cookie_t> asked;
+    for (Window w : windows)
+        asked.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(w),
+                                         static_cast<xcb_atom_t>(property),
+                                         static_cast<xcb_atom_t>(type), 0, longs));
+    std::vector<std::optional<std::string>> texts(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        texts[i] = text(answer(c, asked[i]), static_cast<xcb_atom_t>(type));
+    return texts;
 }
 
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
@@ -184,10 +181,9 @@ std::vector<std::vector<long>> cardinalsOf(Connection& connection,
 
 // WM_CLASS is read as XGetClassHint splits it: the instance up to the first NUL, the class
 // from there to the next.
-bool namesClass(const ClientClass& names, const char* className) {
-    if (names.platform && equalNoCase(names.platform->c_str(), className)) return true;
-    if (!names.wmClass) return false;
-    const std::string& stored = *names.wmClass;
+bool namesClass(const std::optional<std::string>& wmClass, const char* className) {
+    if (!wmClass) return false;
+    const std::string& stored = *wmClass;
     const char* instance = stored.c_str();
     std::size_t end = std::strlen(instance);
     const char* cls = end < stored.size() ? instance + end + 1 : "";

@@ -2,7 +2,8 @@
 // few round trips. Each level of the window tree is asked for at once, every request of the
 // level sent before any answer is awaited, through Xlib's own XCB connection: the walk costs
 // a round trip a level, where asking window by window cost two round trips for every window
-// of the desktop (the dock's check for a running copy made that cost at every start).
+// of the desktop. The dock's check for a running copy walks nothing: the copy names its own
+// windows (x11_copy_announcement.h).
 #pragma once
 
 #include <optional>
@@ -22,22 +23,19 @@ class Connection;
 // children.
 std::vector<Window> topClients(Connection& connection, int frameDepth);
 
-// A client's class names as the desktop and this platform give them.
-struct ClientClass {
-    std::optional<std::string> platform;  // _WIN16_WINDOW_CLASS (UTF-8)
-    std::optional<std::string> wmClass;   // WM_CLASS as stored: instance NUL class NUL
-};
-
-// The class names of each window, all asked for at once.
-std::vector<ClientClass> classesOf(Connection& connection, const std::vector<Window>& windows);
+// One 8-bit text property of each window (WM_CLASS as stored, instance NUL class NUL; the
+// platform's _WIN16_WINDOW_CLASS), all asked for at once; nothing for a window without it,
+// with it of another type, or gone.
+std::vector<std::optional<std::string>> textsOf(Connection& connection,
+                                                const std::vector<Window>& windows, Atom property,
+                                                Atom type);
 
 // One CARDINAL property of each window as 32-bit items, all asked for at once; empty for a
 // window without it or gone.
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                            const std::vector<Window>& windows, Atom property);
 
-// Whether a client's class names `className` (any case): the platform's window class, or
-// either name of WM_CLASS.
-bool namesClass(const ClientClass& names, const char* className);
+// Whether a client's WM_CLASS names `className` (any case) as its instance or its class.
+bool namesClass(const std::optional<std::string>& wmClass, const char* className);
 
 }  // namespace win16::x11

@@ -9,6 +9,7 @@
 #include "utf8.h"
 #include "x11_connection.h"
 #include "x11_errors.h"
+#include "x11_selection_answer.h"
 
 namespace win16::x11 {
 
@@ -80,17 +81,12 @@ bool Clipboard::onSelectionRequest(const XSelectionRequestEvent& request) {
     if (!connection_.alive()) return true;
     // Clients older than ICCCM 2 name no property: the target is the property then.
     const Atom property = request.property != None ? request.property : request.target;
-    ErrorTrap trap(connection_.display());  // the requestor's window may be gone
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = request.display;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.property = answer(request, property) ? property : None;
-    reply.xselection.time = request.time;
-    XSendEvent(connection_.display(), request.requestor, False, NoEventMask, &reply);
-    XFlush(connection_.display());
+    bool answered = false;
+    {
+        ErrorTrap trap(connection_.display());  // the requestor's window may be gone
+        answered = answer(request, property);
+    }
+    answerSelectionRequest(connection_.display(), request, answered ? property : None);
     return true;
 }
 

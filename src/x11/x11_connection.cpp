@@ -79,6 +79,7 @@ constexpr auto kAtomNames = std::to_array<std::pair<const char*, Atom Atoms::*>>
     {"_NET_SUPPORTING_WM_CHECK", &Atoms::netSupportingWmCheck},
     {"MANAGER", &Atoms::manager},
     {"_WIN16_WINDOW_CLASS", &Atoms::windowClass},
+    {"_WIN16_TOP_LEVELS", &Atoms::topLevels},
     {"_NET_FRAME_EXTENTS", &Atoms::netFrameExtents},
     {"_NET_MOVERESIZE_WINDOW", &Atoms::netMoveResizeWindow},
     {"_NET_SUPPORTED", &Atoms::netSupported},

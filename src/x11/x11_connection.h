@@ -63,6 +63,7 @@ struct Atoms {
     Atom netSupportingWmCheck;
     Atom manager;
     Atom windowClass;  // the platform's window class, for FindWindow from another copy
+    Atom topLevels;    // the running copy's top-level windows, on its announcement's window
     Atom netFrameExtents;
     Atom netMoveResizeWindow;
     Atom netSupported;

@@ -32,7 +32,8 @@ ForeignClients::ForeignClients(Connection& connection, const Clock& clock,
       userTime_(userTime),
       geometry_(connection),
       starts_(connection),
-      tasks_(connection, own_) {}
+      tasks_(connection, own_),
+      copy_(connection) {}
 
 std::vector<ForeignWindow> ForeignClients::topLevelWindows() {
     std::vector<ForeignWindow> out;
@@ -57,8 +58,8 @@ std::optional<Window> ForeignClients::find(const char* className, const char* ti
     ErrorTrap trap(connection_.display());  // any window of the walk may go meanwhile
     std::vector<Window> clients = topClients(connection_, kFrameDepth);
     std::erase_if(clients, own);
-    std::vector<ClientClass> classes;
-    if (className) classes = classesOf(connection_, clients);
+    std::vector<std::optional<std::string>> classes;
+    if (className) classes = textsOf(connection_, clients, XA_WM_CLASS, XA_STRING);
     for (std::size_t i = 0; i < clients.size(); ++i) {
         if ((!className || namesClass(classes[i], className)) && matchesTitle(clients[i], title))
             return clients[i];
@@ -281,6 +282,15 @@ std::optional<ForeignWindow> ForeignClients::findWindow(const char* className, c
     std::optional<Window> found = find(className, title, own_);
     if (!found) return std::nullopt;
     return ForeignWindow{*found};
+}
+
+std::string ForeignClients::announceCopy(const std::string& key) {
+    return copy_.announce(key, ownWindows_);
+}
+
+void ForeignClients::onOwnWindows(std::vector<Window> windows) {
+    ownWindows_ = std::move(windows);
+    copy_.setTopLevels(ownWindows_);
 }
 
 bool ForeignClients::showWindow(ForeignWindow window, int showCmd) {

@@ -21,6 +21,7 @@
 
 #include "backend.h"
 #include "other_programs.h"
+#include "x11_copy_announcement.h"
 #include "x11_foreign_geometry.h"
 #include "x11_start.h"
 #include "x11_task_list.h"
@@ -48,6 +49,14 @@ class ForeignClients final : public OtherPrograms {
     void endStartup(const std::string& id) override;
     std::optional<ForeignWindow> activeWindow() override;
     std::optional<ForeignWindow> findWindow(const char* className, const char* title) override;
+    std::string announceCopy(const std::string& key) override;
+    bool copyAnnounced(const std::string& key) override {
+        return x11::copyAnnounced(connection_, key);
+    }
+    std::optional<std::vector<CopyWindow>> copyWindows(const std::string& key,
+                                                       const std::string& note) override {
+        return x11::copyWindows(connection_, key, note);
+    }
     bool showWindow(ForeignWindow window, int showCmd) override;
     bool exists(ForeignWindow window) override { return windowRect(window).has_value(); }
     std::optional<ForeignWindow> parentOf(ForeignWindow window) override;
@@ -64,6 +73,12 @@ class ForeignClients final : public OtherPrograms {
     std::vector<DesktopBar> desktopBars() { return tasks_.bars(); }
 
     // --- What the backend sees happen ---------------------------------------------------
+    // The backend's own top-level windows, whenever they change.
+    void onOwnWindows(std::vector<Window> windows);
+    // A request to convert a selection; false when it is none of ours.
+    bool onSelectionRequest(const XSelectionRequestEvent& request) {
+        return copy_.onSelectionRequest(request);
+    }
     // The platform takes a press on one of the backend's own windows.
     void onPressOnOwn();
     // A window of the root (a client, or a frame around one) was mapped.
@@ -102,6 +117,8 @@ class ForeignClients final : public OtherPrograms {
     ForeignGeometry geometry_;
     StartStates starts_;
     TaskList tasks_;
+    CopyAnnouncement copy_;
+    std::vector<Window> ownWindows_;
     Window activeAtPress_ = None;  // the desktop's active window at the last press on ours
     // A launched window that takes no focus, shown in front of the desktop's active window
     // of the time: for the program it is the active one until the desktop names another

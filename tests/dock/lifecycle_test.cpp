@@ -148,28 +148,6 @@ TEST(SecondCopy, BringsTheRunningDockIntoView) {
     EXPECT_EQ(dock.IniText(), kTwoApplications);
 }
 
-// Where no lock could be taken, the platform reports no previous instance: the running dock's
-// window alone turns the second copy away.
-TEST(SecondCopy, TheRunningDocksWindowRefusesACopyThatHeardOfNoPreviousInstance) {
-    DockSetup setup;
-    setup.ini = kTwoApplications;
-    DockRun dock(setup);
-    dock.OnLoop([] { ShowWindow(hwndDock, SW_HIDE); });
-    HWND running = hwndDock;
-    int status = 0;
-    dock.OnLoop([&] {
-        char commandLine[] = "";
-        status = WinMain(hAppInst, nullptr, commandLine, SW_SHOWNORMAL);
-    });
-    EXPECT_EQ(status, -1);
-    EXPECT_TRUE(dock.DockSurfaceInfo()->visible);
-    EXPECT_EQ(hwndDock, running);
-    int docks = 0;
-    for (const auto& surface : dock.run().surfaces()) docks += surface.title == "Pellamor v1.0";
-    EXPECT_EQ(docks, 1) << "no second dock window";
-    EXPECT_EQ(dock.IniText(), kTwoApplications);
-}
-
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(path)) {

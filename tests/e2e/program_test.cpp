@@ -1,20 +1,27 @@
 // The built program on a private Xvfb with openbox, driven and inspected from outside, the
 // way a user's desktop meets it. Only built when the program's executable exists.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 // clang-format off
 #include "dock_process.h"
 #include "x_session.h"
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
@@ -284,6 +291,7 @@ enum class Waiting { Covered, AlwaysOnTop, Iconic };
 struct SecondCase {
     const char* name;
     Waiting waiting;
+    int othersOpen = 0;  // more framed windows on the desktop
 };
 
 class SecondStartTest : public ProgramTest, public ::testing::WithParamInterface<SecondCase> {};
@@ -300,7 +308,14 @@ TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
     if (waiting == Waiting::AlwaysOnTop) {
         ASSERT_TRUE(e2e::eventually([&] { return above(x(), dock); }));
     }
+    std::vector<std::unique_ptr<e2e::OtherWindow>> crowd;
+    for (int i = 0; i < GetParam().othersOpen; ++i)
+        crowd.push_back(std::make_unique<e2e::OtherWindow>(x(), "Crowd", "crowd",
+                                                           e2e::Geometry{i * 8, i * 6, 90, 60}));
     e2e::OtherWindow cover(x(), "Cover", "cover", {560, 0, 80, 300});
+    ASSERT_TRUE(e2e::eventually([&] {
+        return std::all_of(crowd.begin(), crowd.end(), [](const auto& w) { return w->managed(); });
+    })) << "openbox framed every window";
     ASSERT_TRUE(e2e::eventually([&] {
         return e2e::viewable(x(), cover.id()) && e2e::activeWindow(x()) == cover.id();
     })) << "the other window is shown and active";
@@ -328,8 +343,105 @@ TEST_P(SecondStartTest, BringsTheRunningDockIntoView) {
 INSTANTIATE_TEST_SUITE_P(Running, SecondStartTest,
                          ::testing::Values(SecondCase{"UnderAnotherWindow", Waiting::Covered},
                                            SecondCase{"AlwaysOnTop", Waiting::AlwaysOnTop},
-                                           SecondCase{"Iconic", Waiting::Iconic}),
+                                           SecondCase{"Iconic", Waiting::Iconic},
+                                           SecondCase{"IconicAmongFiftyWindows", Waiting::Iconic,
+                                                      50}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window of another client's that carries the dock's class and title, and the selection
+// that would name it as the running copy's: what a forger, or a killed copy's leftovers, could
+// offer a second start. Override-redirect, so a map request from anyone shows at once.
+class Decoy {
+  public:
+    explicit Decoy(Display* display) : display_(display) {
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        Window root = DefaultRootWindow(display);
+        decoy_ = XCreateWindow(display, root, 0, 0, 30, 30, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect, &attrs);
+        XStoreName(display, decoy_, kDockClass);
+        text(decoy_, "_WIN16_WINDOW_CLASS", kDockClass);
+        owner_ = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        long list[] = {static_cast<long>(decoy_)};
+        XChangeProperty(display, owner_, XInternAtom(display, "_WIN16_TOP_LEVELS", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(list), 1);
+        const std::string selection = "_WIN16_COPY_PELLAMOR_" + std::to_string(::getuid());
+        XSetSelectionOwner(display, XInternAtom(display, selection.c_str(), False), owner_,
+                           CurrentTime);
+        XSync(display, False);
+    }
+    ~Decoy() {
+        XDestroyWindow(display_, decoy_);
+        XDestroyWindow(display_, owner_);
+        XSync(display_, False);
+    }
+    bool shown() {
+        XSync(display_, False);
+        return e2e::viewable(display_, decoy_);
+    }
+
+  private:
+    void text(Window w, const char* property, const char* value) {
+        XChangeProperty(display_, w, XInternAtom(display_, property, False),
+                        XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value),
+                        static_cast<int>(std::strlen(value)));
+    }
+    Display* display_;
+    Window decoy_ = None;
+    Window owner_ = None;
+};
+
+// The copy that ran was killed and a new one holds the lock but has not named itself yet: the
+// lock file still holds the dead copy's note, and another client owns the selection. The
+// second start ends as it should and shows nothing it was offered.
+TEST_F(ProgramTest, SecondStartTrustsNoAnnouncementTheLockDoesNotName) {
+    e2e::TempDir run;
+    fs::permissions(run.path(), fs::perms::owner_all, fs::perm_options::replace);
+    const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", run.path().string()}};
+    Dock first(*session_, home_.path(), std::string(), env);
+    ASSERT_NE(waitForDock(x()), None);
+    fs::path lock;
+    for (const auto& entry : fs::directory_iterator(run.path()))
+        if (entry.path().extension() == ".lock") lock = entry.path();
+    ASSERT_FALSE(lock.empty()) << "the dock holds its lock in the run-time folder";
+    std::string note;
+    ASSERT_TRUE(e2e::eventually([&] {
+        std::ifstream in(lock);
+        std::getline(in, note);
+        return !note.empty();
+    })) << "the dock names its announcement in its lock";
+    first.process().signal(SIGKILL);
+    first.process().wait(10000);
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::findByClass(x(), kDockClass).empty(); }));
+
+    int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << "the killed copy's lock is free";
+    std::ofstream(lock) << note;  // as the killed copy left it
+    Decoy decoy(x());
+    Dock second(*session_, home_.path(), std::nullopt, env);
+    EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_FALSE(decoy.shown()) << "the second start showed a window no copy of it named";
+    ::close(held);
+}
+
+// Where no lock can be had (no run-time folder, and the profile's folder a link), the running
+// copy's announcement on the display is what turns a second copy away.
+TEST_F(ProgramTest, WithoutALockTheDisplayTellsOfTheRunningCopy) {
+    fs::path link = home_.path() / "linked";
+    fs::create_directory_symlink("windows", link);
+    const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", ""},
+                                                    {"WIN16_WINDIR", link.string()}};
+    Dock first(*session_, home_.path(), std::string(), env);
+    ASSERT_NE(waitForDock(x()), None);
+    Dock second(*session_, home_.path(), std::nullopt, env);
+    EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_NE(second.errors().find("a dock already runs on this display"), std::string::npos)
+        << second.errors();
+    EXPECT_TRUE(first.process().running());
+    EXPECT_EQ(e2e::findByClass(x(), kDockClass).size(), 1u);
+}
 
 TEST_F(ProgramTest, DoubleClickOnASlotLaunchesItsProgram) {
     fs::create_directory(home_.path() / "RUN");

@@ -231,6 +231,31 @@ TEST_F(InstanceLockTest, AnotherLiveProcessHoldingTheLockRefusesIt) {
     EXPECT_TRUE(fs::exists(dir_ + "/pellamor-_0.lock"));
 }
 
+// What the holder names itself by reaches a copy that finds the lock held, whole; what a
+// killed holder left is gone once the next copy holds the lock.
+TEST_F(InstanceLockTest, TheHoldersNoteReachesTheNextCopyAndNoLaterHolderInherits) {
+    {
+        InstanceLock holder;
+        ASSERT_EQ(holder.acquire(":0", places()), Outcome::Held);
+        EXPECT_TRUE(holder.leaveNote("0x1a00003"));
+        InstanceLock second;
+        ASSERT_EQ(second.acquire(":0", places()), Outcome::OtherCopy);
+        EXPECT_EQ(second.holderNote(), "0x1a00003");
+        EXPECT_TRUE(holder.leaveNote("0x2"));
+        EXPECT_EQ(second.holderNote(), "0x2") << "a shorter note replaces the longer whole";
+        EXPECT_FALSE(second.leaveNote("0x3")) << "only the holder writes it";
+    }
+    const std::string file = dir_ + "/pellamor-_0.lock";
+    std::ofstream(file) << "0xdead";  // a killed holder's file
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    InstanceLock next;
+    ASSERT_EQ(next.acquire(":0", places()), Outcome::Held);
+    InstanceLock third;
+    ASSERT_EQ(third.acquire(":0", places()), Outcome::OtherCopy);
+    EXPECT_EQ(third.holderNote(), "") << "the next holder has named nothing yet";
+}
+
 TEST_F(InstanceLockTest, TheKernelHoldsItForTheLifeOfTheProcess) {
     Settings settings;
     settings.runtimeDirectory = dir_;

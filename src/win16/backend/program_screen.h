@@ -117,6 +117,14 @@ class ProgramScreen final : public Backend {
         std::optional<ForeignWindow> findWindow(const char* className, const char* title) override {
             return display_.findWindow(className, title);
         }
+        std::string announceCopy(const std::string& key) override {
+            return display_.announceCopy(key);
+        }
+        bool copyAnnounced(const std::string& key) override { return display_.copyAnnounced(key); }
+        std::optional<std::vector<CopyWindow>> copyWindows(const std::string& key,
+                                                           const std::string& note) override {
+            return display_.copyWindows(key, note);
+        }
         bool showWindow(ForeignWindow window, int showCmd) override {
             return display_.showWindow(window, showCmd);
         }

@@ -35,10 +35,16 @@ int runEntryPoint(Platform& platform, EntryPoint entry, std::string_view command
     } else if (lock == InstanceLock::Outcome::Unavailable) {
         std::fprintf(stderr,
                      "pellamor: no lock against a second copy can be taken (%s); a second copy "
-                     "is refused only where it can find this one's window\n",
+                     "is refused only where the display tells of this one\n",
                      kernel.instanceLockProblem().c_str());
     }
     HINSTANCE previous = lock == InstanceLock::Outcome::OtherCopy ? otherCopyInstance() : nullptr;
+    // The copy that runs names its windows on the display for the next start's FindWindow;
+    // where no lock can be had, that announcement is what tells of a copy that runs.
+    OtherPrograms& others = platform.otherPrograms();
+    if (lock == InstanceLock::Outcome::Unavailable && others.copyAnnounced(kernel.copyName()))
+        previous = otherCopyInstance();
+    if (!previous) kernel.leaveCopyNote(others.announceCopy(kernel.copyName()));
     std::string reason;
     if (setup == Setup::FirstProfile && !previous && !writeFirstProfile(platform, &reason)) {
         std::fprintf(stderr, "pellamor: cannot write a first %s into %s: %s\n", kProfileFileName,

@@ -89,13 +89,21 @@ InstanceLock::Try InstanceLock::tryPlace(const Place& place, const std::string& 
         return Try::Failed;
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return Try::OtherCopy;
+        if (errno == EWOULDBLOCK) {
+            heldElsewhere_ = folder ? std::string() : path;
+            return Try::OtherCopy;
+        }
         problem = std::strerror(errno);
         return Try::Failed;
     }
     // The copy that held it may have removed the file as it ended, after this one opened it.
     struct stat now;
     if (!folder && (::lstat(path.c_str(), &now) != 0 || !sameFile(st, now))) return Try::Replaced;
+    // A killed holder's note names what went with it.
+    if (!folder && ::ftruncate(fd.get(), 0) != 0) {
+        problem = std::strerror(errno);
+        return Try::Failed;
+    }
     fd_ = std::move(fd);
     file_ = folder ? std::string() : path;
     return Try::Held;
@@ -105,6 +113,7 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& displayId,
                                             const std::vector<Place>& places) {
     if (fd_) return Outcome::Held;
     why_.clear();
+    heldElsewhere_.clear();
     for (const Place& place : places) {
         std::string problem = unsuitable(place);
         for (int attempt = 0; problem.empty(); ++attempt) {
@@ -117,6 +126,24 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& displayId,
     }
     if (why_.empty()) why_ = "no place to put it";
     return Outcome::Unavailable;
+}
+
+bool InstanceLock::leaveNote(const std::string& note) {
+    if (!fd_ || file_.empty() || ::ftruncate(fd_.get(), 0) != 0) return false;
+    return ::pwrite(fd_.get(), note.data(), note.size(), 0) == static_cast<ssize_t>(note.size());
+}
+
+std::string InstanceLock::holderNote() const {
+    constexpr std::size_t kMaxNote = 64;
+    if (heldElsewhere_.empty()) return {};
+    UniqueFd fd(::open(heldElsewhere_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077))
+        return {};
+    char text[kMaxNote];
+    ssize_t n = ::pread(fd.get(), text, sizeof text, 0);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
 }
 
 // Removed while still held: a copy that opens the file from now on finds it gone once it has

@@ -12,6 +12,12 @@
 // the lock when the process ends however it ends, so a crashed copy never blocks the next
 // start. Released, a lock file is removed; a copy that opened it just before takes its lock
 // on a file that is no longer there, sees so and tries again.
+//
+// The holder may leave a short note in its lock file (what names its announcement on the
+// display), which a copy that found the lock held reads back: only the user can write the
+// file, and a new holder empties it as it takes the lock, so a note read while the lock is
+// held elsewhere is the holder's, or empty, or at worst a dead holder's that the reader must
+// find does not stand.
 #pragma once
 
 #include <string>
@@ -51,6 +57,10 @@ class InstanceLock {
     bool held() const { return static_cast<bool>(fd_); }
     // After Unavailable: each place tried and what was wrong with it, for the user.
     const std::string& whyUnavailable() const { return why_; }
+    // Held in a lock file: leaves `note` there for another copy (false where it cannot).
+    bool leaveNote(const std::string& note);
+    // After OtherCopy: the note its holder left; empty when none, or for a folder's own lock.
+    std::string holderNote() const;
 
     // The places to try: `runtimeDirectory` ($XDG_RUNTIME_DIR, skipped when empty or
     // relative), then the profile's folder (skipped when there is none), beside the file and
@@ -65,7 +75,8 @@ class InstanceLock {
     Try tryPlace(const Place& place, const std::string& displayId, std::string& problem);
 
     UniqueFd fd_;
-    std::string file_;  // the lock file held; empty for a folder's own lock
+    std::string file_;           // the lock file held; empty for a folder's own lock
+    std::string heldElsewhere_;  // the lock file another copy holds; empty for a folder's lock
     std::string why_;
 };
 

@@ -1,7 +1,10 @@
 #include "kernel/kernel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "ascii.h"
 #include "core/platform.h"
@@ -31,6 +34,10 @@ Kernel::Kernel(Platform& platform) : platform_(platform) {
 std::vector<InstanceLock::Place> Kernel::instanceLockPlaces() const {
     const Settings& s = platform_.settings();
     return InstanceLock::placesFor(s.runtimeDirectory, s.windowsDirectory);
+}
+
+std::string Kernel::copyName() const {
+    return programModule() + "_" + std::to_string(::getuid());
 }
 
 HandleValue Kernel::loadLibrary(std::string_view name) {

@@ -40,6 +40,12 @@ class Kernel {
         return lock_.acquire(displayId, instanceLockPlaces());
     }
     void releaseInstanceLock() { lock_.release(); }
+    // The running copy's announcement on the display (OtherPrograms::announceCopy): under
+    // this name, the program's and the user's, and named by the lock's note.
+    std::string copyName() const;
+    void leaveCopyNote(const std::string& note) { lock_.leaveNote(note); }
+    // Where another copy holds the lock: what names its announcement; else empty.
+    std::string otherCopyNote() const { return lock_.holderNote(); }
     // After an Unavailable outcome: why, place by place.
     const std::string& instanceLockProblem() const { return lock_.whyUnavailable(); }
     // $XDG_RUNTIME_DIR, then the Windows directory (the profile's).

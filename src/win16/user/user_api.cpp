@@ -1,10 +1,15 @@
 // The USER calls of win16.h: each finds its service in the platform, checks its handles and
 // hands the work on. With no platform running every call fails.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "ascii.h"
 #include "core/caller_buffer.h"
 #include "core/platform.h"
 #include "gdi/gdi.h"
+#include "kernel/kernel.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
 #include "win16.h"
@@ -193,14 +198,28 @@ BOOL IsWindow(HWND hWnd) {
     return wm->find(toValue(hWnd)) ? TRUE : FALSE;
 }
 
-// The platform's own windows first, then other programs' (another copy's dock).
+// The platform's own windows first, then the running copy's as it named them (the dock that
+// a second copy brings into view, found without searching the display), then other programs'.
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
     auto* wm = windows();
     if (!wm) return nullptr;
     if (HandleValue own = wm->findTopLevel(lpClassName, lpWindowName)) return fromValue<HWND>(own);
     if (reinterpret_cast<std::uintptr_t>(lpClassName) - 1 < 0xFFFF) return nullptr;  // our atom
-    if (!win16::otherWindowsReachable(Platform::current())) return nullptr;
-    auto other = Platform::current().otherPrograms().findWindow(lpClassName, lpWindowName);
+    Platform& platform = Platform::current();
+    if (!win16::otherWindowsReachable(platform)) return nullptr;
+    win16::OtherPrograms& others = platform.otherPrograms();
+    const std::string note = platform.kernel().otherCopyNote();
+    std::optional<std::vector<win16::CopyWindow>> copy;
+    if (!note.empty()) copy = others.copyWindows(platform.kernel().copyName(), note);
+    bool copysClass = false;  // a class of the running copy's is that copy's alone
+    for (const win16::CopyWindow& w : copy.value_or(std::vector<win16::CopyWindow>{})) {
+        if (lpClassName && !win16::equalNoCase(w.className, lpClassName)) continue;
+        copysClass = lpClassName != nullptr;
+        if (!lpWindowName || w.title == lpWindowName)
+            return fromValue<HWND>(wm->foreign().handleFor(w.window));
+    }
+    if (copysClass) return nullptr;
+    auto other = others.findWindow(lpClassName, lpWindowName);
     return other ? fromValue<HWND>(wm->foreign().handleFor(*other)) : nullptr;
 }
 

@@ -2,6 +2,11 @@
 // lies, what it leaves of the workspace, and on which layer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include "dock_process.h"
 #include "sway_session.h"
 #include "test_client.h"
@@ -100,6 +105,26 @@ std::vector<EdgeCase> edgeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Profile, DockEdgeOnSway, testing::ValuesIn(edgeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A second start on the same compositor ends with status -1 and leaves the running dock and
+// its profile as they were.
+TEST(SecondStartOnSway, EndsAndLeavesTheRunningDockAlone) {
+    TempDir home;
+    SwaySession sway({.width = 800, .height = 600});
+    TestClient client(sway);
+    Dock first(onSway(sway), home.path(), "[Main Options]\nPosition=Bottom\n", {});
+    LogicalRect strip{0, 600 - kThickness, 800, kThickness};
+    ASSERT_TRUE(eventually([&] { return showsStrip(client.capture("HEADLESS-1"), strip); }));
+    Dock second(onSway(sway), home.path(), std::nullopt, {});
+    EXPECT_EQ(second.process().wait(10000), 255);
+    EXPECT_NE(second.errors().find("a dock already runs on this display"), std::string::npos)
+        << second.errors();
+    EXPECT_TRUE(first.process().running());
+    EXPECT_TRUE(showsStrip(client.capture("HEADLESS-1"), strip));
+    std::ifstream saved(first.profile());
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[Main Options]\nPosition=Bottom\n") << "nobody saved";
+}
 
 struct LayerCase {
     const char* name;

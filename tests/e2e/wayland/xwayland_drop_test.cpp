@@ -1,5 +1,5 @@
 // The dock on X11 through sway's XWayland, taking a file that a file manager drags onto it: one
-// that runs under XWayland too (pcmanfm on X11), and a native Wayland program (the harness's own
+// that runs under XWayland too (pcmanfm), and a native Wayland program (the harness's own
 // wl_data_source), whose drag wlroots' window manager carries over to the dock as XDND.
 #include <gtest/gtest.h>
 
@@ -114,8 +114,8 @@ class XWaylandDrop : public testing::Test {
     Window dockWindow_ = None;
 };
 
-// pcmanfm on X11, floating where it leaves the dock uncovered: XWayland stacks the window
-// with the keyboard on top whatever sway shows above it, so a source finds the dock under
+// pcmanfm (GTK 2, an X program), floating where it leaves the dock uncovered: XWayland stacks the
+// window with the keyboard on top whatever sway shows above it, so a source finds the dock under
 // the pointer only where no such window covers it.
 TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
     TempDir fmHome;
@@ -123,9 +123,7 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
     std::ofstream(fmHome.path() / ".config/pcmanfm/default/pcmanfm.conf")
         << "[ui]\nwin_width=400\nwin_height=200\nview_mode=icon\nshow_statusbar=0\n";
     std::map<std::string, std::string> env = sway_->clientEnvironment();
-    env.insert({{"GDK_BACKEND", "x11"},
-                {"HOME", fmHome.str()},
-                {"XDG_CONFIG_HOME", (fmHome.path() / ".config").string()}});
+    env.insert({{"HOME", fmHome.str()}, {"XDG_CONFIG_HOME", (fmHome.path() / ".config").string()}});
     // Floated as it maps: a window that sway tiled first may ask for that size again later.
     ASSERT_TRUE(
         sway_->command("for_window [class=\"Pcmanfm\"] \"floating enable, resize set 400 200, move "
