@@ -8,8 +8,9 @@
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
-# Prints, per case, the medians of the map time, of the resident memory and of the time from
-# the map to the dock's last picture (with a cold cache, its SVG icons coming in), and the
+# Prints, per case, the medians of the map time, of the resident memory, of the time from the
+# map to the dock's last picture (with a cold cache, its SVG icons coming in) and of the
+# proportional set size (the shared libraries' pages divided among their users), and the
 # medians of the per-round ratios to the bare window, to the other binary's same case and, for
 # the more entries and the open windows, to the typical case as cold or warm (for the bare
 # window among the open windows, to the bare window).
@@ -36,7 +37,7 @@ sleep 1
 "$tools/typical_desktop" "$work/desk1000" 1000
 mkdir -m 700 -p "$work/run"
 
-# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb paint-ms" into results.
+# measure NAME HOME PROGRAM [DATA_DIRS]: one line "NAME ms kb paint-ms pss-kb" into results.
 measure() {
   local name=$1 home=$2 program=$3 data=${4:-$work/desk/share:/usr/share}
   local out
@@ -78,9 +79,9 @@ for round in $(seq "$rounds"); do
   echo "round $round" >&2
 done
 
-# The median of column 2 (ms), 3 (kB) and 4 (paint ms) per case, and of the ratios to the
-# round's bare window, to the other binary's same case and, for the more entries, to the
-# typical case in the same state of the cache.
+# The median of column 2 (ms), 3 (kB), 4 (paint ms) and 5 (PSS kB) per case, and of the
+# ratios to the round's bare window, to the other binary's same case and, for the more entries
+# and the open windows, to the typical case in the same state of the cache.
 awk '
   function median(list, n,   i, j, t, a) {
     n = split(list, a, " ")
@@ -92,9 +93,9 @@ awk '
     return ((other, r) in ms) ? " " ms[name, r] / ms[other, r] : ""
   }
   $1 == "bare" { round++ }
-  { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; names[$1] = 1 }
+  { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; pss[$1, round] = $5; names[$1] = 1 }
   END {
-    printf "%-20s %7s %7s %7s %7s %8s %7s %8s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other", "x none", "paint ms"
+    printf "%-20s %7s %7s %7s %7s %8s %7s %8s %7s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other", "x none", "paint ms", "PSS MB"
     split("bare bare-50-windows", floor, " ")
     n = split("empty typical-cold typical-warm warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more", order, " ")
     for (pass = 0; pass <= 2; pass++) {
@@ -105,15 +106,15 @@ awk '
         prefix = substr(name, 1, length(name) - length(base))
         none = base ~ /^cold-/ ? "typical-cold" : (base ~ /^warm-/ ? "typical-warm" : "")
         if (name == "bare-50-windows") none = "bare"
-        mlist = ""; klist = ""; plist = ""; rm = ""; rk = ""; ro = ""; rn = ""
+        mlist = ""; klist = ""; plist = ""; slist = ""; rm = ""; rk = ""; ro = ""; rn = ""
         for (r = 1; r <= round; r++) {
           if (!((name, r) in ms)) continue
-          mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]
+          mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]; slist = slist " " pss[name, r]
           if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
           if (prefix == "") ro = ro ratio(name, "other-" name, r)
           if (none != "") rn = rn ratio(name, prefix none, r)
         }
-        printf "%-20s %7.1f %7.2f %7.1f %7.1f %8s %7s %8.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), rn == "" ? "-" : sprintf("%.2f", median(rn)), median(plist)
+        printf "%-20s %7.1f %7.2f %7.1f %7.1f %8s %7s %8.1f %7.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), rn == "" ? "-" : sprintf("%.2f", median(rn)), median(plist), median(slist) / 1024
       }
     }
   }' "$work/results"

@@ -1,10 +1,12 @@
 // start_to_map PROGRAM [ARG...]: starts the program with this environment and prints, on one
 // line, the milliseconds from its start to the first window mapped on the display (as the
 // window manager maps its frame), its resident memory in kilobytes a moment after its last
-// picture reached the display, and the milliseconds from the map to that last picture (0 when
-// none was seen); then ends it with SIGTERM. Status 1 when nothing was mapped within ten
-// seconds. The pictures are the presents that a dock run with WIN16_X11_PUBLISH_PRESENTS=1
-// counts onto its windows; pictures that keep coming are followed for at most three seconds.
+// picture reached the display, the milliseconds from the map to that last picture (0 when
+// none was seen), and its proportional set size then (the resident pages, each shared one
+// divided among the processes that map it); then ends it with SIGTERM. Status 1 when nothing was
+// mapped within ten seconds. The pictures are the presents that a dock run with
+// WIN16_X11_PUBLISH_PRESENTS=1 counts onto its windows; pictures that keep coming are followed for
+// at most three seconds.
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,10 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long residentKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// The kilobytes on the line of /proc/PID/FILE that starts with `key`; -1 when none does.
+long kilobytes(pid_t pid, const char* file, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
     }
     return -1;
 }
@@ -93,10 +96,11 @@ int main(int argc, char** argv) {
     double paint = watch.lastPresent > map
                        ? std::chrono::duration<double, std::milli>(watch.lastPresent - map).count()
                        : 0;
-    long rss = residentKilobytes(pid);
+    long rss = kilobytes(pid, "status", "VmRSS:");
+    long pss = kilobytes(pid, "smaps_rollup", "Pss:");
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     if (!mapped) return 1;
-    std::printf("%.2f %ld %.2f\n", ms, rss, paint);
+    std::printf("%.2f %ld %.2f %ld\n", ms, rss, paint, pss);
     return 0;
 }
