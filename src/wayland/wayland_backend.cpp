@@ -1,6 +1,7 @@
 // Events reach the platform through one queue, which the compositor's events fill as they
 // are dispatched; waitEvent sleeps in poll() on the connection, the platform's signal
-// descriptor and, while a key is held, the repeat timer, so an idle dock never wakes.
+// descriptor, a dropped list still coming and, while a key is held, the repeat timer, so an
+// idle dock never wakes.
 #include "wayland_backend.h"
 
 #include <poll.h>
@@ -272,10 +273,12 @@ bool WaylandBackend::dispatch(std::optional<Millis> deadline, int signalFd, bool
     int timeout = -1;
     std::optional<Millis> wake = deadline;
     if (auto repeat = input_->nextRepeat(); repeat && (!wake || *repeat < *wake)) wake = repeat;
+    if (auto drop = data_->dropDeadline(); drop && (!wake || *drop < *wake)) wake = drop;
     if (wake) timeout = static_cast<int>(std::clamp<Millis>(*wake - clock_.now(), 0, 1 << 30));
-    std::array<pollfd, 2> fds{};
+    std::array<pollfd, 3> fds{};
     fds[0] = {display_->fd(), POLLIN, 0};
     fds[1] = {signalFd, POLLIN, 0};
+    fds[2] = {data_->dropFd(), POLLIN, 0};  // -1, which poll passes over, when none comes
     int ready = poll(fds.data(), fds.size(), timeout);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
         if (wl_display_read_events(d) < 0) return false;
@@ -286,6 +289,7 @@ bool WaylandBackend::dispatch(std::optional<Millis> deadline, int signalFd, bool
     signalled = ready > 0 && (fds[1].revents & POLLIN);
     if (wl_display_dispatch_pending(d) < 0) return false;
     input_->repeatDue(clock_.now());
+    data_->continueDrop();
     return true;
 }
 

@@ -67,6 +67,7 @@ DataDevice::DataDevice(Display& display, int scale, std::function<Surface*(wl_su
       clock_(clock) {}
 
 DataDevice::~DataDevice() {
+    if (dropping_) wl_data_offer_destroy(dropping_->offer);
     forgetOffer(newest_);
     forgetOffer(drag_);
     forgetOffer(selection_);
@@ -93,7 +94,9 @@ void DataDevice::forgetOffer(wl_data_offer*& offer) {
 
 void DataDevice::onOffer(wl_data_offer* offer) {
     // An offer that came and was used for nothing goes when the next one comes.
-    if (newest_ && newest_ != drag_ && newest_ != selection_) wl_data_offer_destroy(newest_);
+    if (newest_ && newest_ != drag_ && newest_ != selection_ &&
+        !(dropping_ && newest_ == dropping_->offer))
+        wl_data_offer_destroy(newest_);
     newest_ = offer;
     newestTypes_.clear();
     wl_data_offer_add_listener(offer, &kOffer, this);
@@ -139,16 +142,59 @@ void DataDevice::onDrop() {
         onLeave();
         return;
     }
-    std::optional<std::string> text = receive(drag_, kUriList);
-    std::vector<std::string> files = text ? filesOfUriList(*text) : std::vector<std::string>{};
+    endDrop(false);  // a list that never came whole makes way for the next
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        onLeave();
+        return;
+    }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    wl_data_offer_receive(drag_, kUriList, fds[1]);
+    close(fds[1]);
+    wl_display_flush(display_.display());
+    dropping_ = Dropping{.offer = drag_,
+                         .surface = dragTarget_->id(),
+                         .at = dragAt_,
+                         .pipe = UniqueFd(fds[0]),
+                         .deadline = clock_.now() + kReceiveMillis};
+    if (newest_ == drag_) newest_ = nullptr;
+    drag_ = nullptr;
+    onLeave();
+}
+
+std::optional<Millis> DataDevice::dropDeadline() const {
+    if (!dropping_) return std::nullopt;
+    return dropping_->deadline;
+}
+
+void DataDevice::continueDrop() {
+    if (!dropping_) return;
+    for (;;) {
+        char chunk[4096];
+        ssize_t n = read(dropping_->pipe.get(), chunk, sizeof chunk);
+        if (n == 0) return endDrop(true);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n < 0) return endDrop(false);
+        dropping_->text.append(chunk, static_cast<std::size_t>(n));
+        if (dropping_->text.size() > kMaxReceived) return endDrop(false);
+    }
+    if (clock_.now() >= dropping_->deadline) endDrop(false);
+}
+
+void DataDevice::endDrop(bool whole) {
+    if (!dropping_) return;
+    std::vector<std::string> files =
+        whole ? filesOfUriList(dropping_->text) : std::vector<std::string>{};
     if (!files.empty())
         push_({.kind = EventKind::Drop,
-               .surface = dragTarget_->id(),
-               .point = dragAt_,
+               .surface = dropping_->surface,
+               .point = dropping_->at,
                .paths = std::move(files),
                .time = clock_.now()});
-    if (wl_data_offer_get_version(drag_) >= 3) wl_data_offer_finish(drag_);
-    onLeave();
+    if (wl_data_offer_get_version(dropping_->offer) >= 3) wl_data_offer_finish(dropping_->offer);
+    wl_data_offer_destroy(dropping_->offer);
+    dropping_.reset();
 }
 
 void DataDevice::onSelection(wl_data_offer* offer) {

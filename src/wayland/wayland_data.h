@@ -1,6 +1,7 @@
 // The seat's data device: text/uri-list drops from other programs, taken as files (file URIs
 // only, the copy action) at the point of the drop, and the selection, which serves the edit
-// fields' clipboard as text.
+// fields' clipboard as text. A dropped list is read as it comes, while the loop waits on: the
+// dragging program may be slow or hang, and the dock answers meanwhile.
 #pragma once
 
 #include <wayland-client.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "backend.h"
+#include "unique_fd.h"
 #include "wayland_display.h"
 
 namespace win16::wayland {
@@ -32,6 +34,13 @@ class DataDevice {
     // Asks `giveUp()` as it waits for the owner's text, and stops when it says so.
     std::optional<std::string> clipboardText(const std::function<bool()>& giveUp);
 
+    // The dropped list still coming: the descriptor to wait on (-1: none) and when the read
+    // gives it up.
+    int dropFd() const { return dropping_ ? dropping_->pipe.get() : -1; }
+    std::optional<Millis> dropDeadline() const;
+    // Reads what came of the list; once it is whole, its files are a Drop event.
+    void continueDrop();
+
     // Listener entry points.
     void onOffer(wl_data_offer* offer);
     void onMimeType(wl_data_offer* offer, const char* type);
@@ -46,8 +55,9 @@ class DataDevice {
 
   private:
     std::optional<std::string> receive(wl_data_offer* offer, const char* type,
-                                       const std::function<bool()>& giveUp = {});
+                                       const std::function<bool()>& giveUp);
     void forgetOffer(wl_data_offer*& offer);
+    void endDrop(bool whole);
 
     Display& display_;
     int scale_;
@@ -64,6 +74,16 @@ class DataDevice {
     Point dragAt_;
     wl_data_offer* selection_ = nullptr;
     std::set<std::string> selectionTypes_;
+
+    struct Dropping {
+        wl_data_offer* offer = nullptr;  // its own now, no longer the drag's
+        SurfaceId surface = 0;
+        Point at;
+        UniqueFd pipe;
+        std::string text;
+        Millis deadline = 0;
+    };
+    std::optional<Dropping> dropping_;
 
     wl_data_source* source_ = nullptr;
     std::string owned_;

@@ -2,9 +2,6 @@
 // program (the test's own, through the wlr data control) both ways; and a request to end that
 // comes while the dock waits for a selection whose owner never answers.
 #include <gtest/gtest.h>
-#include <signal.h>
-
-#include <chrono>
 
 #include "dock_input_fixture.h"
 #include "test_clipboard.h"
@@ -82,14 +79,9 @@ TEST_F(ClipboardOnSway, ARequestToEndWhileAPasteAwaitsAHungOwnerEndsTheDock) {
     withKey(KEY_LEFTCTRL, KEY_V);
     ASSERT_TRUE(client_->dispatchUntil([&] { return clipboard_->requests() > 0; }))
         << "the dock never asked for the selection";
-    const auto asked = std::chrono::steady_clock::now();
-    dock->process().signal(SIGTERM);
-    std::optional<int> status = dock->process().wait(5000);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - asked)
-                          .count();
-    ASSERT_EQ(status, 0);
-    EXPECT_LT(took, kAtOnceMillis) << "the dock waited for the owner";
+    std::optional<long long> took = millisToEnd(*dock);
+    ASSERT_TRUE(took) << "the dock did not end with status 0";
+    EXPECT_LT(*took, kAtOnceMillis) << "the dock waited for the owner";
     EXPECT_EQ(iniValue(dock->profile(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
 }
 

@@ -6,7 +6,9 @@
 #ifdef PELLAMOR_EXE
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +97,16 @@ class DockInputOnSway : public testing::Test {
     void clickControl(const SwayWindow& dialog, int ux, int uy, int dx, int dy) {
         auto [x, y] = controlPoint(dialog, ux, uy, dx, dy);
         client_->click(x, y);
+    }
+    // Ends the dock with SIGTERM: the milliseconds until it ended with status 0; nothing when
+    // it did not within 5 s or ended otherwise.
+    static std::optional<long long> millisToEnd(Dock& dock) {
+        const auto signalled = std::chrono::steady_clock::now();
+        dock.process().signal(SIGTERM);
+        if (dock.process().wait(5000) != 0) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - signalled)
+            .count();
     }
 
     TempDir home_;

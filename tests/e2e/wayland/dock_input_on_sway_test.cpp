@@ -56,10 +56,7 @@ TEST_F(DockInputOnSway, ADialogTakesTheKeyboardAndClosesWithEscape) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Pellamor");
     EXPECT_TRUE(shown[0].floating) << "a dialog keeps its size";
-    EXPECT_TRUE(eventually([&] {
-        auto now = sway_->windows("pellamor");
-        return !now.empty() && now[0].focused;
-    })) << "the dialog never took the keyboard";
+    EXPECT_TRUE(focusedWindow("Pellamor")) << "the dialog never took the keyboard";
     client_->tapKey(KEY_ESC);
     EXPECT_TRUE(eventually([&] { return sway_->windows("pellamor").empty(); }))
         << "Escape left the dialog up";
@@ -190,6 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""}},
         DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dragging program takes the request for its list and never sends it: a request to end
+// still ends the dock at once, long before it would give the list up, and it saves.
+TEST_F(DockInputOnSway, ARequestToEndWhileADropAwaitsAHungProgramEndsTheDock) {
+    constexpr int kAtOnceMillis = 1000;  // the dock waits 2 s for a dropped list
+    auto dock = startDock("[Slot 1]\r\nAppName=C:\\TOOLS\\EDIT.EXE\r\n");
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    client_->movePointer(400, 300);
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(fileUri(tool("NOTES.EXE")) + "\r\n", false);
+    client_->glidePointer(400, 300, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.sends() > 0; }))
+        << "the dock never asked for the dropped list";
+    std::optional<long long> took = millisToEnd(*dock);
+    ASSERT_TRUE(took) << "the dock did not end with status 0";
+    EXPECT_LT(*took, kAtOnceMillis) << "the dock waited for the dragging program";
+    EXPECT_EQ(iniValue(dock->profile(), "Slot 1", "AppName"), "C:\\TOOLS\\EDIT.EXE");
+}
 
 }  // namespace
 }  // namespace e2e

@@ -497,6 +497,7 @@ TestWindow::TestWindow(TestClient& client, const std::string& title, const std::
 
 TestWindow::~TestWindow() {
     std::erase(client_.windows, this);
+    for (int fd : held_) close(fd);
     for (wl_data_offer* offer : offers_) wl_data_offer_destroy(offer);
     if (source_) wl_data_source_destroy(source_);
     if (dataDevice_) wl_data_device_release(dataDevice_);
@@ -539,7 +540,7 @@ void TestWindow::paint() {
     wl_surface_damage(surface_, 0, 0, width_, height_);
 }
 
-void TestWindow::startDrag(const std::string& uris) {
+void TestWindow::startDrag(const std::string& uris, bool answered) {
     if (!dataDevice_) {
         dataDevice_ =
             wl_data_device_manager_get_data_device(client_.dataDeviceManager(), client_.seat());
@@ -551,6 +552,7 @@ void TestWindow::startDrag(const std::string& uris) {
     wl_data_source_offer(source_, "text/uri-list");
     wl_data_source_set_actions(source_, WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
     dragged_ = uris;
+    answered_ = answered;
     dropOutcome_.reset();
     wl_data_device_start_drag(dataDevice_, source_, surface_, nullptr, client_.lastPressSerial());
     client_.roundtrip();
@@ -558,6 +560,10 @@ void TestWindow::startDrag(const std::string& uris) {
 
 void TestWindow::onSend(int fd) {
     ++sends_;
+    if (!answered_) {
+        held_.push_back(fd);
+        return;
+    }
     (void)!write(fd, dragged_.data(), dragged_.size());
     close(fd);
 }

@@ -149,8 +149,9 @@ class TestWindow {
     std::vector<std::uint32_t> keys;     // keys pressed while it had the focus
 
     // Starts dragging `uris` as text/uri-list, the copy action, from a press on this window
-    // (the button still down); the drop lands wherever the button is released.
-    void startDrag(const std::string& uris);
+    // (the button still down); the drop lands wherever the button is released. Unanswered,
+    // the window takes the request for the list and never sends it, as a program that hangs.
+    void startDrag(const std::string& uris, bool answered = true);
     // Whether the drop was taken (dnd_finished) or refused (cancelled); nothing yet.
     std::optional<bool> dropOutcome() const { return dropOutcome_; }
     // How often a target asked for the dragged data.
@@ -179,6 +180,8 @@ class TestWindow {
     wl_data_source* source_ = nullptr;
     std::vector<wl_data_offer*> offers_;
     std::string dragged_;
+    bool answered_ = true;
+    std::vector<int> held_;  // the requests left unanswered, closed with the window
     std::optional<bool> dropOutcome_;
     int sends_ = 0;
 };
