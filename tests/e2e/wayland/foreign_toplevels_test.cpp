@@ -80,26 +80,31 @@ TEST(ForeignToplevelsOnSway, AnotherProgramsWindowIsFoundByAppIdAndTitleAndActiv
     }));
 }
 
-TEST(ForeignToplevelsOnSway, TheListAndItsChangesComeFromTheCompositorsEvents) {
-    SwaySession sway({.width = 800, .height = 600});
-    TestClient client(sway);
+// The backend beside the test's client, on a sway of their own.
+class ForeignToplevelsFollowed : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(backend); }
+    SwaySession sway{{.width = 800, .height = 600}};
+    TestClient client{sway};
     std::unique_ptr<win16::Backend> backend = backendOn(sway);
-    ASSERT_TRUE(backend);
-    win16::OtherPrograms& others = backend->otherPrograms();
+    win16::OtherPrograms& others() { return backend->otherPrograms(); }
+};
+
+TEST_F(ForeignToplevelsFollowed, TheListAndItsChangesComeFromTheCompositorsEvents) {
     auto notes = std::make_unique<TestWindow>(client, "Notes", "notes-app");
     ASSERT_TRUE(client.dispatchUntil([&] { return notes->activated(); }));
     auto any = [](const std::vector<win16::Event>& seen) { return !seen.empty(); };
     EXPECT_TRUE(otherWindowEvents(*backend, client, any, 300).empty())
         << "nothing is told before the platform asks";
-    others.watchWindows();
+    others().watchWindows();
 
     TestWindow paint(client, "Paint", "paint-app");
     std::vector<win16::Event> seen = otherWindowEvents(*backend, client, [&](const auto& s) {
         return !s.empty() && s.back().change == win16::ForeignChange::Activated;
     });
-    std::vector<win16::ForeignWindow> listed = others.topLevelWindows();
+    std::vector<win16::ForeignWindow> listed = others().topLevelWindows();
     ASSERT_EQ(listed.size(), 2u);
-    std::optional<win16::ForeignWindowInfo> top = others.describe(listed[0]);
+    std::optional<win16::ForeignWindowInfo> top = others().describe(listed[0]);
     ASSERT_TRUE(top);
     EXPECT_EQ(top->title, "Paint") << "the one active last comes first";
     EXPECT_EQ(top->className, "paint-app");
@@ -108,62 +113,57 @@ TEST(ForeignToplevelsOnSway, TheListAndItsChangesComeFromTheCompositorsEvents) {
     EXPECT_FALSE(top->iconic);
     EXPECT_TRUE(has(seen, listed[0].id, win16::ForeignChange::Created));
     EXPECT_TRUE(has(seen, listed[0].id, win16::ForeignChange::Activated));
-    EXPECT_EQ(others.describe(listed[1])->title, "Notes");
+    EXPECT_EQ(others().describe(listed[1])->title, "Notes");
 
     // Restored and activated, as the dock brings a window forward.
-    others.showWindow(listed[1], SW_RESTORE);
+    others().showWindow(listed[1], SW_RESTORE);
     seen = otherWindowEvents(*backend, client, [&](const auto& s) {
         return has(s, listed[1].id, win16::ForeignChange::Activated);
     });
     EXPECT_TRUE(has(seen, listed[1].id, win16::ForeignChange::Activated));
-    EXPECT_EQ(others.topLevelWindows()[0].id, listed[1].id);
+    EXPECT_EQ(others().topLevelWindows()[0].id, listed[1].id);
 
     notes.reset();
     seen = otherWindowEvents(*backend, client, [&](const auto& s) {
         return has(s, listed[1].id, win16::ForeignChange::Destroyed);
     });
     EXPECT_TRUE(has(seen, listed[1].id, win16::ForeignChange::Destroyed));
-    EXPECT_FALSE(others.describe(listed[1])) << "a closed window is gone";
-    EXPECT_EQ(others.topLevelWindows().size(), 1u);
+    EXPECT_FALSE(others().describe(listed[1])) << "a closed window is gone";
+    EXPECT_EQ(others().topLevelWindows().size(), 1u);
 }
 
 // A launch's first toplevel is taken for its process while it awaits it, whatever its
 // app_id (a script started the program); a later one by its app_id.
-TEST(ForeignToplevelsOnSway, AToplevelIsTakenForTheLaunchThatAwaitsIt) {
-    SwaySession sway({.width = 800, .height = 600});
-    TestClient client(sway);
-    std::unique_ptr<win16::Backend> backend = backendOn(sway);
-    ASSERT_TRUE(backend);
-    win16::OtherPrograms& others = backend->otherPrograms();
-    others.watchWindows();
+TEST_F(ForeignToplevelsFollowed, AToplevelIsTakenForTheLaunchThatAwaitsIt) {
+    others().watchWindows();
     auto never = [] { return false; };
     auto soon = [&] { return backend->clock().now() + 5000; };
     TestWindow before(client, "Before", "term");
     otherWindowEvents(*backend, client, [](const auto& s) { return !s.empty(); });
 
     constexpr pid_t kLaunched = 4242;  // the test's client stands for the launched program
-    others.beginStartup({.name = "My Term", .program = "/usr/local/bin/myterm.sh"});
-    others.applyStartState(kLaunched, SW_SHOWNORMAL);
-    EXPECT_FALSE(others.waitForFirstWindow(kLaunched, backend->clock().now(), never));
+    others().beginStartup({.name = "My Term", .program = "/usr/local/bin/myterm.sh"});
+    others().applyStartState(kLaunched, SW_SHOWNORMAL);
+    EXPECT_FALSE(others().waitForFirstWindow(kLaunched, backend->clock().now(), never));
     TestWindow first(client, "First", "term");
-    EXPECT_TRUE(others.waitForFirstWindow(kLaunched, soon(), never));
-    others.beginStartup(
+    EXPECT_TRUE(others().waitForFirstWindow(kLaunched, soon(), never));
+    others().beginStartup(
         {.name = "Calc", .program = "/usr/bin/galculator", .wmClass = "Galculator"});
-    others.applyStartState(kLaunched + 1, SW_SHOWNORMAL);
+    others().applyStartState(kLaunched + 1, SW_SHOWNORMAL);
     TestWindow calc(client, "Calculator", "galculator");
-    EXPECT_TRUE(others.waitForFirstWindow(kLaunched + 1, soon(), never));
+    EXPECT_TRUE(others().waitForFirstWindow(kLaunched + 1, soon(), never));
     TestWindow again(client, "Again", "GALCULATOR");
-    others.beginStartup({.name = "Other", .program = "/usr/local/bin/other.sh"});
-    others.applyStartState(kLaunched + 2, SW_SHOWNORMAL);
+    others().beginStartup({.name = "Other", .program = "/usr/local/bin/other.sh"});
+    others().applyStartState(kLaunched + 2, SW_SHOWNORMAL);
     TestWindow meanwhile(client, "Meanwhile", "galculator");
     TestWindow other(client, "Other", "other");
-    EXPECT_TRUE(others.waitForFirstWindow(kLaunched + 2, soon(), never));
+    EXPECT_TRUE(others().waitForFirstWindow(kLaunched + 2, soon(), never));
     otherWindowEvents(*backend, client,
-                      [&](const auto&) { return others.topLevelWindows().size() == 6; });
+                      [&](const auto&) { return others().topLevelWindows().size() == 6; });
 
     std::map<std::string, pid_t> pids;
-    for (win16::ForeignWindow w : others.topLevelWindows())
-        if (auto info = others.describe(w)) pids[info->title] = info->pid;
+    for (win16::ForeignWindow w : others().topLevelWindows())
+        if (auto info = others().describe(w)) pids[info->title] = info->pid;
     EXPECT_EQ(pids.size(), 6u);
     EXPECT_EQ(pids["Before"], 0) << "shown before the launch";
     EXPECT_EQ(pids["First"], kLaunched) << "the first to show while the launch awaited";

@@ -66,6 +66,16 @@ class RunningProgramsOnSway : public testing::Test {
     std::uint32_t mark(int slot) {
         return client_->capture("HEADLESS-1").at(1 + 38 * slot + 15, kOutputHeight - 40 + 36);
     }
+    // A desktop entry of the user's that runs `exec` and names the terminal's app_id as its
+    // StartupWMClass; its DOS path.
+    std::string terminalEntry(const std::string& exec) {
+        fs::path entries = home_.path() / ".local/share/applications";
+        fs::create_directories(entries);
+        std::ofstream(entries / "terminal.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Terminal\nExec=" << exec
+            << "\nStartupWMClass=" << kTerminal << "\n";
+        return test_support::zDrive(entries / "terminal.desktop");
+    }
     std::vector<SwayWindow> terminals() const { return sway_->windows(kTerminal); }
     bool terminalFocused() const {
         std::vector<SwayWindow> now = terminals();
@@ -107,15 +117,8 @@ TEST_F(RunningProgramsOnSway, AStartedTerminalMarksItsSlotAndADoubleClickBringsI
 // double click while one is active goes to the next, and one while another program is active
 // to the one of them active last.
 TEST_F(RunningProgramsOnSway, ADoubleClickWhileOneIsActiveGoesToTheProgramsNextWindow) {
-    fs::path entries = home_.path() / ".local/share/applications";
-    fs::create_directories(entries);
-    std::ofstream(entries / "terminal.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Terminal\nExec=weston-terminal\n"
-           "StartupWMClass="
-        << kTerminal << "\n";
-    auto dock =
-        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(entries / "terminal.desktop") +
-                  "\r\nStartState=2\r\n");
+    auto dock = startDock("[Slot 1]\r\nAppName=" + terminalEntry("weston-terminal") +
+                          "\r\nStartState=2\r\n");
     client_->doubleClick(slotX(1), kSlotY);
     ASSERT_TRUE(eventually([&] { return terminalFocused(); })) << "it did not start";
     // The test's own window under the same app_id stands for the terminal's second window.
@@ -183,14 +186,8 @@ bool askedOf(const std::string& log, const std::string& appId, const std::string
 TEST_P(StartStateOnSway, TheLaunchedProgramsFirstToplevelIsAskedForItsStartState) {
     const StartCase& c = GetParam();
     // The entry keeps the dock's protocol log out of the terminal's environment.
-    fs::path entries = home_.path() / ".local/share/applications";
-    fs::create_directories(entries);
-    std::ofstream(entries / "terminal.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Terminal\n"
-           "Exec=env -u WAYLAND_DEBUG weston-terminal\nStartupWMClass="
-        << kTerminal << "\n";
     auto dock =
-        startDock("[Slot 1]\r\nAppName=" + test_support::zDrive(entries / "terminal.desktop") +
+        startDock("[Slot 1]\r\nAppName=" + terminalEntry("env -u WAYLAND_DEBUG weston-terminal") +
                       "\r\nStartState=" + std::to_string(c.startState) + "\r\n",
                   {{"WAYLAND_DEBUG", "client"}});
     client_->doubleClick(slotX(1), kSlotY);
