@@ -54,6 +54,7 @@ class WaylandBackend : public BackendDefaults {
     void restack(const std::vector<SurfaceId>&) override {}
     void present(SurfaceId id, const Bitmap& framebuffer, const Rect& dirty) override;
     bool beginMove(SurfaceId id, Point at) override;
+    void answerDrop(bool taken) override { data_->answerDrop(taken); }
 
     // A held button already sends every pointer event to the surface it was pressed on.
     void grabPointer(SurfaceId) override {}

@@ -68,6 +68,7 @@ DataDevice::DataDevice(Display& display, int scale, std::function<Surface*(wl_su
 
 DataDevice::~DataDevice() {
     if (dropping_) wl_data_offer_destroy(dropping_->offer);
+    if (answering_) wl_data_offer_destroy(answering_);
     forgetOffer(newest_);
     forgetOffer(drag_);
     forgetOffer(selection_);
@@ -94,7 +95,7 @@ void DataDevice::forgetOffer(wl_data_offer*& offer) {
 
 void DataDevice::onOffer(wl_data_offer* offer) {
     // An offer that came and was used for nothing goes when the next one comes.
-    if (newest_ && newest_ != drag_ && newest_ != selection_ &&
+    if (newest_ && newest_ != drag_ && newest_ != selection_ && newest_ != answering_ &&
         !(dropping_ && newest_ == dropping_->offer))
         wl_data_offer_destroy(newest_);
     newest_ = offer;
@@ -186,15 +187,26 @@ void DataDevice::endDrop(bool whole) {
     if (!dropping_) return;
     std::vector<std::string> files =
         whole ? filesOfUriList(dropping_->text) : std::vector<std::string>{};
-    if (!files.empty())
+    if (files.empty()) {
+        // Let go unfinished, the drop is refused: nothing was copied.
+        wl_data_offer_destroy(dropping_->offer);
+    } else {
+        answerDrop(false);  // an answer that never came
+        answering_ = dropping_->offer;
         push_({.kind = EventKind::Drop,
                .surface = dropping_->surface,
                .point = dropping_->at,
                .paths = std::move(files),
                .time = clock_.now()});
-    if (wl_data_offer_get_version(dropping_->offer) >= 3) wl_data_offer_finish(dropping_->offer);
-    wl_data_offer_destroy(dropping_->offer);
+    }
     dropping_.reset();
+}
+
+void DataDevice::answerDrop(bool taken) {
+    if (!answering_) return;
+    if (taken && wl_data_offer_get_version(answering_) >= 3) wl_data_offer_finish(answering_);
+    wl_data_offer_destroy(answering_);
+    answering_ = nullptr;
 }
 
 void DataDevice::onSelection(wl_data_offer* offer) {

@@ -1,7 +1,8 @@
 // The seat's data device: text/uri-list drops from other programs, taken as files (file URIs
 // only, the copy action) at the point of the drop, and the selection, which serves the edit
 // fields' clipboard as text. A dropped list is read as it comes, while the loop waits on: the
-// dragging program may be slow or hang, and the dock answers meanwhile.
+// dragging program may be slow or hang, and the dock answers meanwhile. The dragging program
+// hears that its files were copied only when the platform took them.
 #pragma once
 
 #include <wayland-client.h>
@@ -40,6 +41,8 @@ class DataDevice {
     std::optional<Millis> dropDeadline() const;
     // Reads what came of the list; once it is whole, its files are a Drop event.
     void continueDrop();
+    // The platform's answer to that Drop event: finished (a copy) when taken, else refused.
+    void answerDrop(bool taken);
 
     // Listener entry points.
     void onOffer(wl_data_offer* offer);
@@ -84,6 +87,8 @@ class DataDevice {
         Millis deadline = 0;
     };
     std::optional<Dropping> dropping_;
+    wl_data_offer* answering_ =
+        nullptr;  // a dropped list given to the platform, awaiting its answer
 
     wl_data_source* source_ = nullptr;
     std::string owned_;

@@ -34,13 +34,18 @@ TEST_F(DockInputOnSway, ASlotDraggedOntoAnotherSwapsThemAndOneDraggedOffGoes) {
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(1), kSlotY, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(100);
+    // The dock saves right after each change of its slots.
+    auto saved = [&](int slot) {
+        return iniValue(dock->profile(), "Slot " + std::to_string(slot), "AppName").value_or("");
+    };
+    ASSERT_TRUE(eventually([&] { return saved(1) == "C:\\TOOLS\\NOTES.EXE"; }))
+        << "the swap was never saved";
     // Slot 3 dragged up, off the dock, onto the desktop.
     client_->movePointer(slotX(3), kSlotY);
     client_->pressButton(BTN_LEFT, true);
     client_->glidePointer(slotX(3), kSlotY, slotX(3), 200);
     client_->pressButton(BTN_LEFT, false);
-    sleepMillis(300);
+    ASSERT_TRUE(eventually([&] { return saved(3).empty(); })) << "the removal was never saved";
     EXPECT_EQ(savedAppNames(*dock),
               (std::vector<std::string>{"C:\\TOOLS\\NOTES.EXE", "C:\\TOOLS\\EDIT.EXE", "", ""}));
 }
@@ -154,6 +159,7 @@ struct DropCase {
     std::vector<std::string> files;  // made in TOOLS and dragged, as file URIs
     const char* extra;               // more of the text/uri-list, as it stands
     std::vector<std::string> saved;  // the slots' AppNames afterwards
+    bool copied;                     // what the dragging program hears
 };
 
 class DropOnSway : public DockInputOnSway, public testing::WithParamInterface<DropCase> {};
@@ -170,22 +176,48 @@ TEST_P(DropOnSway, FilesDraggedFromAnotherProgramBecomeSlots) {
     source.startDrag(uris);
     client_->glidePointer(400, 300, slotX(2), kSlotY);
     client_->pressButton(BTN_LEFT, false);
-    client_->dispatchUntil([&] { return source.dropOutcome().has_value(); });
-    sleepMillis(200);
+    // The dock answers once it has taken the files, or refused them.
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.dropOutcome().has_value(); }))
+        << "the dragging program never heard how the drop went";
+    EXPECT_EQ(source.dropOutcome(), GetParam().copied);
     EXPECT_EQ(savedAppNames(*dock), GetParam().saved);
+}
+
+// Behind a modal dialog the dock takes no files: the drop is refused, so the dragging program
+// reports no copy.
+TEST_F(DockInputOnSway, ADropWhileADialogIsUpIsRefused) {
+    auto dock = startDock("");
+    client_->click(slotX(0), kSlotY, BTN_RIGHT);
+    ASSERT_TRUE(focusedWindow("Pellamor Main Options")) << "Main Options never came up";
+    TestWindow source(*client_, "file manager", "files", 0x808040);
+    client_->movePointer(50, 100);  // beside the dialog
+    client_->pressButton(BTN_LEFT, true);
+    source.startDrag(fileUri(tool("EDIT.EXE")) + "\r\n");
+    client_->glidePointer(50, 100, slotX(2), kSlotY);
+    client_->pressButton(BTN_LEFT, false);
+    ASSERT_TRUE(client_->dispatchUntil([&] { return source.dropOutcome().has_value(); }))
+        << "the dragging program never heard how the drop went";
+    EXPECT_EQ(source.dropOutcome(), false);
+    EXPECT_EQ(savedAppNames(*dock), (std::vector<std::string>{"", "", "", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Uris, DropOnSway,
     testing::Values(
-        DropCase{"OneFile", {"EDIT.EXE"}, "", {"", "C:\\TOOLS\\EDIT.EXE", "", ""}},
-        DropCase{"ABlankInTheName", {"MY EDIT.EXE"}, "", {"", "C:\\TOOLS\\MY EDIT.EXE", "", ""}},
-        DropCase{"PercentTwentyInTheName", {"A%20B.EXE"}, "", {"", "C:\\TOOLS\\A%20B.EXE", "", ""}},
+        DropCase{"OneFile", {"EDIT.EXE"}, "", {"", "C:\\TOOLS\\EDIT.EXE", "", ""}, true},
+        DropCase{
+            "ABlankInTheName", {"MY EDIT.EXE"}, "", {"", "C:\\TOOLS\\MY EDIT.EXE", "", ""}, true},
+        DropCase{"PercentTwentyInTheName",
+                 {"A%20B.EXE"},
+                 "",
+                 {"", "C:\\TOOLS\\A%20B.EXE", "", ""},
+                 true},
         DropCase{"SeveralFiles",
                  {"EDIT.EXE", "NOTES.EXE"},
                  "",
-                 {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""}},
-        DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}}),
+                 {"", "C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS\\NOTES.EXE", ""},
+                 true},
+        DropCase{"NotAFileUri", {}, "http://example.com/NOTES.EXE\r\n", {"", "", "", ""}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The dragging program takes the request for its list and never sends it: a request to end

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dock_process.h"
-#include "sway_session.h"
-#include "test_client.h"
+#include "dock_input_fixture.h"
 
 #ifdef PELLAMOR_EXE
 
@@ -24,43 +22,15 @@ namespace {
 // weston-terminal's app_id.
 constexpr const char* kTerminal = "org.freedesktop.weston.wayland-terminal";
 constexpr std::uint32_t kNavy = 0x000080;
-// A bottom dock on an 800 x 600 output: slot N's square starts at (1 + 38 N, 561), inside the
-// dock's border; the mark lies under the icon, from x 15 to 22 of the square.
-constexpr int kOutputWidth = 800, kOutputHeight = 600;
-constexpr int kSlotY = kOutputHeight - 20;
-int slotX(int slot) {
-    return 20 + 38 * slot;
-}
 
-class RunningProgramsOnSway : public testing::Test {
+// The dock along the bottom edge (slot N's square starts at (1 + 38 N, 561), inside its
+// border; the mark lies under the icon, from x 15 to 22 of the square).
+class RunningProgramsOnSway : public DockInputOnSway {
   protected:
-    void SetUp() override {
-        sway_ = std::make_unique<SwaySession>(
-            SwayOptions{.width = kOutputWidth, .height = kOutputHeight});
-        client_ = std::make_unique<TestClient>(*sway_);
-    }
     void TearDown() override {
         for (const SwayWindow& w : sway_->windows(kTerminal))
             if (w.pid > 0 && w.pid != getpid()) kill(w.pid, SIGTERM);  // not the test's own
         eventually([&] { return sway_->windows(kTerminal).empty(); }, 5000);
-    }
-    std::unique_ptr<Dock> startDock(const std::string& slots,
-                                    std::map<std::string, std::string> env = {}) {
-        std::map<std::string, std::string> display = sway_->clientEnvironment();
-        display["WIN16_BACKEND"] = "wayland";
-        auto dock = std::make_unique<Dock>(
-            display, home_.path(), "[Main Options]\r\nPosition=Bottom\r\nMaxView=Yes\r\n" + slots,
-            std::move(env));
-        EXPECT_TRUE(eventually([&] {
-            return sway_->usableArea("HEADLESS-1") ==
-                   LogicalRect{0, 0, kOutputWidth, kOutputHeight - 40};
-        })) << "the dock never reserved its strip";
-        // Its face painted: the slot's square differs from the desktop above the dock.
-        EXPECT_TRUE(eventually([&] {
-            Screenshot shot = client_->capture("HEADLESS-1");
-            return shot.at(slotX(1), kSlotY) != shot.at(kOutputWidth / 2, 300);
-        })) << "the dock never showed";
-        return dock;
     }
     // Left of the pointer's arrow, which the output shows where the clicks left it.
     std::uint32_t mark(int slot) {
@@ -81,10 +51,6 @@ class RunningProgramsOnSway : public testing::Test {
         std::vector<SwayWindow> now = terminals();
         return now.size() == 1 && now[0].focused;
     }
-
-    TempDir home_;
-    std::unique_ptr<SwaySession> sway_;
-    std::unique_ptr<TestClient> client_;
 };
 
 // A slot that names the program's file: the terminal is the slot's because the dock started

@@ -161,7 +161,10 @@ class TestWindow {
     void onConfigure(int width, int height, bool activated);
     void onSurfaceConfigure(std::uint32_t serial);
     void onSend(int fd);
-    void onDragEnd(bool accepted) { dropOutcome_ = accepted; }
+    // The first word holds: wlroots 0.15 cancels a source even after its drop was finished.
+    void onDragEnd(bool accepted) {
+        if (!dropOutcome_) dropOutcome_ = accepted;
+    }
     void keepOffer(wl_data_offer* offer) { offers_.push_back(offer); }
 
   private:
