@@ -16,24 +16,23 @@ short nHideStep = 0;  // 0 shown there, SLIDE_STEPS hidden
 short nSlideTo = 0;   // the step a slide under way goes to
 BOOL bSliding = FALSE;
 
-// The way off the edge: the corner of a left or top dock goes past the screen's start, that of
-// a right or bottom dock (which already reaches 2 pixels past the screen) towards its end.
+// The way off the edge: to where HIDE_LINE of the dock's pixels stay on the screen at its edge,
+// the rest past it. A dock shown beside another program's bar on its edge crosses that bar's
+// strip, so its line lies where the pointer stops, not over the middle of the other bar.
 POINT HiddenShift() {
     POINT pt{0, 0};
-    int Away = SLOT_SIZE + 2 - HIDE_LINE;
-    int Far = SLOT_SIZE - HIDE_LINE;
     switch (DockOptions.Position) {
         case DOCK_LEFT:
-            pt.x = -Away;
+            pt.x = HIDE_LINE - rcShown.right;
             break;
         case DOCK_TOP:
-            pt.y = -Away;
+            pt.y = HIDE_LINE - rcShown.bottom;
             break;
         case DOCK_RIGHT:
-            pt.x = Far;
+            pt.x = DockOptions.ScreenWidth - HIDE_LINE - rcShown.left;
             break;
         default:
-            pt.y = Far;
+            pt.y = DockOptions.ScreenHeight - HIDE_LINE - rcShown.top;
             break;
     }
     return pt;

@@ -664,6 +664,9 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
             repeatsDetected_ = true;
             XkbSetDetectableAutoRepeat(display_, True, nullptr);
         }
+        // Those round trips may have read events into Xlib's queue, where poll() does not see
+        // them: sleeping then would leave them until the server next sends something.
+        if (connection_->alive() && XEventsQueued(display_, QueuedAlready) > 0) continue;
         std::optional<Millis> wake = deadline;
         if (mapRetry_ && (!wake || mapRetry_->due < *wake)) wake = mapRetry_->due;
         switch (sleep(wake, signalFd)) {

@@ -179,6 +179,18 @@ std::vector<std::vector<long>> cardinalsOf(Connection& connection,
     return values;
 }
 
+std::vector<std::optional<Size>> sizesOf(Connection& connection,
+                                         const std::vector<Window>& windows) {
+    xcb_connection_t* c = XGetXCBConnection(connection.display());
+    std::vector<xcb_get_geometry_cookie_t> asked;
+    for (Window w : windows) asked.push_back(xcb_get_geometry(c, static_cast<xcb_window_t>(w)));
+    std::vector<std::optional<Size>> sizes(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (Reply<xcb_get_geometry_reply_t> g = answer(c, asked[i], &xcb_get_geometry_reply))
+            sizes[i] = Size{g->width, g->height};
+    return sizes;
+}
+
 // WM_CLASS is read as XGetClassHint splits it: the instance up to the first NUL, the class
 // from there to the next.
 bool namesClass(const std::optional<std::string>& wmClass, const char* className) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
 #include "x11_xlib.h"
 
 namespace win16::x11 {
@@ -34,6 +35,10 @@ std::vector<std::optional<std::string>> textsOf(Connection& connection,
 // window without it or gone.
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                            const std::vector<Window>& windows, Atom property);
+
+// The size of each window, all asked for at once; nothing for a window gone.
+std::vector<std::optional<Size>> sizesOf(Connection& connection,
+                                         const std::vector<Window>& windows);
 
 // Whether a client's WM_CLASS names `className` (any case) as its instance or its class.
 bool namesClass(const std::optional<std::string>& wmClass, const char* className);

@@ -5,12 +5,12 @@
 // XdndLeave or XdndDrop. A drop with no position before it is refused. We accept a drag that offers
 // text/uri-list, as a copy. At the first position we accept we ask for the selection in that type,
 // while the drag is still over us: wlroots' XWayland bridge hands a Wayland source's data to an
-// X client only while the drag is over it (or it has the keyboard, which a dock never has), and it
-// ends the drag the moment it sends XdndDrop, following it with an XdndLeave that the drop
-// outlives. When the URI list arrives (SelectionNotify) it becomes the Drop event's Unix paths,
-// given at the drop; a source that would not give it before the drop is asked again then.
-// XdndFinished tells the source the outcome. One drag at a time: a new XdndEnter replaces
-// whatever came before.
+// X client only while the drag is over it (or it has the focus, which the dock lost when the
+// user pressed on the file manager), and it ends the drag the moment it sends XdndDrop,
+// following it with an XdndLeave that the drop outlives. When the URI list arrives
+// (SelectionNotify) it becomes the Drop event's Unix paths, given at the drop; a source that
+// would not give it before the drop is asked again then. XdndFinished tells the source the
+// outcome. One drag at a time: a new XdndEnter replaces whatever came before.
 // Only the latest position of a burst is answered: as Xlib reads positions off the wire, those
 // that follow one still queued only bring its point up to date, so a source that floods us
 // never fills Xlib's queue (whose memory Xlib keeps for good), however much Xlib reads at once,

@@ -233,21 +233,29 @@ void Surface::move(const Rect& frame) {
     frame_ = frame;
     reported_.reset();
     setSizeHints();  // the old fixed size would keep the window manager from resizing
-    XMoveResizeWindow(display_, window_, frame_.left, frame_.top, dimension(frame_.width()),
-                      dimension(frame_.height()));
+    XWindowChanges to{};
+    to.x = frame_.left;
+    to.y = frame_.top;
+    to.width = static_cast<int>(dimension(frame_.width()));
+    to.height = static_cast<int>(dimension(frame_.height()));
+    // An auto-hide bar comes to the top of its layer as it moves: another bar there, a panel
+    // on its edge that it hides across, would cover its line.
+    to.stack_mode = Above;
+    unsigned mask = CWX | CWY | CWWidth | CWHeight | (autoHide_ ? CWStackMode : 0u);
+    XConfigureWindow(display_, window_, mask, &to);
 }
 
 void Surface::setTopmost(bool topmost) {
     if (!connection_.alive()) return;
     topmost_ = topmost;
     if (state_ != MapState::Mapped) writeStateProperty();
-    if (state_ != MapState::Withdrawn) requestState(topmost);
+    if (state_ != MapState::Withdrawn) requestState(above());
 }
 
 std::vector<Atom> Surface::wantedStates() const {
     const Atoms& atoms = connection_.atoms();
     std::vector<Atom> states;
-    if (topmost_) states.push_back(atoms.netWmStateAbove);
+    if (above()) states.push_back(atoms.netWmStateAbove);
     if (tool_)
         states.insert(states.end(), {atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager,
                                      atoms.netWmStateSticky});
@@ -267,7 +275,12 @@ void Surface::writeStateProperty() {
 
 void Surface::setDesktopBar(const std::optional<DesktopBar>& bar) {
     Atom before = wantedType();
+    const bool wasAbove = above();
     autoHide_ = bar && bar->autoHide;
+    if (connection_.alive() && above() != wasAbove) {
+        if (state_ != MapState::Mapped) writeStateProperty();
+        if (state_ != MapState::Withdrawn) requestState(above());
+    }
     if (bar && bar->reserved)
         reserve(bar->edge, *bar->reserved);
     else
@@ -363,7 +376,7 @@ Rect Surface::present(const ImageWriter& writer, const Bitmap& framebuffer, cons
 // and mapped it again may not, so topmost is asked for again.
 std::optional<Rect> Surface::onMapped() {
     state_ = MapState::Mapped;
-    if (topmost_) requestState(true);
+    if (above()) requestState(true);
     if (activation_ != CurrentTime) {
         askWindowManager(connection_, window_, connection_.atoms().netActiveWindow,
                          {kFromPager, static_cast<long>(activation_), 0, 0, 0});

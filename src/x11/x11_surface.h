@@ -136,7 +136,10 @@ class Surface {
     bool passPointerThrough_ = false;  // a tip not shown yet: its input shape is still to set
     Time activation_ = CurrentTime;    // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
-    bool autoHide_ = false;         // an auto-hide bar: a dock window too, above the others
+    bool autoHide_ = false;  // an auto-hide bar: a dock window too, above the others
+    // Kept above the windows of its layer: topmost, or an auto-hide bar, whose line a panel on
+    // its edge (a bar above others too) would otherwise cover.
+    bool above() const { return topmost_ || autoHide_; }
     Atom type_ = None;              // as asked at creation; a reserving surface is a dock meanwhile
     std::vector<long> seenStates_;  // _NET_WM_STATE as last read while mapped
     MapState state_ = MapState::Withdrawn;

@@ -51,7 +51,7 @@ std::vector<DesktopBar> strutBars(const std::vector<long>& strut, Size screen) {
 TaskList::TaskList(Connection& connection, std::function<bool(Window)> own)
     : connection_(connection), own_(std::move(own)) {}
 
-std::vector<Window> TaskList::clients() const {
+std::vector<Window> TaskList::readClients() const {
     if (!connection_.alive()) return {};
     const Atoms& atoms = connection_.atoms();
     Display* display = connection_.display();
@@ -71,7 +71,11 @@ std::vector<Window> TaskList::clients() const {
     return out;
 }
 
-std::optional<ForeignWindowInfo> TaskList::describe(Window client) const {
+std::vector<Window> TaskList::clients() {
+    return following() && connection_.alive() ? listed_ : readClients();
+}
+
+std::optional<ForeignWindowInfo> TaskList::readDescription(Window client) const {
     if (!connection_.alive()) return std::nullopt;
     Display* display = connection_.display();
     const Atoms& atoms = connection_.atoms();
@@ -98,54 +102,106 @@ std::optional<ForeignWindowInfo> TaskList::describe(Window client) const {
     return info;
 }
 
-// Our PropertyChangeMask on each new client; the server forgets it with the window.
-void TaskList::follow(const std::vector<Window>& clients) {
-    std::set<Window> now(clients.begin(), clients.end());
+// A followed client's properties are read once; their PropertyNotify drops what was read.
+std::optional<ForeignWindowInfo> TaskList::describe(Window client) {
+    auto it = following() ? known_.find(client) : known_.end();
+    if (it == known_.end()) return readDescription(client);
+    if (!it->second.described) it->second.described = readDescription(client);
+    return *it->second.described;
+}
+
+// Our PropertyChangeMask on each new client, before anything of it is read, so no change
+// after the read goes unheard; the server forgets the mask with the window.
+std::pair<std::vector<Window>, std::vector<Window>> TaskList::follow() {
+    listed_ = readClients();
+    std::map<Window, Client> now;
+    std::vector<Window> added;
     ErrorTrap trap(connection_.display());
-    for (Window w : now)
-        if (!known_.count(w)) XSelectInput(connection_.display(), w, PropertyChangeMask);
+    for (Window w : listed_) {
+        if (now.count(w)) continue;
+        auto it = known_.find(w);
+        if (it != known_.end()) {
+            now.insert(known_.extract(it));
+            continue;
+        }
+        XSelectInput(connection_.display(), w, PropertyChangeMask);
+        now.emplace(w, Client{});
+        added.push_back(w);
+    }
+    std::vector<Window> dropped;
+    for (const auto& [w, client] : known_) dropped.push_back(w);
     known_ = std::move(now);
+    if (barsWatched_) readStruts(added);
+    return {added, dropped};
 }
 
 void TaskList::watch() {
     if (watching_) return;
+    if (!following()) follow();
     watching_ = true;
-    follow(clients());
 }
 
-std::vector<DesktopBar> TaskList::readBars() const {
+// Three round trips for any number of clients: the partial struts, then the whole ones of
+// the clients without, then the depth of the windows that reserve a strip.
+void TaskList::readStruts(const std::vector<Window>& clients) {
+    if (clients.empty()) return;
     Display* display = connection_.display();
     const Atoms& atoms = connection_.atoms();
     Size screen{DisplayWidth(display, connection_.screen()),
                 DisplayHeight(display, connection_.screen())};
-    // Two round trips for any number of clients: the partial struts, then the whole ones.
-    std::vector<Window> clients(known_.begin(), known_.end());
     std::vector<std::vector<long>> struts =
         cardinalsOf(connection_, clients, atoms.netWmStrutPartial);
     std::vector<Window> older;
     for (std::size_t i = 0; i < clients.size(); ++i)
         if (struts[i].size() < 12) older.push_back(clients[i]);
     std::vector<std::vector<long>> wholes = cardinalsOf(connection_, older, atoms.netWmStrut);
-    for (std::vector<long>& strut : wholes) struts.push_back(std::move(strut));
-    std::vector<DesktopBar> bars;
-    for (const std::vector<long>& strut : struts)
-        if (strut.size() >= 12 || strut.size() == 4)
-            for (const DesktopBar& bar : strutBars(strut, screen)) bars.push_back(bar);
-    return bars;
+    for (std::size_t i = 0, k = 0; i < clients.size(); ++i)
+        if (struts[i].size() < 12) struts[i] = std::move(wholes[k++]);
+    std::vector<Window> reserving;
+    std::vector<std::vector<DesktopBar>> bars(clients.size());
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        bars[i] = strutBars(struts[i], screen);
+        if (!bars[i].empty()) reserving.push_back(clients[i]);
+    }
+    std::vector<std::optional<Size>> sizes = sizesOf(connection_, reserving);
+    for (std::size_t i = 0, k = 0; i < clients.size(); ++i) {
+        // The window lies against the inner side of its strip, which may take in other bars'
+        // strips nearer the edge: the bar is as deep as its window, no deeper than the strip.
+        const std::optional<Size> size = bars[i].empty() ? std::nullopt : sizes[k++];
+        for (DesktopBar& bar : bars[i]) {
+            bool across = bar.edge == ScreenEdge::Left || bar.edge == ScreenEdge::Right;
+            if (size) bar.thickness = std::min(bar.thickness, across ? size->width : size->height);
+        }
+        if (auto it = known_.find(clients[i]); it != known_.end())
+            it->second.bars = std::move(bars[i]);
+    }
+}
+
+bool TaskList::barsChanged() {
+    std::vector<DesktopBar> now;
+    for (const Window w : listed_)
+        if (auto it = known_.find(w); it != known_.end())
+            now.insert(now.end(), it->second.bars.begin(), it->second.bars.end());
+    if (now == bars_) return false;
+    bars_ = std::move(now);
+    return true;
 }
 
 std::vector<DesktopBar> TaskList::bars() {
     if (!connection_.alive()) return {};
     if (!barsWatched_) {
+        if (!following()) follow();
         barsWatched_ = true;
-        follow(clients());
-        bars_ = readBars();
+        std::vector<Window> all;
+        for (const auto& [w, client] : known_) all.push_back(w);
+        readStruts(all);
+        barsChanged();
     }
     return bars_;
 }
 
 void TaskList::onProperty(const XPropertyEvent& p, std::vector<Event>& out) {
-    if (!watching_ && !barsWatched_) return;
+    if (!following()) return;
     const Atoms& atoms = connection_.atoms();
     auto tell = [&](Window w, ForeignChange change) {
         if (!watching_) return;
@@ -156,21 +212,15 @@ void TaskList::onProperty(const XPropertyEvent& p, std::vector<Event>& out) {
         out.push_back(std::move(e));
     };
     auto barsMayHaveChanged = [&] {
-        if (!barsWatched_) return;
-        std::vector<DesktopBar> now = readBars();
-        if (now == bars_) return;
-        bars_ = std::move(now);
-        out.push_back(Event{.kind = EventKind::DesktopBarsChanged});
+        if (barsWatched_ && barsChanged())
+            out.push_back(Event{.kind = EventKind::DesktopBarsChanged});
     };
     if (p.window == connection_.root()) {
         if (p.atom == atoms.netClientList || p.atom == atoms.netClientListStacking) {
-            std::set<Window> before = known_;
-            follow(clients());
-            for (Window w : known_)
-                if (!before.count(w)) tell(w, ForeignChange::Created);
-            for (Window w : before)
-                if (!known_.count(w)) tell(w, ForeignChange::Destroyed);
-            if (before != known_) barsMayHaveChanged();
+            auto [added, dropped] = follow();
+            for (Window w : added) tell(w, ForeignChange::Created);
+            for (Window w : dropped) tell(w, ForeignChange::Destroyed);
+            barsMayHaveChanged();
         } else if (p.atom == atoms.netActiveWindow) {
             Property active(connection_.display(), connection_.root(), atoms.netActiveWindow,
                             XA_WINDOW, 1, Whose::Ours);
@@ -180,12 +230,18 @@ void TaskList::onProperty(const XPropertyEvent& p, std::vector<Event>& out) {
         }
         return;
     }
-    if (!known_.count(p.window)) return;
+    auto it = known_.find(p.window);
+    if (it == known_.end()) return;
     if (p.atom == atoms.wmState || p.atom == atoms.netWmState || p.atom == atoms.netWmName ||
-        p.atom == XA_WM_NAME)
+        p.atom == XA_WM_NAME) {
+        it->second.described.reset();
         tell(p.window, ForeignChange::Changed);
-    else if (p.atom == atoms.netWmStrutPartial || p.atom == atoms.netWmStrut)
+    } else if (p.atom == XA_WM_CLASS || p.atom == atoms.netWmPid) {
+        it->second.described.reset();
+    } else if (barsWatched_ && (p.atom == atoms.netWmStrutPartial || p.atom == atoms.netWmStrut)) {
+        readStruts({p.window});
         barsMayHaveChanged();
+    }
 }
 
 }  // namespace win16::x11

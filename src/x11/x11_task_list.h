@@ -6,12 +6,16 @@
 // Nothing is followed until the platform asks (watch, bars): then the root's client list and
 // active window, and each client's WM_STATE, _NET_WM_STATE, title and struts, are followed
 // through PropertyNotify, and every change becomes a backend event at once. No timer runs.
+// What is followed is kept: the client list, each client's description and struts are read
+// again only when their properties change, and a new client list reads only the clients it
+// adds, so an event costs the requests of the one window it is about, however many are open.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -35,8 +39,8 @@ class TaskList {
     // `own` tells the backend's own windows, which are never listed.
     TaskList(Connection& connection, std::function<bool(Window)> own);
 
-    std::vector<Window> clients() const;  // from the top of the stack down
-    std::optional<ForeignWindowInfo> describe(Window client) const;
+    std::vector<Window> clients();  // from the top of the stack down
+    std::optional<ForeignWindowInfo> describe(Window client);
     // From now on, changes come as OtherWindow events.
     void watch();
     // The strips the clients' struts reserve; from now on a change of them comes as a
@@ -47,14 +51,27 @@ class TaskList {
     void onProperty(const XPropertyEvent& event, std::vector<Event>& out);
 
   private:
-    void follow(const std::vector<Window>& clients);
-    std::vector<DesktopBar> readBars() const;
+    struct Client {
+        // As last read, nothing until read and again after a change of what it reads.
+        std::optional<std::optional<ForeignWindowInfo>> described;
+        std::vector<DesktopBar> bars;  // what its strut reserves, while bars are followed
+    };
+
+    bool following() const { return watching_ || barsWatched_; }
+    std::vector<Window> readClients() const;  // from the server, from the top down
+    std::optional<ForeignWindowInfo> readDescription(Window client) const;
+    // Reads the client list again; returns the clients it added and those it dropped.
+    std::pair<std::vector<Window>, std::vector<Window>> follow();
+    void readStruts(const std::vector<Window>& clients);
+    // Whether the bars of all clients differ from those last told; keeps them if so.
+    bool barsChanged();
 
     Connection& connection_;
     std::function<bool(Window)> own_;
-    bool watching_ = false;     // OtherWindow events asked for
-    bool barsWatched_ = false;  // DesktopBarsChanged asked for
-    std::set<Window> known_;    // the clients last listed, each with our PropertyChangeMask
+    bool watching_ = false;           // OtherWindow events asked for
+    bool barsWatched_ = false;        // DesktopBarsChanged asked for
+    std::vector<Window> listed_;      // the client list as last read, from the top down
+    std::map<Window, Client> known_;  // its clients, each with our PropertyChangeMask
     std::vector<DesktopBar> bars_;
 };
 

@@ -139,6 +139,50 @@ TEST_P(AutoHide, AHotKeyShowsTheDockUntilThePointerHasLeftAgain) {
 INSTANTIATE_TEST_SUITE_P(Edges, AutoHide, testing::ValuesIn(kEdges),
                          [](const auto& info) { return std::string(info.param.position); });
 
+// Another program's panel on the dock's edge: shown, the dock lies beside it; hidden, it crosses
+// the panel's strip, and its line lies at the screen's edge, where the pointer stops.
+struct PanelCase {
+    const char* position;
+    win16::DesktopBar panel;
+    win16::Point shown, hidden;
+    int lineX, lineY;
+};
+
+class AutoHideBesideAPanel : public testing::TestWithParam<PanelCase> {};
+
+TEST_P(AutoHideBesideAPanel, TheHiddenDockLeavesItsLineAtTheScreensEdge) {
+    const PanelCase& c = GetParam();
+    DockSetup setup;
+    setup.ini = Ini(c.position, "MaxView=Yes\n");
+    DockRun dock(setup);
+    dock.run().backend().setOtherDesktopBars({c.panel});
+    dock.run().waitIdle();
+    auto corner = [&] {
+        Rect f = dock.DockSurfaceInfo().value().frame;
+        return win16::Point{f.left, f.top};
+    };
+    EXPECT_EQ(corner(), c.shown) << "beside the panel";
+    dock.run().move(300, 200);
+    dock.run().advanceClock(kDelay);
+    for (int i = 0; i < kSteps; ++i) dock.run().advanceClock(kTick);
+    EXPECT_EQ(corner(), c.hidden) << "hidden, 2 pixels on the screen at its edge";
+    dock.run().move(c.lineX, c.lineY);
+    for (int i = 0; i < kSteps; ++i) dock.run().advanceClock(kTick);
+    EXPECT_EQ(corner(), c.shown) << "the pointer on the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, AutoHideBesideAPanel,
+    testing::Values(
+        PanelCase{"Bottom",
+                  {ScreenEdge::Bottom, 30, Rect{0, 450, 640, 480}},
+                  {0, 410},
+                  {0, 478},
+                  300,
+                  479},
+        PanelCase{"Left", {ScreenEdge::Left, 30, Rect{0, 0, 30, 480}}, {30, 0}, {-38, 0}, 0, 200}),
+    [](const auto& info) { return std::string(info.param.position); });
+
 TEST(AutoHideDialogs, ADialogOfTheDockKeepsItShownUntilItCloses) {
     DockSetup setup;
     setup.ini = Ini("Right");

@@ -305,7 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
                               "Left",
                               {win16::ScreenEdge::Bottom, 30, win16::Rect{0, 450, 640, 480}},
                               {0, 0, 40, 450},
-                              {0, 0, 40, 450}}),
+                              {0, 0, 40, 450}},
+                    // A dock that keeps off the strips it finds, stacked beside ours: its strut
+                    // takes in ours, its window lies past it, and ours stays where it is rather
+                    // than climbing off it (and the other off ours, for ever).
+                    PanelCase{"StackedBesideABottomDock",
+                              "Bottom",
+                              {win16::ScreenEdge::Bottom, 40, win16::Rect{0, 402, 640, 480}},
+                              {0, 442, 640, 482},
+                              {0, 442, 640, 480}},
+                    PanelCase{"StackedBesideALeftDock",
+                              "Left",
+                              {win16::ScreenEdge::Left, 48, win16::Rect{0, 0, 88, 480}},
+                              {0, 0, 40, 480},
+                              {0, 0, 40, 480}},
+                    // One at the edge, only deeper than the dock, is one to move off.
+                    PanelCase{"DeeperAtTheBottomEdge",
+                              "Bottom",
+                              {win16::ScreenEdge::Bottom, 100, win16::Rect{0, 380, 640, 480}},
+                              {0, 340, 640, 380},
+                              {0, 340, 640, 380}},
+                    PanelCase{"DeeperAtTheLeftEdge",
+                              "Left",
+                              {win16::ScreenEdge::Left, 60, win16::Rect{0, 0, 60, 480}},
+                              {60, 0, 100, 480},
+                              {60, 0, 100, 480}}),
     [](const testing::TestParamInfo<PanelCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 // clang-format off
 #include "dock_process.h"
+#include "tint2_panel.h"
 #include "x_session.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,7 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using e2e::Dock;
 
 constexpr const char* kDockClass = "Pellamor v1.0";
@@ -132,30 +130,6 @@ TEST_F(RunningProgramsTest, AStartedXtermMarksItsSlotAndADoubleClickBringsItBack
         << " against the face " << face;
 }
 
-// tint2 as a panel of its own along `edge` ("bottom", "left"), 30 pixels deep, reserving its
-// strip.
-class Tint2 {
-  public:
-    Tint2(const e2e::XSession& session, const fs::path& home, const std::string& edge) {
-        fs::path config = home / "tint2rc";
-        bool row = edge == "bottom" || edge == "top";
-        std::ofstream(config) << "panel_items = T\npanel_position = " << edge << " center "
-                              << (row ? "horizontal" : "vertical")
-                              << "\npanel_size = 100% 30\nstrut_policy = follow_size\n"
-                                 "panel_layer = top\nwm_menu = 0\nautohide = 0\n";
-        child_.emplace(std::vector<std::string>{"/usr/bin/tint2", "-c", config.string()},
-                       std::map<std::string, std::string>{{"DISPLAY", session.name()},
-                                                          {"HOME", home.string()}},
-                       -1, true);
-        window_ = e2e::waitForWindow(session.display(), "Tint2", "", 15000);
-    }
-    Window window() const { return window_; }
-
-  private:
-    std::optional<e2e::Child> child_;
-    Window window_ = None;
-};
-
 struct PanelCase {
     const char* name;
     const char* dockPosition;
@@ -166,11 +140,9 @@ class BesideTint2 : public RunningProgramsTest, public testing::WithParamInterfa
 
 TEST_P(BesideTint2, TheDockSitsBesideARealPanelAndNeitherCoversTheOther) {
     const PanelCase& c = GetParam();
-    Tint2 panel(*session_, home_.path(), c.panelEdge);
+    e2e::Tint2Panel panel(*session_, home_.path(), c.panelEdge);
     ASSERT_NE(panel.window(), None) << "tint2 did not show its panel";
-    ASSERT_TRUE(e2e::eventually([&] {
-        return !e2e::cardinalList(x(), panel.window(), "_NET_WM_STRUT_PARTIAL").empty();
-    })) << "tint2 reserves nothing";
+    ASSERT_TRUE(e2e::eventually([&] { return panel.reserving(x()); })) << "tint2 reserves nothing";
     Dock dock(*session_, home_.path(),
               std::string("[Main Options]\r\nPosition=") + c.dockPosition + "\r\nMaxView=Yes\r\n");
     Window dockWindow = e2e::waitForWindow(x(), kDockClass, "", 10000);

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -131,6 +133,11 @@ std::string XSession::start(const SessionOptions& options, int displayNumber) {
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) return "cannot connect to " + name_;
     if (!options.windowManager) return {};
+    for (const auto& [file, text] : options.windowManagerFiles) {
+        std::filesystem::path path = home() / file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
     windowManager_.emplace(
         options.windowManagerCommand,
         std::map<std::string, std::string>{{"DISPLAY", name_},
@@ -297,9 +304,6 @@ Geometry rootGeometry(Display* display, Window w) {
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-namespace {
-
-// The window's ancestor just below the root: the window manager's frame, or the window.
 Window frameOf(Display* display, Window w) {
     Window frame = w;
     for (;;) {
@@ -313,10 +317,15 @@ Window frameOf(Display* display, Window w) {
     return frame;
 }
 
-}  // namespace
-
 Geometry frameGeometry(Display* display, Window w) {
     return rootGeometry(display, frameOf(display, w));
+}
+
+Window shownAt(Display* display, int x, int y) {
+    Window root = DefaultRootWindow(display), child = None;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, root, root, x, y, &rx, &ry, &child);
+    return child;
 }
 
 OtherWindow::OtherWindow(Display* display, const char* cls, const char* title, Geometry at,

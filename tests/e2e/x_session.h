@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -53,6 +54,8 @@ struct SessionOptions {
     int depth = 24;
     bool windowManager = true;
     std::vector<std::string> windowManagerCommand{"/usr/bin/openbox", "--sm-disable"};
+    // Files the window manager reads, written into the home before it starts: path, text.
+    std::vector<std::pair<std::string, std::string>> windowManagerFiles;
 };
 
 // Xvfb on a free display, optionally with a window manager (openbox unless told another), and a
@@ -136,6 +139,10 @@ struct Geometry {
 // around it (the window's ancestor just below the root).
 Geometry rootGeometry(Display* display, Window w);
 Geometry frameGeometry(Display* display, Window w);
+// The window's ancestor just below the root: the window manager's frame, or the window.
+Window frameOf(Display* display, Window w);
+// The child of the root that shows at a point of the screen: the topmost there.
+Window shownAt(Display* display, int x, int y);
 
 // The pointer through XTest, as a hand moves it: each call waits until the server has it.
 void movePointer(Display* display, int x, int y);

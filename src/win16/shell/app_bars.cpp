@@ -35,6 +35,25 @@ DesktopBar barOf(const Window& w, ScreenEdge edge, const Rect& strip) {
     return bar;
 }
 
+// Whether `other`, a bar along `edge`, lies wholly on the inner side of `own`, the strip a bar
+// on that edge reserves: it stacked itself beside that bar. Its window lies against the inner
+// side of its strip, `thickness` deep.
+bool stackedBeside(const DesktopBar& other, ScreenEdge edge, const Rect& own) {
+    if (other.edge != edge || !other.reserved) return false;
+    const Rect& s = *other.reserved;
+    switch (edge) {
+        case ScreenEdge::Left:
+            return s.right - other.thickness >= own.right;
+        case ScreenEdge::Top:
+            return s.bottom - other.thickness >= own.bottom;
+        case ScreenEdge::Right:
+            return s.left + other.thickness <= own.left;
+        case ScreenEdge::Bottom:
+            break;
+    }
+    return s.top + other.thickness <= own.top;
+}
+
 }  // namespace
 
 Rect shortOf(const Rect& bar, ScreenEdge edge, ScreenEdge otherEdge, const Rect& strip) {
@@ -91,15 +110,22 @@ void AppBars::forgetDestroyed() {
 }
 
 // Against its edge, keeping its depth on the screen: against the screen's edge, or against the
-// inner side of other programs' bars along that edge (so the strips stack), and short of
-// those on the edges at its ends. The same rectangle asked again gives the same answer.
-RECT AppBars::allowed(UINT edge, const RECT& proposed) {
+// inner side of other programs' bars along that edge (so the strips stack) but for those
+// that stacked themselves beside this one, and short of those on the edges at its ends. The
+// same rectangle asked again gives the same answer.
+RECT AppBars::allowed(HandleValue hwnd, UINT edge, const RECT& proposed) {
     Size screen = platform_.backend().screenSize();
     Rect r{std::max(proposed.left, 0), std::max(proposed.top, 0),
            std::min(proposed.right, screen.width), std::min(proposed.bottom, screen.height)};
     std::optional<ScreenEdge> ours = edgeOf(edge);
     if (!ours) return RECT{r.left, r.top, r.right, r.bottom};
     std::vector<DesktopBar> others = platform_.backend().otherDesktopBars();
+    // A bar that stacked itself beside this one is not one to move off: the two would climb
+    // off each other for ever.
+    if (const std::optional<DesktopBar>& own = bars_[hwnd].bar; own && own->reserved)
+        std::erase_if(others, [&](const DesktopBar& bar) {
+            return stackedBeside(bar, *ours, *own->reserved);
+        });
     for (const DesktopBar& bar : others)
         if (bar.reserved && bar.edge != *ours) r = shortOf(r, *ours, bar.edge, *bar.reserved);
     r = againstEdge(r, *ours, screen, others);
@@ -130,7 +156,7 @@ UINT_PTR AppBars::message(DWORD message, APPBARDATA& data) {
         case ABM_SETPOS: {
             std::optional<ScreenEdge> edge = edgeOf(data.uEdge);
             if (!registered(hwnd) || !edge) return TRUE;
-            data.rc = allowed(data.uEdge, data.rc);
+            data.rc = allowed(hwnd, data.uEdge, data.rc);
             if (message == ABM_QUERYPOS) return TRUE;
             Rect strip{data.rc.left, data.rc.top, data.rc.right, data.rc.bottom};
             bars_[hwnd].bar = barOf(*w, *edge, strip);

@@ -32,7 +32,7 @@ class AppBars {
     };
 
     bool registered(HandleValue hwnd) const;
-    RECT allowed(UINT edge, const RECT& proposed);
+    RECT allowed(HandleValue hwnd, UINT edge, const RECT& proposed);
     UINT_PTR setAutoHide(HandleValue hwnd, UINT edge, bool on);
     void show(HandleValue hwnd);
     void forgetDestroyed();

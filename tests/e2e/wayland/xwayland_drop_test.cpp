@@ -186,9 +186,10 @@ TEST_F(XWaylandDrop, AFileDraggedFromAFileManagerUnderXWaylandBecomesASlot) {
 }
 
 // A native program's drag: wlroots' window manager hands its data to the dock only while the
-// drag is over it, and takes part only once XWayland has the seat, which sway gives it when an
-// X program first has the keyboard. The button goes up once the dock asked for the data, as a
-// hand stays a moment over the slot it aims at however slow the dock.
+// drag is over it, and takes part only once XWayland has the seat, which sway gives it when it
+// first focuses an X window (a click on the dock would do too). The button goes up once the
+// dock asked for the data, as a hand stays a moment over the slot it aims at however slow the
+// dock.
 TEST_F(XWaylandDrop, AFileDraggedFromANativeWaylandProgramBecomesASlot) {
     {
         OtherWindow other(x_, "Other", "an X program", {0, 0, 200, 200});
