@@ -610,7 +610,10 @@ void X11Backend::dispatchWaiting() {
     while (connection_->alive() && eventWaiting()) dispatchNext();
 }
 
+// Only the socket wakes poll: events that a round trip since the last look (the first idle's,
+// say) read into Xlib's queue would wait there for the next one to arrive.
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
+    if (connection_->alive() && XPending(display_) > 0) return Wake::Ready;
     for (;;) {
         int timeout = -1;
         if (deadline) {

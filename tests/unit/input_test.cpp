@@ -40,6 +40,7 @@ struct ClickCase {
     Millis gap;
     int dx;
     std::vector<UINT> expected;
+    Millis late = 0;  // the second click is read only this long after it was given
 };
 
 class DoubleClickTest : public UserTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -49,6 +50,7 @@ TEST_P(DoubleClickTest, SecondPressBecomesADoubleClickOnlyWhenCloseEnough) {
     registerClass("c", c.classStyle);
     HWND h = popup("c", 0, 0, 100, 100);
     pump();
+    headless->advanceClock(1000);  // the presses' times: 0 would be none
     pointer(EventKind::ButtonDown, 20, 20, 1);
     pointer(EventKind::ButtonUp, 20, 20, 1);
     pump();
@@ -56,6 +58,7 @@ TEST_P(DoubleClickTest, SecondPressBecomesADoubleClickOnlyWhenCloseEnough) {
     pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);
     pointer(EventKind::ButtonUp, 20 + c.dx, 20, 1);
     pointer(EventKind::ButtonDown, 20 + c.dx, 20, 1);  // a third press starts over
+    headless->advanceClock(c.late);
     pump();
     std::vector<UINT> got = messagesTo(h);
     std::erase_if(got, [](UINT m) { return m == WM_PAINT || m == WM_CREATE || m == WM_SETCURSOR; });
@@ -78,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                   kMs + 1,
                   0,
                   {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}},
+        ClickCase{"ReadLate",  // a window manager held the second press for a while
+                  CS_DBLCLKS,
+                  0,
+                  0,
+                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN},
+                  kMs + 200},
         ClickCase{"TooFar",
                   CS_DBLCLKS,
                   10,

@@ -34,11 +34,16 @@ void InputRouter::route(const Event& ev, RingQueue<InputMessage>& out) {
         pointer(ev, out);
 }
 
-// A message's time is when the user gave the input, where the display says so: input read
-// only after the program was busy (a launch waiting for its window) keeps its own time, which
-// GetMessageTime tells. The double-click test keeps to the platform's clock alone.
+// When the user gave the input, where the display says so: input read only after the program
+// was busy (a launch waiting for its window) keeps its own time, which GetMessageTime tells. A
+// second press that a window manager held before it let it through, or that a busy program read
+// late, is still the double click the user made.
+Millis givenAt(const Event& ev, Millis now) {
+    return ev.time > 0 && ev.time <= now ? ev.time : now;
+}
+
 DWORD inputTime(const Event& ev, Millis now) {
-    return static_cast<DWORD>(ev.time > 0 && ev.time <= now ? ev.time : now);
+    return static_cast<DWORD>(givenAt(ev, now));
 }
 
 UINT InputRouter::buttonMessage(const Event& ev, HandleValue target, Millis now) {
@@ -94,10 +99,10 @@ void InputRouter::pointer(const Event& ev, RingQueue<InputMessage>& out) {
         if (!windows.acceptsInput(target)) return;  // the procedure may have closed it
     }
 
-    // The platform's clock, not the event's stamp: one time base for clicks, timers and MSG.
+    // The platform's clock: one time base for clicks, timers and MSG.
     Millis now = platform_.backend().clock().now();
-    UINT message =
-        ev.kind == EventKind::PointerMove ? WM_MOUSEMOVE : buttonMessage(ev, target, now);
+    UINT message = ev.kind == EventKind::PointerMove ? WM_MOUSEMOVE
+                                                     : buttonMessage(ev, target, givenAt(ev, now));
     if (ev.kind == EventKind::ButtonDown) windows.activateTopLevelOf(target);
     MSG msg{};
     msg.hwnd = fromValue<HWND>(target);
