@@ -2,18 +2,18 @@
 # Start-up to first map of the dock on the "typical 8" desktop (typical_desktop.cpp), with a
 # cold and a warm icon cache, both again with 1,000 and with 4,000 more desktop entries
 # installed, warm again with 50 other programs' windows open (open_windows.cpp), and on the
-# empty profile, against a bare Xlib window started in the same round,
-# on a private Xvfb 1024 x 768 with openbox. With a second dock binary (the main branch's),
-# that one runs the same profiles in the same rounds.
+# empty profile, against a bare Xlib window started in the same round, on a private Xvfb
+# 1024 x 768 with openbox. With a second dock binary (the main branch's), that one runs the
+# same cases in the same rounds.
 #
 #   bench/startup/run.sh BUILD_DIR [OTHER_PELLAMOR] [ROUNDS]
 #
 # Prints, per case, the medians of the map time, of the resident memory, of the time from the
 # map to the dock's last picture (with a cold cache, its SVG icons coming in) and of the
 # proportional set size (the shared libraries' pages divided among their users), and the
-# median of the per-round ratios to the bare window and to the case it is measured against
-# (the other binary's same case; for the more entries and the open windows, the typical case
-# as cold or warm, and the bare window for the bare window among the open windows).
+# medians of the per-round ratios to the bare window, to the other binary's same case and, for
+# the more entries and the open windows, to the typical case as cold or warm (for the bare
+# window among the open windows, to the bare window).
 set -euo pipefail
 build=$(realpath "$1")
 other=${2:-}
@@ -47,56 +47,74 @@ measure() {
   echo "$name $out" >> "$work/results"
 }
 
-for round in $(seq "$rounds"); do
-  measure bare "$work/desk/home" "$tools/bare_window"
-  measure empty "$work/desk/empty" "$dock"
-  [ -z "$other" ] || measure other-empty "$work/desk/empty" "$other"
+# cases PREFIX PROGRAM: every case of the dock, each named PREFIX and its name.
+cases() {
+  local prefix=$1 program=$2
+  local more1000=$work/desk1000/extra:$work/desk/share:/usr/share
+  local more4000=$work/desk/extra:$work/desk/share:/usr/share
+  measure "${prefix}empty" "$work/desk/empty" "$program"
   rm -rf "$work/desk/home/.cache"
-  measure typical-cold "$work/desk/home" "$dock"
-  measure typical-warm "$work/desk/home" "$dock"
-  [ -z "$other" ] || measure other-typical "$work/desk/home" "$other"
+  measure "${prefix}typical-cold" "$work/desk/home" "$program"
+  measure "${prefix}typical-warm" "$work/desk/home" "$program"
   DISPLAY=$display "$tools/open_windows" 50 > "$work/crowd" &
-  crowd=$!
+  local crowd=$!
   until grep -q ready "$work/crowd"; do sleep 0.05; done
-  measure bare-50-windows "$work/desk/home" "$tools/bare_window"
-  measure warm-50-windows "$work/desk/home" "$dock"
+  [ -n "$prefix" ] || measure bare-50-windows "$work/desk/home" "$tools/bare_window"
+  measure "${prefix}warm-50-windows" "$work/desk/home" "$program"
   kill "$crowd"; wait "$crowd" 2>/dev/null || true
   rm -rf "$work/desk/home/.cache"
-  measure cold-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
-  measure warm-1000-more "$work/desk/home" "$dock" "$work/desk1000/extra:$work/desk/share:/usr/share"
+  measure "${prefix}cold-1000-more" "$work/desk/home" "$program" "$more1000"
+  measure "${prefix}warm-1000-more" "$work/desk/home" "$program" "$more1000"
   rm -rf "$work/desk/home/.cache"
-  measure cold-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
-  measure warm-4000-more "$work/desk/home" "$dock" "$work/desk/extra:$work/desk/share:/usr/share"
+  measure "${prefix}cold-4000-more" "$work/desk/home" "$program" "$more4000"
+  measure "${prefix}warm-4000-more" "$work/desk/home" "$program" "$more4000"
+}
+
+for round in $(seq "$rounds"); do
+  measure bare "$work/desk/home" "$tools/bare_window"
+  # With another binary, which of the two goes first alternates from round to round.
+  if [ -n "$other" ] && [ $((round % 2)) = 0 ]; then cases other- "$other"; fi
+  cases "" "$dock"
+  if [ -n "$other" ] && [ $((round % 2)) = 1 ]; then cases other- "$other"; fi
   echo "round $round" >&2
 done
 
-# The median of column 2 (ms) and 3 (kB) per case, and of the ratios to the round's bare
-# window and to the other binary's same case.
+# The median of column 2 (ms), 3 (kB), 4 (paint ms) and 5 (PSS kB) per case, and of the
+# ratios to the round's bare window, to the other binary's same case and, for the more entries
+# and the open windows, to the typical case in the same state of the cache.
 awk '
   function median(list, n,   i, j, t, a) {
     n = split(list, a, " ")
+    if (n == 0) return 0
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function ratio(name, other, r) {
+    return ((other, r) in ms) ? " " ms[name, r] / ms[other, r] : ""
   }
   $1 == "bare" { round++ }
   { ms[$1, round] = $2; kb[$1, round] = $3; paint[$1, round] = $4; pss[$1, round] = $5; names[$1] = 1 }
   END {
-    printf "%-14s %9s %8s %9s %8s %10s %9s %8s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x against", "paint ms", "PSS MB"
-    n = split("bare empty typical-cold typical-warm bare-50-windows warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more other-empty other-typical", order, " ")
-    for (o = 1; o <= n; o++) {
-      name = order[o]
-      if (!(name in names)) continue
-      mlist = ""; klist = ""; plist = ""; slist = ""; rm = ""; rk = ""; ro = ""
-      counterpart = name == "empty" ? "other-empty" : (name ~ /^typical/ ? "other-typical" : "")
-      if (name ~ /^cold-.*-more$/) counterpart = "typical-cold"
-      if (name ~ /^warm-.*-more$/ || name == "warm-50-windows") counterpart = "typical-warm"
-      if (name == "bare-50-windows") counterpart = "bare"
-      for (r = 1; r <= round; r++) {
-        if (!((name, r) in ms)) continue
-        mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]; slist = slist " " pss[name, r]
-        if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
-        if (counterpart != "" && ((counterpart, r) in ms)) ro = ro " " ms[name, r] / ms[counterpart, r]
+    printf "%-20s %7s %7s %7s %7s %8s %7s %8s %7s\n", "case", "map ms", "x bare", "RSS MB", "x bare", "x other", "x none", "paint ms", "PSS MB"
+    split("bare bare-50-windows", floor, " ")
+    n = split("empty typical-cold typical-warm warm-50-windows cold-1000-more warm-1000-more cold-4000-more warm-4000-more", order, " ")
+    for (pass = 0; pass <= 2; pass++) {
+      for (o = 1; o <= (pass == 0 ? 2 : n); o++) {
+        name = pass == 0 ? floor[o] : (pass == 2 ? "other-" : "") order[o]
+        if (!(name in names)) continue
+        base = name; sub(/^other-/, "", base)
+        prefix = substr(name, 1, length(name) - length(base))
+        none = base ~ /^cold-/ ? "typical-cold" : (base ~ /^warm-/ ? "typical-warm" : "")
+        if (name == "bare-50-windows") none = "bare"
+        mlist = ""; klist = ""; plist = ""; slist = ""; rm = ""; rk = ""; ro = ""; rn = ""
+        for (r = 1; r <= round; r++) {
+          if (!((name, r) in ms)) continue
+          mlist = mlist " " ms[name, r]; klist = klist " " kb[name, r]; plist = plist " " paint[name, r]; slist = slist " " pss[name, r]
+          if ((("bare", r) in ms)) { rm = rm " " ms[name, r] / ms["bare", r]; rk = rk " " kb[name, r] / kb["bare", r] }
+          if (prefix == "") ro = ro ratio(name, "other-" name, r)
+          if (none != "") rn = rn ratio(name, prefix none, r)
+        }
+        printf "%-20s %7.1f %7.2f %7.1f %7.1f %8s %7s %8.1f %7.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), rn == "" ? "-" : sprintf("%.2f", median(rn)), median(plist), median(slist) / 1024
       }
-      printf "%-14s %9.1f %8.2f %9.1f %8.1f %10s %9.1f %8.1f\n", name, median(mlist), median(rm), median(klist) / 1024, median(rk), ro == "" ? "-" : sprintf("%.2f", median(ro)), median(plist), median(slist) / 1024
     }
   }' "$work/results"

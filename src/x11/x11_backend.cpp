@@ -154,6 +154,7 @@ class X11Backend : public BackendDefaults {
     // chosen or the loop first waits: the arrow loads the cursor theme, which is no part of
     // the way to the first paint.
     Cursor appliedCursor_ = None;
+    bool repeatsDetected_ = false;
     bool cursorVisible_ = true;
     SurfaceId top_ = 0;
     struct MapRetry {
@@ -181,8 +182,6 @@ X11Backend::X11Backend(std::unique_ptr<x11::Connection> connection, bool publish
     if (displayId_.empty()) displayId_ = connection_->name();
     int screen = connection_->screen();
     screenSize_ = {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
-    // Held keys repeat as presses only, the way the platform's keyboard messages expect.
-    XkbSetDetectableAutoRepeat(display_, True, nullptr);
     // A window manager announces itself on the root: _NET_SUPPORTING_WM_CHECK, and MANAGER
     // for its WM_Sn selection.
     connection_->watchRoot(PropertyChangeMask | StructureNotifyMask);
@@ -661,6 +660,13 @@ std::optional<Event> X11Backend::waitEvent(std::optional<Millis> deadline, int s
         // trips read no backlog of input into memory here.
         if (appliedCursor_ == None && !surfaces_.empty() && (!deadline || *deadline > clock_.now()))
             applyCursor();
+        // Held keys repeat as presses only, the way the platform's keyboard messages expect.
+        // Asking waits for the server's answer, so it waits for the first picture to be out;
+        // keys go to windows that are shown.
+        if (!repeatsDetected_ && !surfaces_.empty() && connection_->alive()) {
+            repeatsDetected_ = true;
+            XkbSetDetectableAutoRepeat(display_, True, nullptr);
+        }
         // Those round trips may have read events into Xlib's queue, where poll() does not see
         // them: sleeping then would leave them until the server next sends something.
         if (connection_->alive() && XEventsQueued(display_, QueuedAlready) > 0) continue;

@@ -61,7 +61,7 @@ Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owne
     setWindowType(request);
     setDesktop();
     setProtocols();
-    if (request.role == SurfaceRole::Tip) passPointerThrough();
+    passPointerThrough_ = request.role == SurfaceRole::Tip;  // once it is first shown
     if (request.transientFor && owner != None) XSetTransientForHint(display_, window_, owner);
 }
 
@@ -190,7 +190,8 @@ void Surface::setProtocols() {
 }
 
 // An empty input shape (SHAPE 1.1): the server hands the pointer's events to the window
-// beneath. Without the extension the tip takes them as any window does.
+// beneath. Without the extension the tip takes them as any window does. Asking for the
+// extension waits for the server, so a tip asks as it is first shown, not as the dock starts.
 void Surface::passPointerThrough() {
     int event = 0;
     int error = 0;
@@ -210,6 +211,10 @@ void Surface::show(bool visible, Time userTime) {
             XChangeProperty(display_, window_, connection_.atoms().netWmUserTime, XA_CARDINAL, 32,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
             activation_ = userTime;
+        }
+        if (passPointerThrough_) {
+            passPointerThrough_ = false;
+            passPointerThrough();
         }
         placementChecked_ = false;
         state_ = MapState::Requested;

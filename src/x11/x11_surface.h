@@ -132,8 +132,9 @@ class Surface {
     bool tool_;
     bool noActivate_;
     bool topmost_;
-    bool focusable_;                 // a window, not a drop-down or tip, that takes the focus
-    Time activation_ = CurrentTime;  // mapped after a press at that time: asks for the focus
+    bool focusable_;                   // a window, not a drop-down or tip, that takes the focus
+    bool passPointerThrough_ = false;  // a tip not shown yet: its input shape is still to set
+    Time activation_ = CurrentTime;    // mapped after a press at that time: asks for the focus
     std::optional<std::pair<ScreenEdge, Rect>> strip_;
     bool autoHide_ = false;  // an auto-hide bar: a dock window too, above the others
     // Kept above the windows of its layer: topmost, or an auto-hide bar, whose line a panel on

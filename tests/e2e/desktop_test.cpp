@@ -156,6 +156,16 @@ TEST_F(DesktopTest, APingIsAnsweredWhileASpinningSvgIconIsDrawn) {
                       "\r\nIconFile=" + test_support::zDrive(svg) + "\r\nStartState=2\r\n");
     Window dock = e2e::waitForWindow(x(), kDockClass, "", 10000);
     ASSERT_NE(dock, None);
+    // The drawing starts once the dock has shown its first picture.
+    const pid_t pid = dock_->process().pid();
+    auto drawing = [pid] {
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                               "/children");
+        std::string child;
+        children >> child;
+        return child;
+    };
+    ASSERT_TRUE(e2e::eventually([&] { return !drawing().empty(); }, 5000));
     Display* wm = XOpenDisplay(session_->name().c_str());
     ASSERT_NE(wm, nullptr);
     XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
@@ -173,14 +183,10 @@ TEST_F(DesktopTest, APingIsAnsweredWhileASpinningSvgIconIsDrawn) {
             return false;
         },
         5000);
-    const pid_t pid = dock_->process().pid();
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                           "/children");
-    std::string drawing;
-    children >> drawing;
+    const std::string stillDrawing = drawing();
     XCloseDisplay(wm);
     ASSERT_TRUE(answered);
-    EXPECT_FALSE(drawing.empty()) << "answered while the drawing ran, not after it";
+    EXPECT_FALSE(stillDrawing.empty()) << "answered while the drawing ran, not after it";
 }
 
 // A launch (the dock then watches the root), Main Options, and the window manager's close

@@ -157,6 +157,21 @@ TEST_F(ProgramTest, SlotZeroShowsTheButtonFace) {
     EXPECT_TRUE(slotShows(x(), 1, Shows::Background)) << "an empty slot is flat grey";
 }
 
+// What the first picture does not need is not mapped for it: no text, no PNG picture and no
+// Wayland on the dock of the defaults, so neither FreeType, fontconfig, libpng nor Wayland's
+// libraries are in the process once it has painted.
+TEST_F(ProgramTest, TheFirstPictureMapsNoLibraryItDoesNotNeed) {
+    Dock dock(*session_, home_.path());
+    ASSERT_NE(waitForDock(x()), None);
+    ASSERT_TRUE(slotShows(x(), 0, Shows::Face));
+    std::ifstream maps("/proc/" + std::to_string(dock.process().pid()) + "/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    ASSERT_NE(mapped.find("libX11"), std::string::npos) << "the maps are read";
+    for (const char* library : {"libfreetype", "libfontconfig", "libpng16", "libwayland-client",
+                                "libwayland-cursor", "libxkbcommon"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is mapped";
+}
+
 // A drag with the left button from one screen point to another, in small steps as a hand
 // would move. Returns once the dock has taken the release: the source slot's inside shows
 // empty while the drag runs, and the dock lets go of the pointer (its capture) at the release.

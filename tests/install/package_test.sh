@@ -19,10 +19,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long part"
-# dpkg-shlibdeps names the libraries the binary links, with versions; libxcb, which the
-# window walk asks directly (libX11-xcb itself is linked in from its archive), has none.
+# dpkg-shlibdeps names the libraries the binary links, with versions, and the package those
+# the program opens at their first call (FreeType, fontconfig, libpng, Wayland's); libxcb,
+# which the window walk asks directly (libX11-xcb itself is linked in from its archive), has
+# none.
 depends=$(field Depends)
-for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16; do
+for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16 libwayland-client0 \
+  libwayland-cursor0 libxkbcommon0; do
   [[ "$depends" == *"$lib (>="* ]] || fail "Depends lacks $lib: $depends"
 done
 grep -qE '(^|, )libxcb1( |,|$)' <<<"$depends" || fail "Depends lacks libxcb1: $depends"

@@ -195,6 +195,14 @@ bool ThemeFolders::existsBelow(const std::string& folder, const std::string& dir
     return true;
 }
 
+const std::vector<GtkCachedIcon>& ThemeFolders::cachedIcons(const GtkIconCache& cache,
+                                                            const std::string& folder,
+                                                            std::string_view name) {
+    if (!lastCached_ || lastCached_->folder != folder || lastCached_->name != name)
+        lastCached_ = CachedName{folder, std::string(name), cache.find(name)};
+    return lastCached_->icons;
+}
+
 bool ThemeFolders::holds(const std::string& folder, const std::string& dir, std::string_view name,
                          std::string_view extension) {
     std::lock_guard lock(mutex_);
@@ -203,13 +211,16 @@ bool ThemeFolders::holds(const std::string& folder, const std::string& dir, std:
             unsigned wanted = extension == ".png"   ? GtkCachedIcon::Png
                               : extension == ".svg" ? GtkCachedIcon::Svg
                                                     : GtkCachedIcon::Xpm;
-            for (const GtkCachedIcon& icon : cache->find(name)) {
+            for (const GtkCachedIcon& icon : cachedIcons(*cache, folder, name)) {
                 if ((icon.flags & wanted) && cache->directories()[icon.directory] == dir)
                     return true;
             }
             return false;
         }
-        if (!existsBelow(folder, dir)) return false;
+        std::string below = folder + "/" + dir;
+        if (!lastBelow_ || lastBelow_->first != below)
+            lastBelow_ = {below, existsBelow(folder, dir)};
+        if (!lastBelow_->second) return false;
     }
     const std::set<std::string>* names = listing(dir.empty() ? folder : folder + "/" + dir);
     return names && names->contains(std::string(name) + std::string(extension));

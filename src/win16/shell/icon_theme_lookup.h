@@ -51,10 +51,22 @@ class ThemeFolders {
     const GtkIconCache* cacheOf(const std::string& folder);
     const std::set<std::string>* listing(const std::string& path);
     bool existsBelow(const std::string& folder, const std::string& dir);
+    // Where a folder's cache puts `name`: a look-up asks for one name in one folder's every
+    // directory and extension in a row, so the last answer is kept.
+    const std::vector<GtkCachedIcon>& cachedIcons(const GtkIconCache& cache,
+                                                  const std::string& folder, std::string_view name);
 
     std::mutex mutex_;
     std::map<std::string, std::optional<GtkIconCache>> caches_;
     std::map<std::string, std::optional<std::set<std::string>>> listings_;
+    struct CachedName {
+        std::string folder;
+        std::string name;
+        std::vector<GtkCachedIcon> icons;
+    };
+    std::optional<CachedName> lastCached_;
+    // Whether folder/dir is there, for the directory asked last (once per extension).
+    std::optional<std::pair<std::string, bool>> lastBelow_;
 };
 
 // Where to look: from the desktop's directories, or made by tests.
