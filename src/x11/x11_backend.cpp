@@ -49,7 +49,7 @@ class X11Backend : public BackendDefaults {
     }
     Clock& clock() override { return clock_; }
 
-    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
+    void createSurface(SurfaceId id, const SurfaceDescription& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
@@ -229,7 +229,7 @@ void X11Backend::push(Event event) {
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-void X11Backend::createSurface(SurfaceId id, const SurfaceSpec& request) {
+void X11Backend::createSurface(SurfaceId id, const SurfaceDescription& request) {
     if (surfaces_.count(id)) destroySurface(id);
     Window owner = None;
     if (x11::Surface* o = surface(request.owner)) owner = o->window();
@@ -610,10 +610,10 @@ void X11Backend::dispatchWaiting() {
     while (connection_->alive() && eventWaiting()) dispatchNext();
 }
 
-// Only the socket wakes poll: events that a round trip since the last look (the first idle's,
-// say) read into Xlib's queue would wait there for the next one to arrive.
+// Only the socket wakes poll, so what Xlib already holds is the caller's to take before it
+// sleeps (waitEvent looks); a signal must still be seen while the server keeps talking.
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
-    if (connection_->alive() && XPending(display_) > 0) return Wake::Ready;
+    if (connection_->alive()) XFlush(display_);
     for (;;) {
         int timeout = -1;
         if (deadline) {
