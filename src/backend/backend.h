@@ -66,7 +66,7 @@ struct Capabilities {
     friend bool operator==(const Capabilities&, const Capabilities&) = default;
 };
 
-struct SurfaceSpec {
+struct SurfaceDescription {
     Rect frame;              // outer rectangle in screen pixels, border included
     std::string title;       // window title
     std::string className;   // window class, for FindWindow from another copy
@@ -147,7 +147,7 @@ class Backend {
     virtual Capabilities capabilities() const = 0;
     virtual Clock& clock() = 0;
 
-    virtual void createSurface(SurfaceId id, const SurfaceSpec& request) = 0;
+    virtual void createSurface(SurfaceId id, const SurfaceDescription& request) = 0;
     virtual void destroySurface(SurfaceId id) = 0;
     virtual void showSurface(SurfaceId id, bool visible) = 0;
     virtual void moveSurface(SurfaceId id, const Rect& frame) = 0;

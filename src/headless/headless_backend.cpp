@@ -77,7 +77,7 @@ std::vector<Monitor> HeadlessBackend::monitors() const {
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-void HeadlessBackend::createSurface(SurfaceId id, const SurfaceSpec& request) {
+void HeadlessBackend::createSurface(SurfaceId id, const SurfaceDescription& request) {
     std::lock_guard lock(mutex_);
     Surface& s = surfaces_[id];
     s = Surface{};

@@ -107,7 +107,7 @@ class HeadlessBackend final : public BackendDefaults {
     Size screenSize() const override;  // from (0, 0) to the monitors' far corner
     std::vector<Monitor> monitors() const override;
     Clock& clock() override { return clock_; }
-    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
+    void createSurface(SurfaceId id, const SurfaceDescription& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
@@ -171,7 +171,7 @@ class HeadlessBackend final : public BackendDefaults {
   private:
     struct Surface {
         SurfaceId id = 0;
-        SurfaceSpec request;
+        SurfaceDescription request;
         bool visible = false;
         bool topmost = false;
         Bitmap image;

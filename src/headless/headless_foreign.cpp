@@ -102,10 +102,11 @@ void HeadlessOtherPrograms::setIconic(std::uint64_t id, bool iconic) {
 
 std::uint64_t HeadlessOtherPrograms::addWindow(std::string className, std::string title,
                                                bool visible) {
-    return addWindow(ForeignSpec{std::move(className), std::move(title), {}, 0, visible});
+    return addWindow(
+        ForeignWindowDescription{std::move(className), std::move(title), {}, 0, visible});
 }
 
-std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
+std::uint64_t HeadlessOtherPrograms::addWindow(ForeignWindowDescription request) {
     std::uint64_t id = 0;
     bool active = request.active;
     {
@@ -118,7 +119,7 @@ std::uint64_t HeadlessOtherPrograms::addWindow(ForeignSpec request) {
     return id;
 }
 
-void HeadlessOtherPrograms::add(std::uint64_t id, ForeignSpec request) {
+void HeadlessOtherPrograms::add(std::uint64_t id, ForeignWindowDescription request) {
     ForeignInfo w;
     w.id = id;
     w.className = std::move(request.className);
@@ -135,7 +136,7 @@ void HeadlessOtherPrograms::add(std::uint64_t id, ForeignSpec request) {
     if (request.active) active_ = id;
 }
 
-std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignSpec window) {
+std::uint64_t HeadlessOtherPrograms::showOnNextStart(ForeignWindowDescription window) {
     std::lock_guard lock(mutex_);
     nextStart_ = std::move(window);
     nextStartId_ = next_++;
@@ -165,7 +166,7 @@ bool HeadlessOtherPrograms::waitForFirstWindow(pid_t pid, Millis, const std::fun
     return std::find(shown_.begin(), shown_.end(), pid) != shown_.end();
 }
 
-std::uint64_t HeadlessOtherPrograms::showForLastStart(ForeignSpec window) {
+std::uint64_t HeadlessOtherPrograms::showForLastStart(ForeignWindowDescription window) {
     std::uint64_t id = 0;
     {
         std::lock_guard lock(mutex_);

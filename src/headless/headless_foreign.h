@@ -36,7 +36,7 @@ struct ForeignInfo {
 };
 
 // What a test gives addWindow.
-struct ForeignSpec {
+struct ForeignWindowDescription {
     std::string className;
     std::string title;
     Rect frame;
@@ -78,7 +78,7 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     // Another program's window, for FindWindow to find; its id.
     std::uint64_t addWindow(std::string className, std::string title, bool visible);
     // One on top of the others, with a rectangle, an owner, maybe active; its id.
-    std::uint64_t addWindow(ForeignSpec request);
+    std::uint64_t addWindow(ForeignWindowDescription request);
     std::optional<ForeignInfo> window(std::uint64_t id) const;
     // The foreign window the system calls active; 0: none (the platform's own, if any).
     void setActiveWindow(std::uint64_t id);
@@ -91,13 +91,13 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     // The next program started shows `window` at once, the stand-in for its first window,
     // which becomes the active one when its show command activates (startActivates, as on
     // X11); its id.
-    std::uint64_t showOnNextStart(ForeignSpec window);
+    std::uint64_t showOnNextStart(ForeignWindowDescription window);
     // The program started last shows `window` now, its first; its id.
-    std::uint64_t showForLastStart(ForeignSpec window);
+    std::uint64_t showForLastStart(ForeignWindowDescription window);
 
   private:
     // Under the mutex.
-    void add(std::uint64_t id, ForeignSpec request);
+    void add(std::uint64_t id, ForeignWindowDescription request);
     void forget(std::uint64_t id);
     // Tells the loop, outside the mutex.
     void tell(std::uint64_t id, ForeignChange change);
@@ -107,7 +107,7 @@ class HeadlessOtherPrograms final : public OtherProgramsDefaults {
     std::uint64_t next_ = 0x100000;
     std::uint64_t active_ = 0;
     long long layers_ = 0;
-    std::optional<ForeignSpec> nextStart_;
+    std::optional<ForeignWindowDescription> nextStart_;
     std::uint64_t nextStartId_ = 0;
     bool watched_ = false;
     std::function<void(Event)> tell_;  // set before the loop starts

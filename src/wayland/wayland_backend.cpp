@@ -44,7 +44,7 @@ class WaylandBackend : public BackendDefaults {
     std::optional<double> desktopDpi() const override { return 96.0 * scale_; }
     Clock& clock() override { return clock_; }
 
-    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
+    void createSurface(SurfaceId id, const SurfaceDescription& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override;
     void moveSurface(SurfaceId id, const Rect& frame) override;
@@ -182,7 +182,7 @@ wayland::Surface* WaylandBackend::surfaceOf(wl_surface* s) {
     return nullptr;
 }
 
-void WaylandBackend::createSurface(SurfaceId id, const SurfaceSpec& request) {
+void WaylandBackend::createSurface(SurfaceId id, const SurfaceDescription& request) {
     surfaces_[id] =
         std::make_unique<wayland::Surface>(*display_, id, request, scale_, surfaceEvents_);
 }

@@ -90,7 +90,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, int width, int height, S
     return b;
 }
 
-Surface::Surface(Display& display, SurfaceId id, const SurfaceSpec& wanted, int scale,
+Surface::Surface(Display& display, SurfaceId id, const SurfaceDescription& wanted, int scale,
                  const SurfaceEvents& events)
     : display_(display),
       id_(id),

@@ -31,7 +31,7 @@ struct SurfaceEvents {
 
 class Surface {
   public:
-    Surface(Display& display, SurfaceId id, const SurfaceSpec& wanted, int scale,
+    Surface(Display& display, SurfaceId id, const SurfaceDescription& wanted, int scale,
             const SurfaceEvents& events);
     ~Surface();
     Surface(const Surface&) = delete;
@@ -40,7 +40,7 @@ class Surface {
     SurfaceId id() const { return id_; }
     wl_surface* surface() const { return surface_; }
     const Rect& frame() const { return frame_; }
-    const SurfaceSpec& wanted() const { return wanted_; }
+    const SurfaceDescription& wanted() const { return wanted_; }
     bool visible() const { return visible_; }
     bool isBar() const { return bar_.has_value(); }
     xdg_toplevel* toplevel() const { return toplevel_; }
@@ -74,7 +74,7 @@ class Surface {
 
     Display& display_;
     SurfaceId id_;
-    SurfaceSpec wanted_;
+    SurfaceDescription wanted_;
     int scale_;
     SurfaceEvents events_;
     Rect frame_;

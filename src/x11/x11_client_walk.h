@@ -2,8 +2,9 @@
 // few round trips. Each level of the window tree is asked for at once, every request of the
 // level sent before any answer is awaited, through Xlib's own XCB connection: the walk costs
 // a round trip a level, where asking window by window cost two round trips for every window
-// of the desktop. The dock's check for a running copy walks nothing: the copy names its own
-// windows (x11_copy_announcement.h).
+// of the desktop. The dock's check for a running copy walks only where the copy has named no
+// windows of its own (x11_copy_announcement.h): a lock with no note, or a second start that
+// comes before the first has written it.
 #pragma once
 
 #include <optional>

@@ -28,7 +28,8 @@ unsigned dimension(int value) {
 
 }  // namespace
 
-Surface::Surface(Connection& connection, const SurfaceSpec& request, Window owner, Cursor cursor)
+Surface::Surface(Connection& connection, const SurfaceDescription& request, Window owner,
+                 Cursor cursor)
     : connection_(connection),
       display_(connection.display()),
       frame_(request.frame),
@@ -73,7 +74,7 @@ Surface::~Surface() {
 // WM_CLASS names the application as desktops expect: the module in lower case as the
 // instance, capitalized as the class ("pellamor", "Pellamor"). The platform's own window class
 // goes beside it, for FindWindow from another copy.
-void Surface::setNames(const SurfaceSpec& request) {
+void Surface::setNames(const SurfaceDescription& request) {
     std::string instance = request.className;
     std::string application = request.className;
     if (!request.module.empty()) {
@@ -157,7 +158,7 @@ void Surface::setDecorations(bool decorated) {
                     static_cast<int>(motif.size()));
 }
 
-void Surface::setWindowType(const SurfaceSpec& request) {
+void Surface::setWindowType(const SurfaceDescription& request) {
     const Atoms& atoms = connection_.atoms();
     type_ = request.transientFor ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
     if (tool_) type_ = atoms.netWmWindowTypeUtility;

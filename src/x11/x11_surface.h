@@ -58,7 +58,7 @@ class ImageWriter;
 
 class Surface {
   public:
-    Surface(Connection& connection, const SurfaceSpec& request, Window owner, Cursor cursor);
+    Surface(Connection& connection, const SurfaceDescription& request, Window owner, Cursor cursor);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -96,14 +96,14 @@ class Surface {
   private:
     enum class MapState { Withdrawn, Requested, Mapped };
 
-    void setNames(const SurfaceSpec& request);
+    void setNames(const SurfaceDescription& request);
     void setClientProcess();
     void setInputHints();
     void setSizeHints();
     void setDecorations(bool decorated);
     void reserve(ScreenEdge edge, const Rect& strip);
     void release();
-    void setWindowType(const SurfaceSpec& request);
+    void setWindowType(const SurfaceDescription& request);
     Atom wantedType() const;
     void writeType();
     void retype();

@@ -656,12 +656,12 @@ TEST_P(GrabTest, StoresTheTopLevelWindowsRectangleOrRefuses) {
     Start("StartState=0\nWinX=1\nWinY=2\nWinWidth=3\nWinHeight=4\nIconFile=C:\\APPS\\EDIT.EXE\n");
     win16::Point press{600, 460};
     if (c.foreign) {
-        win16::ForeignSpec main;
+        win16::ForeignWindowDescription main;
         main.className = "Editor";
         main.title = "Editor";
         main.frame = {40, 405, 540, 475};
         std::uint64_t owner = run().backend().otherPrograms().addWindow(main);
-        win16::ForeignSpec popup;
+        win16::ForeignWindowDescription popup;
         popup.className = "Find";
         popup.title = "Find";
         popup.frame = {560, 420, 630, 470};

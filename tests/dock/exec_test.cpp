@@ -24,7 +24,7 @@ constexpr int kLaunchRecheckMillis = 100;  // how often the platform looks for t
 
 using namespace std::chrono_literals;
 
-struct SlotSpec {
+struct SlotSetup {
     int startState;  // -1: the key is missing
     int x, y, width, height;
     std::string appName = RecordLaunchDos();
@@ -32,10 +32,10 @@ struct SlotSpec {
 
 // A top dock with one application slot per entry from index 1 on, each starting the recording
 // program in C:\RUN with two parameters.
-std::string ExecIni(const std::vector<SlotSpec>& slots) {
+std::string ExecIni(const std::vector<SlotSetup>& slots) {
     std::string ini = "[Main Options]\nPosition=Top\n";
     int n = 1;
-    for (const SlotSpec& s : slots) {
+    for (const SlotSetup& s : slots) {
         ini += "[Slot " + std::to_string(n++) + "]\nAppName=" + s.appName +
                "\nCmdLine=-p \"two words\"\nRunTimeDir=C:\\RUN\n";
         if (s.startState >= 0) ini += "StartState=" + std::to_string(s.startState) + "\n";
@@ -53,7 +53,7 @@ std::string Text(const RECT& r) {
 
 class ExecTest : public testing::Test {
   protected:
-    void Start(const std::vector<SlotSpec>& slots) {
+    void Start(const std::vector<SlotSetup>& slots) {
         auto dir = std::make_shared<TempDir>();
         std::filesystem::create_directory(dir->path() / "RUN");
         runDir_ = std::filesystem::canonical(dir->path() / "RUN").string();
@@ -86,12 +86,12 @@ class ExecTest : public testing::Test {
     win16::HeadlessOtherPrograms& Others() { return dock_->run().backend().otherPrograms(); }
 
     // The first window of the program that the launch starts, as the desktop shows it.
-    static win16::ForeignSpec StartedWindow(std::uint64_t owner = 0) {
+    static win16::ForeignWindowDescription StartedWindow(std::uint64_t owner = 0) {
         return {"Started", "started", {300, 300, 400, 380}, owner};
     }
     // The window of another program that the user is in.
-    static win16::ForeignSpec UsersWindow(const char* name) {
-        win16::ForeignSpec w{name, name, {50, 60, 250, 160}};
+    static win16::ForeignWindowDescription UsersWindow(const char* name) {
+        win16::ForeignWindowDescription w{name, name, {50, 60, 250, 160}};
         w.active = true;
         return w;
     }
@@ -180,7 +180,7 @@ TEST_F(ExecTest, AStartThatFailsIsToldWhy) {
          "Cannot open data.xyz.\nNo program is set to open it (a plain "
          "text document)."},
     };
-    std::vector<SlotSpec> slots;
+    std::vector<SlotSetup> slots;
     for (const Case& c : cases) slots.push_back({2, 0, 0, 400, 200, c.appName});
     Start(slots);
     WriteFileText(std::filesystem::path(runDir_) / "gone.desktop",
@@ -300,7 +300,7 @@ TEST_F(ExecTest, StoredPlacesTheStartedWindowAndKeepsItsStackingOrder) {
 
 TEST_F(ExecTest, StoredWithAnOwnedPopUpActivePlacesItsOwner) {
     Start({{3, 10, 20, 400, 200}});
-    win16::ForeignSpec main = StartedWindow();
+    win16::ForeignWindowDescription main = StartedWindow();
     main.frame = {200, 200, 500, 400};
     std::uint64_t owner = Others().addWindow(main);
     std::uint64_t popup = Others().showOnNextStart(StartedWindow(owner));
@@ -335,7 +335,7 @@ TEST_F(ExecTest, StoredAfterADropNeverPlacesTheWindowTheFilesCameFrom) {
 
 TEST_F(ExecTest, StoredWithTheDockStayingActivePlacesNothing) {
     Start({{3, 10, 20, 400, 200}});
-    win16::ForeignSpec other = UsersWindow("Other");
+    win16::ForeignWindowDescription other = UsersWindow("Other");
     other.active = false;
     std::uint64_t id = Others().addWindow(other);
     DoubleClick(1);  // the click makes the dock the active window

@@ -91,7 +91,7 @@ class RunningTest : public testing::Test {
     }
     // Slot 1's program started from the slot, showing one window; its id.
     std::uint64_t LaunchWithWindow(const char* title = "Recorder") {
-        win16::ForeignSpec w;
+        win16::ForeignWindowDescription w;
         w.className = "Record";
         w.title = title;
         w.frame = {100, 100, 300, 200};
@@ -161,12 +161,13 @@ TEST_F(RunningTest, AWindowOfNoKnownProcessIsItsDesktopEntrysByItsClass) {
     setup.ini = "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=" + zDrive(entry) +
                 "\n[Slot 2]\nAppName=" + RecordLaunchDos() + "\n";
     dock_ = std::make_unique<DockRun>(setup);
-    others().addWindow(win16::ForeignSpec{.className = "Record", .title = "not its program"});
+    others().addWindow(
+        win16::ForeignWindowDescription{.className = "Record", .title = "not its program"});
     dock_->run().waitIdle();
     EXPECT_EQ(Mark(1), ExpectedFace(kMarkX, kMarkY));
     EXPECT_EQ(Mark(2), ExpectedFace(kMarkX, kMarkY)) << "a program's file needs its process";
-    std::uint64_t id =
-        others().addWindow(win16::ForeignSpec{.className = "galculator", .title = "Calculator"});
+    std::uint64_t id = others().addWindow(
+        win16::ForeignWindowDescription{.className = "galculator", .title = "Calculator"});
     dock_->run().waitIdle();
     EXPECT_EQ(Mark(1), win16::rgb(0, 0, 128));
     others().removeWindow(id);
@@ -186,7 +187,7 @@ TEST_F(RunningTest, ADoubleClickBringsTheRunningProgramForwardRestoringIt) {
 
     // A second window of the same program: a double click while one is active goes to the
     // next, and round again.
-    win16::ForeignSpec w;
+    win16::ForeignWindowDescription w;
     w.className = "Record";
     w.title = "Second";
     w.frame = {120, 120, 320, 220};

@@ -104,7 +104,7 @@ TEST(Screens, WithoutASettingTheFirstMonitorIsThePrimary) {
 TEST(Screens, AGrabbedWindowOnTheOtherMonitorComesBackToTheSamePlace) {
     DockRun dock(PrimaryOnTheRight(
         "[Main Options]\nPosition=Top\n[Slot 1]\nAppName=C:\\EDIT.EXE\nStartState=2\n"));
-    win16::ForeignSpec window;
+    win16::ForeignWindowDescription window;
     window.className = "Editor";
     window.title = "Editor";
     window.frame = win16::Rect::fromSize(100, 300, 500, 200);

@@ -48,9 +48,9 @@ class Harness {
     std::unique_ptr<win16::Backend> backend_;
 };
 
-inline win16::SurfaceSpec surfaceRequest(const win16::Rect& frame, const std::string& cls,
-                                         const std::string& title = "t") {
-    win16::SurfaceSpec s;
+inline win16::SurfaceDescription surfaceRequest(const win16::Rect& frame, const std::string& cls,
+                                                const std::string& title = "t") {
+    win16::SurfaceDescription s;
     s.frame = frame;
     s.className = cls;
     s.title = title;
@@ -66,13 +66,13 @@ class BackendTest : public ::testing::Test {
     Display* x() { return session_->display(); }
 
     // Creates, paints and shows a surface, and waits until the server shows it.
-    Window showSurface(Harness& h, win16::SurfaceId id, const win16::SurfaceSpec& s,
+    Window showSurface(Harness& h, win16::SurfaceId id, const win16::SurfaceDescription& s,
                        win16::Pixel fill = 0x123456) {
         h.backend().createSurface(id, s);
         return reveal(h, id, s, fill);
     }
     // Shows and paints a surface already created, and waits until the server shows it.
-    Window reveal(Harness& h, win16::SurfaceId id, const win16::SurfaceSpec& s,
+    Window reveal(Harness& h, win16::SurfaceId id, const win16::SurfaceDescription& s,
                   win16::Pixel fill = 0x123456) {
         win16::Bitmap fb(s.frame.width(), s.frame.height(), fill);
         h.backend().showSurface(id, true);

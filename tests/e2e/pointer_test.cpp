@@ -178,7 +178,8 @@ TEST_F(BareCursorTest, ThePointerOnANewSurfaceShowsTheArrow) {
 
     {
         Harness h(*bare_);
-        const SurfaceSpec wanted = surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Arrowed");
+        const SurfaceDescription wanted =
+            surfaceRequest(Rect::fromSize(400, 100, 64, 64), "Arrowed");
         h.backend().createSurface(12, wanted);
         h.backend().showSurface(12, true);
         Bitmap fb(64, 64, 0x123456);

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(ShowCommands, StartTest, ::testing::ValuesIn(kShowComma
 // that is active is still the one a "Stored" start places.
 TEST_F(BackendTest, APressReadDuringALaunchCountsOnlyOnceThePlatformTakesIt) {
     Harness h(*session_);
-    SurfaceSpec dock = surfaceRequest(Rect::fromSize(400, 300, 60, 40), "Launcher");
+    SurfaceDescription dock = surfaceRequest(Rect::fromSize(400, 300, 60, 40), "Launcher");
     dock.noActivate = true;  // as the dock: a press leaves the active window as it is
     showSurface(h, 20, dock);
     OtherPrograms& others = h.backend().otherPrograms();

@@ -88,7 +88,7 @@ bool hasAbove(Display* d, Window w) {
 
 TEST_F(BackendTest, TopmostSetsTheAboveStateBeforeAndAfterMapping) {
     Harness h(*session_);
-    SurfaceSpec s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "Topmost");
+    SurfaceDescription s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "Topmost");
     h.backend().createSurface(6, s);
     h.backend().setTopmost(6, true);
     Window w = reveal(h, 6, s);
@@ -122,7 +122,7 @@ TEST_F(BackendTest, TopmostHoldsWhenALateWindowManagerErasedTheState) {
         [&] { return e2e::cardinalList(x(), session_->root(), "_NET_CLIENT_LIST").empty(); }));
     ASSERT_TRUE(session_->waitForWindowManager());
     Harness h(*session_);
-    SurfaceSpec s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "LateTopmost");
+    SurfaceDescription s = surfaceRequest(Rect::fromSize(300, 300, 50, 50), "LateTopmost");
     h.backend().createSurface(7, s);
     h.backend().setTopmost(7, true);
     struct Resume {

@@ -11,7 +11,7 @@ class ForeignGeometry : public UserTest {
   protected:
     std::uint64_t add(const char* title, Rect frame, std::uint64_t owner = 0, bool active = false) {
         return headless->otherPrograms().addWindow(
-            ForeignSpec{"App", title, frame, owner, true, active});
+            ForeignWindowDescription{"App", title, frame, owner, true, active});
     }
     static Rect rectOf(HWND hwnd) {
         RECT r{};

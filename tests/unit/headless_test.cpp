@@ -38,7 +38,7 @@ std::unique_ptr<HeadlessBackend> makeBackend(const Settings& settings) {
 
 // Creates a shown surface whose whole framebuffer of one colour is presented.
 void showSolid(HeadlessBackend& b, SurfaceId id, Rect frame, Pixel color) {
-    b.createSurface(id, SurfaceSpec{frame, "s" + std::to_string(id)});
+    b.createSurface(id, SurfaceDescription{frame, "s" + std::to_string(id)});
     b.present(id, Bitmap(frame.width(), frame.height(), color),
               {0, 0, frame.width(), frame.height()});
     b.showSurface(id, true);
@@ -55,9 +55,9 @@ TEST(HeadlessBackend, ComposesVisibleSurfacesInStackingOrder) {
     auto b = makeBackend(screenOf(20, 10));
     const Pixel red = rgb(255, 0, 0), green = rgb(0, 255, 0), blue = rgb(0, 0, 255);
     showSolid(*b, 1, {0, 0, 8, 8}, red);
-    showSolid(*b, 2, {4, 0, 12, 8}, green);            // newer: above 1 until restacked
-    showSolid(*b, 3, {10, 2, 30, 6}, blue);            // runs off the screen's right edge
-    b->createSurface(4, SurfaceSpec{{0, 0, 20, 10}});  // never shown
+    showSolid(*b, 2, {4, 0, 12, 8}, green);                   // newer: above 1 until restacked
+    showSolid(*b, 3, {10, 2, 30, 6}, blue);                   // runs off the screen's right edge
+    b->createSurface(4, SurfaceDescription{{0, 0, 20, 10}});  // never shown
     struct Probe {
         Point at;
         Pixel color;
@@ -126,7 +126,7 @@ TEST(HeadlessBackend, SeveralMonitorsMakeOneScreenThatCanChange) {
 
 TEST(HeadlessBackend, PresentCopiesOnlyTheDirtyRectangleAndCountsIt) {
     auto b = makeBackend(screenOf(100, 100));
-    b->createSurface(7, SurfaceSpec{{10, 10, 50, 30}});
+    b->createSurface(7, SurfaceDescription{{10, 10, 50, 30}});
     b->showSurface(7, true);
     Bitmap framebuffer(40, 20, rgb(1, 1, 1));
     b->present(7, framebuffer, {2, 3, 6, 5});
@@ -157,7 +157,7 @@ TEST(HeadlessBackend, PresentCopiesOnlyTheDirtyRectangleAndCountsIt) {
 
 TEST(HeadlessBackend, PointerCursorAndBellAreRecorded) {
     auto b = makeBackend(screenOf(10, 10));
-    b->createSurface(3, SurfaceSpec{{0, 0, 5, 5}});
+    b->createSurface(3, SurfaceDescription{{0, 0, 5, 5}});
     b->grabPointer(3);
     b->setCursorVisible(false);
     IconImage skull{Bitmap(32, 32, rgb(9, 9, 9)), std::vector<std::uint8_t>(32 * 32), {16, 16}};

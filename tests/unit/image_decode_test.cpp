@@ -11,7 +11,7 @@ namespace win16 {
 namespace {
 
 using fixtures::Bytes;
-using fixtures::DibSpec;
+using fixtures::DibLayout;
 
 std::vector<std::uint32_t> testPalette(int bpp) {
     std::vector<std::uint32_t> p;
@@ -40,8 +40,8 @@ class BmpDepths : public testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpDepths, DecodesEveryPixel) {
     const BmpCase c = GetParam();
-    DibSpec s{13,        7,      c.bpp,
-              c.topDown, c.core, c.bpp <= 8 ? testPalette(c.bpp) : std::vector<std::uint32_t>{}};
+    DibLayout s{13,        7,      c.bpp,
+                c.topDown, c.core, c.bpp <= 8 ? testPalette(c.bpp) : std::vector<std::uint32_t>{}};
     Bytes file = fixtures::bmpFile(s, [&](int x, int y) { return stored(c.bpp, x, y); });
     std::optional<Bitmap> bmp = decodeBmpFile(file);
     ASSERT_TRUE(bmp);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, BmpDepths,
                                          BmpCase{8, false, true}, BmpCase{24, false, true}));
 
 Bytes goodBmp() {
-    DibSpec s{9, 5, 4, false, false, testPalette(4)};
+    DibLayout s{9, 5, 4, false, false, testPalette(4)};
     return fixtures::bmpFile(s, [](int x, int y) { return stored(4, x, y); });
 }
 
@@ -108,7 +108,7 @@ TEST(BmpDecode, RefusesEveryCutFile) {
 }
 
 TEST(BmpDecode, PaletteIndexBeyondUsedColoursReadsBlack) {
-    DibSpec s{4, 1, 4, false, false, {0xFF0000, 0x00FF00}};
+    DibLayout s{4, 1, 4, false, false, {0xFF0000, 0x00FF00}};
     Bytes file = fixtures::bmpFile(s, [](int x, int) { return static_cast<std::uint32_t>(x); });
     std::optional<Bitmap> bmp = decodeBmpFile(file);
     ASSERT_TRUE(bmp);
@@ -135,15 +135,15 @@ TEST(BmpDecode, SixteenBitsAndBitFieldsScaleEachChannel) {
          rgb(0x56, 0x34, 0x12)},
     };
     for (const Case& c : cases) {
-        DibSpec s{3, 2, c.bpp, true, false, {}, c.masks};
+        DibLayout s{3, 2, c.bpp, true, false, {}, c.masks};
         std::optional<Bitmap> bmp =
             decodeBmpFile(fixtures::bmpFile(s, [&](int, int) { return c.stored; }));
         ASSERT_TRUE(bmp) << c.what;
         EXPECT_EQ(bmp->at(2, 1), c.expected) << c.what;
     }
-    DibSpec missingBlue{3, 2, 16, false, false, {}, {0xF800, 0x07E0, 0}};
+    DibLayout missingBlue{3, 2, 16, false, false, {}, {0xF800, 0x07E0, 0}};
     EXPECT_FALSE(decodeBmpFile(fixtures::bmpFile(missingBlue, [](int, int) { return 0u; })));
-    DibSpec fieldsAt24{3, 2, 24, false, false, {}, {0xFF0000, 0xFF00, 0xFF}};
+    DibLayout fieldsAt24{3, 2, 24, false, false, {}, {0xFF0000, 0xFF00, 0xFF}};
     EXPECT_FALSE(decodeBmpFile(fixtures::bmpFile(fieldsAt24, [](int, int) { return 0u; })));
 }
 
@@ -151,8 +151,8 @@ TEST(BmpDecode, SixteenBitsAndBitFieldsScaleEachChannel) {
 
 TEST(IconFile, DecodesEveryDepthWithItsMask) {
     for (int bpp : {1, 4, 8, 24, 32}) {
-        DibSpec s{32,    32,    bpp,
-                  false, false, bpp <= 8 ? testPalette(bpp) : std::vector<std::uint32_t>{}};
+        DibLayout s{32,    32,    bpp,
+                    false, false, bpp <= 8 ? testPalette(bpp) : std::vector<std::uint32_t>{}};
         auto masked = [](int x, int y) { return (x + y) % 5 == 0; };
         Bytes image = fixtures::iconDib(
             s, [&](int x, int y) { return stored(bpp, x, y); }, masked);
@@ -182,7 +182,7 @@ TEST(IconFile, AlphaMakesTheMaskAndBlackensWhatItHides) {
     const Case cases[] = {
         {"32-bit DIB",
          fixtures::iconDib(
-             DibSpec{32, 32, 32, false, false, {}},
+             DibLayout{32, 32, 32, false, false, {}},
              [](int x, int) { return x < 16 ? 0xFF123456u : 0x10ABCDEFu; },
              [](int, int) { return false; }),
          {3, 3},
@@ -232,7 +232,7 @@ TEST(IconFile, WithoutA32TakesTheNearestSizeScaled) {
         {{64}, 0x40},
     };
     for (const Case& c : cases) {
-        std::vector<fixtures::IconEntrySpec> entries;
+        std::vector<fixtures::IconEntryLayout> entries;
         for (int side : c.sides) {
             auto e = fixtures::solidEntry(side, 8, static_cast<std::uint32_t>(side));
             if (side == 256) e.width = e.height = 0;  // the directory writes 256 as 0
@@ -249,7 +249,7 @@ TEST(IconFile, WithoutA32TakesTheNearestSizeScaled) {
 }
 
 TEST(IconFile, ScalingKeepsThePictureInPlace) {
-    DibSpec s{16, 16, 24, false, false, {}};
+    DibLayout s{16, 16, 24, false, false, {}};
     auto colour = [](int x, int y) { return x < 8 ? (y < 8 ? 0xFF0000u : 0x00FF00u) : 0x0000FFu; };
     Bytes image = fixtures::iconDib(s, colour, [](int x, int y) { return x == 15 && y == 0; });
     std::optional<IconImage> icon =
@@ -330,7 +330,7 @@ TEST(IconFile, OnlyTheEightBestImagesAreTried) {
     broken[broken.size() / 2] ^= 0x5A;
     for (std::size_t brokenCount : {7u, 8u}) {
         SCOPED_TRACE(brokenCount);
-        std::vector<fixtures::IconEntrySpec> entries(brokenCount, {32, 32, 32, 0, 0, broken});
+        std::vector<fixtures::IconEntryLayout> entries(brokenCount, {32, 32, 32, 0, 0, broken});
         entries.push_back(fixtures::solidEntry(16, 4, 0x777777));
         std::optional<IconImage> icon =
             decodeIconFile(fixtures::iconFile(1, entries), IconFileType::Icon);
@@ -339,14 +339,14 @@ TEST(IconFile, OnlyTheEightBestImagesAreTried) {
 }
 
 TEST(IconFile, CursorHotSpotComesFromTheDirectoryAndScales) {
-    fixtures::IconEntrySpec e32 = fixtures::solidEntry(32, 1, 0xFFFFFF);
+    fixtures::IconEntryLayout e32 = fixtures::solidEntry(32, 1, 0xFFFFFF);
     e32.hotX = 7, e32.hotY = 27;
     std::optional<IconImage> cur =
         decodeIconFile(fixtures::iconFile(2, {e32}), IconFileType::Cursor);
     ASSERT_TRUE(cur);
     EXPECT_EQ(cur->hotspot, (Point{7, 27}));
 
-    fixtures::IconEntrySpec e64 = fixtures::solidEntry(64, 1, 0xFFFFFF);
+    fixtures::IconEntryLayout e64 = fixtures::solidEntry(64, 1, 0xFFFFFF);
     e64.hotX = 40, e64.hotY = 63;
     cur = decodeIconFile(fixtures::iconFile(2, {e64}), IconFileType::Cursor);
     ASSERT_TRUE(cur);

@@ -53,7 +53,7 @@ inline Bytes packBits(int w, int h, int bpp, bool topDown, const PixelFn& value)
     return out;
 }
 
-struct DibSpec {
+struct DibLayout {
     int width = 0;
     int height = 0;
     int bpp = 4;
@@ -63,7 +63,7 @@ struct DibSpec {
     std::vector<std::uint32_t> masks;    // red, green, blue: bit fields after the header
 };
 
-inline Bytes dibHeader(const DibSpec& s, int storedHeight) {
+inline Bytes dibHeader(const DibLayout& s, int storedHeight) {
     Bytes b;
     if (s.coreHeader) {
         put32(b, 12), put16(b, static_cast<unsigned>(s.width)),
@@ -84,7 +84,7 @@ inline Bytes dibHeader(const DibSpec& s, int storedHeight) {
     return b;
 }
 
-inline Bytes bmpFile(const DibSpec& s, const PixelFn& value) {
+inline Bytes bmpFile(const DibLayout& s, const PixelFn& value) {
     Bytes dib = dibHeader(s, s.height);
     Bytes bits = packBits(s.width, s.height, s.bpp, s.topDown, value);
     Bytes b{'B', 'M'};
@@ -97,7 +97,7 @@ inline Bytes bmpFile(const DibSpec& s, const PixelFn& value) {
 }
 
 // An icon image: the header of the doubled height, palette, colour rows, AND rows.
-inline Bytes iconDib(const DibSpec& s, const PixelFn& value,
+inline Bytes iconDib(const DibLayout& s, const PixelFn& value,
                      const std::function<bool(int, int)>& masked) {
     Bytes b = dibHeader(s, 2 * s.height);
     Bytes bits = packBits(s.width, s.height, s.bpp, false, value);
@@ -131,7 +131,7 @@ inline Bytes pngFile(int w, int h, const std::function<std::uint32_t(int, int)>&
     return out;
 }
 
-struct IconEntrySpec {
+struct IconEntryLayout {
     int width = 32;  // as the directory states it
     int height = 32;
     int bpp = 4;
@@ -140,11 +140,11 @@ struct IconEntrySpec {
 };
 
 // type 1: icon, 2: cursor.
-inline Bytes iconFile(unsigned type, const std::vector<IconEntrySpec>& entries) {
+inline Bytes iconFile(unsigned type, const std::vector<IconEntryLayout>& entries) {
     Bytes b;
     put16(b, 0), put16(b, type), put16(b, static_cast<unsigned>(entries.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
-    for (const IconEntrySpec& e : entries) {
+    for (const IconEntryLayout& e : entries) {
         b.push_back(static_cast<std::uint8_t>(e.width)),
             b.push_back(static_cast<std::uint8_t>(e.height));
         b.push_back(0), b.push_back(0);
@@ -154,14 +154,14 @@ inline Bytes iconFile(unsigned type, const std::vector<IconEntrySpec>& entries) 
         put32(b, offset);
         offset += static_cast<std::uint32_t>(e.image.size());
     }
-    for (const IconEntrySpec& e : entries) b.insert(b.end(), e.image.begin(), e.image.end());
+    for (const IconEntryLayout& e : entries) b.insert(b.end(), e.image.begin(), e.image.end());
     return b;
 }
 
 // A square icon image of `side` at `bpp`, every pixel `colour` (palette index 1 for paletted
 // depths, whose palette maps 1 to `colour`), nothing masked.
-inline IconEntrySpec solidEntry(int side, int bpp, std::uint32_t colour) {
-    DibSpec s{side, side, bpp, false, false, {}};
+inline IconEntryLayout solidEntry(int side, int bpp, std::uint32_t colour) {
+    DibLayout s{side, side, bpp, false, false, {}};
     if (bpp <= 8) s.palette = {0x000000, colour};
     Bytes image = iconDib(
         s, [&](int, int) { return bpp <= 8 ? 1u : colour; }, [](int, int) { return false; });

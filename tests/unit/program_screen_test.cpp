@@ -59,7 +59,7 @@ TEST_F(PrimaryOnTheRight, EveryRectangleAndPointIsInThePrimarysCoordinates) {
     EXPECT_EQ(move->lParam, MAKELPARAM(9, 9));  // inside the 1-pixel border
 
     std::uint64_t other = headless->otherPrograms().addWindow(
-        ForeignSpec{"Other", "other", Rect{100, 50, 500, 350}, 0, true, false});
+        ForeignWindowDescription{"Other", "other", Rect{100, 50, 500, 350}, 0, true, false});
     HWND hwndOther = WindowFromPoint(POINT{-600, 100});
     RECT rc{};
     GetWindowRect(hwndOther, &rc);

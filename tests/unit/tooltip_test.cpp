@@ -201,7 +201,7 @@ TEST_F(TooltipTest, AMovedToolTipsWhereItNowIsAndADeletedOneNowhere) {
 // refused as a tool's window, as a window that is gone is.
 TEST_F(TooltipTest, ToolsAreOnlyOnWindowsOfOurs) {
     headless->otherPrograms().addWindow(
-        ForeignSpec{"Other", "other", {0, 0, 50, 50}, 0, true, true});
+        ForeignWindowDescription{"Other", "other", {0, 0, 50, 50}, 0, true, true});
     HWND other = GetActiveWindow();
     ASSERT_TRUE(IsWindow(other));
     HWND gone = popup("Tools", 0, 0, 10, 10);

@@ -80,7 +80,7 @@ TEST_F(WindowTest, FindWindowReachesAnotherProgramsWindowWhenNoneOfOursMatches) 
 // calls that need what it withholds fail as Windows fails them, with ERROR_ACCESS_DENIED,
 // and our own windows are answered as ever.
 TEST_F(WindowTest, CallsOnOtherProgramsWindowsFailWithAccessDeniedWhereTheDesktopWithholdsThem) {
-    ForeignSpec window;
+    ForeignWindowDescription window;
     window.className = "Editor";
     window.title = "Editor";
     window.frame = {300, 300, 400, 400};

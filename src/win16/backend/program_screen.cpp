@@ -90,8 +90,8 @@ std::vector<Monitor> ProgramScreen::monitors() const {
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-void ProgramScreen::createSurface(SurfaceId id, const SurfaceSpec& request) {
-    SurfaceSpec shown = request;
+void ProgramScreen::createSurface(SurfaceId id, const SurfaceDescription& request) {
+    SurfaceDescription shown = request;
     shown.frame = mapping_.toDisplay(request.frame);
     surfaces_[id] = Surface{shown.frame, {}};
     display_->createSurface(id, shown);

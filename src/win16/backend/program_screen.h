@@ -50,7 +50,7 @@ class ProgramScreen final : public Backend {
     Capabilities capabilities() const override { return display_->capabilities(); }
     Clock& clock() override { return display_->clock(); }
 
-    void createSurface(SurfaceId id, const SurfaceSpec& request) override;
+    void createSurface(SurfaceId id, const SurfaceDescription& request) override;
     void destroySurface(SurfaceId id) override;
     void showSurface(SurfaceId id, bool visible) override { display_->showSurface(id, visible); }
     void moveSurface(SurfaceId id, const Rect& frame) override;

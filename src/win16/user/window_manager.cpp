@@ -142,7 +142,7 @@ void WindowManager::attach(Window& w) {
                              : std::find_if(zorder_.begin(), zorder_.end(),
                                             [&](HandleValue v) { return !find(v)->topmost; });
     zorder_.insert(bandTop, w.handle);
-    SurfaceSpec request;
+    SurfaceDescription request;
     request.frame = w.frame;
     request.title = w.title;
     request.className = w.cls->name;

@@ -52,7 +52,6 @@ class TestClipboard {
     zwlr_data_control_device_v1* device_ = nullptr;
     std::vector<zwlr_data_control_offer_v1*> offers_;  // let go with the clipboard
     zwlr_data_control_offer_v1* selection_ = nullptr;
-    std::set<std::string> selectionTypes_;
     std::set<std::pair<zwlr_data_control_offer_v1*, std::string>> types_;
     zwlr_data_control_source_v1* source_ = nullptr;
     std::optional<std::string> served_;  // nothing: requests are held unanswered

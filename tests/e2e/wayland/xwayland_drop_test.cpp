@@ -34,7 +34,8 @@ enum class Shows { Face, Background };
 class XWaylandDrop : public testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists(kXwayland)) GTEST_SKIP() << "no Xwayland (" << kXwayland << ")";
+        // scripts/install-deps installs it: a machine without it is not set up, not passed.
+        ASSERT_TRUE(fs::exists(kXwayland)) << "no Xwayland (" << kXwayland << ")";
         sway_ = std::make_unique<SwaySession>(
             SwayOptions{.width = kOutputWidth, .height = kOutputHeight, .xwayland = true});
         client_ = std::make_unique<TestClient>(*sway_);
