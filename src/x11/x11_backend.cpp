@@ -610,10 +610,18 @@ void X11Backend::dispatchWaiting() {
     while (connection_->alive() && eventWaiting()) dispatchNext();
 }
 
-// Only the socket wakes poll, so what Xlib already holds is the caller's to take before it
-// sleeps (waitEvent looks); a signal must still be seen while the server keeps talking.
+bool readable(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// Only the socket wakes poll: events that a round trip since the last look (the first idle's,
+// say) read into Xlib's or XCB's queue would wait there for the next one to arrive. A signal
+// still goes first, or a server that keeps talking would keep it waiting.
 X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd) {
-    if (connection_->alive()) XFlush(display_);
+    if (connection_->alive() && XPending(display_) > 0)
+        return readable(signalFd) ? Wake::Signal : Wake::Ready;
     for (;;) {
         int timeout = -1;
         if (deadline) {
@@ -630,12 +638,6 @@ X11Backend::Wake X11Backend::sleep(std::optional<Millis> deadline, int signalFd)
         if (fds[1].revents) signalFd = -1;  // a broken descriptor would wake us forever
         if (fds[0].revents) return Wake::Ready;
     }
-}
-
-bool readable(int fd) {
-    if (fd < 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 // A pending signal goes ahead of queued input; the platform drains the descriptor.
