@@ -160,6 +160,17 @@ std::vector<std::optional<std::string>> textsOf(Connection& connection,
     return texts;
 }
 
+namespace {
+
+// A property of 32-bit items of `type`; empty when it is missing, of another type or format.
+std::vector<long> items(const Reply<xcb_get_property_reply_t>& reply, xcb_atom_t type) {
+    if (!reply || reply->type != type || reply->format != 32) return {};
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+}  // namespace
+
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                            const std::vector<Window>& windows, Atom property) {
     xcb_connection_t* c = XGetXCBConnection(connection.display());
@@ -169,13 +180,23 @@ std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                          static_cast<xcb_atom_t>(property), XCB_ATOM_CARDINAL, 0,
                                          kPropertyLongs));
     std::vector<std::vector<long>> values(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        Reply<xcb_get_property_reply_t> reply = answer(c, asked[i]);
-        if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32) continue;
-        const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        int n = xcb_get_property_value_length(reply.get()) / 4;
-        values[i].assign(items, items + n);
-    }
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        values[i] = items(answer(c, asked[i]), XCB_ATOM_CARDINAL);
+    return values;
+}
+
+std::vector<std::vector<long>> propertiesOf(Connection& connection, Window window,
+                                            const std::vector<Atom>& properties, Atom type) {
+    xcb_connection_t* c = XGetXCBConnection(connection.display());
+    const auto wanted = static_cast<xcb_atom_t>(type);
+    std::vector<xcb_get_property_cookie_t> asked;
+    for (Atom property : properties)
+        asked.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                         static_cast<xcb_atom_t>(property), wanted, 0,
+                                         kPropertyLongs));
+    std::vector<std::vector<long>> values(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        values[i] = items(answer(c, asked[i]), wanted);
     return values;
 }
 
