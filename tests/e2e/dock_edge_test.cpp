@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kDockClass = "Pellamor v1.0";
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kHeldMillis = 700;  // past the double-click time, 500
 
 struct Manager {
     const char* name;
@@ -235,6 +236,17 @@ class DockEdgeTest : public ::testing::TestWithParam<Manager> {
                    << "a right click on slot 0 reached nothing; the dock is at " << Where();
         return ClickToClose(dialog, 169, 51, 38, 14);  // Cancel
     }
+    // Escape, pressed again while the box stays: a window manager may give it the keyboard
+    // only a moment after it shows.
+    bool EscapeCloses(Window box) {
+        const KeyCode escape = XKeysymToKeycode(x(), XK_Escape);
+        return e2e::eventually([&] {
+            XTestFakeKeyEvent(x(), escape, True, CurrentTime);
+            XTestFakeKeyEvent(x(), escape, False, CurrentTime);
+            XSync(x(), False);
+            return e2e::eventually([&] { return !e2e::viewable(x(), box); }, 500);
+        });
+    }
     std::vector<Atom> DockType() { return e2e::atomList(x(), dockWindow_, "_NET_WM_WINDOW_TYPE"); }
     Atom AtomNamed(const char* name) { return XInternAtom(x(), name, False); }
 
@@ -267,8 +279,8 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         EXPECT_TRUE(StaysOnItsEdge()) << "after Application Options";
         EXPECT_TRUE(AnswersAClick());
         // Slot 1, Exit Windows: its question, answered with Escape. A double click is made again
-        // when no question came: a window manager that has just given the focus back may take
-        // its first press.
+        // when no question came: fluxbox, busy with the focus it gives back as a dialog closes,
+        // was seen to keep a press of a double click made at that moment for itself.
         auto [ex, ey] = edge == Edge::Left ? slotOfColumn(1) : std::pair{1 + 38 + 19, 20};
         Window question = None;
         for (int attempt = 0; attempt < 3 && question == None; ++attempt) {
@@ -281,13 +293,7 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         }
         ASSERT_NE(question, None);
         EXPECT_TRUE(StaysOnItsEdge()) << "with the Exit Windows question open";
-        const KeyCode escape = XKeysymToKeycode(x(), XK_Escape);
-        ASSERT_TRUE(e2e::eventually([&] {
-            XTestFakeKeyEvent(x(), escape, True, CurrentTime);
-            XTestFakeKeyEvent(x(), escape, False, CurrentTime);
-            XSync(x(), False);
-            return e2e::eventually([&] { return !e2e::viewable(x(), question); }, 500);
-        })) << "Escape answers the question";
+        ASSERT_TRUE(EscapeCloses(question)) << "Escape answers the question";
         EXPECT_TRUE(StaysOnItsEdge()) << "after the Exit Windows question";
         StartSecondCopy();
         EXPECT_TRUE(StaysOnItsEdge()) << "after a second copy";
@@ -296,6 +302,28 @@ TEST_P(DockEdgeTest, DialogsAndSecondCopiesLeaveAReservingDockOnItsEdge) {
         ASSERT_EQ(dock_->process().wait(10000), 0);
         dock_.reset();
     }
+}
+
+// A window manager that grabs the clicks on the dock to give it the focus (fluxbox) holds each
+// press until it has handled it, and a loaded desktop keeps it waiting: the second press of a
+// double click comes through well after the double-click time. It is still a double click.
+TEST_P(DockEdgeTest, ADoubleClickThatTheWindowManagerHoldsIsStillOne) {
+    ASSERT_NE(StartDock(Edge::Left, true, "WinExitActive=Yes\r\n"), None);
+    ASSERT_TRUE(StaysOnItsEdge());
+    auto [ex, ey] = slotOfColumn(1);  // Exit Windows
+    e2e::movePointer(x(), ex, ey);
+    e2e::pressButton(x(), 1, true);
+    e2e::pressButton(x(), 1, false);
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::pointerGrabbed(x()); }, 5000))
+        << "the first click never came through";
+    manager_->signal(SIGSTOP);  // the held time is the hold itself, longer than a double click's
+    e2e::pressButton(x(), 1, true);
+    e2e::pressButton(x(), 1, false);
+    e2e::sleepMillis(kHeldMillis);
+    manager_->signal(SIGCONT);
+    Window question = WaitFor("Win16MessageBox", "Pellamor");
+    ASSERT_NE(question, None) << "the second press, held, was no double click";
+    EXPECT_TRUE(EscapeCloses(question));
 }
 
 // The sequence after which the pointer went unheard: to the bottom and back to the left, a
