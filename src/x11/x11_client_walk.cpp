@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "ascii.h"
 #include "x11_connection.h"
@@ -160,23 +161,44 @@ std::vector<std::optional<std::string>> textsOf(Connection& connection,
     return texts;
 }
 
-std::vector<std::vector<long>> cardinalsOf(Connection& connection,
-                                           const std::vector<Window>& windows, Atom property) {
+namespace {
+
+// Properties of 32-bit items of `type`, each of a window, all asked for at once; empty for one
+// missing, of another type or format, or on a window gone.
+std::vector<std::vector<long>> itemsOf(Connection& connection,
+                                       const std::vector<std::pair<Window, Atom>>& wanted,
+                                       Atom type) {
     xcb_connection_t* c = XGetXCBConnection(connection.display());
+    const auto asType = static_cast<xcb_atom_t>(type);
     std::vector<xcb_get_property_cookie_t> asked;
-    for (Window w : windows)
-        asked.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(w),
-                                         static_cast<xcb_atom_t>(property), XCB_ATOM_CARDINAL, 0,
+    for (auto [window, property] : wanted)
+        asked.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                         static_cast<xcb_atom_t>(property), asType, 0,
                                          kPropertyLongs));
-    std::vector<std::vector<long>> values(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
+    std::vector<std::vector<long>> values(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
         Reply<xcb_get_property_reply_t> reply = answer(c, asked[i]);
-        if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32) continue;
+        if (!reply || reply->type != asType || reply->format != 32) continue;
         const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        int n = xcb_get_property_value_length(reply.get()) / 4;
-        values[i].assign(items, items + n);
+        values[i].assign(items, items + xcb_get_property_value_length(reply.get()) / 4);
     }
     return values;
+}
+
+}  // namespace
+
+std::vector<std::vector<long>> cardinalsOf(Connection& connection,
+                                           const std::vector<Window>& windows, Atom property) {
+    std::vector<std::pair<Window, Atom>> wanted;
+    for (Window w : windows) wanted.emplace_back(w, property);
+    return itemsOf(connection, wanted, XA_CARDINAL);
+}
+
+std::vector<std::vector<long>> propertiesOf(Connection& connection, Window window,
+                                            const std::vector<Atom>& properties, Atom type) {
+    std::vector<std::pair<Window, Atom>> wanted;
+    for (Atom property : properties) wanted.emplace_back(window, property);
+    return itemsOf(connection, wanted, type);
 }
 
 std::vector<std::optional<Size>> sizesOf(Connection& connection,

@@ -37,6 +37,11 @@ std::vector<std::optional<std::string>> textsOf(Connection& connection,
 std::vector<std::vector<long>> cardinalsOf(Connection& connection,
                                            const std::vector<Window>& windows, Atom property);
 
+// Several 32-bit properties of `type` on one window, all asked for at once; empty for one
+// missing, of another type or format, or the window gone.
+std::vector<std::vector<long>> propertiesOf(Connection& connection, Window window,
+                                            const std::vector<Atom>& properties, Atom type);
+
 // The size of each window, all asked for at once; nothing for a window gone.
 std::vector<std::optional<Size>> sizesOf(Connection& connection,
                                          const std::vector<Window>& windows);

@@ -1,6 +1,13 @@
 #include "x11_hot_keys.h"
 
+// clang-format off
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
+// clang-format on
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "win16_codes.h"
@@ -12,13 +19,14 @@ namespace win16::x11 {
 
 namespace {
 
-// The modifier bit whose keys include `sym`, or 0.
-unsigned modifierHolding(Display* display, const XModifierKeymap& map, KeySym sym) {
-    const KeyCode wanted = XKeysymToKeycode(display, sym);
+// The modifier bit whose keys include `wanted`, or 0.
+unsigned modifierHolding(const xcb_get_modifier_mapping_reply_t& map, KeyCode wanted) {
     if (wanted == 0) return 0;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(&map);
+    const int perModifier = map.keycodes_per_modifier;
     for (int mod = 0; mod < 8; ++mod) {
-        for (int i = 0; i < map.max_keypermod; ++i) {
-            if (map.modifiermap[mod * map.max_keypermod + i] == wanted) return 1u << mod;
+        for (int i = 0; i < perModifier; ++i) {
+            if (codes[mod * perModifier + i] == wanted) return 1u << mod;
         }
     }
     return 0;
@@ -29,14 +37,23 @@ unsigned modifierHolding(Display* display, const XModifierKeymap& map, KeySym sy
 HotKeys::HotKeys(Connection& connection) : connection_(connection), display_(connection.display()) {
     if (!connection_.alive()) return;
     lockBits_ = {LockMask};
-    if (XModifierKeymap* map = XGetModifierMapping(display_)) {
-        if (unsigned super = modifierHolding(display_, *map, XK_Super_L)) superMask_ = super;
-        for (KeySym lock : {XK_Num_Lock, XK_Scroll_Lock}) {
-            if (unsigned bit = modifierHolding(display_, *map, lock); bit && bit != superMask_)
+    // The modifier map is asked for first and read last: its answer comes in while Xlib loads
+    // the keyboard's map for the key codes, so the two cost one wait.
+    xcb_connection_t* c = XGetXCBConnection(display_);
+    const xcb_get_modifier_mapping_cookie_t asked = xcb_get_modifier_mapping(c);
+    const KeyCode super = XKeysymToKeycode(display_, XK_Super_L);
+    const std::array<KeyCode, 2> locks{XKeysymToKeycode(display_, XK_Num_Lock),
+                                       XKeysymToKeycode(display_, XK_Scroll_Lock)};
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_get_modifier_mapping_reply_t* map = xcb_get_modifier_mapping_reply(c, asked, &error)) {
+        if (unsigned bit = modifierHolding(*map, super)) superMask_ = bit;
+        for (KeyCode lock : locks) {
+            if (unsigned bit = modifierHolding(*map, lock); bit && bit != superMask_)
                 lockBits_.push_back(bit);
         }
-        XFreeModifiermap(map);
+        std::free(map);
     }
+    std::free(error);
     locks_ = 0;
     for (unsigned bit : lockBits_) locks_ |= bit;
 }

@@ -22,10 +22,24 @@ struct XFreer {
     void operator()(T* p) const { XFree(p); }
 };
 
-std::string atomName(Display* display, Atom atom) {
-    if (atom == None) return {};
-    std::unique_ptr<char, XFreer<char>> name(XGetAtomName(display, atom));
-    return name ? std::string(name.get()) : std::string();
+// The names of `atoms` in one round trip; empty for None or an atom the server does not know.
+std::vector<std::string> atomNames(Display* display, std::vector<Atom> atoms) {
+    std::vector<std::string> names(atoms.size());
+    std::vector<std::size_t> asked;
+    std::vector<Atom> known;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        if (atoms[i] == None) continue;
+        asked.push_back(i);
+        known.push_back(atoms[i]);
+    }
+    if (known.empty()) return names;
+    std::vector<char*> got(known.size(), nullptr);
+    XGetAtomNames(display, known.data(), static_cast<int>(known.size()), got.data());
+    for (std::size_t k = 0; k < known.size(); ++k) {
+        std::unique_ptr<char, XFreer<char>> name(got[k]);
+        if (name) names[asked[k]] = name.get();
+    }
+    return names;
 }
 
 }  // namespace
@@ -52,12 +66,15 @@ std::vector<Monitor> Monitors::readRandr() const {
     int count = 0;
     XRRMonitorInfo* info = XRRGetMonitors(display_, connection_.root(), True, &count);
     if (!info) return out;
+    std::vector<Atom> named;
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& m = info[i];
         if (m.width <= 0 || m.height <= 0) continue;
-        out.push_back({atomName(display_, m.name), Rect::fromSize(m.x, m.y, m.width, m.height),
-                       m.primary != 0});
+        named.push_back(m.name);
+        out.push_back({"", Rect::fromSize(m.x, m.y, m.width, m.height), m.primary != 0});
     }
+    std::vector<std::string> names = atomNames(display_, std::move(named));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].name = std::move(names[i]);
     XRRFreeMonitors(info);
     return out;
 }

@@ -54,15 +54,11 @@ TaskList::TaskList(Connection& connection, std::function<bool(Window)> own)
 std::vector<Window> TaskList::readClients() const {
     if (!connection_.alive()) return {};
     const Atoms& atoms = connection_.atoms();
-    Display* display = connection_.display();
-    Property stacking(display, connection_.root(), atoms.netClientListStacking, XA_WINDOW, 1 << 16,
-                      Whose::Ours);
-    std::vector<long> ids = stacking.longs();
-    if (ids.empty()) {
-        Property list(display, connection_.root(), atoms.netClientList, XA_WINDOW, 1 << 16,
-                      Whose::Ours);
-        ids = list.longs();
-    }
+    // Both asked for at once: the stacking order where the window manager keeps one.
+    std::vector<std::vector<long>> lists =
+        propertiesOf(connection_, connection_.root(),
+                     {atoms.netClientListStacking, atoms.netClientList}, XA_WINDOW);
+    std::vector<long>& ids = lists[0].empty() ? lists[1] : lists[0];
     std::vector<Window> out;
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {  // the lists run bottom to top
         auto w = static_cast<Window>(*it);

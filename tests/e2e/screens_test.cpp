@@ -252,6 +252,27 @@ TEST_F(TinyMonitorTest, APrimaryOf100By100ShowsTheBuiltInsThatFit) {
     EXPECT_EQ(Xrandr({"--delmonitor", "tiny"}), 0);
 }
 
+// Several monitors that RandR names: WIN16_MONITOR finds each by its own name, whatever its
+// place in the server's list.
+TEST_F(TinyMonitorTest, AMonitorNamedInTheEnvironmentIsFoundAmongSeveral) {
+    ASSERT_EQ(Xrandr({"--setmonitor", "HALFA", "512/135x768/203+0+0", "none"}), 0);
+    ASSERT_EQ(Xrandr({"--setmonitor", "HALFB", "400/106x700/185+512+0", "none"}), 0);
+    struct Case {
+        const char* monitor;
+        e2e::Geometry frame;
+    } cases[] = {{"HALFB", {874, 0, 40, 702}}, {"HALFA", {474, 0, 40, 770}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        e2e::Dock dock(*session_, home_.path(), "", {{"WIN16_MONITOR", c.monitor}});
+        Window w = waitForDockOn(session_->display());
+        ASSERT_NE(w, None);
+        EXPECT_EQ(settlesAt(session_->display(), w, c.frame), text(c.frame));
+        endDock(dock);
+    }
+    EXPECT_EQ(Xrandr({"--delmonitor", "HALFA"}), 0);
+    EXPECT_EQ(Xrandr({"--delmonitor", "HALFB"}), 0);
+}
+
 }  // namespace
 
 #endif
