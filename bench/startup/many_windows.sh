@@ -27,12 +27,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source "$(dirname "$0")/desktop.sh"
+start_desktop
 
 # The profile: a bottom dock whose slot 1 is the program whose windows are of class Crowd1.
 mkdir -p "$work/home/.config/pellamor" "$work/share/applications"
